@@ -1,0 +1,101 @@
+// The hook bus: one event class per hook, each with permanent handlers and
+// subscription units. Declare a hook with PW_EVENT or PW_FIRE_ONLY_EVENT.
+#pragma once
+
+#include "app/flow/flow.h"
+#include "app/flow/gu.h"
+
+#include <QVector>
+#include <functional>
+
+namespace com { namespace vorlen { namespace utils {
+
+// Base of every event class E (CRTP): E's objects are its subscription units.
+template <typename E, typename... Args>
+class Event : public GU {
+public:
+    using Handler = std::function<void(Args...)>;
+
+    Event() { setKind(10); }
+    ~Event() override { unregister(); }
+
+    // A new inactive, parentless unit appended to E's subscription list.
+    static E *create(Handler handler)
+    {
+        E *unit = new E;
+        unit->handler = std::move(handler);
+        units().append(unit);
+        return unit;
+    }
+
+    // Adds a permanent handler; there is no way to remove one.
+    static void add(Handler handler) { handlers().append(std::move(handler)); }
+
+    void unregister() { units().removeAll(static_cast<E *>(this)); }
+    void detach() override { unregister(); }
+
+    // Permanent handlers first, then the snapshot of the activation counter,
+    // then every active unit stamped no later than it, all over copies.
+    static void fire(Args... args)
+    {
+        DispatchScope scope;
+        const QVector<Handler> hs = handlers();
+        for (const Handler &h : hs) {
+            Handler call = h;
+            call(args...);
+        }
+        const qint64 snapshot = activationCounter;
+        const QVector<E *> us = units();
+        for (E *u : us) {
+            // A unit torn down by an earlier handler of this firing is skipped.
+            if (u->isDisposed() || !u->isActive() || u->stamp() > snapshot)
+                continue;
+            u->handler(args...);
+            if (u->isDisposed())
+                continue;
+            runFlow(advanceFlow(u));
+        }
+    }
+
+    static QVector<E *> &units()
+    {
+        static QVector<E *> list;
+        return list;
+    }
+    static QVector<Handler> &handlers()
+    {
+        static QVector<Handler> list;
+        return list;
+    }
+
+    Handler handler;
+};
+
+// A hook without class: it can be fired, but nothing can subscribe to it.
+template <typename Tag, typename... Args>
+struct FireOnlyEvent {
+    using Handler = std::function<void(Args...)>;
+    static void fire(Args... args)
+    {
+        const QVector<Handler> hs = handlers();
+        for (const Handler &h : hs)
+            h(args...);
+    }
+    static QVector<Handler> &handlers()
+    {
+        static QVector<Handler> list;
+        return list;
+    }
+};
+
+}}} // namespace com::vorlen::utils
+
+// One declaration per hook: PW_EVENT(OnMainWinPaint, MainWindow *, QPaintEvent *)
+#define PW_EVENT(Name, ...) \
+    class Name : public ::com::vorlen::utils::Event<Name, ##__VA_ARGS__> {}
+
+// A fire-only hook: Name::fire exists, nothing can subscribe.
+#define PW_FIRE_ONLY_EVENT(Name, ...)                                  \
+    struct Name : ::com::vorlen::utils::FireOnlyEvent<Name, ##__VA_ARGS__> { \
+        Name() = delete;                                               \
+    }

@@ -1,0 +1,158 @@
+#include "app/flow/gu.h"
+
+#include "app/flow/flow.h"
+
+namespace com { namespace vorlen { namespace utils {
+
+qint64 activationCounter = 0;
+
+namespace {
+int dispatchDepth = 0;
+// Units claimed while a dispatch runs, in the order they were claimed
+// (children before parents, as deleteFlow hands them over).
+QVector<GU *> &pendingDeletes()
+{
+    static QVector<GU *> list;
+    return list;
+}
+} // namespace
+
+GU::GU() = default;
+GU::~GU() = default;
+
+void GU::setKind(int kind) { kind_ = kind; }
+int GU::kind() const { return kind_; }
+void GU::setParent(GU *parent) { parent_ = parent; }
+GU *GU::parent() const { return parent_; }
+void GU::setContext(void *context) { context_ = context; }
+
+void *GU::context() const
+{
+    const GU *u = this;
+    while (u->parent_)
+        u = u->parent_;
+    return u->context_;
+}
+
+void GU::addChild(GU *child)
+{
+    children_.append(child);
+    child->setParent(this);
+}
+
+void GU::removeChild(GU *child)
+{
+    const int i = children_.indexOf(child);
+    if (i >= 0)
+        children_.remove(i);
+}
+
+void GU::setActiveAll(bool flag)
+{
+    setActive(flag);
+    for (GU *c : children_)
+        c->setActiveAll(flag);
+}
+
+bool GU::isActive() const { return active_; }
+
+void GU::runBody()
+{
+    if (body_)
+        body_(this);
+}
+
+GU *GU::setBody(std::function<void(GU *)> body)
+{
+    body_ = std::move(body);
+    return this;
+}
+
+void GU::setActive(bool flag)
+{
+    active_ = flag;
+    if (flag)
+        stamp_ = activationCounter++;
+}
+
+QVector<GU *> *GU::children() { return &children_; }
+void GU::execute() {}
+void GU::detach() {}
+
+void GU::detachAll()
+{
+    const QVector<GU *> copy = children_;
+    for (GU *c : copy)
+        c->detachAll();
+    detach();
+}
+
+GU *GU::start()
+{
+    setActive(true);
+    runFlow(this);
+    return this;
+}
+
+WFRL::WFRL() { setKind(1); }
+GWFRL::GWFRL() { setKind(2); }
+IEB::IEB() { setKind(4); }
+PUB::PUB() { setKind(6); }
+EU::EU() { setKind(7); }
+AU::AU() { setKind(11); }
+
+void EU::execute() { action(); }
+
+GuContext::GuContext() = default;
+
+GuContext::~GuContext()
+{
+    const QVector<GU *> copy = units_;
+    units_.clear();
+    for (GU *u : copy) {
+        u->detachAll();
+        // The whole tree goes: the subclass has already dropped its points,
+        // so no list can still reach the wait units below the owned roots.
+        deleteFlow(u);
+    }
+}
+
+void GuContext::addUnit(GU *unit) { units_.append(unit); }
+
+void GuContext::runUnits()
+{
+    const QVector<GU *> copy = units_;
+    for (GU *u : copy)
+        runFlow(u);
+}
+
+void disposeUnit(GU *unit)
+{
+    if (!unit || unit->disposed_)
+        return;
+    unit->disposed_ = true;
+    if (dispatchDepth > 0)
+        pendingDeletes().append(unit);
+    else
+        delete unit;
+}
+
+DispatchScope::DispatchScope() { ++dispatchDepth; }
+
+DispatchScope::~DispatchScope()
+{
+    if (--dispatchDepth > 0)
+        return;
+    // Destructors run no flows, but guard against one that does: anything it
+    // claims lands in the list again and is freed by this same loop.
+    ++dispatchDepth;
+    QVector<GU *> &list = pendingDeletes();
+    for (int i = 0; i < list.size(); ++i)
+        delete list[i];
+    list.clear();
+    --dispatchDepth;
+}
+
+int DispatchScope::depth() { return dispatchDepth; }
+
+}}} // namespace com::vorlen::utils

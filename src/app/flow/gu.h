@@ -1,0 +1,151 @@
+// Flow units: the nodes of the trees in which feature modules write their
+// behaviour as waits and actions instead of blocking code.
+#pragma once
+
+#include <QObject>
+#include <QVector>
+#include <functional>
+
+namespace com { namespace vorlen { namespace utils {
+
+// Next stamp to hand out; only GU::setActive moves it, and only forwards.
+extern qint64 activationCounter;
+
+class GU : public QObject {
+public:
+    GU();
+    ~GU() override;
+
+    virtual void setKind(int kind);
+    virtual int kind() const;
+    virtual void setParent(GU *parent);
+    virtual GU *parent() const;
+    virtual void setContext(void *context);
+    virtual void *context() const;
+    virtual void addChild(GU *child);
+    virtual void removeChild(GU *child);
+    virtual void setActiveAll(bool flag);
+    virtual bool isActive() const;
+    virtual void runBody();
+    virtual GU *setBody(std::function<void(GU *)> body);
+    virtual void setActive(bool flag);
+    virtual QVector<GU *> *children();
+    virtual void execute();
+    virtual void detach();
+    virtual void detachAll();
+    virtual GU *start();
+
+    qint64 stamp() const { return stamp_; }
+    void setOnFinished(std::function<void()> f) { onFinished_ = std::move(f); }
+    const std::function<void()> &onFinished() const { return onFinished_; }
+
+    // True once deleteFlow has claimed the unit while a dispatch was running;
+    // the memory stays valid until the outermost dispatch returns.
+    bool isDisposed() const { return disposed_; }
+
+private:
+    friend void disposeUnit(GU *);
+    int kind_ = 7;
+    qint64 stamp_ = 0;
+    void *context_ = nullptr;
+    GU *parent_ = nullptr;
+    std::function<void()> onFinished_;
+    std::function<void(GU *)> body_;
+    bool active_ = false;
+    bool disposed_ = false;
+    QVector<GU *> children_;
+};
+
+// Loop (kind 1): enters its body again each time it finishes while the condition holds.
+class WFRL : public GU {
+public:
+    WFRL();
+    std::function<bool()> condition;
+    GU *bodyUnit = nullptr;
+};
+
+// Guard (kind 2): enters its child once when the condition, given the guard, holds.
+class GWFRL : public GU {
+public:
+    GWFRL();
+    std::function<bool(GU *)> condition;
+    GU *child = nullptr;
+};
+
+// If-else (kind 4).
+class IEB : public GU {
+public:
+    IEB();
+    std::function<bool()> condition;
+    GU *thenUnit = nullptr;
+    GU *elseUnit = nullptr;
+};
+
+// Side by side (kind 6): branches started one after another that end together.
+class PUB : public GU {
+public:
+    PUB();
+    QVector<GU *> branches;
+};
+
+// Action (kind 7).
+class EU : public GU {
+public:
+    EU();
+    void execute() override;
+    std::function<void()> action;
+};
+
+// Sequence (kind 11).
+class AU : public GU {
+public:
+    AU();
+    QVector<GU *> steps;
+};
+
+// Wait unit of a listener point (kind 10); the signature is the handler's.
+template <typename Sig>
+class WaitUnit : public GU {
+public:
+    WaitUnit() { setKind(10); }
+    std::function<Sig> handler;
+};
+
+using GUP0 = WaitUnit<void()>;
+template <typename A, typename B> using GUP2 = WaitUnit<void(A, B)>;
+template <typename A, typename B, typename C, typename D> using GUP4 = WaitUnit<void(A, B, C, D)>;
+// The function units take the running result last and return the new one.
+template <typename A, typename R> using GUF1 = WaitUnit<R(A)>;
+template <typename A, typename B, typename C, typename R> using GUF3 = WaitUnit<R(A, B, C)>;
+template <typename A, typename B, typename C, typename D, typename E, typename R>
+using GUF5 = WaitUnit<R(A, B, C, D, E)>;
+
+// Owner of root units (typically guards waiting on listener points) for one job.
+class GuContext : public QObject {
+public:
+    GuContext();
+    ~GuContext() override;
+    virtual void addUnit(GU *unit);
+    virtual void runUnits();
+    const QVector<GU *> &units() const { return units_; }
+
+private:
+    QVector<GU *> units_;
+};
+
+// Deletes one unit, or postpones it to the end of the outermost dispatch.
+void disposeUnit(GU *unit);
+
+// Marks a running dispatch (runFlow, an event or listener-point firing).
+// Units disposed while any scope is open are freed when the last one closes,
+// so an outer walk never touches freed memory: it sees isDisposed() instead.
+class DispatchScope {
+public:
+    DispatchScope();
+    ~DispatchScope();
+    DispatchScope(const DispatchScope &) = delete;
+    DispatchScope &operator=(const DispatchScope &) = delete;
+    static int depth();
+};
+
+}}} // namespace com::vorlen::utils

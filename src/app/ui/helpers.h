@@ -1,0 +1,74 @@
+// Small services every subsystem uses: deferred calls, the standard boxes with
+// their fixed texts, colour helpers, the build stamp, and text helpers.
+#pragma once
+
+#include <QColor>
+#include <QEvent>
+#include <QString>
+#include <QVariant>
+#include <functional>
+
+class MainWindow;
+class QWidget;
+
+// Work to run later on the GUI thread: post it to the main window, which
+// runs it at once (delay 0) or once after `delay` milliseconds.
+class ToInvokeEvent : public QEvent {
+public:
+    static constexpr QEvent::Type TypeId = static_cast<QEvent::Type>(2000);
+    ToInvokeEvent();
+    ~ToInvokeEvent() override;
+    std::function<void()> function;
+    int delay = 0;
+};
+
+// Runs a ToInvokeEvent as the main window's customEvent does; false for other events.
+bool runToInvokeEvent(QEvent *event);
+// Posts `function` to the main window as a ToInvokeEvent.
+void postToMainWindow(std::function<void()> function, int delay = 0);
+
+bool askYesNo(const QString &text);
+int askSaveDiscardCancel(const QString &text); // 0 save, 1 discard, 2 cancel
+void showInformation(const QString &text);
+QString inputText(const QString &title, const QString &label, const QString &text);
+QString chooseDirectory(const QString &path);
+QString chooseOpenFile(const QString &caption, const QString &dir, const QString &filter);
+QString chooseSaveFile(const QString &caption, const QString &dir, const QString &filter);
+
+// The backslash escapes of inputText: \\ \n \r \t, any other escaped character stands for itself.
+QString decodeInputEscapes(const QString &s);
+
+// One replaceable answer for every modal box above, so headless runs can
+// answer them. Without a hook the real Qt dialogs run.
+struct DialogRequest {
+    enum Kind { YesNo, SaveDiscardCancel, Information, InputText, ChooseDirectory, OpenFile, SaveFile };
+    Kind kind;
+    QString title;
+    QString text;   // question, message, input label or caption
+    QString value;  // initial input text or starting directory
+    QString filter; // file dialogs
+};
+// Answers: YesNo bool; SaveDiscardCancel int; InputText the entered text, or
+// an invalid QVariant for cancel; the directory and file choosers a path, an
+// empty one for cancel. Information ignores the answer.
+using DialogAnswerHook = std::function<QVariant(const DialogRequest &)>;
+void setDialogAnswerHook(DialogAnswerHook hook);
+
+QColor *rotateColorChannels(const QColor &c, int mode);
+QColor *stretchColorChannels(const QColor &c, int start, int end);
+QColor *blendColors(const QColor &a, double wa, const QColor &b, double wb);
+
+unsigned int buildStamp();
+// The stamp of a build date as the compiler writes it ("Jan  5 2026") and time ("09:08:07").
+unsigned int buildStampOf(const QString &date, const QString &time);
+
+// Opens with the desktop's handler; never through a shell.
+void openUrl(const QString &url);
+// Replaces QDesktopServices (for tests); an empty hook restores it.
+void setOpenUrlHook(std::function<void(const QString &)> hook);
+
+MainWindow *mainWindow();
+void setMainWindow(MainWindow *window);
+
+void setToolWindowFlags(QWidget *w);
+QString dedent(const QString &text);
