@@ -6,6 +6,7 @@
 #include "app/flow/gu.h"
 
 #include <QVector>
+#include <algorithm>
 #include <functional>
 
 namespace com { namespace vorlen { namespace utils {
@@ -31,7 +32,15 @@ public:
     // Adds a permanent handler; there is no way to remove one.
     static void add(Handler handler) { handlers().append(std::move(handler)); }
 
-    void unregister() { units().removeAll(static_cast<E *>(this)); }
+    void unregister()
+    {
+        // Compared as addresses: the destructor calls this after E's part is gone.
+        const void *self = this;
+        QVector<E *> &list = units();
+        list.erase(std::remove_if(list.begin(), list.end(),
+                                  [self](E *u) { return static_cast<const void *>(u) == self; }),
+                   list.end());
+    }
     void detach() override { unregister(); }
 
     // Permanent handlers first, then the snapshot of the activation counter,
