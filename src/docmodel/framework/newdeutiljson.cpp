@@ -375,6 +375,14 @@ NewDocumentElement *NewDeUtil::readElement(const QJsonValue &value, SerializeCon
             if (!x)
                 continue; // a null, malformed or id-less item is skipped
             auto *element = static_cast<NewDeOwner *>(x);
+            // An element of another class than the list holds is left out; a placeholder is
+            // checked once it is resolved.
+            if (x->kind() == KindOwner && !container->accepts(element)) {
+                context->addReadError(QStringLiteral("element %1 of class %2 does not fit \"%3\"")
+                                          .arg(x->oid())
+                                          .arg(x->typeName(), container->name()));
+                continue;
+            }
             if (kind == KindOwnerList) {
                 // An element already held elsewhere, or one that contains this list, cannot be
                 // owned here too.
@@ -412,10 +420,17 @@ NewDocumentElement *NewDeUtil::readElement(const QJsonValue &value, SerializeCon
     } else if (o.value(kType).toString().startsWith(kRefPrefix)) {
         ref->setTarget(new NewDeReplacer(id));
     } else if (NewDocumentElement *e = createByTypeName(o.value(kType).toString())) {
-        if (e->kind() == KindOwner)
-            ref->setTarget(static_cast<NewDeOwner *>(readOwnedInto(e, o, context, second)));
-        else
+        if (e->kind() != KindOwner) {
             delete e;
+        } else {
+            auto *target = static_cast<NewDeOwner *>(readOwnedInto(e, o, context, second));
+            if (ref->accepts(target))
+                ref->setTarget(target);
+            else
+                context->addReadError(QStringLiteral("element %1 of class %2 does not fit \"%3\"")
+                                          .arg(id)
+                                          .arg(target->typeName(), container->name()));
+        }
     }
     return container;
 }
