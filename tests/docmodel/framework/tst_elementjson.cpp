@@ -326,78 +326,82 @@ private slots:
         QTest::addColumn<int>("items");
         QTest::addColumn<int>("links");
         QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("picks");
 
         const QString item3 = R"({"oid": 3, "type": "TItem"})";
         auto root = [](const QString &members) {
             return QString(R"({"oid": 2, "type": "TRoot")") + (members.isEmpty() ? "" : ", " + members) + "}";
         };
-        QTest::newRow("truncated") << R"({"oid": 2, "type": "TRoot", "items": [)" << false << false << -1 << -1 << "";
-        QTest::newRow("empty text") << "" << false << false << -1 << -1 << "";
-        QTest::newRow("array at top") << "[1, 2]" << false << false << -1 << -1 << "";
-        QTest::newRow("oid 0") << R"({"oid": 0, "type": "TRoot"})" << false << false << -1 << -1 << "";
-        QTest::newRow("oid missing") << R"({"type": "TRoot"})" << false << false << -1 << -1 << "";
-        QTest::newRow("oid as text") << R"({"oid": "2", "type": "TRoot"})" << false << false << -1 << -1 << "";
-        QTest::newRow("oid negative") << R"({"oid": -4, "type": "TRoot"})" << false << false << -1 << -1 << "";
-        QTest::newRow("oid too large") << R"({"oid": 4e9, "type": "TRoot"})" << false << false << -1 << -1 << "";
-        QTest::newRow("top-level reference") << R"({"oid": 2, "type": "ref-TRoot"})" << false << false << -1 << -1 << "";
-        QTest::newRow("unknown top-level type") << R"({"oid": 2, "type": "Bogus"})" << true << false << 0 << 0 << "untitled";
-        QTest::newRow("type not a text") << R"({"oid": 2, "type": 12})" << true << false << 0 << 0 << "untitled";
-        QTest::newRow("nothing but ids") << root("") << true << false << 0 << 0 << "untitled";
-        QTest::newRow("list not an array") << root(R"("items": {"a": 1}, "links": 3)") << true << false << 0 << 0 << "";
+        QTest::newRow("truncated") << R"({"oid": 2, "type": "TRoot", "items": [)" << false << false << -1 << -1 << "" << -1;
+        QTest::newRow("empty text") << "" << false << false << -1 << -1 << "" << -1;
+        QTest::newRow("array at top") << "[1, 2]" << false << false << -1 << -1 << "" << -1;
+        QTest::newRow("oid 0") << R"({"oid": 0, "type": "TRoot"})" << false << false << -1 << -1 << "" << -1;
+        QTest::newRow("oid missing") << R"({"type": "TRoot"})" << false << false << -1 << -1 << "" << -1;
+        QTest::newRow("oid as text") << R"({"oid": "2", "type": "TRoot"})" << false << false << -1 << -1 << "" << -1;
+        QTest::newRow("oid negative") << R"({"oid": -4, "type": "TRoot"})" << false << false << -1 << -1 << "" << -1;
+        QTest::newRow("oid too large") << R"({"oid": 4e9, "type": "TRoot"})" << false << false << -1 << -1 << "" << -1;
+        QTest::newRow("top-level reference") << R"({"oid": 2, "type": "ref-TRoot"})" << false << false << -1 << -1 << "" << -1;
+        QTest::newRow("unknown top-level type") << R"({"oid": 2, "type": "Bogus"})" << true << false << 0 << 0 << "untitled" << -1;
+        QTest::newRow("type not a text") << R"({"oid": 2, "type": 12})" << true << false << 0 << 0 << "untitled" << -1;
+        QTest::newRow("nothing but ids") << root("") << true << false << 0 << 0 << "untitled" << -1;
+        QTest::newRow("list not an array") << root(R"("items": {"a": 1}, "links": 3)") << true << false << 0 << 0 << "" << -1;
         QTest::newRow("null and junk items")
             << root(R"("items": [null, 5, "x", [], {}, {"oid": 0, "type": "TItem"}, )" + item3 + "]")
-            << true << false << 1 << 0 << "";
-        QTest::newRow("box missing") << root(R"("items": [])") << true << false << 0 << 0 << "untitled";
-        QTest::newRow("box null") << root(R"("props": null)") << true << false << 0 << 0 << "untitled";
+            << true << false << 1 << 0 << "" << -1;
+        QTest::newRow("box missing") << root(R"("items": [])") << true << false << 0 << 0 << "untitled" << -1;
+        QTest::newRow("box null") << root(R"("props": null)") << true << false << 0 << 0 << "untitled" << -1;
         QTest::newRow("box oid 0") << root(R"("props": {"oid": 0, "type": "TProps", "title": {"value": "x"}})")
-                                   << true << false << 0 << 0 << "untitled";
+                                   << true << false << 0 << 0 << "untitled" << -1;
         QTest::newRow("box read") << root(R"("props": {"oid": 4, "type": "TProps", "title": {"value": "x"}})")
-                                  << true << false << 0 << 0 << "x";
+                                  << true << false << 0 << 0 << "x" << -1;
         QTest::newRow("box placeholder unresolved") << root(R"("props": {"oid": 99, "type": "ref-TProps"})")
-                                                    << true << true << 0 << 0 << "untitled";
+                                                    << true << true << 0 << 0 << "untitled" << -1;
         QTest::newRow("box holds its own holder") << root(R"("props": {"oid": 2, "type": "TProps"})")
-                                                  << true << true << 0 << 0 << "untitled";
+                                                  << true << true << 0 << 0 << "untitled" << -1;
         QTest::newRow("owner-list placeholder unresolved")
-            << root(R"("items": [{"oid": 77, "type": "ref-TItem"}, )" + item3 + "]") << true << true << 1 << 0 << "";
+            << root(R"("items": [{"oid": 77, "type": "ref-TItem"}, )" + item3 + "]") << true << true << 1 << 0 << "" << -1;
         QTest::newRow("owner-list placeholder resolved to an ancestor")
             << root(R"("items": [{"oid": 3, "type": "TItem", "children": [{"oid": 2, "type": "ref-TRoot"}]}])")
-            << true << true << 1 << 0 << "";
+            << true << true << 1 << 0 << "" << -1;
         QTest::newRow("owner list holds its own holder") << root(R"("items": [{"oid": 2, "type": "TItem"}])")
-                                                         << true << true << 0 << 0 << "";
+                                                         << true << true << 0 << 0 << "" << -1;
         QTest::newRow("element owned twice") << root(R"("items": [)" + item3 + ", " + item3 + "]")
-                                             << true << true << 1 << 0 << "";
+                                             << true << true << 1 << 0 << "" << -1;
         QTest::newRow("element of another class in a typed list")
-            << root(R"("items": [{"oid": 3, "type": "TLink"}])") << true << true << 0 << 0 << "";
+            << root(R"("items": [{"oid": 3, "type": "TLink"}])") << true << true << 0 << 0 << "" << -1;
         QTest::newRow("unknown type in a list") << root(R"("items": [{"oid": 3, "type": "Bogus"}])")
-                                                << true << true << 0 << 0 << "";
+                                                << true << true << 0 << 0 << "" << -1;
         QTest::newRow("dependent reference unresolved")
             << root(R"("items": [)" + item3
                     + R"(], "links": [{"oid": 5, "type": "TLink", "from": {"oid": 77, "type": "ref-TItem"}, "to": {"oid": 3, "type": "ref-TItem"}}])")
-            << true << true << 1 << 1 << "";
+            << true << true << 1 << 1 << "" << -1;
         QTest::newRow("dependent reference empty")
             << root(R"("links": [{"oid": 5, "type": "TLink", "from": null, "to": {"oid": 0}}])")
-            << true << true << 0 << 1 << "";
+            << true << true << 0 << 1 << "" << -1;
         QTest::newRow("dependent reference to another class")
             << root(R"("links": [{"oid": 5, "type": "TLink", "from": {"oid": 2, "type": "ref-TRoot"}}])")
-            << true << true << 0 << 1 << "";
+            << true << true << 0 << 1 << "" << -1;
         QTest::newRow("dependent-reference list unresolved")
             << root(R"("items": [)" + item3
                     + R"(], "links": [{"oid": 5, "type": "TLink", "from": {"oid": 3, "type": "ref-TItem"}, "to": {"oid": 3, "type": "ref-TItem"}, "via": [{"oid": 3, "type": "ref-TItem"}, {"oid": 78, "type": "ref-TItem"}, null]}])")
-            << true << true << 1 << 1 << "";
+            << true << true << 1 << 1 << "" << -1;
         QTest::newRow("reference unresolved") << root(R"("favorite": {"oid": 77, "type": "ref-TItem"})")
-                                              << true << false << 0 << 0 << "";
-        QTest::newRow("reference not an object") << root(R"("favorite": [3])") << true << false << 0 << 0 << "";
+                                              << true << false << 0 << 0 << "" << -1;
+        QTest::newRow("reference not an object") << root(R"("favorite": [3])") << true << false << 0 << 0 << "" << -1;
         QTest::newRow("reference to a property id") << root(R"("caption": {"oid": 9, "type": "String"}, "favorite": {"oid": 9, "type": "ref-TItem"})")
-                                                    << true << false << 0 << 0 << "";
+                                                    << true << false << 0 << 0 << "" << -1;
         QTest::newRow("reference with an inline element")
-            << root(R"("favorite": {"oid": 9, "type": "TItem", "label": {"value": "inline"}})") << true << false << 0 << 0 << "";
+            << root(R"("favorite": {"oid": 9, "type": "TItem", "label": {"value": "inline"}})") << true << false << 0 << 0 << "" << -1;
         QTest::newRow("reference list with dangling ids")
             << root(R"("items": [)" + item3
                     + R"(], "picks": [{"oid": 77, "type": "ref-TItem"}, {"oid": 78, "type": "ref-TItem"}, {"oid": 3, "type": "ref-TItem"}])")
-            << true << false << 1 << 0 << "";
+            << true << false << 1 << 0 << "" << 1;
+        QTest::newRow("owner-list placeholder resolved to an inline element")
+            << root(R"("items": [{"oid": 9, "type": "ref-TItem"}], "favorite": {"oid": 9, "type": "TItem"}, "picks": [{"oid": 9, "type": "ref-TItem"}])")
+            << true << false << 1 << 0 << "" << 1;
         QTest::newRow("wrong member types everywhere")
             << root(R"("caption": [], "count": "7", "props": 5, "items": "x", "links": null, "favorite": true, "picks": {})")
-            << true << false << 0 << 0 << "untitled";
+            << true << false << 0 << 0 << "untitled" << -1;
     }
     void malformedInput()
     {
@@ -407,6 +411,7 @@ private slots:
         QFETCH(int, items);
         QFETCH(int, links);
         QFETCH(QString, title);
+        QFETCH(int, picks);
 
         TestUtil v;
         QJsonDocument doc = QJsonDocument::fromJson(json.toUtf8());
@@ -428,6 +433,8 @@ private slots:
             QCOMPARE(r->links()->count(), links);
         if (!title.isEmpty())
             QCOMPARE(r->props()->title->get(), title);
+        if (picks >= 0)
+            QCOMPARE(r->picks()->count(), picks);
         // Nothing the reader left holds a placeholder, and every item is an element.
         for (NewDeBox *box : r->boxList)
             QVERIFY(box->content && box->content->kind() != KindPlaceholder);

@@ -276,6 +276,31 @@ private slots:
         QVERIFY(!u->context->objectOf(id));
     }
 
+    // A removal begun recorded stays recorded: the holder of a dependent reference records its
+    // own deletion, the reference its set, before the element's deletion.
+    void recordedRemovalReachesDependentHolders()
+    {
+        TItem *a = u->addItem(root->items(), "a");
+        TItem *b = u->addItem(root->items(), "b");
+        TLink *link = u->addLink(root, b, a);
+        root->favorite()->set(a);
+        int linkId = u->context->idOf(link);
+        int aId = u->context->idOf(a);
+        a->modifyRemoveOnce();
+        QList<Operation *> ops = u->operations();
+        QCOMPARE(ops.size(), 3);
+        QCOMPARE(ops[0]->type, OpDelete);
+        QCOMPARE(ops[0]->oid, linkId);
+        QCOMPARE(ops[0]->oldIndex, 0);
+        QCOMPARE(ops[1]->type, OpSetReference);
+        QCOMPARE(ops[1]->oldOid, aId);
+        QCOMPARE(ops[1]->oid, 0);
+        QCOMPARE(ops[2]->type, OpDelete);
+        QCOMPARE(ops[2]->oid, aId);
+        QCOMPARE(ops[2]->oldIndex, 0);
+        QCOMPARE(root->items()->list(), QVector<TItem *>{b});
+    }
+
     void ownerBasics()
     {
         QCOMPARE(root->props()->indexInOwner(), -1);
