@@ -93,6 +93,12 @@ bool isAncestorOrSelf(NewDocumentElement *t, NewDocumentElement *holder)
     return false;
 }
 
+// An owned element's box names its class exactly.
+bool fitsBox(NewDeBox *box, NewDocumentElement *e)
+{
+    return box->elementTypeName.isEmpty() || e->typeName() == box->elementTypeName;
+}
+
 } // namespace
 
 QJsonObject referenceObject(NewDocumentElement *target, SerializeContext *context)
@@ -461,6 +467,12 @@ NewDocumentElement *NewDeUtil::readOwnedInto(NewDocumentElement *e, const QJsonO
                 context->addReadError(QStringLiteral("element %1 is owned twice").arg(content->oid()));
                 continue;
             }
+            if (content->kind() == KindOwner && !fitsBox(b, content)) {
+                context->addReadError(QStringLiteral("element %1 of class %2 does not fit \"%3\"")
+                                          .arg(content->oid())
+                                          .arg(content->typeName(), b->key));
+                continue;
+            }
         } else if (isContainerKind(b->kind)) {
             content = readElement(v, context, b->kind, second, b->content);
         }
@@ -488,7 +500,7 @@ void NewDeUtil::resolvePlaceholders(NewDocumentElement *e, SerializeContext *con
         switch (content->kind()) {
         case KindPlaceholder: {
             NewDeOwner *t = registeredOwner(context, content->oid());
-            if (t && !t->owner() && !isAncestorOrSelf(t, owner)) {
+            if (t && !t->owner() && !isAncestorOrSelf(t, owner) && fitsBox(b, t)) {
                 b->setContent(t);
                 t->setName(b->key);
                 break;
@@ -497,7 +509,7 @@ void NewDeUtil::resolvePlaceholders(NewDocumentElement *e, SerializeContext *con
             // default so that nothing holds a placeholder.
             context->addReadError(QStringLiteral("owned element %1 not found").arg(content->oid()));
             if (NewDocumentElement *d = createByTypeName(b->elementTypeName)) {
-                if (d->kind() == KindOwner) {
+                if (d->kind() == KindOwner && fitsBox(b, d)) {
                     d->setUtil(owner->util());
                     b->setContent(d);
                     d->setName(b->key);

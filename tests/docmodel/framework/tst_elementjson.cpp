@@ -354,6 +354,11 @@ private slots:
                                    << true << false << 0 << 0 << "untitled" << -1;
         QTest::newRow("box read") << root(R"("props": {"oid": 4, "type": "TProps", "title": {"value": "x"}})")
                                   << true << false << 0 << 0 << "x" << -1;
+        QTest::newRow("box holds another class") << root(R"("props": {"oid": 4, "type": "TItem"})")
+                                                 << true << true << 0 << 0 << "untitled" << -1;
+        QTest::newRow("box placeholder to another class")
+            << root(R"("props": {"oid": 3, "type": "ref-TItem"}, "favorite": {"oid": 3, "type": "TItem"})")
+            << true << true << 0 << 0 << "untitled" << -1;
         QTest::newRow("box placeholder unresolved") << root(R"("props": {"oid": 99, "type": "ref-TProps"})")
                                                     << true << true << 0 << 0 << "untitled" << -1;
         QTest::newRow("box holds its own holder") << root(R"("props": {"oid": 2, "type": "TProps"})")
