@@ -1,5 +1,6 @@
 // The hook bus: one event class per hook, each with permanent handlers and
-// subscription units. Declare a hook with PW_EVENT or PW_FIRE_ONLY_EVENT.
+// subscription units. Declare a hook with PW_EVENT, PW_EVENT_NO_ADD,
+// PW_SUBSCRIBE_ONLY_EVENT or PW_FIRE_ONLY_EVENT.
 #pragma once
 
 #include "app/flow/flow.h"
