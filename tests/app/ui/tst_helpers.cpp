@@ -1,0 +1,175 @@
+// Shared UI helpers: escapes, text and colour helpers, deferred calls and the modal boxes.
+#include "app/ui/helpers.h"
+#include "app/ui/mainwindow.h"
+#include "app/ui/rect.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QtTest>
+#include <memory>
+
+class TestHelpers : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup()
+    {
+        setDialogAnswerHook(nullptr);
+        setOpenUrlHook(nullptr);
+    }
+
+    void inputEscapes_data()
+    {
+        QTest::addColumn<QString>("entered");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("mixed walk") << QString("a\\nb\\\\c\\q\\") << QString("a\nb\\cq\\");
+        QTest::newRow("controls") << QString("\\t\\r\\n") << QString("\t\r\n");
+        QTest::newRow("plain") << QString("纸笔") << QString("纸笔");
+        QTest::newRow("lone backslash") << QString("\\") << QString("\\");
+    }
+    void inputEscapes()
+    {
+        QFETCH(QString, entered);
+        QFETCH(QString, expected);
+        QCOMPARE(decodeInputEscapes(entered), expected);
+        // The same walk applies to what the input box returns.
+        setDialogAnswerHook([&](const DialogRequest &r) {
+            return r.kind == DialogRequest::InputText ? QVariant(entered) : QVariant();
+        });
+        QCOMPARE(inputText("t", "l", ""), expected);
+    }
+
+    void answerHookStandsForEveryBox()
+    {
+        QList<DialogRequest::Kind> asked;
+        setDialogAnswerHook([&](const DialogRequest &r) -> QVariant {
+            asked << r.kind;
+            switch (r.kind) {
+            case DialogRequest::YesNo: return true;
+            case DialogRequest::SaveDiscardCancel: return 1;
+            case DialogRequest::InputText: return QVariant(); // cancelled
+            default: return QString();                       // cancelled chooser
+            }
+        });
+        QVERIFY(askYesNo("删除？"));
+        QCOMPARE(askSaveDiscardCancel("保存？"), 1);
+        showInformation("完成");
+        QVERIFY(inputText("t", "l", "x").isEmpty());
+        QCOMPARE(chooseDirectory("/start"), QString("/start"));
+        QVERIFY(chooseOpenFile("打开", "/", "草图 (*.draft)").isEmpty());
+        QCOMPARE(asked.size(), 6);
+    }
+
+    void saveDiscardCancelEscapeIsCancel()
+    {
+        QTimer::singleShot(0, [] {
+            QWidget *box = QApplication::activeModalWidget();
+            QVERIFY(box);
+            QTest::keyClick(box, Qt::Key_Escape);
+        });
+        QCOMPARE(askSaveDiscardCancel("是否保存？"), 2);
+    }
+
+    void yesNoDialogButtons()
+    {
+        QTimer::singleShot(0, [] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            QCOMPARE(box->windowTitle(), QString("提示"));
+            QCOMPARE(box->button(QMessageBox::Yes)->text(), QString("是"));
+            box->button(QMessageBox::Yes)->click();
+        });
+        QVERIFY(askYesNo("继续？"));
+    }
+
+    void dedentText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("8 and 12 blanks") << QString("\n        a = 1\r\n            b = 2\n") << QString("a = 1\r\n    b = 2");
+        QTest::newRow("inner blank line") << QString("\n    x\n\n    y\n") << QString("x\r\n\r\ny");
+        QTest::newRow("no blank ends") << QString("  p\n q") << QString(" p\r\nq");
+        QTest::newRow("empty") << QString() << QString();
+    }
+    void dedentText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(dedent(text), expected);
+    }
+
+    void colourHelpers_data()
+    {
+        QTest::addColumn<QColor>("in");
+        QTest::addColumn<QColor>("stretched");
+        QTest::newRow("spread") << QColor(10, 20, 30) << QColor(0, 127, 255);
+        QTest::newRow("grey") << QColor(50, 50, 50) << QColor(50, 50, 50);
+        QTest::newRow("alpha kept") << QColor(0, 100, 200, 40) << QColor(0, 127, 255, 40);
+    }
+    void colourHelpers()
+    {
+        QFETCH(QColor, in);
+        QFETCH(QColor, stretched);
+        std::unique_ptr<QColor> s(stretchColorChannels(in, 0, 255));
+        QCOMPARE(*s, stretched);
+    }
+
+    void blendAndRotate()
+    {
+        std::unique_ptr<QColor> b(blendColors(Qt::black, 1, Qt::white, 3));
+        QCOMPARE(*b, QColor(191, 191, 191, 255));
+        std::unique_ptr<QColor> r1(rotateColorChannels(QColor(1, 2, 3, 9), 1));
+        QCOMPARE(*r1, QColor(3, 1, 2, 255));
+        std::unique_ptr<QColor> r2(rotateColorChannels(QColor(1, 2, 3), 2));
+        QCOMPARE(*r2, QColor(2, 3, 1));
+        std::unique_ptr<QColor> r3(rotateColorChannels(QColor(1, 2, 3), 3));
+        QVERIFY(!r3->isValid());
+    }
+
+    void buildStampParsesCompilerDates()
+    {
+        const uint expected = QDateTime(QDate(2026, 1, 5), QTime(9, 8, 7)).toTime_t();
+        QCOMPARE(buildStampOf("Jan  5 2026", "09:08:07"), expected);
+        QCOMPARE(buildStampOf("Dec 14 2026", "23:59:59"),
+                 QDateTime(QDate(2026, 12, 14), QTime(23, 59, 59)).toTime_t());
+        QVERIFY(buildStamp() > expected - 86400 * 400);
+    }
+
+    void openUrlGoesToTheHook()
+    {
+        QStringList opened;
+        setOpenUrlHook([&](const QString &u) { opened << u; });
+        openUrl("https://example.invalid/help; rm -rf /");
+        QCOMPARE(opened, QStringList({"https://example.invalid/help; rm -rf /"}));
+    }
+
+    void deferredCalls()
+    {
+        MainWindow window;
+        setMainWindow(&window);
+        int now = 0, later = 0;
+        postToMainWindow([&] { ++now; });
+        postToMainWindow([&] { ++later; }, 30);
+        QCOMPARE(now, 0);
+        QTRY_COMPARE(now, 1);
+        QTRY_COMPARE(later, 1);
+        QTest::qWait(100);
+        QCOMPARE(later, 1); // the timer ends with its first call
+        QCOMPARE(now, 1);
+        setMainWindow(nullptr);
+    }
+
+    void rectValue()
+    {
+        com::vorlen::graphic::Rect r(1, 2, 3, 4);
+        std::unique_ptr<com::vorlen::graphic::Rect> c(r.clone());
+        QVERIFY(c->equals(&r));
+        c->width = 5;
+        QVERIFY(!c->equals(&r));
+        QVERIFY(!r.equals(nullptr));
+    }
+};
+
+QTEST_MAIN(TestHelpers)
+#include "tst_helpers.moc"
