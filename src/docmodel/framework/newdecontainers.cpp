@@ -145,10 +145,15 @@ void NewDeOwnerListBase::modifyMove(NewDeOwner *e, int index) { recordMove(e, in
 
 void NewDeOwnerListBase::removeWith(bool recorded)
 {
-    const auto copy = *items;
+    // An item inserted twice is still one element, removed once.
+    QVector<NewDeOwner *> copy;
+    for (NewDeOwner *e : *items) {
+        if (!copy.contains(e))
+            copy.append(e);
+    }
     RemovalRange range;
     for (NewDeOwner *e : copy) {
-        e->removeReferrer(this);
+        e->referrerList.removeAll(this);
         range.take(e->markForRemoval());
     }
     for (NewDeOwner *e : copy) {

@@ -13,6 +13,13 @@ namespace com { namespace vorlen { namespace doc {
 
 class NewDeBox;
 
+// An element class is built in the same steps every time: its constructor creates each typed
+// property (key, this, persistent) and each box (this, key, kind, element class name,
+// persistent) into members and calls the class's init; init sets alive, gives every property
+// its default with the plain set and installs it, and installs every box with the container of
+// its kind (installBox), all in declaration order. typeName answers the class name, which is
+// also the JSON "type". A class held in an owned-element box has a second constructor taking
+// (name, owner) that stores both before init.
 class NewDeOwner : public NewDocumentElement {
 public:
     NewDeOwner() = default;

@@ -93,6 +93,12 @@ bool isAncestorOrSelf(NewDocumentElement *t, NewDocumentElement *holder)
     return false;
 }
 
+// An owned element's box names its class exactly.
+bool fitsBox(NewDeBox *box, NewDocumentElement *e)
+{
+    return box->elementTypeName.isEmpty() || e->typeName() == box->elementTypeName;
+}
+
 } // namespace
 
 QJsonObject referenceObject(NewDocumentElement *target, SerializeContext *context)
@@ -375,6 +381,14 @@ NewDocumentElement *NewDeUtil::readElement(const QJsonValue &value, SerializeCon
             if (!x)
                 continue; // a null, malformed or id-less item is skipped
             auto *element = static_cast<NewDeOwner *>(x);
+            // An element of another class than the list holds is left out; a placeholder is
+            // checked once it is resolved.
+            if (x->kind() == KindOwner && !container->accepts(element)) {
+                context->addReadError(QStringLiteral("element %1 of class %2 does not fit \"%3\"")
+                                          .arg(x->oid())
+                                          .arg(x->typeName(), container->name()));
+                continue;
+            }
             if (kind == KindOwnerList) {
                 // An element already held elsewhere, or one that contains this list, cannot be
                 // owned here too.
@@ -412,10 +426,17 @@ NewDocumentElement *NewDeUtil::readElement(const QJsonValue &value, SerializeCon
     } else if (o.value(kType).toString().startsWith(kRefPrefix)) {
         ref->setTarget(new NewDeReplacer(id));
     } else if (NewDocumentElement *e = createByTypeName(o.value(kType).toString())) {
-        if (e->kind() == KindOwner)
-            ref->setTarget(static_cast<NewDeOwner *>(readOwnedInto(e, o, context, second)));
-        else
+        if (e->kind() != KindOwner) {
             delete e;
+        } else {
+            auto *target = static_cast<NewDeOwner *>(readOwnedInto(e, o, context, second));
+            if (ref->accepts(target))
+                ref->setTarget(target);
+            else
+                context->addReadError(QStringLiteral("element %1 of class %2 does not fit \"%3\"")
+                                          .arg(id)
+                                          .arg(target->typeName(), container->name()));
+        }
     }
     return container;
 }
@@ -446,6 +467,12 @@ NewDocumentElement *NewDeUtil::readOwnedInto(NewDocumentElement *e, const QJsonO
                 context->addReadError(QStringLiteral("element %1 is owned twice").arg(content->oid()));
                 continue;
             }
+            if (content->kind() == KindOwner && !fitsBox(b, content)) {
+                context->addReadError(QStringLiteral("element %1 of class %2 does not fit \"%3\"")
+                                          .arg(content->oid())
+                                          .arg(content->typeName(), b->key));
+                continue;
+            }
         } else if (isContainerKind(b->kind)) {
             content = readElement(v, context, b->kind, second, b->content);
         }
@@ -473,7 +500,7 @@ void NewDeUtil::resolvePlaceholders(NewDocumentElement *e, SerializeContext *con
         switch (content->kind()) {
         case KindPlaceholder: {
             NewDeOwner *t = registeredOwner(context, content->oid());
-            if (t && !t->owner() && !isAncestorOrSelf(t, owner)) {
+            if (t && !t->owner() && !isAncestorOrSelf(t, owner) && fitsBox(b, t)) {
                 b->setContent(t);
                 t->setName(b->key);
                 break;
@@ -482,7 +509,7 @@ void NewDeUtil::resolvePlaceholders(NewDocumentElement *e, SerializeContext *con
             // default so that nothing holds a placeholder.
             context->addReadError(QStringLiteral("owned element %1 not found").arg(content->oid()));
             if (NewDocumentElement *d = createByTypeName(b->elementTypeName)) {
-                if (d->kind() == KindOwner) {
+                if (d->kind() == KindOwner && fitsBox(b, d)) {
                     d->setUtil(owner->util());
                     b->setContent(d);
                     d->setName(b->key);

@@ -276,6 +276,31 @@ private slots:
         QVERIFY(!u->context->objectOf(id));
     }
 
+    // A removal begun recorded stays recorded: the holder of a dependent reference records its
+    // own deletion, the reference its set, before the element's deletion.
+    void recordedRemovalReachesDependentHolders()
+    {
+        TItem *a = u->addItem(root->items(), "a");
+        TItem *b = u->addItem(root->items(), "b");
+        TLink *link = u->addLink(root, b, a);
+        root->favorite()->set(a);
+        int linkId = u->context->idOf(link);
+        int aId = u->context->idOf(a);
+        a->modifyRemoveOnce();
+        QList<Operation *> ops = u->operations();
+        QCOMPARE(ops.size(), 3);
+        QCOMPARE(ops[0]->type, OpDelete);
+        QCOMPARE(ops[0]->oid, linkId);
+        QCOMPARE(ops[0]->oldIndex, 0);
+        QCOMPARE(ops[1]->type, OpSetReference);
+        QCOMPARE(ops[1]->oldOid, aId);
+        QCOMPARE(ops[1]->oid, 0);
+        QCOMPARE(ops[2]->type, OpDelete);
+        QCOMPARE(ops[2]->oid, aId);
+        QCOMPARE(ops[2]->oldIndex, 0);
+        QCOMPARE(root->items()->list(), QVector<TItem *>{b});
+    }
+
     void ownerBasics()
     {
         QCOMPARE(root->props()->indexInOwner(), -1);
@@ -293,6 +318,86 @@ private slots:
         a->removeReferrer(fresh);
         QCOMPARE(a->referrerList.count(fresh), 1);
         a->addReferrer(fresh);
+    }
+
+    void boxesMarkedByOtherPassesAreNotRemoved()
+    {
+        auto *holder = new TLink();
+        holder->setUtil(u);
+        TProps *tag = holder->tag();
+        qint64 outer = holder->markForRemoval();
+        qint64 other = tag->markForRemoval(); // claimed by a pass that has not reached it
+        holder->removeOnce();                  // marked, so nothing happens
+        QVERIFY(holder->isAlive());
+        QVERIFY(holder->removeIfMarkedIn(outer, outer));
+        // The owned element belongs to the other pass: it outlives its holder and no longer
+        // points at it.
+        QVERIFY(tag->isAlive());
+        QVERIFY(!tag->owner());
+        QVERIFY(tag->referrerList.isEmpty());
+        QVERIFY(tag->removeIfMarkedIn(other, other));
+    }
+
+    void ownerListItemInsertedTwiceIsRemovedOnce()
+    {
+        TItem *a = u->addItem(root->items(), "a");
+        root->items()->insert(a, 0);
+        QCOMPARE(root->items()->count(), 2);
+        u->listen();
+        TRoot *r = root;
+        root = nullptr;
+        r->removeOnce();
+        QCOMPARE(countHeard(*u, a, OpDelete), 1);
+    }
+
+    void utilBasics()
+    {
+        QCOMPARE(u->operationLetter(1), QString("N"));
+        QCOMPARE(u->operationLetter(0), QString("N"));
+        QCOMPARE(u->operationLetter(9), QString("N"));
+        QCOMPARE(u->operationLetter(5), QString("S"));
+        QCOMPARE(u->operationLetter(2) + u->operationLetter(3) + u->operationLetter(4) + u->operationLetter(6)
+                     + u->operationLetter(7) + u->operationLetter(8),
+                 QString("CUDMAR"));
+        QCOMPARE(u->propertyKind("DO", "x"), 4);
+        QCOMPARE(u->propertyKind("DOS", "x"), 5);
+        QCOMPARE(u->propertyKind("DDR", "x"), 6);
+        QCOMPARE(u->propertyKind("DR", "x"), 7);
+        QCOMPARE(u->propertyKind("DRS", "x"), 7);
+        QCOMPARE(u->propertyKind("TRoot", "x"), 1);
+        u->notifyUpdated(root); // no listener
+        u->listen();
+        u->notifyUpdated(nullptr);
+        QVERIFY(u->heard.isEmpty());
+        u->notifyCreated(root);
+        u->notifyUpdated(root);
+        u->notifyDeleted(root);
+        u->notifyAdded(root);
+        u->notifyRemoved(root);
+        u->notifyMoved(root);
+        QList<OperationType> types;
+        for (const auto &p : u->heard)
+            types.append(p.second);
+        QCOMPARE(types, (QList<OperationType>{OpCreate, OpUpdate, OpDelete, OpAdd, OpRemove, OpMove}));
+        // A new transaction's empty slot, and the slot after a record.
+        Transaction *t = u->currentTransaction();
+        QCOMPARE(u->currentTransaction(), t);
+        QCOMPARE(t->pending.type, OpNone);
+        QCOMPARE(t->pending.oid, 0);
+        QCOMPARE(t->pending.oldIndex, -1);
+        u->recordOperation(OpAdd, "k", 1, 2, 3, QJsonValue(1), 4, QJsonValue(2), 5);
+        QCOMPARE(t->pending.oid, -1);
+        QCOMPARE(t->operationSet->operations.size(), 1);
+        QCOMPARE(t->operationSet->operations[0]->newIndex, 5);
+        u->beginTransaction();
+        QVERIFY(u->transaction && u->transaction->operationSet->operations.isEmpty());
+        u->discardTransaction();
+        QVERIFY(!u->transaction);
+        QCOMPARE(u->referenceJson(12345), (QJsonObject{{"oid", 12345}}));
+        NewDeReplacer placeholder(44);
+        QCOMPARE(placeholder.oid(), 44);
+        QCOMPARE(placeholder.kind(), int(KindPlaceholder));
+        QCOMPARE(placeholder.typeName(), QString());
     }
 
     // --- typed properties ---------------------------------------------------------------
