@@ -15,11 +15,8 @@ const QString kTemplateFileList = QStringLiteral("templateFileList");
 
 QJsonValue member(const QJsonValue &json, const QString &name) { return json.toObject().value(name); }
 
-int oidOf(const QJsonValue &json)
-{
-    const QJsonValue v = member(json, QStringLiteral("oid"));
-    return v.isDouble() ? v.toInt() : 0;
-}
+int idIn(const QJsonValue &v) { return v.isDouble() ? v.toInt() : 0; }
+int oidOf(const QJsonValue &json) { return idIn(member(json, QStringLiteral("oid"))); }
 
 int componentOf(const QJsonValue &color, const char *name)
 {
@@ -183,15 +180,19 @@ void ConfigUtil::applyOperation(OperationType type, const QString &key, int pare
         const bool recent = className == QLatin1String("RecentFile");
         switch (type) {
         case ::com::vorlen::doc::OpCreate: {
-            auto *holder = as<Config>(context, oidOf(member(jsonB, QStringLiteral("pid"))));
+            auto *holder = as<Config>(context, idIn(member(jsonB, QStringLiteral("pid"))));
             NewDeOwner *e = recent ? static_cast<NewDeOwner *>(jsonToRecentFile(jsonB))
                                    : static_cast<NewDeOwner *>(jsonToTemplateFile(jsonB));
             if (!e)
                 return;
             context->removeObj(e);
             context->registerObject(oid, e);
-            if (!holder || e->owner())
+            if (e->owner())
                 return;
+            if (!holder) {
+                e->removeOnce();
+                return;
+            }
             auto *list = recent ? static_cast<::com::vorlen::doc::NewDeOwnerListBase *>(holder->recentFileList())
                                 : static_cast<::com::vorlen::doc::NewDeOwnerListBase *>(holder->templateFileList());
             list->append(e);

@@ -13,11 +13,8 @@ namespace {
 
 QJsonValue member(const QJsonValue &json, const QString &name) { return json.toObject().value(name); }
 
-int oidOf(const QJsonValue &json)
-{
-    const QJsonValue v = member(json, QStringLiteral("oid"));
-    return v.isDouble() ? v.toInt() : 0;
-}
+int idIn(const QJsonValue &v) { return v.isDouble() ? v.toInt() : 0; }
+int oidOf(const QJsonValue &json) { return idIn(member(json, QStringLiteral("oid"))); }
 
 QString textOf(const QJsonValue &json, const QString &name)
 {
@@ -206,14 +203,18 @@ void FopConfigUtil::applyOperation(OperationType type, const QString &key, int p
         return;
     switch (type) {
     case OpCreate: {
-        auto *holder = as<FopConfig>(context, oidOf(member(jsonB, QStringLiteral("pid"))));
+        auto *holder = as<FopConfig>(context, idIn(member(jsonB, QStringLiteral("pid"))));
         FormulaOp *e = jsonToFormulaOp(jsonB);
         if (!e)
             return;
         context->removeObj(e);
         context->registerObject(oid, e);
-        if (!holder || e->owner())
+        if (e->owner())
             return;
+        if (!holder) {
+            e->removeOnce();
+            return;
+        }
         holder->opList()->append(e);
         holder->opList()->move(e, indexB);
         return;
