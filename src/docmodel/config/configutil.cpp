@@ -2,7 +2,8 @@
 
 #include <QJsonObject>
 
-#include "app/events/confighooks.h"
+#include "app/events/docevents.h"
+#include "app/events/menuevents.h"
 
 namespace com { namespace vorlen { namespace pinwell { namespace config {
 

@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QJsonObject>
 
-#include "app/events/confighooks.h"
+#include "app/events/docevents.h"
 
 namespace com { namespace vorlen { namespace pinwell { namespace config {
 

@@ -6,7 +6,9 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
-#include "app/events/confighooks.h"
+#include "app/events/docevents.h"
+#include "app/events/menuevents.h"
+#include "app/flow/flow.h"
 #include "configtestutil.h"
 
 using namespace com::vorlen::pinwell::config;
@@ -14,6 +16,8 @@ using namespace com::vorlen::doc;
 using com::vorlen::pinwell::OnVersionError;
 using com::vorlen::pinwell::ui::framework::OnBuildRecentFileList;
 using configtest::freshConfig;
+using com::vorlen::utils::deleteFlow;
+using com::vorlen::utils::makeLoop;
 
 namespace {
 
@@ -52,16 +56,20 @@ class TestConfigUtil : public QObject {
 
     QTemporaryDir *m_dir = nullptr;
     QString path() const { return m_dir->filePath("config.json"); }
+    // Hears every refill of the recent-file menu.
+    com::vorlen::utils::GU *m_menuFlow = nullptr;
 
 private slots:
     void initTestCase()
     {
         OnVersionError::handlers().append([](QString message) { versionErrors.append(message); });
-        OnBuildRecentFileList::add([](MainWindow *, QMenu *menu) {
+        m_menuFlow = makeLoop(OnBuildRecentFileList::create([](MainWindow *, QMenu *menu) {
             if (!menu)
                 ++recentMenuBuilds;
-        });
+        }));
+        m_menuFlow->start();
     }
+    void cleanupTestCase() { deleteFlow(m_menuFlow); }
 
     void init()
     {

@@ -7,7 +7,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
-#include "app/events/confighooks.h"
+#include "app/events/docevents.h"
 #include "docmodel/config/fopconfig.h"
 
 using namespace com::vorlen::pinwell::config;
