@@ -158,6 +158,22 @@ private slots:
         QCOMPARE(static_cast<TextNode *>(kids(r->node).at(2))->position, 2);
     }
 
+    void sharedKeyDoesNotStandForAShorterKey()
+    {
+        Grammar g;
+        Key *le = g.sharedKey("<=");
+        Key *lt = g.key("<");
+        NamedRule *start = g.rule("rS", g.seq({g.text(g.letters(3)), g.orr({le, lt}), g.text(g.letters(3))}));
+        SeparateParser p;
+        p.indexKeywords(start);
+        SeparateParserState state;
+        CharSeq seq("a<=b");
+        QSet<QString> none;
+        p.tokenize(&state, &seq, 0, start, &none);
+        QCOMPARE(state.tokens->size(), 3);
+        QCOMPARE(*state.tokens->at(1)->indexes, QVector<int>{le->keywordIndex});
+    }
+
     void keysWithTheSameTextMatchTheSameTokens()
     {
         Grammar g;
