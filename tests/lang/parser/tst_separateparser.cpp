@@ -288,6 +288,30 @@ private slots:
         QVERIFY(r->ok);
     }
 
+    void randomInputIsRefusedOrParsedCleanly()
+    {
+        Grammar g;
+        // rE -> "(" rE* ")" | number | word | "[" rE-but-not-rE "]"
+        NamedRule *e = g.rule("rE", nullptr);
+        auto *notE = g.own(new NamedRuleRef("rE", new QVector<RuleElement *>{g.ref(e)}));
+        notE->rule = e;
+        e->body = g.orr({g.seq({g.key("("), g.ref(e, 1), g.key(")")}), g.text(g.chr('0', '9', 3)),
+                         g.text(g.letters(3)), g.seq({g.key("["), notE, g.key("]")})});
+        SeparateParser p;
+        p.indexKeywords(e);
+        const QString alphabet = "()[]/* 1a";
+        QRandomGenerator rng(99);
+        for (int round = 0; round < 400; ++round) {
+            QString text;
+            const int len = int(rng.bounded(30));
+            for (int i = 0; i < len; ++i)
+                text += alphabet.at(int(rng.bounded(alphabet.length())));
+            CharSeq seq(text);
+            Parsed r(p.parse(&seq, 0, e, true));
+            QVERIFY(!r->ok || r->node);
+        }
+    }
+
     void deepNestingFailsCleanly()
     {
         Grammar g;
