@@ -45,9 +45,12 @@ public:
     bool tracking = false;
     int furthest = 0;
 
-    // How deeply elements may nest in one parse. Deeper input (thousands of
-    // nested brackets, runaway left recursion) fails the whole parse instead
-    // of exhausting the stack; the bound leaves room for sanitizer builds.
+    // How deeply elements may nest in one parse (rule, reference, choice and
+    // sequence levels together). Deeper input (thousands of nested brackets,
+    // runaway left recursion) fails the whole parse instead of exhausting the
+    // stack. One level costs about half a kilobyte of stack in a sanitizer
+    // build, so a parse stays near 2 MiB, and the walks over its tree (actions,
+    // layout) keep room within an 8 MiB stack.
     static const int maxNesting = 4000;
     // True when the last parse was refused for nesting too deeply.
     bool nestingExceeded() const { return tooDeep_; }

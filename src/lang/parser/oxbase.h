@@ -71,7 +71,10 @@ public:
     RuleElement *commandEscapeClass = nullptr;
 };
 
-// Base of the languages parsed character by character.
+// Base of the languages parsed character by character. The grammar lives as
+// long as the language: the destructor frees every element reachable from
+// the rules and the shared classes (each once), so a language must not free
+// those elements itself.
 class OxBase : public QObject, public OxSharedClasses {
 public:
     OxBase();
@@ -95,7 +98,7 @@ public:
     ResultDeleter resultDeleter;
 };
 
-// Base of the languages parsed with the token parser.
+// Base of the languages parsed with the token parser; frees its grammar as OxBase does.
 class OxSeparateBase : public QObject, public OxSharedClasses {
 public:
     OxSeparateBase();

@@ -306,6 +306,22 @@ private slots:
         QCOMPARE(p.furthest, 1);
     }
 
+    void trackingAtTheEndKeepsEveryStack()
+    {
+        Grammar g;
+        MyParser p;
+        NamedRule *r = g.rule("R", g.seq({g.key("a")}));
+        CharSeq seq("a");
+        Parsed res(p.parseTracked(&seq, 0, r, true));
+        QVERIFY(res->ok);
+        QCOMPARE(p.furthest, 1);
+        // the key and the sequence inside R, then R itself after it closed
+        QCOMPARE(p.expected->size(), 3);
+        QCOMPARE(*p.expected->at(0), QStack<NamedRule *>() << r);
+        QCOMPARE(*p.expected->at(1), QStack<NamedRule *>() << r);
+        QVERIFY(p.expected->at(2)->isEmpty());
+    }
+
     void unboundReferenceFailsTheMatch()
     {
         Grammar g;
@@ -382,6 +398,32 @@ private slots:
         std::unique_ptr<MatchResult> m2(p.matchChars(&seq, 0, g.chor({g.ch('a', 1)}, 3)));
         QVERIFY(m2->ok);
         QCOMPARE(m2->end, 0);
+    }
+
+    void randomInputIsRefusedOrParsedCleanly()
+    {
+        Brackets b;
+        Grammar g;
+        // R2 -> ( "(" R2* ")" | word | "{" R2? "}" )
+        NamedRule *r2 = g.rule("R2", nullptr);
+        r2->body = g.orr({g.seq({g.key("("), g.ref(r2, 1), g.key(")")}), g.text(g.letters(3)),
+                          g.seq({g.key("{"), g.ref(r2, 4), g.key("}")})});
+        const QString alphabet = "(){}/*\\\n\r ax";
+        QRandomGenerator rng(1234);
+        MyParser p;
+        for (int round = 0; round < 400; ++round) {
+            QString text;
+            const int len = int(rng.bounded(40));
+            for (int i = 0; i < len; ++i)
+                text += alphabet.at(int(rng.bounded(alphabet.length())));
+            CharSeq seq(text);
+            for (NamedRule *start : {b.r, r2}) {
+                Parsed r(p.parseTracked(&seq, 0, start, round % 2 == 0));
+                QVERIFY(r->ok == (r->node != nullptr));
+                QVERIFY(r->end >= 0 && r->end <= seq.length());
+                QVERIFY(p.ruleStack->isEmpty());
+            }
+        }
     }
 
     void longUnclosedCommentIsHandled()
