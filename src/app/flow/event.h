@@ -1,5 +1,6 @@
 // The hook bus: one event class per hook, each with permanent handlers and
-// subscription units. Declare a hook with PW_EVENT or PW_FIRE_ONLY_EVENT.
+// subscription units. Declare a hook with PW_EVENT, PW_EVENT_NO_ADD,
+// PW_SUBSCRIBE_ONLY_EVENT or PW_FIRE_ONLY_EVENT.
 #pragma once
 
 #include "app/flow/flow.h"
@@ -100,8 +101,27 @@ struct FireOnlyEvent {
 }}} // namespace com::vorlen::utils
 
 // One declaration per hook: PW_EVENT(OnMainWinPaint, MainWindow *, QPaintEvent *)
+// A hook that feature modules start on: create, add, unregister and fire.
 #define PW_EVENT(Name, ...) \
     class Name : public ::com::vorlen::utils::Event<Name, ##__VA_ARGS__> {}
+
+// A hook that only flows wait on: create, unregister and fire, but no add, so
+// no registration can attach a permanent handler to it.
+#define PW_EVENT_NO_ADD(Name, ...)                                          \
+    class Name : public ::com::vorlen::utils::Event<Name, ##__VA_ARGS__> { \
+    public:                                                                 \
+        static void add(Handler) = delete;                                  \
+    }
+
+// A hook that flows wait on but that has no firer at all: create and
+// unregister only. Its dispatch stays reachable as Name::Event::fire for
+// tests of the waiting side.
+#define PW_SUBSCRIBE_ONLY_EVENT(Name, ...)                                  \
+    class Name : public ::com::vorlen::utils::Event<Name, ##__VA_ARGS__> { \
+    public:                                                                 \
+        static void add(Handler) = delete;                                  \
+        template <typename... A> static void fire(A &&...) = delete;        \
+    }
 
 // A fire-only hook: Name::fire exists, nothing can subscribe.
 #define PW_FIRE_ONLY_EVENT(Name, ...)                                  \

@@ -1,0 +1,58 @@
+// Bases of the tool windows and dialogs: a remembered place, Escape to close,
+// owner callbacks, and a first close that waits one turn of the event loop.
+#pragma once
+
+#include <QDialog>
+#include <QEvent>
+#include <QWidget>
+#include <functional>
+
+class QCloseEvent;
+class QKeyEvent;
+class QMoveEvent;
+class QShowEvent;
+
+// Posted by a deferred close; its arrival closes the window for real.
+constexpr QEvent::Type DeferredCloseEventType = static_cast<QEvent::Type>(10000);
+
+class CustomWidget : public QWidget {
+    Q_OBJECT
+public:
+    explicit CustomWidget(QWidget *parent = nullptr);
+    ~CustomWidget() override;
+
+    // Shows `w`; after its first show, at the place it was last seen.
+    static void showAt(CustomWidget *w);
+
+    // Owners set these right after construction.
+    bool firstShow = true;        // no showAt yet: the window system places the window
+    bool userMoved = true;        // the last move was not made by showAt
+    bool programmaticMove = false; // the next move event belongs to showAt
+    bool closeOnEscape = false;
+    bool deleteOnClose = false;   // owners that keep a pointer never set it
+    int rememberedX = 0;
+    int rememberedY = 0;
+    bool closing = false;         // a close was deferred; the next one is final
+    std::function<void(CustomWidget *)> closeCallback;
+    std::function<void(CustomWidget *, QKeyEvent *)> keyCallback;
+
+protected:
+    void customEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+};
+
+class CustomDialog : public QDialog {
+public:
+    explicit CustomDialog(QWidget *parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
+    ~CustomDialog() override;
+
+    // Never cleared: a dialog object defers only its first close.
+    bool closing = false;
+
+protected:
+    void customEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+};

@@ -1,0 +1,116 @@
+// Base of every object of an element tree: identity, holder, util and the removal protocol.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+namespace com { namespace vorlen { namespace doc {
+class NewDeUtil;
+class NewDeOwner;
+}}}
+
+namespace com { namespace vorlen { namespace serialize {
+
+// Holds the object id that a SerializeContext hands out or reads from a file.
+class DocumentElement : public QObject {
+public:
+    DocumentElement() = default;
+    ~DocumentElement() override = default;
+
+    int objectId() const { return m_objectId; }
+    void setObjectId(int id) { m_objectId = id; }
+
+private:
+    int m_objectId = 0;
+};
+
+}}} // namespace com::vorlen::serialize
+
+namespace com { namespace vorlen { namespace doc {
+
+// Kind codes; the readers and writers switch on them.
+enum ElementKind {
+    KindProperty = 1,
+    KindPlaceholder = 2,
+    KindOwner = 4,
+    KindOwnerList = 5,
+    KindDependRef = 6,
+    KindDependRefList = 7,
+    KindReference = 8,
+    KindReferenceList = 9
+};
+
+inline bool isContainerKind(int kind) { return kind >= KindOwnerList && kind <= KindReferenceList; }
+
+// Elements are parentless heap objects: the removal protocol and the owner's destructor decide
+// their lifetime, never Qt's parent tree.
+class NewDocumentElement : public serialize::DocumentElement {
+public:
+    NewDocumentElement() = default;
+    ~NewDocumentElement() override = default;
+
+    virtual void setUtil(NewDeUtil *util);
+    // An owner-list item's owner is the list, so the holder is any element.
+    virtual void setOwner(NewDocumentElement *owner) { m_owner = owner; }
+    virtual int kind() const { return KindProperty; }
+    virtual QString typeName() const { return QString(); }
+
+    // Removal protocol: see the two-pass removal in NewDeOwner and the owner list.
+    virtual qint64 markForRemoval();
+    virtual bool removeIfMarkedIn(qint64 low, qint64 high);
+    virtual void removeOnce();
+    virtual bool modifyRemoveIfMarkedIn(qint64 low, qint64 high);
+    virtual void modifyRemoveOnce();
+    virtual void remove() {}
+    virtual void modifyRemove() {}
+
+    virtual bool isAlive() const { return m_alive; }
+    virtual void setAlive(bool alive) { m_alive = alive; }
+    virtual int oid() const { return objectId(); }
+    virtual void setOid(int id) { setObjectId(id); }
+
+    NewDeUtil *util() const { return m_util; }
+    NewDocumentElement *owner() const { return m_owner; }
+    QString name() const { return m_name; }
+    void setName(const QString &name) { m_name = name; }
+    bool isPersistent() const { return m_persistent; }
+    void setPersistent(bool persistent) { m_persistent = persistent; }
+    qint64 removalNumber() const { return m_removalNumber; }
+    bool isMarked() const { return m_marked; }
+
+    // The process-wide removal counter; only markForRemoval moves it.
+    static qint64 removalCounter();
+
+protected:
+    // Raw store used where the holder is set without the virtual hook (box contents).
+    void storeOwner(NewDocumentElement *owner) { m_owner = owner; }
+    void setMarked() { m_marked = true; }
+
+    friend class NewDeBox;
+
+private:
+    bool m_persistent = true;
+    NewDeUtil *m_util = nullptr;
+    NewDocumentElement *m_owner = nullptr;
+    QString m_name;
+    qint64 m_removalNumber = 0;
+    bool m_marked = false;
+    bool m_alive = false;
+};
+
+// Smallest and largest non-zero numbers of one marking pass.
+struct RemovalRange {
+    qint64 low = 0;
+    qint64 high = 0;
+    void take(qint64 number)
+    {
+        if (number == 0)
+            return;
+        if (low == 0 || number < low)
+            low = number;
+        if (number > high)
+            high = number;
+    }
+};
+
+}}} // namespace com::vorlen::doc

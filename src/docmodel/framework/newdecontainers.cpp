@@ -1,0 +1,285 @@
+#include "docmodel/framework/newdecontainers.h"
+
+#include <algorithm>
+
+#include "docmodel/framework/newdeutil.h"
+
+namespace com { namespace vorlen { namespace doc {
+
+NewDeContainer::NewDeContainer(const QString &key, NewDocumentElement *owner)
+{
+    setName(key);
+    setOwner(owner);
+}
+
+NewDeUtil *NewDeContainer::recordingUtil() const { return util(); }
+
+int NewDeContainer::ownerId() const { return util() ? util()->context->idOf(owner()) : 0; }
+
+// --- single references -------------------------------------------------------------------
+
+void NewDeSingleRefBase::setTarget(NewDeOwner *target)
+{
+    if (target == m_target)
+        return;
+    if (m_target)
+        m_target->removeReferrer(this);
+    m_target = target;
+    if (m_target)
+        m_target->addReferrer(this);
+}
+
+// A placeholder belongs to the one container that holds it (reads that were never resolved).
+static void dropPlaceholder(NewDeOwner *e)
+{
+    if (e && e->kind() == KindPlaceholder)
+        delete e;
+}
+
+void NewDeDependRefBase::remove()
+{
+    NewDeOwner *old = target();
+    setTarget(nullptr);
+    dropPlaceholder(old);
+    delete this;
+}
+
+void NewDeReferenceBase::remove()
+{
+    NewDeOwner *old = target();
+    setTarget(nullptr);
+    dropPlaceholder(old);
+    delete this;
+}
+
+void NewDeReferenceBase::modify(NewDeOwner *target)
+{
+    NewDeUtil *u = util();
+    if (!isPersistent() || !u) {
+        set(target);
+        return;
+    }
+    if (target == get())
+        return;
+    u->flushPendingUpdate();
+    int parentOid = ownerId();
+    int oldOid = u->context->idOf(get());
+    QJsonObject oldJson = u->referenceJson(oldOid);
+    set(target);
+    int oid = u->context->idOf(target);
+    QJsonObject newJson = u->referenceJson(oid);
+    u->recordOperation(OpSetReference, name(), parentOid, oldOid, oid, oldJson, -1, newJson, -1);
+    u->notifyUpdated(owner());
+}
+
+// --- lists -------------------------------------------------------------------------------
+
+NewDeListBase::NewDeListBase(const QString &key, NewDocumentElement *owner)
+    : NewDeContainer(key, owner), items(new QVector<NewDeOwner *>())
+{
+}
+
+NewDeListBase::~NewDeListBase() { delete items; }
+
+bool NewDeListBase::takeFirst(NewDeOwner *e)
+{
+    int i = items->indexOf(e);
+    if (i < 0)
+        return false;
+    items->remove(i);
+    return true;
+}
+
+int NewDeListBase::moveItem(NewDeOwner *e, int index)
+{
+    int old = items->indexOf(e);
+    if (old < 0)
+        return -1;
+    items->remove(old);
+    items->insert(std::clamp(index, 0, items->size()), e);
+    return old;
+}
+
+void NewDeListBase::recordMove(NewDeOwner *e, int index)
+{
+    NewDeUtil *u = util();
+    if (!u || !items->contains(e)) {
+        moveItem(e, index);
+        return;
+    }
+    u->flushPendingUpdate();
+    int old = moveItem(e, index);
+    int id = u->context->idOf(e);
+    QJsonObject json = u->referenceJson(id);
+    u->recordOperation(OpMove, name(), ownerId(), id, id, json, old, json, items->indexOf(e));
+}
+
+void NewDeOwnerListBase::insert(NewDeOwner *e, int index)
+{
+    if (!e)
+        return;
+    e->setOwner(this);
+    e->addReferrer(this);
+    items->insert(std::clamp(index, 0, items->size()), e);
+}
+
+void NewDeOwnerListBase::removeAll()
+{
+    const auto copy = *items;
+    for (NewDeOwner *e : copy) {
+        // An earlier removal may have taken a later item with it.
+        if (items->contains(e))
+            e->removeOnce();
+    }
+}
+
+void NewDeOwnerListBase::remove(NewDeOwner *e)
+{
+    if (!e)
+        return;
+    takeFirst(e);
+    e->modifyReleaseReferences();
+}
+
+void NewDeOwnerListBase::modifyMove(NewDeOwner *e, int index) { recordMove(e, index); }
+
+void NewDeOwnerListBase::removeWith(bool recorded)
+{
+    // An item inserted twice is still one element, removed once.
+    QVector<NewDeOwner *> copy;
+    for (NewDeOwner *e : *items) {
+        if (!copy.contains(e))
+            copy.append(e);
+    }
+    RemovalRange range;
+    for (NewDeOwner *e : copy) {
+        e->referrerList.removeAll(this);
+        range.take(e->markForRemoval());
+    }
+    for (NewDeOwner *e : copy) {
+        bool removed = false;
+        if (range.high != 0)
+            removed = recorded ? e->modifyRemoveIfMarkedIn(range.low, range.high)
+                               : e->removeIfMarkedIn(range.low, range.high);
+        // An item that another removal owns outlives this list: it must not keep pointing here.
+        if (!removed && e->owner() == this)
+            e->setOwner(nullptr);
+    }
+    delete this;
+}
+
+void NewDeWeakListBase::insert(NewDeOwner *e, int index)
+{
+    if (!e)
+        return;
+    e->addReferrer(this);
+    items->insert(std::clamp(index, 0, items->size()), e);
+}
+
+void NewDeWeakListBase::remove(NewDeOwner *e)
+{
+    takeFirst(e);
+    if (e)
+        e->removeReferrer(this);
+}
+
+void NewDeWeakListBase::remove()
+{
+    const auto copy = *items;
+    items->clear();
+    for (NewDeOwner *e : copy) {
+        e->removeReferrer(this);
+        dropPlaceholder(e);
+    }
+    delete this;
+}
+
+void NewDeDependRefListBase::modifyMove(NewDeOwner *e, int index) { recordMove(e, index); }
+
+void NewDeReferenceListBase::modifyAppend(NewDeOwner *e)
+{
+    if (!e || contains(e))
+        return;
+    if (!isPersistent()) {
+        append(e);
+        return;
+    }
+    NewDeUtil *u = util();
+    if (!u)
+        return;
+    u->flushPendingUpdate();
+    int id = u->context->idOf(e);
+    QJsonObject json = u->referenceJson(id);
+    int parentOid = ownerId();
+    append(e);
+    u->recordOperation(OpAdd, name(), parentOid, id, id, json, -1, json, -1);
+    u->notifyUpdated(owner());
+}
+
+void NewDeReferenceListBase::modifyRemove(NewDeOwner *e)
+{
+    if (!e || !contains(e))
+        return;
+    if (!isPersistent()) {
+        remove(e);
+        return;
+    }
+    NewDeUtil *u = util();
+    if (!u)
+        return;
+    u->flushPendingUpdate();
+    int id = u->context->idOf(e);
+    QJsonObject json = u->referenceJson(id);
+    int parentOid = ownerId();
+    takeFirst(e);
+    e->removeReferrer(this);
+    u->recordOperation(OpRemove, name(), parentOid, id, id, json, -1, json, -1);
+    u->notifyUpdated(owner());
+}
+
+void NewDeReferenceListBase::modifyMove(NewDeOwner *e, int index)
+{
+    int old = indexOf(e);
+    if (index == old)
+        return;
+    if (!isPersistent()) {
+        move(e, index);
+        return;
+    }
+    recordMove(e, index);
+}
+
+void NewDeReferenceListBase::clear()
+{
+    const auto copy = *items;
+    for (NewDeOwner *e : copy)
+        e->removeReferrer(this);
+    items->clear();
+}
+
+void NewDeReferenceListBase::modifyClear()
+{
+    const auto copy = *items;
+    for (NewDeOwner *e : copy)
+        modifyRemove(e);
+}
+
+NewDeContainer *createGenericContainer(int kind, const QString &key, NewDocumentElement *owner)
+{
+    switch (kind) {
+    case KindOwnerList:
+        return new NewDeOwnerList<NewDeOwner *>(key, owner);
+    case KindDependRef:
+        return new NewDeDependRef<NewDeOwner *>(key, owner);
+    case KindDependRefList:
+        return new NewDeDependRefList<NewDeOwner *>(key, owner);
+    case KindReference:
+        return new NewDeReference<NewDeOwner *>(key, owner);
+    case KindReferenceList:
+        return new NewDeReferenceList<NewDeOwner *>(key, owner);
+    default:
+        return nullptr;
+    }
+}
+
+}}} // namespace com::vorlen::doc

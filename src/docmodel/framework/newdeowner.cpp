@@ -1,0 +1,263 @@
+#include "docmodel/framework/newdeowner.h"
+
+#include "docmodel/framework/newdecontainers.h"
+#include "docmodel/framework/newdeutil.h"
+
+namespace com { namespace vorlen { namespace doc {
+
+NewDeOwner::~NewDeOwner()
+{
+    qDeleteAll(propertyList);
+    propertyList.clear();
+    qDeleteAll(boxList);
+    boxList.clear();
+    qDeleteAll(m_detachedBoxes);
+    m_detachedBoxes.clear();
+}
+
+void NewDeOwner::setUtil(NewDeUtil *util)
+{
+    NewDocumentElement::setUtil(util);
+    const auto properties = propertyList;
+    for (NewDeProp *p : properties)
+        p->setUtil(util);
+    const auto boxes = boxList;
+    for (NewDeBox *b : boxes) {
+        if (b->content)
+            b->content->setUtil(util);
+    }
+}
+
+void NewDeOwner::addReferrer(NewDocumentElement *referrer) { referrerList.append(referrer); }
+
+void NewDeOwner::removeReferrer(NewDocumentElement *referrer) { referrerList.removeOne(referrer); }
+
+int NewDeOwner::indexInOwner() const
+{
+    NewDocumentElement *o = owner();
+    if (!o || o->kind() != KindOwnerList)
+        return -1;
+    return static_cast<NewDeOwnerListBase *>(o)->indexOf(const_cast<NewDeOwner *>(this));
+}
+
+void NewDeOwner::releaseReferences() { release(false); }
+void NewDeOwner::modifyReleaseReferences() { release(true); }
+void NewDeOwner::detachFromHolders() { detach(false); }
+void NewDeOwner::modifyDetachFromHolders() { detach(true); }
+
+void NewDeOwner::release(bool recorded)
+{
+    const auto copy = referrerList;
+    for (NewDocumentElement *r : copy) {
+        // An earlier step may have deleted a later referrer (a holder removed through a
+        // dependent reference takes all its containers with it): only live entries count.
+        if (!referrerList.contains(r))
+            continue;
+        switch (r->kind()) {
+        case KindDependRef:
+            if (NewDocumentElement *holder = r->owner()) {
+                if (recorded)
+                    holder->modifyRemoveOnce();
+                else
+                    holder->removeOnce();
+            }
+            break;
+        case KindDependRefList:
+            static_cast<NewDeDependRefListBase *>(r)->remove(this);
+            break;
+        case KindReferenceList: {
+            auto *list = static_cast<NewDeReferenceListBase *>(r);
+            if (recorded)
+                list->modifyRemove(this);
+            // Without a util the recorded form stops short; the list must still let go.
+            if (referrerList.contains(r))
+                list->remove(this);
+            break;
+        }
+        case KindReference: {
+            auto *ref = static_cast<NewDeReferenceBase *>(r);
+            if (recorded)
+                ref->modify(nullptr);
+            if (ref->get() == this)
+                ref->set(nullptr);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
+void NewDeOwner::detach(bool recorded)
+{
+    const auto copy = referrerList;
+    for (NewDocumentElement *r : copy) {
+        if (!referrerList.contains(r))
+            continue;
+        if (r->kind() == KindOwner) {
+            auto *holder = static_cast<NewDeOwner *>(r);
+            const auto boxes = holder->boxList;
+            for (NewDeBox *b : boxes) {
+                if (b->content != this)
+                    continue;
+                holder->boxList.removeOne(b);
+                // While the holder's own removal walks its boxes, the box must stay valid.
+                if (owner() && owner()->isMarked())
+                    holder->m_detachedBoxes.append(b);
+                else
+                    delete b;
+                break;
+            }
+            referrerList.removeOne(r);
+            // A part of its holder: removing it removes the holder, unless that is under way.
+            if (recorded)
+                holder->modifyRemoveOnce();
+            else
+                holder->removeOnce();
+        } else if (r->kind() == KindOwnerList) {
+            static_cast<NewDeOwnerListBase *>(r)->takeOne(this);
+        }
+    }
+}
+
+void NewDeOwner::removeBoxContents(bool recorded)
+{
+    const auto boxes = boxList;
+    RemovalRange range;
+    for (NewDeBox *b : boxes) {
+        if (b->content)
+            range.take(b->content->markForRemoval());
+    }
+    for (NewDeBox *b : boxes) {
+        NewDocumentElement *content = b->content;
+        if (!content)
+            continue;
+        bool removed = false;
+        if (range.high != 0)
+            removed = recorded ? content->modifyRemoveIfMarkedIn(range.low, range.high)
+                               : content->removeIfMarkedIn(range.low, range.high);
+        if (removed) {
+            b->content = nullptr;
+        } else if (content->kind() == KindOwner) {
+            // An owned element whose removal another pass owns outlives this element: it must
+            // not keep this element as holder or referrer.
+            static_cast<NewDeOwner *>(content)->removeReferrer(this);
+            if (content->owner() == this)
+                content->setOwner(nullptr);
+        }
+    }
+}
+
+void NewDeOwner::remove() { removeWith(false); }
+void NewDeOwner::modifyRemove() { removeWith(true); }
+
+void NewDeOwner::removeWith(bool recorded)
+{
+    NewDeUtil *u = util();
+    if (u)
+        u->notifyDeleted(this);
+    setAlive(false);
+    if (recorded)
+        modifyReleaseReferences();
+    else
+        releaseReferences();
+
+    if (recorded && u && (!owner() || !owner()->isMarked())) {
+        // Only the top of a removal is recorded; its parts are in its JSON.
+        u->flushPendingIfRegistered();
+        Transaction *t = u->currentTransaction();
+        int id = u->context->idOf(this);
+        t->pending.oldJson = u->elementToJson(this, u->context);
+        t->pending.oldIndex = indexInOwner();
+        t->pending.newJson = u->elementToJson(this, u->context);
+        t->pending.newIndex = -1;
+        u->recordOperation(OpDelete, t->pending.key, t->pending.parentOid, t->pending.oldOid, id,
+                           t->pending.oldJson, t->pending.oldIndex, t->pending.newJson, -1);
+    }
+
+    if (recorded)
+        modifyDetachFromHolders();
+    else
+        detachFromHolders();
+
+    if (u) {
+        u->context->removeObj(this);
+        for (NewDeProp *p : propertyList)
+            u->context->removeObj(p);
+    }
+    removeBoxContents(recorded);
+    delete this;
+}
+
+void disposeElement(NewDocumentElement *e)
+{
+    if (!e)
+        return;
+    switch (e->kind()) {
+    case KindOwner:
+    case KindPlaceholder: {
+        auto *o = static_cast<NewDeOwner *>(e);
+        for (NewDeBox *b : o->boxList) {
+            NewDocumentElement *content = b->content;
+            b->content = nullptr;
+            if (content && content->kind() == KindOwner)
+                static_cast<NewDeOwner *>(content)->removeReferrer(o);
+            disposeElement(content);
+        }
+        delete o;
+        break;
+    }
+    case KindOwnerList: {
+        auto *list = static_cast<NewDeListBase *>(e);
+        const auto items = *list->items;
+        list->items->clear();
+        for (NewDeOwner *item : items) {
+            item->removeReferrer(list);
+            disposeElement(item);
+        }
+        delete list;
+        break;
+    }
+    case KindDependRef:
+    case KindReference: {
+        auto *ref = static_cast<NewDeSingleRefBase *>(e);
+        NewDeOwner *old = ref->target();
+        ref->setTarget(nullptr);
+        if (old && old->kind() == KindPlaceholder)
+            delete old;
+        delete e;
+        break;
+    }
+    case KindDependRefList:
+    case KindReferenceList: {
+        auto *list = static_cast<NewDeListBase *>(e);
+        const auto items = *list->items;
+        list->items->clear();
+        for (NewDeOwner *item : items) {
+            item->removeReferrer(list);
+            if (item->kind() == KindPlaceholder)
+                delete item;
+        }
+        delete list;
+        break;
+    }
+    default:
+        delete e;
+        break;
+    }
+}
+
+void NewDeBox::setContent(NewDocumentElement *e)
+{
+    if (!e)
+        return;
+    if (content && content != e)
+        disposeElement(content);
+    content = e;
+    e->storeOwner(owner);
+    if (e->kind() == KindOwner)
+        static_cast<NewDeOwner *>(e)->addReferrer(owner);
+    e->setPersistent(persistent);
+}
+
+}}} // namespace com::vorlen::doc

@@ -1,0 +1,153 @@
+#include "docmodel/framework/newdeprop.h"
+
+#include "docmodel/framework/newdeowner.h"
+#include "docmodel/framework/newdeutil.h"
+
+namespace com { namespace vorlen { namespace doc {
+
+NewDeProp::NewDeProp(const QString &key, NewDeOwner *owner, bool persistent)
+{
+    setName(key);
+    setOwner(owner);
+    setPersistent(persistent);
+}
+
+bool NewDeProp::canRecord(const std::function<void()> &plainStore)
+{
+    if (!util())
+        return false;
+    if (!isPersistent()) {
+        plainStore();
+        return false;
+    }
+    return true;
+}
+
+void NewDeProp::recordedStore(const std::function<void()> &store)
+{
+    NewDeUtil *u = util();
+    NewDocumentElement *e = owner();
+    Transaction *t = u->currentTransaction();
+    int id = u->context->idOf(e);
+    if (t->pending.type == OpUpdate && t->pending.oid == id) {
+        store();
+        t->pending.newJson = u->elementToJson(e, u->context);
+    } else {
+        u->flushPendingUpdate();
+        t->pending.type = OpUpdate;
+        t->pending.oid = id;
+        t->pending.oldJson = u->elementToJson(e, u->context);
+        store();
+        t->pending.newJson = u->elementToJson(e, u->context);
+    }
+    u->notifyUpdated(e);
+}
+
+// Scalar members share one shape.
+#define PW_SCALAR_MODIFY(Class, Type)                                                              \
+    void Class::modify(Type value)                                                                 \
+    {                                                                                              \
+        if (value == m_value)                                                                      \
+            return;                                                                                \
+        if (!canRecord([&] { set(value); }))                                                       \
+            return;                                                                                \
+        recordedStore([&] { set(value); });                                                        \
+    }                                                                                              \
+    void Class::assign(NewDeProp *other)                                                           \
+    {                                                                                              \
+        if (auto *o = dynamic_cast<Class *>(other))                                                \
+            modify(o->get());                                                                      \
+    }
+
+NewDeString::NewDeString(const QString &key, NewDeOwner *owner, bool persistent) : NewDeProp(key, owner, persistent) {}
+PW_SCALAR_MODIFY(NewDeString, const QString &)
+
+NewDeBoolean::NewDeBoolean(const QString &key, NewDeOwner *owner, bool persistent) : NewDeProp(key, owner, persistent) {}
+PW_SCALAR_MODIFY(NewDeBoolean, bool)
+
+NewDeDouble::NewDeDouble(const QString &key, NewDeOwner *owner, bool persistent) : NewDeProp(key, owner, persistent) {}
+PW_SCALAR_MODIFY(NewDeDouble, double)
+
+NewDeULong::NewDeULong(const QString &key, NewDeOwner *owner, bool persistent) : NewDeProp(key, owner, persistent) {}
+PW_SCALAR_MODIFY(NewDeULong, quint64)
+
+NewDeInt::NewDeInt(const QString &key, NewDeOwner *owner, bool persistent) : NewDeProp(key, owner, persistent) {}
+PW_SCALAR_MODIFY(NewDeInt, int)
+
+NewDeEnumBase::NewDeEnumBase(const QString &key, const QString &enumName, NewDeOwner *owner, bool persistent,
+                             int initialValue)
+    : NewDeProp(key, owner, persistent), m_value(initialValue), m_enumName(enumName)
+{
+}
+PW_SCALAR_MODIFY(NewDeEnumBase, int)
+
+#undef PW_SCALAR_MODIFY
+
+// Rect and colour: the property owns what it holds and frees what it does not keep.
+
+NewDeRect::NewDeRect(const QString &key, NewDeOwner *owner, bool persistent) : NewDeProp(key, owner, persistent) {}
+
+NewDeRect::~NewDeRect() { delete m_value; }
+
+void NewDeRect::set(graphic::Rect *value)
+{
+    if (value == m_value)
+        return;
+    delete m_value;
+    m_value = value;
+}
+
+void NewDeRect::modify(graphic::Rect *value)
+{
+    if (value == m_value)
+        return;
+    if (!canRecord([&] { set(value); })) {
+        if (!util())
+            delete value;
+        return;
+    }
+    recordedStore([&] { set(value); });
+}
+
+void NewDeRect::assign(NewDeProp *other)
+{
+    auto *o = dynamic_cast<NewDeRect *>(other);
+    if (!o)
+        return;
+    modify(o->get() ? o->get()->clone() : nullptr);
+}
+
+NewDeColor::NewDeColor(const QString &key, NewDeOwner *owner, bool persistent)
+    : NewDeProp(key, owner, persistent), m_value(new QColor())
+{
+}
+
+NewDeColor::~NewDeColor() { delete m_value; }
+
+void NewDeColor::set(QColor *value)
+{
+    if (value == m_value)
+        return;
+    delete m_value;
+    m_value = value ? value : new QColor();
+}
+
+void NewDeColor::modify(QColor *value)
+{
+    if (value == m_value)
+        return;
+    if (!canRecord([&] { set(value); })) {
+        if (!util())
+            delete value;
+        return;
+    }
+    recordedStore([&] { set(value); });
+}
+
+void NewDeColor::assign(NewDeProp *other)
+{
+    if (auto *o = dynamic_cast<NewDeColor *>(other))
+        modify(new QColor(*o->get()));
+}
+
+}}} // namespace com::vorlen::doc

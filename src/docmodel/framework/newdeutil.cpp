@@ -1,0 +1,143 @@
+#include "docmodel/framework/newdeutil.h"
+
+#include "docmodel/framework/newdecontainers.h"
+#include "docmodel/framework/newdeowner.h"
+
+#include <QPointer>
+
+namespace com { namespace vorlen { namespace doc {
+
+NewDeUtil::NewDeUtil() : context(new serialize::SerializeContext()) {}
+
+NewDeUtil::~NewDeUtil()
+{
+    delete transaction;
+    qDeleteAll(undoList);
+    qDeleteAll(redoList);
+    delete context;
+}
+
+int NewDeUtil::propertyKind(const QString &className, const QString &propertyName)
+{
+    if (className == QLatin1String("DO"))
+        return KindOwner;
+    if (className == QLatin1String("DOS"))
+        return KindOwnerList;
+    if (className == QLatin1String("DDR"))
+        return KindDependRef;
+    if (className == QLatin1String("DR") || className == QLatin1String("DRS"))
+        return KindDependRefList;
+    return KindProperty;
+}
+
+void NewDeUtil::notify(NewDocumentElement *e, OperationType type)
+{
+    if (listener && e)
+        listener(e, type);
+}
+
+void NewDeUtil::notifyUpdated(NewDocumentElement *e) { notify(e, OpUpdate); }
+void NewDeUtil::notifyCreated(NewDocumentElement *e) { notify(e, OpCreate); }
+void NewDeUtil::notifyDeleted(NewDocumentElement *e) { notify(e, OpDelete); }
+void NewDeUtil::notifyAdded(NewDocumentElement *e) { notify(e, OpAdd); }
+void NewDeUtil::notifyRemoved(NewDocumentElement *e) { notify(e, OpRemove); }
+void NewDeUtil::notifyMoved(NewDocumentElement *e) { notify(e, OpMove); }
+
+Transaction *NewDeUtil::currentTransaction()
+{
+    if (!transaction)
+        beginTransaction();
+    return transaction;
+}
+
+void NewDeUtil::beginTransaction()
+{
+    delete transaction;
+    transaction = new Transaction();
+}
+
+void NewDeUtil::discardTransaction()
+{
+    delete transaction;
+    transaction = nullptr;
+}
+
+QString NewDeUtil::operationLetter(int type)
+{
+    switch (type) {
+    case OpCreate:
+        return QStringLiteral("C");
+    case OpUpdate:
+        return QStringLiteral("U");
+    case OpDelete:
+        return QStringLiteral("D");
+    case OpSetReference:
+        return QStringLiteral("S");
+    case OpMove:
+        return QStringLiteral("M");
+    case OpAdd:
+        return QStringLiteral("A");
+    case OpRemove:
+        return QStringLiteral("R");
+    default:
+        return QStringLiteral("N");
+    }
+}
+
+void NewDeUtil::recordOperation(OperationType type, const QString &key, int parentOid, int oldOid, int oid,
+                                const QJsonValue &oldJson, int oldIndex, const QJsonValue &newJson, int newIndex)
+{
+    Transaction *t = currentTransaction();
+    t->operationSet->operations.append(
+        new Operation(type, key, parentOid, oldOid, oid, oldJson, oldIndex, newJson, newIndex));
+    t->resetPending();
+}
+
+void NewDeUtil::flushPendingUpdate()
+{
+    Transaction *t = currentTransaction();
+    if (t->pending.type == OpNone)
+        return;
+    const Operation &p = t->pending;
+    recordOperation(OpUpdate, p.key, p.parentOid, p.oldOid, p.oid, p.oldJson, -1, p.newJson, -1);
+}
+
+void NewDeUtil::flushPendingIfRegistered()
+{
+    Transaction *t = currentTransaction();
+    if (!context->objectOf(t->pending.oid))
+        return;
+    const Operation &p = t->pending;
+    recordOperation(OpUpdate, p.key, p.parentOid, p.oldOid, p.oid, p.oldJson, p.oldIndex, p.newJson, p.newIndex);
+}
+
+void NewDeUtil::discardElements(serialize::SerializeContext *c)
+{
+    QList<QPointer<NewDocumentElement>> roots;
+    QVector<int> *ids = c->ids();
+    for (int id : *ids) {
+        auto *e = dynamic_cast<NewDocumentElement *>(c->objectOf(id));
+        if (e && e->kind() == KindOwner && !e->owner())
+            roots.append(e);
+    }
+    delete ids;
+    for (const QPointer<NewDocumentElement> &e : roots) {
+        if (e)
+            e->removeOnce();
+    }
+    c->clear();
+    c->clearById();
+    c->unwrittenList.clear();
+}
+
+QJsonObject NewDeUtil::referenceJson(int id)
+{
+    QJsonObject json;
+    json.insert(QStringLiteral("oid"), id);
+    auto *e = dynamic_cast<NewDocumentElement *>(context->objectOf(id));
+    if (e)
+        json.insert(QStringLiteral("type"), e->typeName());
+    return json;
+}
+
+}}} // namespace com::vorlen::doc

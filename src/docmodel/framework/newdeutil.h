@@ -1,0 +1,112 @@
+// The service object of one element tree: JSON writers and readers, change notifications and
+// the open transaction that recorded operations write into.
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <functional>
+
+#include "docmodel/framework/operation.h"
+#include "docmodel/framework/serializecontext.h"
+
+namespace com { namespace vorlen { namespace doc {
+
+class NewDocumentElement;
+class NewDeOwner;
+class NewDeProp;
+class NewDeBox;
+
+using ChangeListener = std::function<void(NewDocumentElement *, OperationType)>;
+
+class NewDeUtil : public QObject {
+public:
+    NewDeUtil();
+    ~NewDeUtil() override;
+
+    // JSON form of elements, properties and containers.
+    virtual QJsonObject propertyToJson(NewDeProp *property, serialize::SerializeContext *context);
+    virtual void jsonToProperty(NewDeProp *property, const QJsonValue &value,
+                                serialize::SerializeContext *context);
+    virtual QString enumToString(const QString &enumName, NewDeProp *property) = 0;
+    virtual void stringToEnum(NewDeProp *property, const QString &enumName, const QString &text) = 0;
+    virtual QJsonValue elementToJson(NewDocumentElement *e, serialize::SerializeContext *context);
+    virtual QJsonValue elementToJsonShallow(NewDocumentElement *e, serialize::SerializeContext *context);
+    virtual NewDocumentElement *jsonToElement(const QJsonValue &value, serialize::SerializeContext *context,
+                                              int kind);
+    virtual NewDocumentElement *jsonToOwnedElement(const QJsonValue &value, serialize::SerializeContext *context);
+    virtual int propertyKind(const QString &className, const QString &propertyName);
+    // A new, initialised element of that class; an unknown name gives the util's root class.
+    virtual NewDocumentElement *createByTypeName(const QString &typeName) = 0;
+    virtual QJsonValue elementToJsonFiltered(NewDocumentElement *e, serialize::SerializeContext *context);
+    virtual NewDocumentElement *jsonToElement2(const QJsonValue &value, serialize::SerializeContext *context,
+                                               int kind);
+    virtual NewDocumentElement *jsonToOwnedElement2(const QJsonValue &value, serialize::SerializeContext *context);
+    virtual void resolvePlaceholders(NewDocumentElement *e, serialize::SerializeContext *context);
+    virtual void resolveAll(serialize::SerializeContext *context);
+
+    // Change listener calls; nothing without a listener or an element.
+    virtual void notifyUpdated(NewDocumentElement *e);
+    virtual void notifyCreated(NewDocumentElement *e);
+    virtual void notifyDeleted(NewDocumentElement *e);
+    virtual void notifyAdded(NewDocumentElement *e);
+    virtual void notifyRemoved(NewDocumentElement *e);
+    virtual void notifyMoved(NewDocumentElement *e);
+
+    // Transactions.
+    virtual Transaction *currentTransaction();
+    virtual void beginTransaction();
+    virtual void discardTransaction();
+    // Performs one operation on the tree without recording.
+    virtual void applyOperation(OperationType type, const QString &key, int parentOid, int oldOid, int oid,
+                                const QJsonValue &jsonA, int indexA, const QJsonValue &jsonB, int indexB) = 0;
+    virtual QString operationLetter(int type);
+    virtual void recordOperation(OperationType type, const QString &key, int parentOid, int oldOid, int oid,
+                                 const QJsonValue &oldJson, int oldIndex, const QJsonValue &newJson,
+                                 int newIndex);
+    // {"oid": id, "type": bare class name}; "oid" alone when nothing is registered under id.
+    virtual QJsonObject referenceJson(int id);
+
+    // Records the pending update of the open transaction when there is one (container
+    // operations, property changes of another element).
+    void flushPendingUpdate();
+    // Records the pending update only while its element is still registered (removal,
+    // factories, commit).
+    void flushPendingIfRegistered();
+
+    // Frees what a read left in a context (for example after a failed load): every registered
+    // element without a holder is removed plainly with everything it holds, then the context is
+    // emptied. The elements must not be part of a live tree.
+    void discardElements(serialize::SerializeContext *context);
+
+    int majorVersion = 1;
+    int minorVersion = 0;
+    serialize::SerializeContext *context;
+    QList<OperationSet *> undoList;
+    QList<OperationSet *> redoList;
+    Transaction *transaction = nullptr;
+    ChangeListener listener;
+    bool replaying = false;
+
+protected:
+    QJsonValue writeDeep(NewDocumentElement *e, serialize::SerializeContext *context, bool shallow);
+    NewDocumentElement *readElement(const QJsonValue &value, serialize::SerializeContext *context, int kind,
+                                    bool second, NewDocumentElement *like);
+    NewDocumentElement *readOwnedInto(NewDocumentElement *e, const QJsonObject &object,
+                                      serialize::SerializeContext *context, bool second);
+    NewDocumentElement *readNested(const QJsonValue &value, serialize::SerializeContext *context, int kind,
+                                   bool second);
+
+private:
+    void notify(NewDocumentElement *e, OperationType type);
+    // Elements whose boxes are being read; an item naming one of them would make a cycle.
+    QList<NewDocumentElement *> m_reading;
+};
+
+// The reference object of the JSON form: {"oid", "type": "ref-" + class name}.
+QJsonObject referenceObject(NewDocumentElement *target, serialize::SerializeContext *context);
+
+}}} // namespace com::vorlen::doc

@@ -1,0 +1,600 @@
+// The JSON form of element trees: writers, readers and placeholder resolution.
+#include <QJsonArray>
+#include <QJsonObject>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "docmodel/framework/newdecontainers.h"
+#include "docmodel/framework/newdeowner.h"
+#include "docmodel/framework/newdeutil.h"
+
+namespace com { namespace vorlen { namespace doc {
+
+using serialize::SerializeContext;
+
+namespace {
+
+const QString kOid = QStringLiteral("oid");
+const QString kPid = QStringLiteral("pid");
+const QString kType = QStringLiteral("type");
+const QString kValue = QStringLiteral("value");
+const QString kRefPrefix = QStringLiteral("ref-");
+
+// Numbers from outside are clamped before they are narrowed.
+int toInt(const QJsonValue &v)
+{
+    if (!v.isDouble())
+        return 0;
+    double d = v.toDouble();
+    if (!std::isfinite(d))
+        return 0;
+    d = std::clamp(d, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max()));
+    return int(d);
+}
+
+quint64 toULong(const QJsonValue &v)
+{
+    if (!v.isDouble())
+        return 0;
+    double d = v.toDouble();
+    if (!std::isfinite(d))
+        return 0;
+    // Written as a signed 64-bit number: values above the signed range come back negative.
+    if (d >= 9223372036854775807.0)
+        return quint64(std::numeric_limits<qint64>::max());
+    if (d <= -9223372036854775808.0)
+        return quint64(std::numeric_limits<qint64>::min());
+    return quint64(qint64(d));
+}
+
+int component(const QJsonValue &v) { return std::clamp(toInt(v), 0, 255); }
+
+// An id read from a file; 0 (no element) for anything that is not a usable id.
+int toId(const QJsonValue &v)
+{
+    if (!v.isDouble())
+        return 0;
+    double d = v.toDouble();
+    if (!(d >= 1.0 && d <= double(SerializeContext::MaxReadableId)))
+        return 0;
+    return int(d);
+}
+
+NewDocumentElement *holderOf(NewDocumentElement *e)
+{
+    NewDocumentElement *h = e->owner();
+    if (h && isContainerKind(h->kind()))
+        h = h->owner();
+    return h;
+}
+
+NewDocumentElement *registered(SerializeContext *c, int id)
+{
+    return dynamic_cast<NewDocumentElement *>(c->objectOf(id));
+}
+
+// The registered owner element under id, or null (ids of properties and containers that a
+// shared context may hold do not count).
+NewDeOwner *registeredOwner(SerializeContext *c, int id)
+{
+    NewDocumentElement *e = registered(c, id);
+    return e && e->kind() == KindOwner ? static_cast<NewDeOwner *>(e) : nullptr;
+}
+
+// Whether t is holder or the holder of one of its holders (placing t there makes a cycle).
+bool isAncestorOrSelf(NewDocumentElement *t, NewDocumentElement *holder)
+{
+    int guard = 0;
+    for (NewDocumentElement *p = holder; p && guard < 1000000; p = p->owner(), ++guard) {
+        if (p == t)
+            return true;
+    }
+    return false;
+}
+
+// An owned element's box names its class exactly.
+bool fitsBox(NewDeBox *box, NewDocumentElement *e)
+{
+    return box->elementTypeName.isEmpty() || e->typeName() == box->elementTypeName;
+}
+
+} // namespace
+
+QJsonObject referenceObject(NewDocumentElement *target, SerializeContext *context)
+{
+    QJsonObject json;
+    json.insert(kOid, context->idOf(target));
+    json.insert(kType, kRefPrefix + (target ? target->typeName() : QString()));
+    return json;
+}
+
+// --- properties --------------------------------------------------------------------------
+
+QJsonObject NewDeUtil::propertyToJson(NewDeProp *p, SerializeContext *context)
+{
+    QJsonObject json;
+    if (!p)
+        return json;
+    const QString type = p->typeName();
+    json.insert(kOid, context->idOf(p));
+    json.insert(kType, type);
+    if (type == QLatin1String("boolean")) {
+        if (auto *v = dynamic_cast<NewDeBoolean *>(p))
+            json.insert(kValue, v->get());
+    } else if (type == QLatin1String("int")) {
+        if (auto *v = dynamic_cast<NewDeInt *>(p))
+            json.insert(kValue, v->get());
+    } else if (type == QLatin1String("ulong")) {
+        if (auto *v = dynamic_cast<NewDeULong *>(p))
+            json.insert(kValue, qint64(v->get()));
+    } else if (type == QLatin1String("double")) {
+        if (auto *v = dynamic_cast<NewDeDouble *>(p))
+            json.insert(kValue, v->get());
+    } else if (type == QLatin1String("String")) {
+        if (auto *v = dynamic_cast<NewDeString *>(p))
+            json.insert(kValue, v->get());
+    } else if (type == QLatin1String("Rect")) {
+        auto *v = dynamic_cast<NewDeRect *>(p);
+        graphic::Rect *r = v ? v->get() : nullptr;
+        json.insert(QStringLiteral("left"), r ? r->left : 0);
+        json.insert(QStringLiteral("top"), r ? r->top : 0);
+        json.insert(QStringLiteral("width"), r ? r->width : 0);
+        json.insert(QStringLiteral("height"), r ? r->height : 0);
+    } else if (type == QLatin1String("Color")) {
+        auto *v = dynamic_cast<NewDeColor *>(p);
+        QColor color = v && v->get() ? *v->get() : QColor();
+        json.insert(QStringLiteral("red"), color.red());
+        json.insert(QStringLiteral("green"), color.green());
+        json.insert(QStringLiteral("blue"), color.blue());
+        json.insert(QStringLiteral("alpha"), color.alpha());
+    } else {
+        json.insert(kValue, enumToString(type, p));
+    }
+    return json;
+}
+
+void NewDeUtil::jsonToProperty(NewDeProp *p, const QJsonValue &value, SerializeContext *context)
+{
+    if (!p || !value.isObject())
+        return;
+    const QJsonObject o = value.toObject();
+    const QJsonValue v = o.value(kValue);
+    const QString type = p->typeName();
+    if (type == QLatin1String("boolean")) {
+        if (auto *prop = dynamic_cast<NewDeBoolean *>(p))
+            prop->set(v.isBool() ? v.toBool() : false);
+    } else if (type == QLatin1String("int")) {
+        if (auto *prop = dynamic_cast<NewDeInt *>(p))
+            prop->set(toInt(v));
+    } else if (type == QLatin1String("ulong")) {
+        if (auto *prop = dynamic_cast<NewDeULong *>(p))
+            prop->set(toULong(v));
+    } else if (type == QLatin1String("double")) {
+        if (auto *prop = dynamic_cast<NewDeDouble *>(p))
+            prop->set(v.isDouble() ? v.toDouble() : 0.0);
+    } else if (type == QLatin1String("String")) {
+        if (auto *prop = dynamic_cast<NewDeString *>(p))
+            prop->set(v.isString() ? v.toString() : QString());
+    } else if (type == QLatin1String("Rect")) {
+        if (auto *prop = dynamic_cast<NewDeRect *>(p))
+            prop->set(new graphic::Rect(toInt(o.value(QStringLiteral("left"))), toInt(o.value(QStringLiteral("top"))),
+                                        toInt(o.value(QStringLiteral("width"))),
+                                        toInt(o.value(QStringLiteral("height")))));
+    } else if (type == QLatin1String("Color")) {
+        if (auto *prop = dynamic_cast<NewDeColor *>(p))
+            prop->set(new QColor(component(o.value(QStringLiteral("red"))), component(o.value(QStringLiteral("green"))),
+                                 component(o.value(QStringLiteral("blue"))),
+                                 component(o.value(QStringLiteral("alpha")))));
+    } else {
+        stringToEnum(p, type, v.toString());
+    }
+}
+
+// --- writers -----------------------------------------------------------------------------
+
+QJsonValue NewDeUtil::elementToJson(NewDocumentElement *e, SerializeContext *context)
+{
+    return writeDeep(e, context, false);
+}
+
+QJsonValue NewDeUtil::elementToJsonShallow(NewDocumentElement *e, SerializeContext *context)
+{
+    if (!e || e->kind() != KindOwner)
+        return QJsonValue();
+    return writeDeep(e, context, true);
+}
+
+QJsonValue NewDeUtil::writeDeep(NewDocumentElement *e, SerializeContext *context, bool shallow)
+{
+    if (!e)
+        return QJsonValue();
+    switch (e->kind()) {
+    case KindOwner: {
+        auto *owner = static_cast<NewDeOwner *>(e);
+        QJsonObject json;
+        json.insert(kOid, context->idOf(e));
+        json.insert(kPid, context->idOf(holderOf(e)));
+        json.insert(kType, e->typeName());
+        for (NewDeProp *p : owner->propertyList) {
+            if (p->isPersistent())
+                json.insert(p->name(), propertyToJson(p, context));
+        }
+        for (NewDeBox *b : owner->boxList) {
+            if (!b->persistent)
+                continue;
+            if (shallow && b->content) {
+                int k = b->content->kind();
+                if (k == KindOwnerList || k == KindReference || k == KindReferenceList)
+                    continue;
+            }
+            json.insert(b->key, elementToJson(b->content, context));
+        }
+        return json;
+    }
+    case KindOwnerList: {
+        QJsonArray array;
+        for (NewDeOwner *item : *static_cast<NewDeListBase *>(e)->items)
+            array.append(elementToJson(item, context));
+        return array;
+    }
+    case KindDependRef:
+    case KindReference: {
+        // A dependent reference without a target is written like an empty reference.
+        NewDeOwner *target = static_cast<NewDeSingleRefBase *>(e)->target();
+        return target ? QJsonValue(referenceObject(target, context)) : QJsonValue();
+    }
+    case KindDependRefList:
+    case KindReferenceList: {
+        QJsonArray array;
+        for (NewDeOwner *item : *static_cast<NewDeListBase *>(e)->items)
+            array.append(referenceObject(item, context));
+        return array;
+    }
+    default:
+        return QJsonValue();
+    }
+}
+
+QJsonValue NewDeUtil::elementToJsonFiltered(NewDocumentElement *e, SerializeContext *context)
+{
+    if (!e)
+        return QJsonValue();
+    switch (e->kind()) {
+    case KindOwner: {
+        if (!context->accepts(e))
+            return QJsonValue();
+        if (context->contains(e) && !context->unwrittenList.contains(e))
+            return referenceObject(e, context);
+        context->unwrittenList.removeAll(e);
+        QJsonObject json;
+        json.insert(kOid, context->idOf(e));
+        NewDocumentElement *h = holderOf(e);
+        int pid = 0;
+        if (h && context->accepts(h)) {
+            if (!context->contains(h) && !context->unwrittenList.contains(h))
+                context->unwrittenList.append(h);
+            pid = context->idOf(h);
+        }
+        json.insert(kPid, pid);
+        json.insert(kType, e->typeName());
+        auto *owner = static_cast<NewDeOwner *>(e);
+        for (NewDeProp *p : owner->propertyList) {
+            if (p->isPersistent())
+                json.insert(p->name(), propertyToJson(p, context));
+        }
+        for (NewDeBox *b : owner->boxList) {
+            if (b->persistent)
+                json.insert(b->key, elementToJsonFiltered(b->content, context));
+        }
+        return json;
+    }
+    case KindOwnerList:
+    case KindReferenceList:
+    case KindDependRefList: {
+        bool keepNulls = e->kind() == KindDependRefList;
+        QJsonArray array;
+        const auto items = *static_cast<NewDeListBase *>(e)->items;
+        for (NewDeOwner *item : items) {
+            QJsonValue v = elementToJsonFiltered(item, context);
+            if (keepNulls || !v.isNull())
+                array.append(v);
+        }
+        return array;
+    }
+    case KindDependRef:
+    case KindReference: {
+        NewDeOwner *target = static_cast<NewDeSingleRefBase *>(e)->target();
+        if (target && context->contains(target))
+            return referenceObject(target, context);
+        return elementToJsonFiltered(target, context).toObject();
+    }
+    default:
+        return QJsonValue();
+    }
+}
+
+// --- readers -----------------------------------------------------------------------------
+
+NewDocumentElement *NewDeUtil::jsonToElement(const QJsonValue &value, SerializeContext *context, int kind)
+{
+    return readElement(value, context, kind, false, nullptr);
+}
+
+NewDocumentElement *NewDeUtil::jsonToOwnedElement(const QJsonValue &value, SerializeContext *context)
+{
+    return jsonToElement(value, context, KindOwner);
+}
+
+NewDocumentElement *NewDeUtil::jsonToElement2(const QJsonValue &value, SerializeContext *context, int kind)
+{
+    return readElement(value, context, kind, true, nullptr);
+}
+
+NewDocumentElement *NewDeUtil::jsonToOwnedElement2(const QJsonValue &value, SerializeContext *context)
+{
+    return jsonToElement2(value, context, KindOwner);
+}
+
+NewDocumentElement *NewDeUtil::readNested(const QJsonValue &value, SerializeContext *context, int kind, bool second)
+{
+    return second ? jsonToElement2(value, context, kind) : jsonToElement(value, context, kind);
+}
+
+NewDocumentElement *NewDeUtil::readElement(const QJsonValue &value, SerializeContext *context, int kind,
+                                           bool second, NewDocumentElement *like)
+{
+    if (kind == KindOwner) {
+        const QJsonObject o = value.toObject();
+        int id = toId(o.value(kOid));
+        if (id == 0)
+            return nullptr;
+        if (NewDocumentElement *existing = registered(context, id))
+            return existing->kind() == KindOwner ? existing : nullptr;
+        const QString type = o.value(kType).toString();
+        if (type.startsWith(kRefPrefix))
+            return new NewDeReplacer(id);
+        NewDocumentElement *e = createByTypeName(type);
+        if (!e)
+            return nullptr;
+        if (e->kind() != KindOwner) {
+            delete e;
+            return nullptr;
+        }
+        return readOwnedInto(e, o, context, second);
+    }
+    if (!isContainerKind(kind))
+        return nullptr;
+
+    NewDeContainer *container = nullptr;
+    if (like && like->kind() == kind)
+        container = static_cast<NewDeContainer *>(like)->createEmpty(like->name(), like->owner());
+    else
+        container = createGenericContainer(kind, QString(), nullptr);
+    container->setUtil(this);
+
+    if (kind == KindOwnerList || kind == KindDependRefList || kind == KindReferenceList) {
+        auto *list = static_cast<NewDeListBase *>(container);
+        const QJsonArray array = value.toArray();
+        for (const QJsonValue &item : array) {
+            NewDocumentElement *x = readNested(item, context, KindOwner, second);
+            if (!x)
+                continue; // a null, malformed or id-less item is skipped
+            auto *element = static_cast<NewDeOwner *>(x);
+            // An element of another class than the list holds is left out; a placeholder is
+            // checked once it is resolved.
+            if (x->kind() == KindOwner && !container->accepts(element)) {
+                context->addReadError(QStringLiteral("element %1 of class %2 does not fit \"%3\"")
+                                          .arg(x->oid())
+                                          .arg(x->typeName(), container->name()));
+                continue;
+            }
+            if (kind == KindOwnerList) {
+                // An element already held elsewhere, or one that contains this list, cannot be
+                // owned here too.
+                if (x->kind() == KindOwner && (x->owner() || m_reading.contains(x))) {
+                    context->addReadError(QStringLiteral("element %1 is owned twice").arg(x->oid()));
+                    continue;
+                }
+                static_cast<NewDeOwnerListBase *>(list)->insert(element, list->count());
+            } else {
+                static_cast<NewDeWeakListBase *>(list)->insert(element, list->count());
+            }
+        }
+        return container;
+    }
+
+    // Single references.
+    auto *ref = static_cast<NewDeSingleRefBase *>(container);
+    if (kind == KindReference && value.isNull())
+        return container;
+    const QJsonObject o = value.toObject();
+    int id = toId(o.value(kOid));
+    if (id == 0) {
+        if (kind == KindDependRef)
+            context->addReadError(QStringLiteral("dependent reference without target"));
+        return container;
+    }
+    if (NewDeOwner *existing = registeredOwner(context, id)) {
+        if (ref->accepts(existing))
+            ref->setTarget(existing);
+        else if (kind == KindDependRef)
+            context->addReadError(QStringLiteral("dependent target %1 of another class").arg(id));
+    } else if (registered(context, id)) {
+        if (kind == KindDependRef)
+            context->addReadError(QStringLiteral("dependent reference to a non-element %1").arg(id));
+    } else if (o.value(kType).toString().startsWith(kRefPrefix)) {
+        ref->setTarget(new NewDeReplacer(id));
+    } else if (NewDocumentElement *e = createByTypeName(o.value(kType).toString())) {
+        if (e->kind() != KindOwner) {
+            delete e;
+        } else {
+            auto *target = static_cast<NewDeOwner *>(readOwnedInto(e, o, context, second));
+            if (ref->accepts(target))
+                ref->setTarget(target);
+            else
+                context->addReadError(QStringLiteral("element %1 of class %2 does not fit \"%3\"")
+                                          .arg(id)
+                                          .arg(target->typeName(), container->name()));
+        }
+    }
+    return container;
+}
+
+NewDocumentElement *NewDeUtil::readOwnedInto(NewDocumentElement *e, const QJsonObject &o, SerializeContext *context,
+                                             bool second)
+{
+    auto *owner = static_cast<NewDeOwner *>(e);
+    e->setUtil(this);
+    context->registerObject(toId(o.value(kOid)), e);
+    m_reading.append(e);
+    for (NewDeProp *p : owner->propertyList) {
+        if (p->isPersistent())
+            jsonToProperty(p, o.value(p->name()), context);
+    }
+    const auto boxes = owner->boxList;
+    for (NewDeBox *b : boxes) {
+        if (!b->persistent)
+            continue;
+        const QJsonValue v = o.value(b->key);
+        NewDocumentElement *content = nullptr;
+        if (b->kind == KindOwner) {
+            content = readNested(v, context, KindOwner, second);
+            // A missing or unusable owned element keeps the box's default content.
+            if (!content)
+                continue;
+            if (content->kind() == KindOwner && (content->owner() || m_reading.contains(content))) {
+                context->addReadError(QStringLiteral("element %1 is owned twice").arg(content->oid()));
+                continue;
+            }
+            if (content->kind() == KindOwner && !fitsBox(b, content)) {
+                context->addReadError(QStringLiteral("element %1 of class %2 does not fit \"%3\"")
+                                          .arg(content->oid())
+                                          .arg(content->typeName(), b->key));
+                continue;
+            }
+        } else if (isContainerKind(b->kind)) {
+            content = readElement(v, context, b->kind, second, b->content);
+        }
+        if (!content)
+            continue;
+        b->setContent(content);
+        content->setName(b->key);
+    }
+    m_reading.removeLast();
+    return e;
+}
+
+// --- placeholders ------------------------------------------------------------------------
+
+void NewDeUtil::resolvePlaceholders(NewDocumentElement *e, SerializeContext *context)
+{
+    if (!e || e->kind() != KindOwner)
+        return;
+    auto *owner = static_cast<NewDeOwner *>(e);
+    const auto boxes = owner->boxList;
+    for (NewDeBox *b : boxes) {
+        NewDocumentElement *content = b->content;
+        if (!content)
+            continue;
+        switch (content->kind()) {
+        case KindPlaceholder: {
+            NewDeOwner *t = registeredOwner(context, content->oid());
+            if (t && !t->owner() && !isAncestorOrSelf(t, owner) && fitsBox(b, t)) {
+                b->setContent(t);
+                t->setName(b->key);
+                break;
+            }
+            // The owned element is missing: the tree is incomplete. The box gets a fresh
+            // default so that nothing holds a placeholder.
+            context->addReadError(QStringLiteral("owned element %1 not found").arg(content->oid()));
+            if (NewDocumentElement *d = createByTypeName(b->elementTypeName)) {
+                if (d->kind() == KindOwner && fitsBox(b, d)) {
+                    d->setUtil(owner->util());
+                    b->setContent(d);
+                    d->setName(b->key);
+                } else {
+                    delete d;
+                }
+            }
+            break;
+        }
+        case KindOwnerList:
+        case KindDependRefList: {
+            auto *list = static_cast<NewDeListBase *>(content);
+            bool owning = content->kind() == KindOwnerList;
+            int i = 0;
+            while (i < list->items->size()) {
+                NewDeOwner *item = list->items->at(i);
+                if (item->kind() != KindPlaceholder) {
+                    ++i;
+                    continue;
+                }
+                NewDeOwner *t = registeredOwner(context, item->oid());
+                bool usable = t && list->accepts(t) && (!owning || (!t->owner() && !isAncestorOrSelf(t, owner)));
+                if (usable) {
+                    (*list->items)[i] = t;
+                    if (owning)
+                        t->setOwner(list);
+                    t->addReferrer(list);
+                    ++i;
+                } else {
+                    context->addReadError(QStringLiteral("list item %1 not found").arg(item->oid()));
+                    list->items->remove(i);
+                }
+                delete item;
+            }
+            break;
+        }
+        case KindDependRef:
+        case KindReference: {
+            auto *ref = static_cast<NewDeSingleRefBase *>(content);
+            NewDeOwner *placeholder = ref->target();
+            if (!placeholder || placeholder->kind() != KindPlaceholder)
+                break;
+            NewDeOwner *t = registeredOwner(context, placeholder->oid());
+            if (t && !ref->accepts(t))
+                t = nullptr;
+            if (!t && content->kind() == KindDependRef)
+                context->addReadError(QStringLiteral("dependent target %1 not found").arg(placeholder->oid()));
+            ref->setTarget(t);
+            delete placeholder;
+            break;
+        }
+        case KindReferenceList: {
+            auto *list = static_cast<NewDeListBase *>(content);
+            int i = 0;
+            while (i < list->items->size()) {
+                NewDeOwner *item = list->items->at(i);
+                if (item->kind() != KindPlaceholder) {
+                    ++i;
+                    continue;
+                }
+                NewDeOwner *t = registeredOwner(context, item->oid());
+                if (t && list->accepts(t)) {
+                    (*list->items)[i] = t;
+                    t->addReferrer(list);
+                    ++i;
+                } else {
+                    list->items->removeAll(item);
+                    context->removeObj(item);
+                }
+                delete item;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
+void NewDeUtil::resolveAll(SerializeContext *context)
+{
+    QVector<int> *ids = context->ids();
+    for (int id : *ids)
+        resolvePlaceholders(registered(context, id), context);
+    delete ids;
+}
+
+}}} // namespace com::vorlen::doc

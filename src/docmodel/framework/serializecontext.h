@@ -1,0 +1,58 @@
+// Object ids of one element tree: handed out while writing, registered while reading.
+#pragma once
+
+#include <QMap>
+#include <QObject>
+#include <QStringList>
+#include <QVector>
+#include <functional>
+
+#include "docmodel/framework/documentelement.h"
+
+namespace com { namespace vorlen { namespace serialize {
+
+class SerializeContext : public QObject {
+public:
+    SerializeContext() = default;
+    ~SerializeContext() override = default;
+
+    virtual void clear();
+    virtual void clearAndDelete();
+    virtual void clearById();
+    virtual void clearAndDeleteById();
+    virtual bool contains(DocumentElement *e) const;
+    virtual int idOf(DocumentElement *e);
+    virtual DocumentElement *objectOf(int id) const;
+    virtual void registerObject(int id, DocumentElement *e);
+    virtual void removeObj(DocumentElement *e);
+    // A new vector, owned by the caller, of every id in ascending order.
+    virtual QVector<int> *ids() const;
+    virtual bool accepts(DocumentElement *e) const;
+    virtual void setFilter(std::function<bool(DocumentElement *)> filter);
+    virtual void addDeferred(std::function<void()> resolver);
+    virtual void runDeferred();
+
+    int counter() const { return m_counter; }
+
+    // Elements given an id only as the holder of a written element; the filtered writer's.
+    QList<DocumentElement *> unwrittenList;
+
+    // Problems that make a read tree incomplete (unresolved owned or dependent targets, refused
+    // items). A reader goes on; the caller decides whether the read failed.
+    void addReadError(const QString &message) { m_readErrors.append(message); }
+    const QStringList &readErrors() const { return m_readErrors; }
+    bool hasReadErrors() const { return !m_readErrors.isEmpty(); }
+
+    // Ids above this are refused by the readers, so that handing out new ids cannot overflow.
+    static constexpr int MaxReadableId = 0x3fffffff;
+
+private:
+    int m_counter = 1;
+    QMap<DocumentElement *, int> m_objectToId;
+    QMap<int, DocumentElement *> m_idToObject;
+    QList<std::function<void()>> m_deferred;
+    std::function<bool(DocumentElement *)> m_filter;
+    QStringList m_readErrors;
+};
+
+}}} // namespace com::vorlen::serialize

@@ -1,0 +1,656 @@
+// Elements, typed properties, owners, containers, object ids and the removal protocol.
+#include <QtTest>
+#include <cmath>
+#include <limits>
+
+#include "testmodel.h"
+
+using namespace com::vorlen::doc;
+using com::vorlen::graphic::Rect;
+using com::vorlen::serialize::SerializeContext;
+using namespace testmodel;
+
+namespace {
+
+// Counts the removals that reach it.
+class Probe : public NewDocumentElement {
+public:
+    int removed = 0;
+    int modifyRemoved = 0;
+    void remove() override { ++removed; }
+    void modifyRemove() override { ++modifyRemoved; }
+};
+
+int countHeard(TestUtil &u, NewDocumentElement *e, OperationType t)
+{
+    int n = 0;
+    for (const auto &p : u.heard)
+        n += (p.first == e && p.second == t) ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+class TstElements : public QObject {
+    Q_OBJECT
+
+private:
+    TestUtil *u = nullptr;
+    TRoot *root = nullptr;
+
+private slots:
+    void init()
+    {
+        u = new TestUtil();
+        root = new TRoot();
+        root->setUtil(u);
+    }
+    void cleanup()
+    {
+        if (root)
+            root->removeOnce();
+        root = nullptr;
+        delete u;
+        u = nullptr;
+    }
+
+    // --- object ids ---------------------------------------------------------------------
+
+    void contextHandsOutIdsFromTwo()
+    {
+        SerializeContext c;
+        Probe a, b;
+        QCOMPARE(c.idOf(&a), 2);
+        QCOMPARE(c.idOf(&a), 2);
+        QCOMPARE(c.counter(), 2);
+        QCOMPARE(a.oid(), 2);
+        QCOMPARE(c.idOf(nullptr), 0);
+        c.registerObject(57, &b);
+        Probe d;
+        QCOMPARE(c.idOf(&d), 58);
+        Probe x, y;
+        SerializeContext c2;
+        for (int i = 0; i < 8; ++i)
+            c2.idOf(new Probe()); // leaks avoided below via clearAndDelete
+        QCOMPARE(c2.counter(), 9);
+        c2.registerObject(5, &y);
+        QCOMPARE(c2.idOf(&x), 10);
+        c2.removeObj(&x);
+        c2.removeObj(&y);
+        c2.clearAndDelete();
+        c2.clear();
+    }
+
+    void contextRegistrationAndRemoval()
+    {
+        SerializeContext c;
+        Probe a, b;
+        c.registerObject(7, &a);
+        c.registerObject(7, &b);
+        QCOMPARE(c.objectOf(7), &b);
+        QVERIFY(c.contains(&a)); // the first keeps its entry
+        c.removeObj(&b);
+        QVERIFY(!c.objectOf(7));
+        QCOMPARE(c.idOf(&b), 8);
+        Probe p, q, r;
+        SerializeContext d;
+        d.registerObject(7, &p);
+        d.registerObject(2, &q);
+        d.registerObject(40, &r);
+        QScopedPointer<QVector<int>> ids(d.ids());
+        QCOMPARE(*ids, (QVector<int>{2, 7, 40}));
+        QVERIFY(d.accepts(nullptr));
+        int ran = 0;
+        d.runDeferred();
+        d.addDeferred([&] {
+            ++ran;
+            d.addDeferred([&] { ran += 100; });
+        });
+        d.runDeferred();
+        d.runDeferred();
+        QCOMPARE(ran, 1);
+    }
+
+    // --- removal protocol ---------------------------------------------------------------
+
+    void markingAndRanges()
+    {
+        Probe a, b, never;
+        qint64 before = NewDocumentElement::removalCounter();
+        qint64 n = a.markForRemoval();
+        QCOMPARE(n, before + 1);
+        QCOMPARE(a.markForRemoval(), qint64(0));
+        QCOMPARE(a.removalNumber(), n);
+        QVERIFY(!a.removeIfMarkedIn(n + 1, n + 5));
+        QCOMPARE(a.removed, 0);
+        QVERIFY(a.removeIfMarkedIn(n, n));
+        QCOMPARE(a.removed, 1);
+        QVERIFY(never.removeIfMarkedIn(0, 3)); // number 0 lies in a range that includes 0
+        b.removeOnce();
+        b.removeOnce();
+        QCOMPARE(b.removed, 1);
+        Probe c;
+        c.markForRemoval();
+        c.removeOnce(); // marked by a pass that has not reached it yet
+        QCOMPARE(c.removed, 0);
+        Probe d;
+        d.modifyRemoveOnce();
+        d.modifyRemoveOnce();
+        QCOMPARE(d.modifyRemoved, 1);
+    }
+
+    void setUtilPassesDownToPropertiesAndBoxes()
+    {
+        auto *r = new TRoot();
+        auto *item = new TItem();
+        r->items()->append(item);
+        TestUtil other;
+        r->setUtil(&other);
+        QCOMPARE(r->caption->util(), &other);
+        QCOMPARE(r->props()->util(), &other);
+        QCOMPARE(r->props()->title->util(), &other);
+        QCOMPARE(r->items()->util(), &other);
+        QVERIFY(!item->util()); // owner-list items get their util from factories and readers
+        TestUtil third;
+        r->caption->setUtil(&third);
+        QCOMPARE(r->caption->util(), &third);
+        QCOMPARE(r->util(), &other);
+        r->removeOnce();
+    }
+
+    void removingANoteReleasesEveryReferrerOnce()
+    {
+        u->listen();
+        TItem *note = u->addItem(root->items(), "note");
+        TItem *other = u->addItem(root->items(), "other");
+        TLink *link = u->addLink(root, note, other);
+        root->favorite()->set(note);
+        other->buddy()->set(note);
+        root->picks()->append(other);
+        root->picks()->append(note);
+        note->removeOnce();
+        QVERIFY(!root->favorite()->get());
+        QVERIFY(!other->buddy()->get());
+        QCOMPARE(root->picks()->list(), QVector<TItem *>{other});
+        QCOMPARE(root->links()->count(), 0);
+        QCOMPARE(root->items()->list(), QVector<TItem *>{other});
+        QCOMPARE(countHeard(*u, note, OpDelete), 1);
+        QCOMPARE(countHeard(*u, link, OpDelete), 1);
+        QCOMPARE(other->referrerList.count(), 2); // its owner list and the pick list remain
+    }
+
+    void removingAnOwnedChildRemovesItsHolder()
+    {
+        auto *holder = new TLink();
+        holder->setUtil(u);
+        root->links()->append(holder);
+        u->listen();
+        TProps *tag = holder->tag();
+        tag->removeOnce();
+        QCOMPARE(root->links()->count(), 0);
+        QCOMPARE(countHeard(*u, holder, OpDelete), 1);
+        QCOMPARE(countHeard(*u, tag, OpDelete), 1);
+    }
+
+    void removingAnOwnerRemovesItsOwnedChildOnce()
+    {
+        u->listen();
+        TProps *props = root->props();
+        TItem *item = u->addItem(root->items(), "a");
+        u->addItem(item->children(), "child");
+        TRoot *r = root;
+        root = nullptr;
+        r->removeOnce();
+        QCOMPARE(countHeard(*u, props, OpDelete), 1);
+        QCOMPARE(countHeard(*u, r, OpDelete), 1);
+        QCOMPARE(u->heard.size(), 4); // root, props, item and child, none twice
+    }
+
+    // An earlier step of a referrer walk deletes a later referrer: the holder that depends on
+    // the element twice, or that holds it in a box.
+    void referrerWalkSkipsReferrersDeletedEarlier_data()
+    {
+        QTest::addColumn<bool>("recorded");
+        QTest::newRow("plain") << false;
+        QTest::newRow("recorded") << true;
+    }
+    void referrerWalkSkipsReferrersDeletedEarlier()
+    {
+        QFETCH(bool, recorded);
+        u->listen();
+        TItem *x = u->addItem(root->items(), "x");
+        TLink *twice = u->addLink(root, x, x);
+        twice->via()->append(x);
+        recorded ? x->modifyRemoveOnce() : x->removeOnce();
+        QCOMPARE(root->links()->count(), 0);
+        QCOMPARE(root->items()->count(), 0);
+        QCOMPARE(countHeard(*u, twice, OpDelete), 1);
+
+        // A holder that depends on its own owned child.
+        auto *holder = new TLink();
+        holder->setUtil(u);
+        root->links()->append(holder);
+        TProps *tag = holder->tag();
+        holder->fromBox->content->setOwner(holder);
+        static_cast<NewDeDependRefBase *>(holder->fromBox->content)->set(tag);
+        recorded ? tag->modifyRemoveOnce() : tag->removeOnce();
+        QCOMPARE(root->links()->count(), 0);
+        QCOMPARE(countHeard(*u, tag, OpDelete), 1);
+        QCOMPARE(countHeard(*u, holder, OpDelete), 1);
+    }
+
+    void removingAnOwnerListWithADependentItemRemovesItOnce()
+    {
+        u->listen();
+        TItem *a = u->addItem(root->items(), "a");
+        TItem *b = u->addItem(a->children(), "b");
+        TItem *c = u->addItem(a->children(), "c");
+        TLink *link = u->addLink(root, b, c);
+        a->removeOnce();
+        QCOMPARE(countHeard(*u, b, OpDelete), 1);
+        QCOMPARE(countHeard(*u, c, OpDelete), 1);
+        QCOMPARE(countHeard(*u, link, OpDelete), 1);
+        QCOMPARE(root->links()->count(), 0);
+        QCOMPARE(root->items()->count(), 0);
+    }
+
+    void recordedRemovalRecordsTheTopOnly()
+    {
+        u->addItem(root->items(), "first");
+        TItem *a = u->addItem(root->items(), "a");
+        u->addItem(a->children(), "child");
+        int id = u->context->idOf(a);
+        a->size->modify(3); // leaves a pending update of a
+        a->modifyRemoveOnce();
+        QList<Operation *> ops = u->operations();
+        QCOMPARE(ops.size(), 2);
+        QCOMPARE(ops[0]->type, OpUpdate);
+        QCOMPARE(ops[0]->oid, id);
+        QCOMPARE(ops[1]->type, OpDelete);
+        QCOMPARE(ops[1]->oid, id);
+        QCOMPARE(ops[1]->oldIndex, 1);
+        QCOMPARE(ops[1]->newIndex, -1);
+        QCOMPARE(ops[1]->oldJson.toObject().value("oid").toInt(), id);
+        QCOMPARE(ops[1]->oldJson.toObject().value("children").toArray().size(), 1);
+        QCOMPARE(u->pending().type, OpNone);
+        QVERIFY(!u->context->objectOf(id));
+    }
+
+    // A removal begun recorded stays recorded: the holder of a dependent reference records its
+    // own deletion, the reference its set, before the element's deletion.
+    void recordedRemovalReachesDependentHolders()
+    {
+        TItem *a = u->addItem(root->items(), "a");
+        TItem *b = u->addItem(root->items(), "b");
+        TLink *link = u->addLink(root, b, a);
+        root->favorite()->set(a);
+        int linkId = u->context->idOf(link);
+        int aId = u->context->idOf(a);
+        a->modifyRemoveOnce();
+        QList<Operation *> ops = u->operations();
+        QCOMPARE(ops.size(), 3);
+        QCOMPARE(ops[0]->type, OpDelete);
+        QCOMPARE(ops[0]->oid, linkId);
+        QCOMPARE(ops[0]->oldIndex, 0);
+        QCOMPARE(ops[1]->type, OpSetReference);
+        QCOMPARE(ops[1]->oldOid, aId);
+        QCOMPARE(ops[1]->oid, 0);
+        QCOMPARE(ops[2]->type, OpDelete);
+        QCOMPARE(ops[2]->oid, aId);
+        QCOMPARE(ops[2]->oldIndex, 0);
+        QCOMPARE(root->items()->list(), QVector<TItem *>{b});
+    }
+
+    void ownerBasics()
+    {
+        QCOMPARE(root->props()->indexInOwner(), -1);
+        TItem *a = u->addItem(root->items(), "a");
+        TItem *b = u->addItem(root->items(), "b");
+        QCOMPARE(b->indexInOwner(), 1);
+        QCOMPARE(a->indexInOwner(), 0);
+        // Replacing a box's container deletes the old one (the sanitizer sees a leak otherwise).
+        auto *fresh = new NewDeReferenceList<TItem *>("picks", root);
+        root->picksBox->setContent(fresh);
+        QCOMPARE(root->picks(), fresh);
+        root->picks()->append(a);
+        root->picks()->append(a);
+        QCOMPARE(a->referrerList.count(fresh), 2);
+        a->removeReferrer(fresh);
+        QCOMPARE(a->referrerList.count(fresh), 1);
+        a->addReferrer(fresh);
+    }
+
+    void boxesMarkedByOtherPassesAreNotRemoved()
+    {
+        auto *holder = new TLink();
+        holder->setUtil(u);
+        TProps *tag = holder->tag();
+        qint64 outer = holder->markForRemoval();
+        qint64 other = tag->markForRemoval(); // claimed by a pass that has not reached it
+        holder->removeOnce();                  // marked, so nothing happens
+        QVERIFY(holder->isAlive());
+        QVERIFY(holder->removeIfMarkedIn(outer, outer));
+        // The owned element belongs to the other pass: it outlives its holder and no longer
+        // points at it.
+        QVERIFY(tag->isAlive());
+        QVERIFY(!tag->owner());
+        QVERIFY(tag->referrerList.isEmpty());
+        QVERIFY(tag->removeIfMarkedIn(other, other));
+    }
+
+    void ownerListItemInsertedTwiceIsRemovedOnce()
+    {
+        TItem *a = u->addItem(root->items(), "a");
+        root->items()->insert(a, 0);
+        QCOMPARE(root->items()->count(), 2);
+        u->listen();
+        TRoot *r = root;
+        root = nullptr;
+        r->removeOnce();
+        QCOMPARE(countHeard(*u, a, OpDelete), 1);
+    }
+
+    void utilBasics()
+    {
+        QCOMPARE(u->operationLetter(1), QString("N"));
+        QCOMPARE(u->operationLetter(0), QString("N"));
+        QCOMPARE(u->operationLetter(9), QString("N"));
+        QCOMPARE(u->operationLetter(5), QString("S"));
+        QCOMPARE(u->operationLetter(2) + u->operationLetter(3) + u->operationLetter(4) + u->operationLetter(6)
+                     + u->operationLetter(7) + u->operationLetter(8),
+                 QString("CUDMAR"));
+        QCOMPARE(u->propertyKind("DO", "x"), 4);
+        QCOMPARE(u->propertyKind("DOS", "x"), 5);
+        QCOMPARE(u->propertyKind("DDR", "x"), 6);
+        QCOMPARE(u->propertyKind("DR", "x"), 7);
+        QCOMPARE(u->propertyKind("DRS", "x"), 7);
+        QCOMPARE(u->propertyKind("TRoot", "x"), 1);
+        u->notifyUpdated(root); // no listener
+        u->listen();
+        u->notifyUpdated(nullptr);
+        QVERIFY(u->heard.isEmpty());
+        u->notifyCreated(root);
+        u->notifyUpdated(root);
+        u->notifyDeleted(root);
+        u->notifyAdded(root);
+        u->notifyRemoved(root);
+        u->notifyMoved(root);
+        QList<OperationType> types;
+        for (const auto &p : u->heard)
+            types.append(p.second);
+        QCOMPARE(types, (QList<OperationType>{OpCreate, OpUpdate, OpDelete, OpAdd, OpRemove, OpMove}));
+        // A new transaction's empty slot, and the slot after a record.
+        Transaction *t = u->currentTransaction();
+        QCOMPARE(u->currentTransaction(), t);
+        QCOMPARE(t->pending.type, OpNone);
+        QCOMPARE(t->pending.oid, 0);
+        QCOMPARE(t->pending.oldIndex, -1);
+        u->recordOperation(OpAdd, "k", 1, 2, 3, QJsonValue(1), 4, QJsonValue(2), 5);
+        QCOMPARE(t->pending.oid, -1);
+        QCOMPARE(t->operationSet->operations.size(), 1);
+        QCOMPARE(t->operationSet->operations[0]->newIndex, 5);
+        u->beginTransaction();
+        QVERIFY(u->transaction && u->transaction->operationSet->operations.isEmpty());
+        u->discardTransaction();
+        QVERIFY(!u->transaction);
+        QCOMPARE(u->referenceJson(12345), (QJsonObject{{"oid", 12345}}));
+        NewDeReplacer placeholder(44);
+        QCOMPARE(placeholder.oid(), 44);
+        QCOMPARE(placeholder.kind(), int(KindPlaceholder));
+        QCOMPARE(placeholder.typeName(), QString());
+    }
+
+    // --- typed properties ---------------------------------------------------------------
+
+    void modifyWithEqualValueDoesNothing()
+    {
+        u->listen();
+        root->count->modify(7);
+        root->caption->modify("root");
+        root->ratio->set(0.0);
+        root->ratio->modify(-0.0);
+        root->mode->modify(ModeOn);
+        QCOMPARE(u->heard.size(), 0);
+        QCOMPARE(u->pending().type, OpNone);
+        QVERIFY(u->operations().isEmpty());
+    }
+
+    void modifyRunsOfOneElementMakeOnePendingUpdate()
+    {
+        u->listen();
+        QJsonValue before = u->elementToJson(root, u->context);
+        root->count->modify(8);
+        root->caption->modify("x");
+        root->count->modify(9);
+        QVERIFY(u->operations().isEmpty());
+        QCOMPARE(u->pending().type, OpUpdate);
+        QCOMPARE(u->pending().oid, root->oid());
+        QCOMPARE(u->pending().oldJson, before);
+        QCOMPARE(u->pending().newJson, u->elementToJson(root, u->context));
+        QCOMPARE(countHeard(*u, root, OpUpdate), 3);
+    }
+
+    void modifyOfAnotherElementRecordsThePendingOne()
+    {
+        TItem *a = u->addItem(root->items(), "a");
+        root->count->modify(1);
+        a->size->modify(2);
+        QCOMPARE(u->operations().size(), 1);
+        QCOMPARE(u->operations()[0]->type, OpUpdate);
+        QCOMPARE(u->operations()[0]->oid, root->oid());
+        QCOMPARE(u->operations()[0]->oldIndex, -1);
+        QCOMPARE(u->pending().oid, a->oid());
+        root->count->modify(3);
+        a->size->modify(4);
+        QCOMPARE(u->operations().size(), 3);
+    }
+
+    void modifyWithoutRecording()
+    {
+        u->listen();
+        root->scratch->modify("changed"); // not persistent
+        QCOMPARE(root->scratch->get(), QString("changed"));
+        auto *detached = new TRoot();
+        detached->count->modify(99); // no util
+        QCOMPARE(detached->count->get(), 7);
+        // Objects offered to a property without a util are freed, not leaked.
+        detached->color->modify(new QColor(1, 2, 3));
+        detached->area->modify(new Rect(5, 6, 7, 8));
+        QCOMPARE(detached->area->get()->left, 1);
+        QCOMPARE(u->heard.size(), 0);
+        QVERIFY(u->operations().isEmpty());
+        QCOMPARE(u->pending().type, OpNone);
+        detached->removeOnce(); // an unattached tree is freed through the protocol too
+    }
+
+    void identityComparedValues()
+    {
+        u->listen();
+        Rect *held = root->area->get();
+        root->area->modify(held);
+        QCOMPARE(u->heard.size(), 0);
+        root->area->modify(new Rect(1, 2, 3, 4)); // same numbers, another object
+        QCOMPARE(u->heard.size(), 1);
+        QVERIFY(root->area->get() != held);
+        QColor *color = root->color->get();
+        root->color->modify(color);
+        QCOMPARE(u->heard.size(), 1);
+        root->color->modify(new QColor(*color));
+        QCOMPARE(u->heard.size(), 2);
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        root->ratio->set(nan);
+        root->ratio->modify(nan);
+        root->ratio->modify(nan);
+        QCOMPARE(u->heard.size(), 4);
+        QVERIFY(std::isnan(root->ratio->get()));
+    }
+
+    void assignCopiesOwnedValues()
+    {
+        TRoot *other = new TRoot();
+        other->setUtil(u);
+        other->color->set(new QColor(200, 100, 50, 25));
+        root->color->assign(other->color);
+        QVERIFY(root->color->get() != other->color->get());
+        QCOMPARE(*root->color->get(), QColor(200, 100, 50, 25));
+        other->color->get()->setRed(1);
+        QCOMPARE(root->color->get()->red(), 200);
+        root->area->assign(other->area);
+        QVERIFY(root->area->get() != other->area->get());
+        other->count->set(42);
+        root->count->assign(other->count);
+        QCOMPARE(root->count->get(), 42);
+        other->mode->set(ModeAuto);
+        root->mode->assign(other->mode);
+        QCOMPARE(root->mode->value(), ModeAuto);
+        root->caption->assign(other->count); // another class: ignored
+        QCOMPARE(root->caption->get(), QString("root"));
+        other->removeOnce();
+    }
+
+    void newPropertiesHoldTheirInitialValues()
+    {
+        NewDeInt i("i", nullptr);
+        QCOMPARE(i.get(), 0);
+        i.set(5);
+        QCOMPARE(i.get(), 5);
+        QCOMPARE(i.typeName(), QString("int"));
+        NewDeColor c("c", nullptr);
+        QVERIFY(c.get() && !c.get()->isValid());
+        QCOMPARE(c.typeName(), QString("Color"));
+        NewDeEnum<TMode> e("e", "TMode", nullptr, true, 2);
+        QCOMPARE(e.get(), 2);
+        QCOMPARE(e.typeName(), QString("TMode"));
+        QCOMPARE(e.kind(), int(KindProperty));
+        NewDeRect r("r", nullptr);
+        QVERIFY(!r.get());
+        r.remove(); // a property is never removed on its own
+        QCOMPARE(r.typeName(), QString("Rect"));
+    }
+
+    // --- containers ---------------------------------------------------------------------
+
+    void referenceSetAndModify()
+    {
+        TItem *a = u->addItem(root->items(), "a");
+        TItem *b = u->addItem(root->items(), "b");
+        u->listen();
+        root->favorite()->set(a);
+        root->favorite()->set(a);
+        QCOMPARE(a->referrerList.count(root->favorite()), 1);
+        root->favorite()->modify(b);
+        QCOMPARE(u->operations().size(), 1);
+        Operation *op = u->operations()[0];
+        QCOMPARE(op->type, OpSetReference);
+        QCOMPARE(op->key, QString("favorite"));
+        QCOMPARE(op->parentOid, root->oid());
+        QCOMPARE(op->oldOid, a->oid());
+        QCOMPARE(op->oid, b->oid());
+        QCOMPARE(op->oldJson.toObject(), (QJsonObject{{"oid", a->oid()}, {"type", "TItem"}}));
+        QCOMPARE(op->newJson.toObject(), (QJsonObject{{"oid", b->oid()}, {"type", "TItem"}}));
+        QCOMPARE(op->oldIndex, -1);
+        QCOMPARE(countHeard(*u, root, OpUpdate), 1);
+        QCOMPARE(a->referrerList.count(root->favorite()), 0);
+        root->favorite()->set(nullptr);
+        QCOMPARE(b->referrerList.count(root->favorite()), 0);
+        root->favorite()->modify(a);
+        QCOMPARE(u->operations()[1]->oldOid, 0);
+        QCOMPARE(u->operations()[1]->oldJson.toObject(), (QJsonObject{{"oid", 0}}));
+    }
+
+    void referenceListRecordedOperations()
+    {
+        TItem *a = u->addItem(root->items(), "a");
+        TItem *b = u->addItem(root->items(), "b");
+        TItem *c = u->addItem(root->items(), "c");
+        u->listen();
+        root->picks()->modifyAppend(a);
+        root->picks()->modifyAppend(a);
+        root->picks()->modifyAppend(b);
+        root->picks()->modifyRemove(c);
+        root->picks()->modifyMove(b, 1);
+        root->picks()->modifyMove(b, 0);
+        root->picks()->modifyRemove(a);
+        QList<Operation *> ops = u->operations();
+        QCOMPARE(ops.size(), 4);
+        QCOMPARE(ops[0]->type, OpAdd);
+        QCOMPARE(ops[0]->key, QString("picks"));
+        QCOMPARE(ops[0]->oid, a->oid());
+        QCOMPARE(ops[0]->oldOid, a->oid());
+        QCOMPARE(ops[1]->type, OpAdd);
+        QCOMPARE(ops[2]->type, OpMove);
+        QCOMPARE(ops[2]->oldIndex, 1);
+        QCOMPARE(ops[2]->newIndex, 0);
+        QCOMPARE(ops[3]->type, OpRemove);
+        QCOMPARE(ops[3]->newJson.toObject().value("type").toString(), QString("TItem"));
+        QCOMPARE(root->picks()->list(), QVector<TItem *>{b});
+        QCOMPARE(a->referrerList.count(root->picks()), 0);
+        QCOMPARE(countHeard(*u, root, OpUpdate), 3); // A, A, R; the move tells nobody
+
+        // Not persistent: plain, and still no duplicates through modifyAppend.
+        root->cache()->modifyAppend(a);
+        root->cache()->modifyAppend(a);
+        QCOMPARE(root->cache()->count(), 1);
+        root->cache()->append(a);
+        QCOMPARE(root->cache()->count(), 2);
+        QCOMPARE(a->referrerList.count(root->cache()), 2);
+        root->cache()->modifyClear(); // one plain removal per entry of the copy
+        QCOMPARE(root->cache()->count(), 0);
+        root->cache()->append(a);
+        root->cache()->clear();
+        QCOMPARE(root->cache()->count(), 0);
+        QCOMPARE(a->referrerList.count(root->cache()), 0);
+        QCOMPARE(u->operations().size(), 4);
+    }
+
+    void ownerListMoves()
+    {
+        TItem *a = u->addItem(root->items(), "a");
+        TItem *b = u->addItem(root->items(), "b");
+        TItem *c = u->addItem(root->items(), "c");
+        root->items()->move(c, -5);
+        QCOMPARE(root->items()->list(), (QVector<TItem *>{c, a, b}));
+        root->items()->move(c, 99);
+        QCOMPARE(root->items()->list(), (QVector<TItem *>{a, b, c}));
+        root->items()->modifyMove(b, 1);
+        QCOMPARE(u->operations().size(), 1);
+        QCOMPARE(u->operations()[0]->type, OpMove);
+        QCOMPARE(u->operations()[0]->oldIndex, 1);
+        QCOMPARE(u->operations()[0]->newIndex, 1);
+        QCOMPARE(u->operations()[0]->parentOid, root->oid());
+        root->items()->takeOne(b);
+        QCOMPARE(root->items()->count(), 2);
+        root->items()->append(b);
+    }
+
+    void ownerListRemoveReleasesWithRecording()
+    {
+        TItem *a = u->addItem(root->items(), "a");
+        root->favorite()->set(a);
+        root->picks()->append(a);
+        root->items()->remove(a);
+        QCOMPARE(root->items()->count(), 0);
+        QVERIFY(!root->favorite()->get());
+        QCOMPARE(root->picks()->count(), 0);
+        QList<Operation *> ops = u->operations();
+        QCOMPARE(ops.size(), 2);
+        QCOMPARE(ops[0]->type, OpSetReference); // referrers in registration order
+        QCOMPARE(ops[1]->type, OpRemove);
+        QVERIFY(a->isAlive());
+        a->removeOnce(); // it was not deleted
+    }
+
+    void removeAllRemovesEveryItem()
+    {
+        TItem *a = u->addItem(root->items(), "a");
+        TItem *b = u->addItem(root->items(), "b");
+        u->addLink(root, a, b);
+        root->items()->removeAll();
+        QCOMPARE(root->items()->count(), 0);
+        QCOMPARE(root->links()->count(), 0);
+        QVERIFY(u->operations().isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TstElements)
+#include "tst_elements.moc"
