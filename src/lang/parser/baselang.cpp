@@ -1,0 +1,134 @@
+#include "lang/parser/baselang.h"
+
+#include "lang/parser/myparser.h"
+
+namespace com { namespace vorlen { namespace lang { namespace parser {
+
+void collectRuleGraph(RuleElement *start, QSet<RuleElement *> &out, const SharedRuleElements *stopAt)
+{
+    // Iterative: grammars can be deep and cyclic.
+    QVector<RuleElement *> stack;
+    stack.append(start);
+    while (!stack.isEmpty()) {
+        RuleElement *e = stack.takeLast();
+        if (!e || out.contains(e) || (stopAt && stopAt->contains(e)))
+            continue;
+        out.insert(e);
+        QVector<RuleElement *> *list = nullptr;
+        switch (e->kind) {
+        case 4: list = static_cast<ChSeq *>(e)->elements; break;
+        case 5: list = static_cast<ChOr *>(e)->alternatives; break;
+        case 7: stack.append(static_cast<Text *>(e)->element); break;
+        case 8: list = static_cast<TextOr *>(e)->alternatives; break;
+        case 9: list = static_cast<TheSeq *>(e)->elements; break;
+        case 10: stack.append(static_cast<NamedRule *>(e)->body); break;
+        case 11: stack.append(static_cast<NamedRuleRef *>(e)->rule); break;
+        default: break;
+        }
+        if (list)
+            for (RuleElement *c : *list)
+                stack.append(c);
+    }
+}
+
+SharedRuleElements::SharedRuleElements(QVector<RuleElement *> roots)
+    : roots_(std::move(roots))
+{
+    for (RuleElement *r : roots_)
+        collectRuleGraph(r, elements_);
+}
+
+SharedRuleElements::~SharedRuleElements()
+{
+    qDeleteAll(elements_);
+}
+
+BaseLang::BaseLang()
+    : beforeParse([](QString) {})
+    , afterParse([](QString, ParseResult *) {})
+{
+}
+
+BaseLang::~BaseLang()
+{
+    if (tree)
+        deleteNode(tree);
+    tree = nullptr;
+    if (startRule) {
+        if (sharedElements) {
+            QSet<RuleElement *> own;
+            collectRuleGraph(startRule, own, sharedElements.get());
+            qDeleteAll(own);
+        } else {
+            deleteRuleGraph(startRule);
+        }
+    }
+    startRule = nullptr;
+}
+
+void BaseLang::init() {}
+
+QChar BaseLang::toChar(int code)
+{
+    return QChar(code);
+}
+
+void BaseLang::parse(QString name, QString text)
+{
+    if (tree) {
+        deleteNode(tree);
+        tree = nullptr;
+    }
+    beforeParse(name);
+
+    CharSeq *seq = new CharSeq(text);
+    ParseResult *result;
+    if (startRule) {
+        MyParser *parser = new MyParser();
+        result = parser->parse(seq, 0, startRule);
+        delete parser;
+    } else {
+        // A language without a grammar parses nothing.
+        result = new ParseResult(false, 0, nullptr);
+    }
+
+    if (result->ok) {
+        const QVector<Visitor> run = visitors;
+        for (const Visitor &v : run)
+            walk(name, result->node, v);
+    }
+    afterParse(name, result);
+
+    tree = result->ok ? result->node : nullptr;
+    if (!result->ok && result->node)
+        deleteNode(result->node);
+    delete result;
+    delete seq;
+}
+
+void BaseLang::walk(QString name, MyNode *node, Visitor visitor)
+{
+    if (!node)
+        return;
+    visitor(name, node);
+    QVector<MyNode *> children;
+    if (node->kind == 4)
+        children = *static_cast<ListNode *>(node)->children;
+    else if (node->kind == 5)
+        children = *static_cast<CombinedNode *>(node)->children;
+    for (MyNode *c : children)
+        walk(name, c, visitor);
+}
+
+void BaseLang::setSetting(QString key, QString value)
+{
+    settings.insert(key, value);
+}
+
+DynamicLang::DynamicLang() = default;
+
+DynamicLang::~DynamicLang() = default;
+
+void DynamicLang::loadProgram() {}
+
+}}}} // namespace com::vorlen::lang::parser

@@ -1,0 +1,597 @@
+#include "lang/parser/myparser.h"
+
+#include <memory>
+
+namespace com { namespace vorlen { namespace lang { namespace parser {
+
+namespace {
+
+using Result = std::unique_ptr<ParseResult>;
+
+ParseResult *fail(int pos) { return new ParseResult(false, pos, nullptr); }
+
+MatchResult *matchFail(int pos) { return new MatchResult(false, pos, pos, QString()); }
+
+MatchResult *matchOk(CharSeq *seq, int pos, int end) { return new MatchResult(true, pos, end, seq->textBetween(pos, end)); }
+
+bool validRepeat(int repeat) { return repeat >= RepeatMode::ZeroOrMore && repeat <= RepeatMode::Optional; }
+
+bool repeats(int repeat) { return repeat == RepeatMode::ZeroOrMore || repeat == RepeatMode::OneOrMore; }
+
+// One character at a time: Ch, Chl and Chr differ only in the test.
+template <typename Accept>
+MatchResult *matchSingle(CharSeq *seq, int pos, int repeat, Accept accept)
+{
+    if (!validRepeat(repeat))
+        return matchFail(pos);
+    const int len = seq->length();
+    int p = pos;
+    int count = 0;
+    while (p < len && accept(seq->charAt(p))) {
+        ++count;
+        ++p;
+        if (!repeats(repeat))
+            break;
+    }
+    switch (repeat) {
+    case RepeatMode::ZeroOrMore:
+    case RepeatMode::Optional:
+        return matchOk(seq, pos, p);
+    default: // once, one or more
+        return count > 0 ? matchOk(seq, pos, p) : matchFail(pos);
+    }
+}
+
+// The character list of a Chl with its element, for the matcher above.
+MatchResult *matchChlList(CharSeq *seq, int pos, Chl *e)
+{
+    const QVector<QChar> *chars = e->chars;
+    return matchSingle(seq, pos, e->repeat, [chars](QChar c) { return chars && chars->contains(c); });
+}
+
+MatchResult *matchChSeqList(CharSeq *seq, int pos, ChSeq *e)
+{
+    const int repeat = e->repeat;
+    if (!validRepeat(repeat))
+        return matchFail(pos);
+    int q = pos; // end of the last complete pass
+    int passes = 0;
+    for (;;) {
+        int r = q;
+        bool complete = true;
+        if (e->elements) {
+            for (RuleElement *part : *e->elements) {
+                std::unique_ptr<MatchResult> m(matchCharElement(seq, r, part));
+                if (!m->ok) {
+                    complete = false;
+                    break;
+                }
+                r = m->end;
+            }
+        }
+        if (complete) {
+            if (!repeats(repeat))
+                return matchOk(seq, pos, r);
+            ++passes;
+            const bool progressed = r > q;
+            q = r;
+            if (progressed)
+                continue;
+            // a pass that consumes nothing would repeat forever
+            return matchOk(seq, pos, q);
+        }
+        if (repeat == RepeatMode::ZeroOrMore || repeat == RepeatMode::Optional)
+            return matchOk(seq, pos, q);
+        if (repeat == RepeatMode::OneOrMore && passes > 0)
+            return matchOk(seq, pos, q);
+        return matchFail(pos);
+    }
+}
+
+MatchResult *matchChOrList(CharSeq *seq, int pos, ChOr *e)
+{
+    const int repeat = e->repeat;
+    if (!validRepeat(repeat))
+        return matchFail(pos);
+    int cur = pos;
+    int count = 0;
+    for (;;) {
+        bool found = false;
+        int next = cur;
+        if (e->alternatives) {
+            for (RuleElement *alt : *e->alternatives) {
+                std::unique_ptr<MatchResult> m(matchCharElement(seq, cur, alt));
+                if (m->ok) {
+                    found = true;
+                    next = m->end;
+                    break;
+                }
+            }
+        }
+        if (found) {
+            if (!repeats(repeat))
+                return matchOk(seq, pos, next);
+            ++count;
+            const bool progressed = next > cur;
+            cur = next;
+            if (progressed)
+                continue;
+            return matchOk(seq, pos, cur);
+        }
+        if (repeat == RepeatMode::ZeroOrMore || repeat == RepeatMode::Optional)
+            return matchOk(seq, pos, cur);
+        if (repeat == RepeatMode::OneOrMore && count > 0)
+            return matchOk(seq, pos, cur);
+        return matchFail(pos);
+    }
+}
+
+bool isBlank(QChar c)
+{
+    const ushort u = c.unicode();
+    return u == ' ' || u == '\t' || u == '\n' || u == '\r';
+}
+
+} // namespace
+
+MatchResult *matchCharElement(CharSeq *seq, int pos, RuleElement *element)
+{
+    if (!element)
+        return matchFail(pos);
+    switch (element->kind) {
+    case RuleElementKind::Ch: {
+        const QChar ch = static_cast<Ch *>(element)->ch;
+        return matchSingle(seq, pos, element->repeat, [ch](QChar c) { return c == ch; });
+    }
+    case RuleElementKind::Chl:
+        return matchChlList(seq, pos, static_cast<Chl *>(element));
+    case RuleElementKind::Chr: {
+        auto *r = static_cast<Chr *>(element);
+        return matchSingle(seq, pos, element->repeat, [r](QChar c) { return r->contains(c); });
+    }
+    case RuleElementKind::ChSeq:
+        return matchChSeqList(seq, pos, static_cast<ChSeq *>(element));
+    case RuleElementKind::ChOr:
+        return matchChOrList(seq, pos, static_cast<ChOr *>(element));
+    default:
+        return matchFail(pos);
+    }
+}
+
+int skipBlankText(CharSeq *seq, int pos, int end)
+{
+    if (pos >= end)
+        return end;
+    enum { Normal, LineComment, BlockComment } state = Normal;
+    const int limit = qMin(end, seq->length());
+    int opened = -1; // position of the "/" that opened a block comment
+    int i = qMax(pos, 0);
+    while (i < limit) {
+        const QChar c = seq->charAt(i);
+        switch (state) {
+        case Normal:
+            if (isBlank(c)) {
+                ++i;
+                continue;
+            }
+            if (c == QLatin1Char('/') && i + 1 < limit) {
+                const QChar n = seq->charAt(i + 1);
+                if (n == QLatin1Char('/')) {
+                    state = LineComment;
+                    i += 2;
+                    continue;
+                }
+                if (n == QLatin1Char('*')) {
+                    state = BlockComment;
+                    opened = i;
+                    i += 2;
+                    continue;
+                }
+            }
+            if (c == QLatin1Char('\\') && i + 1 < limit) {
+                const QChar n = seq->charAt(i + 1);
+                if (n == QLatin1Char('\n')) {
+                    i += 2;
+                    continue;
+                }
+                if (n == QLatin1Char('\r') && i + 2 < limit && seq->charAt(i + 2) == QLatin1Char('\n')) {
+                    i += 3;
+                    continue;
+                }
+            }
+            return i;
+        case LineComment:
+            if (c == QLatin1Char('\n'))
+                state = Normal;
+            ++i;
+            continue;
+        case BlockComment:
+            // "/*/" does not close: the closing "/" must lie past the opening pair
+            if (c == QLatin1Char('/') && i > opened + 2 && seq->charAt(i - 1) == QLatin1Char('*'))
+                state = Normal;
+            ++i;
+            continue;
+        }
+    }
+    return end;
+}
+
+MyParser::MyParser() : ruleStack(new QVector<NamedRule *>), expected(new QVector<QStack<NamedRule *> *>) {}
+
+MyParser::~MyParser()
+{
+    delete ruleStack;
+    qDeleteAll(*expected);
+    delete expected;
+}
+
+MatchResult *MyParser::matchChars(CharSeq *seq, int pos, RuleElement *element)
+{
+    return matchCharElement(seq, pos, element);
+}
+
+MatchResult *MyParser::matchChOr(CharSeq *seq, int pos, RuleElement *element)
+{
+    return element && element->kind == RuleElementKind::ChOr ? matchCharElement(seq, pos, element) : matchFail(pos);
+}
+
+MatchResult *MyParser::matchChSeq(CharSeq *seq, int pos, RuleElement *element)
+{
+    return element && element->kind == RuleElementKind::ChSeq ? matchCharElement(seq, pos, element) : matchFail(pos);
+}
+
+MatchResult *MyParser::matchChr(CharSeq *seq, int pos, RuleElement *element)
+{
+    return element && element->kind == RuleElementKind::Chr ? matchCharElement(seq, pos, element) : matchFail(pos);
+}
+
+MatchResult *MyParser::matchChl(CharSeq *seq, int pos, RuleElement *element)
+{
+    return element && element->kind == RuleElementKind::Chl ? matchCharElement(seq, pos, element) : matchFail(pos);
+}
+
+MatchResult *MyParser::matchCh(CharSeq *seq, int pos, RuleElement *element)
+{
+    return element && element->kind == RuleElementKind::Ch ? matchCharElement(seq, pos, element) : matchFail(pos);
+}
+
+NamedRule *MyParser::currentRule(RuleElement *element)
+{
+    if (ruleStack->isEmpty())
+        return nullptr;
+    NamedRule *top = ruleStack->last();
+    return top && top->body == element ? top : nullptr;
+}
+
+int MyParser::currentRuleValue(RuleElement *element)
+{
+    NamedRule *r = currentRule(element);
+    return r ? r->value : element->value;
+}
+
+int MyParser::skipBlanks(CharSeq *seq, int pos, int end) { return skipBlankText(seq, pos, end); }
+
+void MyParser::clearExpected()
+{
+    qDeleteAll(*expected);
+    expected->clear();
+}
+
+void MyParser::saveExpected()
+{
+    auto *stack = new QStack<NamedRule *>;
+    for (NamedRule *r : *ruleStack)
+        stack->push(r);
+    expected->append(stack);
+}
+
+ParseResult *MyParser::parseRepeat(CharSeq *seq, int pos, RuleElement *element, QSet<QString> *keywords)
+{
+    const int len = seq->length();
+    const int start = skipBlanks(seq, pos, len);
+    if (start >= len || !element)
+        return fail(start);
+    const int repeat = element->repeat;
+    if (!validRepeat(repeat))
+        return fail(pos);
+    ListNode *list = nullptr;
+    if (repeats(repeat)) {
+        list = newListNode(currentRule(element));
+        list->value = currentRuleValue(element);
+    }
+    int p = start;
+    int count = 0;
+    MyNode *node = nullptr;
+    for (;;) {
+        Result r(parseTrackFurthest(seq, p, element, keywords));
+        if (r->ok) {
+            const bool progressed = r->end > p;
+            p = r->end;
+            if (list) {
+                list->addChild(r->node);
+                ++count;
+                if (progressed)
+                    continue;
+                // an occurrence that consumes nothing would repeat forever
+                node = list;
+                break;
+            }
+            node = r->node;
+            break;
+        }
+        if (r->node)
+            deleteNode(r->node);
+        if (repeat == RepeatMode::ZeroOrMore) {
+            node = list;
+        } else if (repeat == RepeatMode::OneOrMore) {
+            if (count == 0) {
+                deleteNode(list);
+                return fail(pos);
+            }
+            node = list;
+        } else if (repeat == RepeatMode::Optional) {
+            node = newNullNode(currentRule(element));
+        } else {
+            return fail(pos);
+        }
+        break;
+    }
+    if (nesting_ == 0 && tooDeep_) {
+        // nesting ran over the bound somewhere below: the text is refused whole
+        deleteNode(node);
+        return fail(pos);
+    }
+    if (node)
+        node->element = element;
+    return new ParseResult(true, p, node);
+}
+
+ParseResult *MyParser::parseTracked(CharSeq *seq, int pos, RuleElement *element, bool track)
+{
+    clearExpected();
+    furthest = 0;
+    tracking = track;
+    QSet<QString> none;
+    return parseRepeat(seq, pos, element, &none);
+}
+
+ParseResult *MyParser::parse(CharSeq *seq, int pos, RuleElement *element)
+{
+    QSet<QString> none;
+    return parseRepeat(seq, pos, element, &none);
+}
+
+ParseResult *MyParser::matchSeq(CharSeq *seq, int pos, RuleElement *element, QSet<QString> *keywords)
+{
+    auto *s = static_cast<TheSeq *>(element);
+    CombinedNode *n = newCombinedNode(currentRule(s));
+    n->value = currentRuleValue(s);
+    int q = pos;
+    const QVector<RuleElement *> parts = s->elements ? *s->elements : QVector<RuleElement *>();
+    for (RuleElement *part : parts) {
+        if (!part || !validRepeat(part->repeat)) {
+            deleteNode(n);
+            return fail(pos);
+        }
+        const int repeat = part->repeat;
+        ListNode *list = nullptr;
+        if (repeats(repeat)) {
+            list = newListNode(currentRule(part));
+            list->value = currentRuleValue(part);
+        }
+        int count = 0;
+        MyNode *partNode = nullptr;
+        for (;;) {
+            Result r(parseTrackFurthest(seq, q, part, keywords));
+            if (r->ok) {
+                const bool progressed = r->end > q;
+                q = r->end;
+                if (list) {
+                    list->addChild(r->node);
+                    ++count;
+                    if (progressed)
+                        continue;
+                    partNode = list;
+                    break;
+                }
+                partNode = r->node;
+                break;
+            }
+            if (r->node)
+                deleteNode(r->node);
+            if (repeat == RepeatMode::ZeroOrMore) {
+                partNode = list;
+            } else if (repeat == RepeatMode::OneOrMore) {
+                if (count == 0) {
+                    deleteNode(list);
+                    deleteNode(n);
+                    return fail(pos);
+                }
+                partNode = list;
+            } else if (repeat == RepeatMode::Optional) {
+                partNode = nullptr;
+            } else {
+                deleteNode(n);
+                return fail(pos);
+            }
+            break;
+        }
+        if (partNode) {
+            if (partNode->kind == MyNodeKind::Null)
+                deleteNode(partNode);
+            else
+                n->addChild(partNode);
+        }
+    }
+    n->element = s;
+    return new ParseResult(true, q, n);
+}
+
+ParseResult *MyParser::matchOr(CharSeq *seq, int pos, RuleElement *element, QSet<QString> *keywords)
+{
+    auto *o = static_cast<TextOr *>(element);
+    const QVector<RuleElement *> alternatives = o->alternatives ? *o->alternatives : QVector<RuleElement *>();
+    for (RuleElement *alt : alternatives) {
+        if (!alt || !validRepeat(alt->repeat))
+            return fail(pos);
+        const int repeat = alt->repeat;
+        ListNode *list = nullptr;
+        if (repeats(repeat)) {
+            list = newListNode(currentRule(alt));
+            list->value = currentRuleValue(alt);
+        }
+        int q = pos;
+        int count = 0;
+        MyNode *node = nullptr;
+        bool next = false;
+        for (;;) {
+            Result r(parseTrackFurthest(seq, q, alt, keywords));
+            if (r->ok) {
+                const bool progressed = r->end > q;
+                q = r->end;
+                if (list) {
+                    list->addChild(r->node);
+                    ++count;
+                    if (progressed)
+                        continue;
+                    node = list;
+                    break;
+                }
+                node = r->node;
+                break;
+            }
+            if (r->node)
+                deleteNode(r->node);
+            if (repeat == RepeatMode::ZeroOrMore) {
+                node = list;
+            } else if (repeat == RepeatMode::OneOrMore) {
+                if (count == 0) {
+                    deleteNode(list);
+                    next = true;
+                } else {
+                    node = list;
+                }
+            } else if (repeat == RepeatMode::Optional) {
+                node = newNullNode(currentRule(alt));
+            } else {
+                next = true;
+            }
+            break;
+        }
+        if (next)
+            continue;
+        if (node)
+            node->element = o;
+        return new ParseResult(true, q, node);
+    }
+    return fail(pos);
+}
+
+ParseResult *MyParser::matchText(CharSeq *seq, int pos, RuleElement *element, QSet<QString> *keywords)
+{
+    const int len = seq->length();
+    const int p = skipBlanks(seq, pos, len);
+    if (p >= len)
+        return fail(p);
+    auto *t = static_cast<Text *>(element);
+    std::unique_ptr<MatchResult> m(matchChars(seq, p, t->element));
+    if (!m->ok || (keywords && keywords->contains(m->text)))
+        return fail(p);
+    TextNode *node = newTextNode(currentRule(t), m->text, p);
+    node->value = currentRuleValue(t);
+    node->element = t;
+    return new ParseResult(true, m->end, node);
+}
+
+ParseResult *MyParser::matchKey(CharSeq *seq, int pos, RuleElement *element)
+{
+    const int len = seq->length();
+    const int p = skipBlanks(seq, pos, len);
+    if (p >= len)
+        return fail(p);
+    auto *k = static_cast<Key *>(element);
+    if (!seq->startsWithAt(k->text, p))
+        return fail(p);
+    SymbolNode *node = newSymbolNode(currentRule(k), k->text, p);
+    node->value = currentRuleValue(k);
+    node->element = k;
+    return new ParseResult(true, p + k->text.length(), node);
+}
+
+ParseResult *MyParser::parseTrackFurthest(CharSeq *seq, int pos, RuleElement *element, QSet<QString> *keywords)
+{
+    ParseResult *r = parseElement(seq, pos, element, keywords);
+    if (tracking && r->ok) {
+        const int e = r->end;
+        const int len = seq->length();
+        if (e < len) {
+            if (e > furthest) {
+                clearExpected();
+                furthest = e;
+                saveExpected();
+            }
+        } else if (e >= furthest) {
+            if (e > furthest)
+                clearExpected();
+            furthest = e;
+            saveExpected();
+        }
+    }
+    return r;
+}
+
+ParseResult *MyParser::parseElement(CharSeq *seq, int pos, RuleElement *element, QSet<QString> *keywords)
+{
+    if (nesting_ == 0)
+        tooDeep_ = false;
+    if (tooDeep_ || !element)
+        return fail(pos);
+    if (nesting_ >= maxNesting) {
+        // too deep: give up on the whole parse, not just this branch, so the
+        // alternatives above do not retry the same depth again and again
+        tooDeep_ = true;
+        return fail(pos);
+    }
+    struct Nest {
+        int &n;
+        explicit Nest(int &n) : n(n) { ++n; }
+        ~Nest() { --n; }
+    } nest(nesting_);
+
+    const int len = seq->length();
+    const int p = skipBlanks(seq, pos, len);
+    if (p >= len)
+        return fail(p);
+    switch (element->kind) {
+    case RuleElementKind::Key:
+        return matchKey(seq, p, element);
+    case RuleElementKind::Text:
+        return matchText(seq, p, element, keywords);
+    case RuleElementKind::TextOr:
+        return matchOr(seq, p, element, keywords);
+    case RuleElementKind::TheSeq:
+        return matchSeq(seq, p, element, keywords);
+    case RuleElementKind::NamedRule: {
+        auto *rule = dynamic_cast<NamedRule *>(element);
+        if (!rule || !rule->body)
+            return fail(pos);
+        ruleStack->append(rule);
+        ParseResult *r = parseRepeat(seq, p, rule->body, keywords);
+        if (r->ok && r->node)
+            r->node->element = rule;
+        ruleStack->removeLast();
+        return r;
+    }
+    case RuleElementKind::NamedRuleRef: {
+        // an unbound reference is a grammar fault: it matches nothing
+        NamedRule *rule = static_cast<NamedRuleRef *>(element)->rule;
+        if (!rule)
+            return fail(pos);
+        return parseTrackFurthest(seq, p, rule, keywords);
+    }
+    default:
+        return fail(pos);
+    }
+}
+
+}}}} // namespace com::vorlen::lang::parser

@@ -1,0 +1,551 @@
+#include "lang/parser/separateparser.h"
+
+#include "lang/parser/myparser.h"
+
+#include <memory>
+#include <utility>
+
+namespace com { namespace vorlen { namespace lang { namespace parser {
+
+namespace {
+
+using Result = std::unique_ptr<ParseResult>;
+
+ParseResult *fail(int i, MyNode *carried = nullptr) { return new ParseResult(false, i, carried); }
+
+MatchResult *matchFail(int pos) { return new MatchResult(false, pos, pos, QString()); }
+
+bool validRepeat(int repeat) { return repeat >= RepeatMode::ZeroOrMore && repeat <= RepeatMode::Optional; }
+
+bool repeats(int repeat) { return repeat == RepeatMode::ZeroOrMore || repeat == RepeatMode::OneOrMore; }
+
+bool isWordChar(QChar c)
+{
+    const ushort u = c.unicode();
+    return (u >= '0' && u <= '9') || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z');
+}
+
+// A token may not end between two letters or digits, unless the input ends there.
+bool boundaryAllows(CharSeq *seq, int start, int end)
+{
+    if (end <= start || end >= seq->length())
+        return true;
+    return !(isWordChar(seq->charAt(end - 1)) && isWordChar(seq->charAt(end)));
+}
+
+// Runs one element repeatedly per its repeat mode (shared by parseRepeat,
+// matchOr and matchSeq); the caller decides what a failure means.
+struct Repeated {
+    bool ok = false;     // at least the required occurrences
+    int end = 0;         // token index after the last occurrence
+    MyNode *node = nullptr;
+    ListNode *emptyList = nullptr; // one-or-more with no occurrence: the empty list
+    bool absent = false; // optional and absent
+};
+
+} // namespace
+
+Word::Word(RuleElement *element, int start, int end, int next, QString text)
+    : indexes(new QVector<int>), start(start), end(end), next(next), text(std::move(text))
+{
+    if (element)
+        indexes->append(element->keywordIndex);
+}
+
+Word::~Word() { delete indexes; }
+
+SeparateParserState::SeparateParserState()
+    : ruleStack(new QVector<NamedRule *>), exclusions(new QVector<RuleExclude *>), tokens(new QVector<Word *>)
+{
+}
+
+SeparateParserState::~SeparateParserState()
+{
+    delete ruleStack;
+    qDeleteAll(*exclusions);
+    delete exclusions;
+    qDeleteAll(*tokens);
+    delete tokens;
+}
+
+NamedRule *SeparateParserState::currentRule(RuleElement *e)
+{
+    if (ruleStack->isEmpty())
+        return nullptr;
+    NamedRule *top = ruleStack->last();
+    return top && top->body == e ? top : nullptr;
+}
+
+int SeparateParserState::currentRuleValue(RuleElement *e)
+{
+    NamedRule *r = currentRule(e);
+    return r ? r->value : e->value;
+}
+
+bool SeparateParserState::isExcluded(NamedRule *rule, int index)
+{
+    for (RuleExclude *x : *exclusions) {
+        if (x->rule == rule && x->index == index)
+            return true;
+    }
+    return false;
+}
+
+void walkRuleElements(RuleElement *e, std::function<void(RuleElement *, std::function<void(RuleElement *)>)> visitor)
+{
+    if (!visitor)
+        return;
+    visitor(e, [visitor](RuleElement *x) { walkRuleElements(x, visitor); });
+}
+
+SeparateParser::SeparateParser() : tokenElements(new QVector<RuleElement *>) {}
+
+SeparateParser::~SeparateParser() { delete tokenElements; }
+
+MatchResult *SeparateParser::matchChars(CharSeq *seq, int pos, RuleElement *element)
+{
+    return matchCharElement(seq, pos, element);
+}
+
+MatchResult *SeparateParser::matchChOr(CharSeq *seq, int pos, RuleElement *element)
+{
+    return element && element->kind == RuleElementKind::ChOr ? matchCharElement(seq, pos, element) : matchFail(pos);
+}
+
+MatchResult *SeparateParser::matchChSeq(CharSeq *seq, int pos, RuleElement *element)
+{
+    return element && element->kind == RuleElementKind::ChSeq ? matchCharElement(seq, pos, element) : matchFail(pos);
+}
+
+MatchResult *SeparateParser::matchChr(CharSeq *seq, int pos, RuleElement *element)
+{
+    return element && element->kind == RuleElementKind::Chr ? matchCharElement(seq, pos, element) : matchFail(pos);
+}
+
+MatchResult *SeparateParser::matchChl(CharSeq *seq, int pos, RuleElement *element)
+{
+    return element && element->kind == RuleElementKind::Chl ? matchCharElement(seq, pos, element) : matchFail(pos);
+}
+
+MatchResult *SeparateParser::matchCh(CharSeq *seq, int pos, RuleElement *element)
+{
+    return element && element->kind == RuleElementKind::Ch ? matchCharElement(seq, pos, element) : matchFail(pos);
+}
+
+int SeparateParser::skipBlanks(CharSeq *seq, int pos, int end) { return skipBlankText(seq, pos, end); }
+
+void SeparateParser::indexKeywords(RuleElement *start)
+{
+    tokenElements->clear();
+    // Both walks enter lists, rule bodies and bound references with their
+    // exclusions, but never a Text's character element.
+    auto walk = [start](std::function<void(RuleElement *)> onToken) {
+        QSet<RuleElement *> visited;
+        walkRuleElements(start, [&visited, &onToken](RuleElement *e, std::function<void(RuleElement *)> cont) {
+            if (!e || visited.contains(e))
+                return;
+            visited.insert(e);
+            switch (e->kind) {
+            case RuleElementKind::Key:
+            case RuleElementKind::Text:
+                onToken(e);
+                break;
+            case RuleElementKind::TextOr:
+                if (auto *l = static_cast<TextOr *>(e)->alternatives)
+                    for (RuleElement *x : QVector<RuleElement *>(*l))
+                        cont(x);
+                break;
+            case RuleElementKind::TheSeq:
+                if (auto *l = static_cast<TheSeq *>(e)->elements)
+                    for (RuleElement *x : QVector<RuleElement *>(*l))
+                        cont(x);
+                break;
+            case RuleElementKind::NamedRule:
+                if (auto *r = dynamic_cast<NamedRule *>(e))
+                    cont(r->body);
+                break;
+            case RuleElementKind::NamedRuleRef: {
+                auto *ref = static_cast<NamedRuleRef *>(e);
+                cont(ref->rule);
+                if (ref->excluded)
+                    for (RuleElement *x : QVector<RuleElement *>(*ref->excluded))
+                        cont(x);
+                break;
+            }
+            default:
+                break;
+            }
+        });
+    };
+    walk([this](RuleElement *e) {
+        if (e->kind != RuleElementKind::Key)
+            return;
+        auto *k = static_cast<Key *>(e);
+        k->keywordIndex = tokenElements->size();
+        for (RuleElement *t : *tokenElements) {
+            if (t->kind == RuleElementKind::Key && static_cast<Key *>(t)->text == k->text) {
+                k->keywordIndex = t->keywordIndex;
+                return;
+            }
+        }
+        tokenElements->append(k);
+    });
+    walk([this](RuleElement *e) {
+        if (e->kind != RuleElementKind::Text)
+            return;
+        e->keywordIndex = tokenElements->size();
+        tokenElements->append(e);
+    });
+}
+
+void SeparateParser::tokenize(SeparateParserState *state, CharSeq *seq, int pos, RuleElement *start,
+                              QSet<QString> *keywords)
+{
+    const int len = seq->length();
+    int p = qMax(pos, 0);
+    while (p < len) {
+        bool matched = false;
+        for (RuleElement *element : *tokenElements) {
+            std::unique_ptr<MatchResult> m(matchToken(state, seq, p, element, keywords));
+            // an empty token would never move on
+            if (!m->ok || m->end <= p)
+                continue;
+            const int next = skipBlanks(seq, m->end, len);
+            auto *w = new Word(element, m->start, m->end, next, m->text);
+            state->tokens->append(w);
+            if (element->kind == RuleElementKind::Key && static_cast<Key *>(element)->shared == 1) {
+                // the token also stands for every other token element that matches its whole text
+                CharSeq own(m->text);
+                for (RuleElement *other : *tokenElements) {
+                    if (other == element || w->indexes->contains(other->keywordIndex))
+                        continue;
+                    std::unique_ptr<MatchResult> o(matchToken(state, &own, 0, other, keywords));
+                    if (o->ok && o->end == own.length())
+                        w->indexes->append(other->keywordIndex);
+                }
+            }
+            p = next;
+            matched = true;
+            break;
+        }
+        if (!matched)
+            break;
+    }
+    if (p < len)
+        state->tokens->append(new Word(nullptr, p, len, len, seq->textBetween(p, len)));
+}
+
+MatchResult *SeparateParser::matchToken(SeparateParserState *state, CharSeq *seq, int pos, RuleElement *element,
+                                        QSet<QString> *keywords)
+{
+    if (!element)
+        return matchFail(pos);
+    if (element->kind == RuleElementKind::Key)
+        return matchKey(seq, pos, element);
+    return matchText(seq, pos, element, keywords);
+}
+
+ParseResult *SeparateParser::parseAll(CharSeq *seq, int pos, RuleElement *start, QSet<QString> *keywords)
+{
+    std::unique_ptr<SeparateParserState> state(new SeparateParserState);
+    tokenize(state.get(), seq, pos, start, keywords);
+    ParseResult *r = parseRepeat(state.get(), pos, start, keywords);
+    r->ok = r->ok && r->end == state->tokens->size() && !state->tooDeep;
+    return r;
+}
+
+ParseResult *SeparateParser::parse(CharSeq *seq, int pos, RuleElement *start, bool flag)
+{
+    QSet<QString> none;
+    return parseAll(seq, pos, start, &none);
+}
+
+ParseResult *SeparateParser::parseRepeat(SeparateParserState *state, int i, RuleElement *element,
+                                         QSet<QString> *keywords)
+{
+    const int n = state->tokens->size();
+    if (i >= n || i < 0 || !element)
+        return fail(i);
+    const int repeat = element->repeat;
+    if (!validRepeat(repeat))
+        return fail(i);
+    ListNode *list = nullptr;
+    if (repeats(repeat)) {
+        list = newListNode(state->currentRule(element));
+        list->value = state->currentRuleValue(element);
+    }
+    int j = i;
+    int count = 0;
+    MyNode *node = nullptr;
+    for (;;) {
+        Result r(parseElementAt(state, j, element, keywords));
+        if (r->ok) {
+            const bool progressed = r->end > j;
+            j = r->end;
+            if (list) {
+                if (r->node) {
+                    r->node->furthest = j;
+                    list->addChild(r->node);
+                }
+                ++count;
+                if (progressed)
+                    continue;
+                node = list;
+                break;
+            }
+            node = r->node;
+            break;
+        }
+        deleteNode(r->node);
+        if (repeat == RepeatMode::ZeroOrMore) {
+            node = list;
+        } else if (repeat == RepeatMode::OneOrMore) {
+            if (count == 0)
+                return fail(i, list);
+            node = list;
+        } else if (repeat == RepeatMode::Optional) {
+            node = newNullNode(state->currentRule(element));
+        } else {
+            return fail(i);
+        }
+        break;
+    }
+    return new ParseResult(true, j, node);
+}
+
+ParseResult *SeparateParser::parseElementAt(SeparateParserState *state, int i, RuleElement *element,
+                                            QSet<QString> *keywords)
+{
+    if (!element || i < 0 || i >= state->tokens->size())
+        return fail(i);
+    if (element->kind == RuleElementKind::NamedRule && state->isExcluded(static_cast<NamedRule *>(element), i))
+        return fail(i);
+    return matchTokenElement(state, i, element, keywords);
+}
+
+ParseResult *SeparateParser::matchTokenElement(SeparateParserState *state, int i, RuleElement *element,
+                                               QSet<QString> *keywords)
+{
+    if (state->tooDeep || !element || i < 0 || i >= state->tokens->size())
+        return fail(i);
+    if (state->nesting >= MyParser::maxNesting) {
+        state->tooDeep = true;
+        return fail(i);
+    }
+    struct Nest {
+        int &n;
+        explicit Nest(int &n) : n(n) { ++n; }
+        ~Nest() { --n; }
+    } nest(state->nesting);
+
+    Word *w = state->tokens->at(i);
+    switch (element->kind) {
+    case RuleElementKind::Key: {
+        if (!w->indexes->contains(element->keywordIndex))
+            return fail(i);
+        SymbolNode *node = newSymbolNode(state->currentRule(element), w->text, w->start);
+        node->value = state->currentRuleValue(element);
+        node->element = element;
+        return new ParseResult(true, i + 1, node);
+    }
+    case RuleElementKind::Text: {
+        if (!w->indexes->contains(element->keywordIndex))
+            return fail(i);
+        TextNode *node = newTextNode(state->currentRule(element), w->text, w->start);
+        node->value = state->currentRuleValue(element);
+        node->element = element;
+        return new ParseResult(true, i + 1, node);
+    }
+    case RuleElementKind::TextOr:
+        return matchOr(state, i, element, keywords);
+    case RuleElementKind::TheSeq:
+        return matchSeq(state, i, element, keywords);
+    case RuleElementKind::NamedRule: {
+        auto *rule = dynamic_cast<NamedRule *>(element);
+        if (!rule || !rule->body)
+            return fail(i);
+        state->ruleStack->append(rule);
+        ParseResult *r = parseElementAt(state, i, rule->body, keywords);
+        if (r->node)
+            r->node->element = rule;
+        state->ruleStack->removeLast();
+        return r;
+    }
+    case RuleElementKind::NamedRuleRef: {
+        auto *ref = static_cast<NamedRuleRef *>(element);
+        // an unbound reference is a grammar fault: it matches nothing
+        if (!ref->rule)
+            return fail(i);
+        int pushed = 0;
+        if (ref->excluded) {
+            for (RuleElement *x : *ref->excluded) {
+                if (x && x->kind == RuleElementKind::NamedRuleRef && static_cast<NamedRuleRef *>(x)->rule) {
+                    state->exclusions->append(new RuleExclude(static_cast<NamedRuleRef *>(x)->rule, i));
+                    ++pushed;
+                }
+            }
+        }
+        ParseResult *r = parseElementAt(state, i, ref->rule, keywords);
+        for (; pushed > 0; --pushed)
+            delete state->exclusions->takeLast();
+        return r;
+    }
+    default:
+        return fail(i);
+    }
+}
+
+MatchResult *SeparateParser::matchKey(CharSeq *seq, int pos, RuleElement *element)
+{
+    auto *k = static_cast<Key *>(element);
+    const int end = pos + k->text.length();
+    if (!seq->startsWithAt(k->text, pos) || !boundaryAllows(seq, pos, end))
+        return matchFail(pos);
+    return new MatchResult(true, pos, end, k->text);
+}
+
+MatchResult *SeparateParser::matchText(CharSeq *seq, int pos, RuleElement *element, QSet<QString> *keywords)
+{
+    if (!element || element->kind != RuleElementKind::Text)
+        return matchFail(pos);
+    std::unique_ptr<MatchResult> m(matchChars(seq, pos, static_cast<Text *>(element)->element));
+    if (!m->ok || (keywords && keywords->contains(m->text)) || !boundaryAllows(seq, pos, m->end))
+        return matchFail(pos);
+    return new MatchResult(true, pos, m->end, m->text);
+}
+
+ParseResult *SeparateParser::matchOr(SeparateParserState *state, int i, RuleElement *element, QSet<QString> *keywords)
+{
+    auto *o = static_cast<TextOr *>(element);
+    const QVector<RuleElement *> alternatives = o->alternatives ? *o->alternatives : QVector<RuleElement *>();
+    MyNode *failure = nullptr;
+    for (RuleElement *alt : alternatives) {
+        if (!alt || !validRepeat(alt->repeat)) {
+            deleteNode(failure);
+            return fail(i);
+        }
+        const int repeat = alt->repeat;
+        ListNode *list = nullptr;
+        if (repeats(repeat)) {
+            list = newListNode(state->currentRule(alt));
+            list->value = state->currentRuleValue(alt);
+        }
+        int j = i;
+        int count = 0;
+        MyNode *node = nullptr;
+        bool next = false;
+        for (;;) {
+            Result r(parseElementAt(state, j, alt, keywords));
+            if (r->ok) {
+                const bool progressed = r->end > j;
+                j = r->end;
+                if (list) {
+                    if (r->node) {
+                        r->node->furthest = j;
+                        list->addChild(r->node);
+                    }
+                    ++count;
+                    if (progressed)
+                        continue;
+                    node = list;
+                    break;
+                }
+                node = r->node;
+                break;
+            }
+            deleteNode(r->node);
+            if (repeat == RepeatMode::ZeroOrMore) {
+                node = list;
+            } else if (repeat == RepeatMode::OneOrMore) {
+                if (count > 0) {
+                    node = list;
+                } else {
+                    if (!failure)
+                        failure = list;
+                    else
+                        deleteNode(list);
+                    next = true;
+                }
+            } else if (repeat == RepeatMode::Optional) {
+                node = newNullNode(state->currentRule(alt));
+            } else {
+                next = true;
+            }
+            break;
+        }
+        if (next)
+            continue;
+        deleteNode(failure);
+        if (node)
+            node->element = o;
+        return new ParseResult(true, j, node);
+    }
+    return fail(i, failure);
+}
+
+ParseResult *SeparateParser::matchSeq(SeparateParserState *state, int i, RuleElement *element, QSet<QString> *keywords)
+{
+    auto *s = static_cast<TheSeq *>(element);
+    CombinedNode *n = newCombinedNode(state->currentRule(s));
+    n->value = state->currentRuleValue(s);
+    int j = i;
+    const QVector<RuleElement *> parts = s->elements ? *s->elements : QVector<RuleElement *>();
+    for (RuleElement *part : parts) {
+        if (!part || !validRepeat(part->repeat)) {
+            deleteNode(n);
+            return fail(i);
+        }
+        const int repeat = part->repeat;
+        ListNode *list = nullptr;
+        if (repeats(repeat)) {
+            list = newListNode(state->currentRule(part));
+            list->value = state->currentRuleValue(part);
+        }
+        int count = 0;
+        MyNode *partNode = nullptr;
+        for (;;) {
+            Result r(parseElementAt(state, j, part, keywords));
+            if (r->ok) {
+                const bool progressed = r->end > j;
+                j = r->end;
+                if (list) {
+                    if (r->node) {
+                        r->node->furthest = j;
+                        list->addChild(r->node);
+                    }
+                    ++count;
+                    if (progressed)
+                        continue;
+                    partNode = list;
+                    break;
+                }
+                partNode = r->node;
+                break;
+            }
+            deleteNode(r->node);
+            if (repeat == RepeatMode::ZeroOrMore) {
+                partNode = list;
+            } else if (repeat == RepeatMode::Optional) {
+                partNode = nullptr;
+            } else if (repeat == RepeatMode::OneOrMore && count > 0) {
+                partNode = list;
+            } else if (repeat == RepeatMode::OneOrMore) {
+                n->addChild(list);
+                return fail(j, n);
+            } else {
+                return fail(j, n);
+            }
+            break;
+        }
+        if (partNode) {
+            if (partNode->kind == MyNodeKind::Null)
+                deleteNode(partNode);
+            else
+                n->addChild(partNode);
+        }
+    }
+    n->element = s;
+    return new ParseResult(true, j, n);
+}
+
+}}}} // namespace com::vorlen::lang::parser

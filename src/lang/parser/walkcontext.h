@@ -1,0 +1,31 @@
+// The context of one parse-tree walk: listener points that handlers subscribe
+// to as flow wait units, and a walk state through which they end the walk early.
+#pragma once
+
+#include "app/flow/gu.h"
+#include "app/flow/listenerpoints.h"
+#include "lang/parser/mynode.h"
+
+namespace com { namespace vorlen { namespace lang { namespace parser {
+
+// Results of the function points; 1 lets the walk go on.
+enum WalkProcFlag : int {
+    WalkOn = 1,
+    WalkSkipNode = 2,
+    WalkStop = 3,
+};
+
+class WalkContext : public utils::GuContext {
+public:
+    WalkContext();
+    ~WalkContext() override;
+
+    utils::GLP3<MyNode *, float, float> *enterProcs;
+    utils::GLP3<MyNode *, float, float> *leaveProcs;
+    utils::GLF3<MyNode *, float, float, WalkProcFlag> *enterFuncs;
+    utils::GLF3<MyNode *, float, float, WalkProcFlag> *leaveFuncs;
+    // 1 walk on; 2 ends the visit of the current node; 3 ends the whole walk
+    int walkState = 1;
+};
+
+}}}} // namespace com::vorlen::lang::parser
