@@ -121,6 +121,9 @@ void GuContext::addUnit(GU *unit) { units_.append(unit); }
 
 void GuContext::runUnits()
 {
+    // One flow may end the job and delete the context with every owned tree;
+    // the trees still ahead in the copy must stay readable until the loop ends.
+    DispatchScope scope;
     const QVector<GU *> copy = units_;
     for (GU *u : copy)
         runFlow(u);

@@ -217,6 +217,19 @@ private slots:
         deleteFlow(seq);
     }
 
+    // The first owned flow ends the job and deletes the context, and with it
+    // every owned tree; the trees still ahead must not be stepped or read.
+    void contextDeletedByItsFirstUnit()
+    {
+        LP0 point;
+        bool secondRan = false;
+        auto *ctx = new GuContext;
+        ctx->addUnit(makeSequence({makeAction([&] { delete ctx; }), point.create([] {})}));
+        ctx->addUnit(makeSequence({makeAction([&] { secondRan = true; }), point.create([] {})}));
+        ctx->runUnits();
+        QVERIFY(!secondRan);
+    }
+
     void deleteFlowChildrenFirst()
     {
         QStringList log;
