@@ -4,6 +4,7 @@
 #include "app/ui/rect.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDateTime>
 #include <QMessageBox>
 #include <QPushButton>
@@ -12,6 +13,13 @@
 
 class TestHelpers : public QObject {
     Q_OBJECT
+public slots:
+    // Stands in for the desktop's handler of the test scheme.
+    void urlOpened(const QUrl &url) { openedUrls << url; }
+
+private:
+    QList<QUrl> openedUrls;
+
 private slots:
     void cleanup()
     {
@@ -142,6 +150,27 @@ private slots:
         setOpenUrlHook([&](const QString &u) { opened << u; });
         openUrl("https://example.invalid/help; rm -rf /");
         QCOMPARE(opened, QStringList({"https://example.invalid/help; rm -rf /"}));
+    }
+
+    // Without a hook the text goes, tolerantly parsed, to the desktop's handler.
+    void openUrlParsesTolerantly_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("encoded");
+        QTest::newRow("blank") << "pwtest://host/a b" << "pwtest://host/a%20b";
+        QTest::newRow("stray percent") << "pwtest://host/100%" << "pwtest://host/100%25";
+        QTest::newRow("query kept") << "pwtest://host/p?q=1&r=2" << "pwtest://host/p?q=1&r=2";
+    }
+    void openUrlParsesTolerantly()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, encoded);
+        openedUrls.clear();
+        QDesktopServices::setUrlHandler("pwtest", this, "urlOpened");
+        openUrl(text);
+        QDesktopServices::unsetUrlHandler("pwtest");
+        QCOMPARE(openedUrls.size(), 1);
+        QCOMPARE(openedUrls.first().toString(QUrl::FullyEncoded), encoded);
     }
 
     void deferredCalls()
