@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QFileDialog>
+#include <QInputDialog>
 #include <QDateTime>
 #include <QMessageBox>
 #include <QPushButton>
@@ -89,6 +91,48 @@ private slots:
             box->button(QMessageBox::Yes)->click();
         });
         QVERIFY(askYesNo("继续？"));
+    }
+
+    // The real input box: its fixed button texts, and escapes decoded only
+    // when the entry is accepted.
+    void inputBox_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("accepted") << true << QString("a\tb");
+        QTest::newRow("cancelled") << false << QString();
+    }
+    void inputBox()
+    {
+        QFETCH(bool, accept);
+        QFETCH(QString, expected);
+        QStringList seen; // read inside the box, compared once it is gone
+        QTimer::singleShot(0, [&] {
+            auto *box = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            seen << box->windowTitle() << box->labelText() << box->textValue() << box->okButtonText()
+                 << box->cancelButtonText();
+            box->setTextValue("a\\tb");
+            accept ? box->accept() : box->reject();
+        });
+        QCOMPARE(inputText("标题", "名称", "初值"), expected);
+        QCOMPARE(seen, QStringList({"标题", "名称", "初值", "确定", "取消"}));
+    }
+
+    void chooseDirectoryCancelKeepsThePath()
+    {
+        const QString start = QDir::tempPath();
+        QString title;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            title = dialog->windowTitle();
+            dialog->reject();
+        });
+        QCOMPARE(chooseDirectory(start), start);
+        QCOMPARE(title, QString("选择目录"));
     }
 
     void dedentText_data()
