@@ -1,22 +1,18 @@
 #include "lang/parser/myparser.h"
 
+#include "lang/parser/parsecommon.h"
+
 #include <memory>
 
 namespace com { namespace vorlen { namespace lang { namespace parser {
+
+using namespace common;
 
 namespace {
 
 using Result = std::unique_ptr<ParseResult>;
 
-ParseResult *fail(int pos) { return new ParseResult(false, pos, nullptr); }
-
-MatchResult *matchFail(int pos) { return new MatchResult(false, pos, pos, QString()); }
-
 MatchResult *matchOk(CharSeq *seq, int pos, int end) { return new MatchResult(true, pos, end, seq->textBetween(pos, end)); }
-
-bool validRepeat(int repeat) { return repeat >= RepeatMode::ZeroOrMore && repeat <= RepeatMode::Optional; }
-
-bool repeats(int repeat) { return repeat == RepeatMode::ZeroOrMore || repeat == RepeatMode::OneOrMore; }
 
 // One character at a time: Ch, Chl and Chr differ only in the test.
 template <typename Accept>
@@ -232,42 +228,32 @@ MatchResult *MyParser::matchChars(CharSeq *seq, int pos, RuleElement *element)
 
 MatchResult *MyParser::matchChOr(CharSeq *seq, int pos, RuleElement *element)
 {
-    return element && element->kind == RuleElementKind::ChOr ? matchCharElement(seq, pos, element) : matchFail(pos);
+    return matchCharKind(seq, pos, element, RuleElementKind::ChOr);
 }
 
 MatchResult *MyParser::matchChSeq(CharSeq *seq, int pos, RuleElement *element)
 {
-    return element && element->kind == RuleElementKind::ChSeq ? matchCharElement(seq, pos, element) : matchFail(pos);
+    return matchCharKind(seq, pos, element, RuleElementKind::ChSeq);
 }
 
 MatchResult *MyParser::matchChr(CharSeq *seq, int pos, RuleElement *element)
 {
-    return element && element->kind == RuleElementKind::Chr ? matchCharElement(seq, pos, element) : matchFail(pos);
+    return matchCharKind(seq, pos, element, RuleElementKind::Chr);
 }
 
 MatchResult *MyParser::matchChl(CharSeq *seq, int pos, RuleElement *element)
 {
-    return element && element->kind == RuleElementKind::Chl ? matchCharElement(seq, pos, element) : matchFail(pos);
+    return matchCharKind(seq, pos, element, RuleElementKind::Chl);
 }
 
 MatchResult *MyParser::matchCh(CharSeq *seq, int pos, RuleElement *element)
 {
-    return element && element->kind == RuleElementKind::Ch ? matchCharElement(seq, pos, element) : matchFail(pos);
+    return matchCharKind(seq, pos, element, RuleElementKind::Ch);
 }
 
-NamedRule *MyParser::currentRule(RuleElement *element)
-{
-    if (ruleStack->isEmpty())
-        return nullptr;
-    NamedRule *top = ruleStack->last();
-    return top && top->body == element ? top : nullptr;
-}
+NamedRule *MyParser::currentRule(RuleElement *element) { return ruleOfBody(ruleStack, element); }
 
-int MyParser::currentRuleValue(RuleElement *element)
-{
-    NamedRule *r = currentRule(element);
-    return r ? r->value : element->value;
-}
+int MyParser::currentRuleValue(RuleElement *element) { return nodeValue(currentRule(element), element); }
 
 int MyParser::skipBlanks(CharSeq *seq, int pos, int end) { return skipBlankText(seq, pos, end); }
 
@@ -546,17 +532,10 @@ ParseResult *MyParser::parseElement(CharSeq *seq, int pos, RuleElement *element,
         tooDeep_ = false;
     if (tooDeep_ || !element)
         return fail(pos);
-    if (nesting_ >= maxNesting) {
-        // too deep: give up on the whole parse, not just this branch, so the
-        // alternatives above do not retry the same depth again and again
-        tooDeep_ = true;
+    // too deep: give up on the whole parse, not just this branch
+    const NestingLevel level(nesting_, tooDeep_);
+    if (!level.entered())
         return fail(pos);
-    }
-    struct Nest {
-        int &n;
-        explicit Nest(int &n) : n(n) { ++n; }
-        ~Nest() { --n; }
-    } nest(nesting_);
 
     const int len = seq->length();
     const int p = skipBlanks(seq, pos, len);

@@ -1,23 +1,18 @@
 #include "lang/parser/separateparser.h"
 
 #include "lang/parser/myparser.h"
+#include "lang/parser/parsecommon.h"
 
 #include <memory>
 #include <utility>
 
 namespace com { namespace vorlen { namespace lang { namespace parser {
 
+using namespace common;
+
 namespace {
 
 using Result = std::unique_ptr<ParseResult>;
-
-ParseResult *fail(int i, MyNode *carried = nullptr) { return new ParseResult(false, i, carried); }
-
-MatchResult *matchFail(int pos) { return new MatchResult(false, pos, pos, QString()); }
-
-bool validRepeat(int repeat) { return repeat >= RepeatMode::ZeroOrMore && repeat <= RepeatMode::Optional; }
-
-bool repeats(int repeat) { return repeat == RepeatMode::ZeroOrMore || repeat == RepeatMode::OneOrMore; }
 
 bool isWordChar(QChar c)
 {
@@ -68,19 +63,9 @@ SeparateParserState::~SeparateParserState()
     delete tokens;
 }
 
-NamedRule *SeparateParserState::currentRule(RuleElement *e)
-{
-    if (ruleStack->isEmpty())
-        return nullptr;
-    NamedRule *top = ruleStack->last();
-    return top && top->body == e ? top : nullptr;
-}
+NamedRule *SeparateParserState::currentRule(RuleElement *e) { return ruleOfBody(ruleStack, e); }
 
-int SeparateParserState::currentRuleValue(RuleElement *e)
-{
-    NamedRule *r = currentRule(e);
-    return r ? r->value : e->value;
-}
+int SeparateParserState::currentRuleValue(RuleElement *e) { return nodeValue(currentRule(e), e); }
 
 bool SeparateParserState::isExcluded(NamedRule *rule, int index)
 {
@@ -109,27 +94,27 @@ MatchResult *SeparateParser::matchChars(CharSeq *seq, int pos, RuleElement *elem
 
 MatchResult *SeparateParser::matchChOr(CharSeq *seq, int pos, RuleElement *element)
 {
-    return element && element->kind == RuleElementKind::ChOr ? matchCharElement(seq, pos, element) : matchFail(pos);
+    return matchCharKind(seq, pos, element, RuleElementKind::ChOr);
 }
 
 MatchResult *SeparateParser::matchChSeq(CharSeq *seq, int pos, RuleElement *element)
 {
-    return element && element->kind == RuleElementKind::ChSeq ? matchCharElement(seq, pos, element) : matchFail(pos);
+    return matchCharKind(seq, pos, element, RuleElementKind::ChSeq);
 }
 
 MatchResult *SeparateParser::matchChr(CharSeq *seq, int pos, RuleElement *element)
 {
-    return element && element->kind == RuleElementKind::Chr ? matchCharElement(seq, pos, element) : matchFail(pos);
+    return matchCharKind(seq, pos, element, RuleElementKind::Chr);
 }
 
 MatchResult *SeparateParser::matchChl(CharSeq *seq, int pos, RuleElement *element)
 {
-    return element && element->kind == RuleElementKind::Chl ? matchCharElement(seq, pos, element) : matchFail(pos);
+    return matchCharKind(seq, pos, element, RuleElementKind::Chl);
 }
 
 MatchResult *SeparateParser::matchCh(CharSeq *seq, int pos, RuleElement *element)
 {
-    return element && element->kind == RuleElementKind::Ch ? matchCharElement(seq, pos, element) : matchFail(pos);
+    return matchCharKind(seq, pos, element, RuleElementKind::Ch);
 }
 
 int SeparateParser::skipBlanks(CharSeq *seq, int pos, int end) { return skipBlankText(seq, pos, end); }
@@ -328,15 +313,9 @@ ParseResult *SeparateParser::matchTokenElement(SeparateParserState *state, int i
 {
     if (state->tooDeep || !element || i < 0 || i >= state->tokens->size())
         return fail(i);
-    if (state->nesting >= MyParser::maxNesting) {
-        state->tooDeep = true;
+    const NestingLevel level(state->nesting, state->tooDeep);
+    if (!level.entered())
         return fail(i);
-    }
-    struct Nest {
-        int &n;
-        explicit Nest(int &n) : n(n) { ++n; }
-        ~Nest() { --n; }
-    } nest(state->nesting);
 
     Word *w = state->tokens->at(i);
     switch (element->kind) {

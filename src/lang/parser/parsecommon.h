@@ -1,0 +1,70 @@
+// What the character parser and the token parser share: their results, the
+// repeat modes, the rule-stack lookup and the nesting bound. Only the two
+// parsers include this; the names live in their own namespace so that they
+// do not meet the local helpers of other files.
+#pragma once
+
+#include "lang/parser/mynode.h"
+#include "lang/parser/myparser.h"
+#include "lang/parser/ruleelement.h"
+
+#include <QString>
+#include <QVector>
+
+namespace com { namespace vorlen { namespace lang { namespace parser { namespace common {
+
+// A failed parse at pos; the token parser hands back what it had built.
+inline ParseResult *fail(int pos, MyNode *carried = nullptr) { return new ParseResult(false, pos, carried); }
+
+inline MatchResult *matchFail(int pos) { return new MatchResult(false, pos, pos, QString()); }
+
+inline bool validRepeat(int repeat) { return repeat >= RepeatMode::ZeroOrMore && repeat <= RepeatMode::Optional; }
+
+inline bool repeats(int repeat) { return repeat == RepeatMode::ZeroOrMore || repeat == RepeatMode::OneOrMore; }
+
+// Character-level matching of element when it is of the given kind only.
+inline MatchResult *matchCharKind(CharSeq *seq, int pos, RuleElement *element, int kind)
+{
+    return element && element->kind == kind ? matchCharElement(seq, pos, element) : matchFail(pos);
+}
+
+// The innermost rule, when element is its body: the rule a node for element belongs to.
+inline NamedRule *ruleOfBody(const QVector<NamedRule *> *ruleStack, RuleElement *element)
+{
+    if (ruleStack->isEmpty())
+        return nullptr;
+    NamedRule *top = ruleStack->last();
+    return top && top->body == element ? top : nullptr;
+}
+
+// The value a node for element carries: its rule's, when it is a rule body.
+inline int nodeValue(NamedRule *rule, RuleElement *element) { return rule ? rule->value : element->value; }
+
+// One level of element nesting, held while the level is parsed. At the bound
+// the level is not entered and the whole parse is marked too deep, so that
+// the alternatives above do not retry the same depth again and again.
+class NestingLevel {
+public:
+    NestingLevel(int &depth, bool &tooDeep) : depth_(depth), entered_(depth < MyParser::maxNesting)
+    {
+        if (entered_)
+            ++depth_;
+        else
+            tooDeep = true;
+    }
+    ~NestingLevel()
+    {
+        if (entered_)
+            --depth_;
+    }
+    NestingLevel(const NestingLevel &) = delete;
+    NestingLevel &operator=(const NestingLevel &) = delete;
+
+    bool entered() const { return entered_; }
+
+private:
+    int &depth_;
+    const bool entered_;
+};
+
+}}}}} // namespace com::vorlen::lang::parser::common
