@@ -10,8 +10,6 @@ using namespace common;
 
 namespace {
 
-using Result = std::unique_ptr<ParseResult>;
-
 MatchResult *matchOk(CharSeq *seq, int pos, int end) { return new MatchResult(true, pos, end, seq->textBetween(pos, end)); }
 
 // One character at a time: Ch, Chl and Chr differ only in the test.
@@ -277,50 +275,21 @@ ParseResult *MyParser::parseRepeat(CharSeq *seq, int pos, RuleElement *element, 
     const int start = skipBlanks(seq, pos, len);
     if (start >= len || !element)
         return fail(start);
-    const int repeat = element->repeat;
-    if (!validRepeat(repeat))
+    if (!validRepeat(element->repeat))
         return fail(pos);
-    ListNode *list = nullptr;
-    if (repeats(repeat)) {
-        list = newListNode(currentRule(element));
-        list->value = currentRuleValue(element);
-    }
-    int p = start;
-    int count = 0;
-    MyNode *node = nullptr;
-    for (;;) {
-        Result r(parseTrackFurthest(seq, p, element, keywords));
-        if (r->ok) {
-            const bool progressed = r->end > p;
-            p = r->end;
-            if (list) {
-                list->addChild(r->node);
-                ++count;
-                if (progressed)
-                    continue;
-                // an occurrence that consumes nothing would repeat forever
-                node = list;
-                break;
-            }
-            node = r->node;
-            break;
-        }
-        if (r->node)
-            deleteNode(r->node);
-        if (repeat == RepeatMode::ZeroOrMore) {
-            node = list;
-        } else if (repeat == RepeatMode::OneOrMore) {
-            if (count == 0) {
-                deleteNode(list);
-                return fail(pos);
-            }
-            node = list;
-        } else if (repeat == RepeatMode::Optional) {
-            node = newNullNode(currentRule(element));
-        } else {
-            return fail(pos);
-        }
+    const RepeatRun run = runRepeat(this, element, start, /*markFurthest=*/false,
+                                    [&](int p) { return parseTrackFurthest(seq, p, element, keywords); });
+    MyNode *node = run.node;
+    switch (run.outcome) {
+    case RepeatRun::Matched:
         break;
+    case RepeatRun::Absent:
+        node = newNullNode(currentRule(element));
+        break;
+    case RepeatRun::Missing:
+    case RepeatRun::Failed:
+        deleteNode(run.node);
+        return fail(pos);
     }
     if (nesting_ == 0 && tooDeep_) {
         // nesting ran over the bound somewhere below: the text is refused whole
@@ -329,7 +298,7 @@ ParseResult *MyParser::parseRepeat(CharSeq *seq, int pos, RuleElement *element, 
     }
     if (node)
         node->element = element;
-    return new ParseResult(true, p, node);
+    return new ParseResult(true, run.end, node);
 }
 
 ParseResult *MyParser::parseTracked(CharSeq *seq, int pos, RuleElement *element, bool track)
@@ -359,54 +328,19 @@ ParseResult *MyParser::matchSeq(CharSeq *seq, int pos, RuleElement *element, QSe
             deleteNode(n);
             return fail(pos);
         }
-        const int repeat = part->repeat;
-        ListNode *list = nullptr;
-        if (repeats(repeat)) {
-            list = newListNode(currentRule(part));
-            list->value = currentRuleValue(part);
+        const RepeatRun run = runRepeat(this, part, q, /*markFurthest=*/false,
+                                        [&](int p) { return parseTrackFurthest(seq, p, part, keywords); });
+        if (run.outcome == RepeatRun::Missing || run.outcome == RepeatRun::Failed) {
+            deleteNode(run.node);
+            deleteNode(n);
+            return fail(pos);
         }
-        int count = 0;
-        MyNode *partNode = nullptr;
-        for (;;) {
-            Result r(parseTrackFurthest(seq, q, part, keywords));
-            if (r->ok) {
-                const bool progressed = r->end > q;
-                q = r->end;
-                if (list) {
-                    list->addChild(r->node);
-                    ++count;
-                    if (progressed)
-                        continue;
-                    partNode = list;
-                    break;
-                }
-                partNode = r->node;
-                break;
-            }
-            if (r->node)
-                deleteNode(r->node);
-            if (repeat == RepeatMode::ZeroOrMore) {
-                partNode = list;
-            } else if (repeat == RepeatMode::OneOrMore) {
-                if (count == 0) {
-                    deleteNode(list);
-                    deleteNode(n);
-                    return fail(pos);
-                }
-                partNode = list;
-            } else if (repeat == RepeatMode::Optional) {
-                partNode = nullptr;
-            } else {
-                deleteNode(n);
-                return fail(pos);
-            }
-            break;
-        }
-        if (partNode) {
-            if (partNode->kind == MyNodeKind::Null)
-                deleteNode(partNode);
+        q = run.end;
+        if (run.node) {
+            if (run.node->kind == MyNodeKind::Null)
+                deleteNode(run.node);
             else
-                n->addChild(partNode);
+                n->addChild(run.node);
         }
     }
     n->element = s;
@@ -420,55 +354,16 @@ ParseResult *MyParser::matchOr(CharSeq *seq, int pos, RuleElement *element, QSet
     for (RuleElement *alt : alternatives) {
         if (!alt || !validRepeat(alt->repeat))
             return fail(pos);
-        const int repeat = alt->repeat;
-        ListNode *list = nullptr;
-        if (repeats(repeat)) {
-            list = newListNode(currentRule(alt));
-            list->value = currentRuleValue(alt);
-        }
-        int q = pos;
-        int count = 0;
-        MyNode *node = nullptr;
-        bool next = false;
-        for (;;) {
-            Result r(parseTrackFurthest(seq, q, alt, keywords));
-            if (r->ok) {
-                const bool progressed = r->end > q;
-                q = r->end;
-                if (list) {
-                    list->addChild(r->node);
-                    ++count;
-                    if (progressed)
-                        continue;
-                    node = list;
-                    break;
-                }
-                node = r->node;
-                break;
-            }
-            if (r->node)
-                deleteNode(r->node);
-            if (repeat == RepeatMode::ZeroOrMore) {
-                node = list;
-            } else if (repeat == RepeatMode::OneOrMore) {
-                if (count == 0) {
-                    deleteNode(list);
-                    next = true;
-                } else {
-                    node = list;
-                }
-            } else if (repeat == RepeatMode::Optional) {
-                node = newNullNode(currentRule(alt));
-            } else {
-                next = true;
-            }
-            break;
-        }
-        if (next)
+        const RepeatRun run = runRepeat(this, alt, pos, /*markFurthest=*/false,
+                                        [&](int p) { return parseTrackFurthest(seq, p, alt, keywords); });
+        if (run.outcome == RepeatRun::Missing || run.outcome == RepeatRun::Failed) {
+            deleteNode(run.node);
             continue;
+        }
+        MyNode *node = run.outcome == RepeatRun::Absent ? newNullNode(currentRule(alt)) : run.node;
         if (node)
             node->element = o;
-        return new ParseResult(true, q, node);
+        return new ParseResult(true, run.end, node);
     }
     return fail(pos);
 }

@@ -10,6 +10,7 @@
 
 #include <QString>
 #include <QVector>
+#include <memory>
 
 namespace com { namespace vorlen { namespace lang { namespace parser { namespace common {
 
@@ -66,5 +67,63 @@ private:
     int &depth_;
     const bool entered_;
 };
+
+// How one element fared when run per its repeat mode.
+struct RepeatRun {
+    enum Outcome {
+        Matched, // node: the occurrence, or the list of them (zero-or-more may leave it empty)
+        Absent,  // optional and not there; no node
+        Missing, // one-or-more and not there; node: the empty list, for the caller to keep or free
+        Failed,  // once and not there; no node
+    };
+    Outcome outcome;
+    int end; // after the last occurrence; the start when there is none
+    MyNode *node;
+};
+
+// Runs element from pos per its repeat mode, which must be valid: greedy, it
+// never gives back, and it stops at an occurrence that consumes nothing, which
+// would repeat forever. parseAt(p) parses one occurrence at p; rules supplies
+// currentRule and currentRuleValue for the list node. With markFurthest each
+// listed occurrence records the position after it (the token parser does).
+template <typename Rules, typename ParseAt>
+RepeatRun runRepeat(Rules *rules, RuleElement *element, int pos, bool markFurthest, ParseAt parseAt)
+{
+    const int repeat = element->repeat;
+    ListNode *list = nullptr;
+    if (repeats(repeat)) {
+        list = newListNode(rules->currentRule(element));
+        list->value = rules->currentRuleValue(element);
+    }
+    int p = pos;
+    int count = 0;
+    for (;;) {
+        std::unique_ptr<ParseResult> r(parseAt(p));
+        if (r->ok) {
+            const bool progressed = r->end > p;
+            p = r->end;
+            if (!list)
+                return {RepeatRun::Matched, p, r->node};
+            if (markFurthest && r->node)
+                r->node->furthest = p;
+            list->addChild(r->node);
+            ++count;
+            if (progressed)
+                continue;
+            return {RepeatRun::Matched, p, list};
+        }
+        deleteNode(r->node);
+        switch (repeat) {
+        case RepeatMode::ZeroOrMore:
+            return {RepeatRun::Matched, p, list};
+        case RepeatMode::OneOrMore:
+            return {count > 0 ? RepeatRun::Matched : RepeatRun::Missing, p, list};
+        case RepeatMode::Optional:
+            return {RepeatRun::Absent, p, nullptr};
+        default:
+            return {RepeatRun::Failed, p, nullptr};
+        }
+    }
+}
 
 }}}}} // namespace com::vorlen::lang::parser::common

@@ -12,8 +12,6 @@ using namespace common;
 
 namespace {
 
-using Result = std::unique_ptr<ParseResult>;
-
 bool isWordChar(QChar c)
 {
     const ushort u = c.unicode();
@@ -27,16 +25,6 @@ bool boundaryAllows(CharSeq *seq, int start, int end)
         return true;
     return !(isWordChar(seq->charAt(end - 1)) && isWordChar(seq->charAt(end)));
 }
-
-// Runs one element repeatedly per its repeat mode (shared by parseRepeat,
-// matchOr and matchSeq); the caller decides what a failure means.
-struct Repeated {
-    bool ok = false;     // at least the required occurrences
-    int end = 0;         // token index after the last occurrence
-    MyNode *node = nullptr;
-    ListNode *emptyList = nullptr; // one-or-more with no occurrence: the empty list
-    bool absent = false; // optional and absent
-};
 
 } // namespace
 
@@ -251,51 +239,21 @@ ParseResult *SeparateParser::parseRepeat(SeparateParserState *state, int i, Rule
     const int n = state->tokens->size();
     if (i >= n || i < 0 || !element)
         return fail(i);
-    const int repeat = element->repeat;
-    if (!validRepeat(repeat))
+    if (!validRepeat(element->repeat))
         return fail(i);
-    ListNode *list = nullptr;
-    if (repeats(repeat)) {
-        list = newListNode(state->currentRule(element));
-        list->value = state->currentRuleValue(element);
-    }
-    int j = i;
-    int count = 0;
-    MyNode *node = nullptr;
-    for (;;) {
-        Result r(parseElementAt(state, j, element, keywords));
-        if (r->ok) {
-            const bool progressed = r->end > j;
-            j = r->end;
-            if (list) {
-                if (r->node) {
-                    r->node->furthest = j;
-                    list->addChild(r->node);
-                }
-                ++count;
-                if (progressed)
-                    continue;
-                node = list;
-                break;
-            }
-            node = r->node;
-            break;
-        }
-        deleteNode(r->node);
-        if (repeat == RepeatMode::ZeroOrMore) {
-            node = list;
-        } else if (repeat == RepeatMode::OneOrMore) {
-            if (count == 0)
-                return fail(i, list);
-            node = list;
-        } else if (repeat == RepeatMode::Optional) {
-            node = newNullNode(state->currentRule(element));
-        } else {
-            return fail(i);
-        }
+    const RepeatRun run = runRepeat(state, element, i, /*markFurthest=*/true,
+                                    [&](int j) { return parseElementAt(state, j, element, keywords); });
+    switch (run.outcome) {
+    case RepeatRun::Matched:
+        return new ParseResult(true, run.end, run.node);
+    case RepeatRun::Absent:
+        return new ParseResult(true, run.end, newNullNode(state->currentRule(element)));
+    case RepeatRun::Missing:
+        return fail(i, run.node);
+    case RepeatRun::Failed:
         break;
     }
-    return new ParseResult(true, j, node);
+    return fail(i);
 }
 
 ParseResult *SeparateParser::parseElementAt(SeparateParserState *state, int i, RuleElement *element,
@@ -397,67 +355,28 @@ ParseResult *SeparateParser::matchOr(SeparateParserState *state, int i, RuleElem
 {
     auto *o = static_cast<TextOr *>(element);
     const QVector<RuleElement *> alternatives = o->alternatives ? *o->alternatives : QVector<RuleElement *>();
-    MyNode *failure = nullptr;
+    MyNode *failure = nullptr; // the first alternative's empty list, handed back on failure
     for (RuleElement *alt : alternatives) {
         if (!alt || !validRepeat(alt->repeat)) {
             deleteNode(failure);
             return fail(i);
         }
-        const int repeat = alt->repeat;
-        ListNode *list = nullptr;
-        if (repeats(repeat)) {
-            list = newListNode(state->currentRule(alt));
-            list->value = state->currentRuleValue(alt);
+        const RepeatRun run = runRepeat(state, alt, i, /*markFurthest=*/true,
+                                        [&](int j) { return parseElementAt(state, j, alt, keywords); });
+        if (run.outcome == RepeatRun::Missing) {
+            if (!failure)
+                failure = run.node;
+            else
+                deleteNode(run.node);
+            continue;
         }
-        int j = i;
-        int count = 0;
-        MyNode *node = nullptr;
-        bool next = false;
-        for (;;) {
-            Result r(parseElementAt(state, j, alt, keywords));
-            if (r->ok) {
-                const bool progressed = r->end > j;
-                j = r->end;
-                if (list) {
-                    if (r->node) {
-                        r->node->furthest = j;
-                        list->addChild(r->node);
-                    }
-                    ++count;
-                    if (progressed)
-                        continue;
-                    node = list;
-                    break;
-                }
-                node = r->node;
-                break;
-            }
-            deleteNode(r->node);
-            if (repeat == RepeatMode::ZeroOrMore) {
-                node = list;
-            } else if (repeat == RepeatMode::OneOrMore) {
-                if (count > 0) {
-                    node = list;
-                } else {
-                    if (!failure)
-                        failure = list;
-                    else
-                        deleteNode(list);
-                    next = true;
-                }
-            } else if (repeat == RepeatMode::Optional) {
-                node = newNullNode(state->currentRule(alt));
-            } else {
-                next = true;
-            }
-            break;
-        }
-        if (next)
+        if (run.outcome == RepeatRun::Failed)
             continue;
         deleteNode(failure);
+        MyNode *node = run.outcome == RepeatRun::Absent ? newNullNode(state->currentRule(alt)) : run.node;
         if (node)
             node->element = o;
-        return new ParseResult(true, j, node);
+        return new ParseResult(true, run.end, node);
     }
     return fail(i, failure);
 }
@@ -474,53 +393,19 @@ ParseResult *SeparateParser::matchSeq(SeparateParserState *state, int i, RuleEle
             deleteNode(n);
             return fail(i);
         }
-        const int repeat = part->repeat;
-        ListNode *list = nullptr;
-        if (repeats(repeat)) {
-            list = newListNode(state->currentRule(part));
-            list->value = state->currentRuleValue(part);
+        const RepeatRun run = runRepeat(state, part, j, /*markFurthest=*/true,
+                                        [&](int k) { return parseElementAt(state, k, part, keywords); });
+        if (run.outcome == RepeatRun::Missing || run.outcome == RepeatRun::Failed) {
+            // the sequence built so far goes back with the failure
+            n->addChild(run.node);
+            return fail(j, n);
         }
-        int count = 0;
-        MyNode *partNode = nullptr;
-        for (;;) {
-            Result r(parseElementAt(state, j, part, keywords));
-            if (r->ok) {
-                const bool progressed = r->end > j;
-                j = r->end;
-                if (list) {
-                    if (r->node) {
-                        r->node->furthest = j;
-                        list->addChild(r->node);
-                    }
-                    ++count;
-                    if (progressed)
-                        continue;
-                    partNode = list;
-                    break;
-                }
-                partNode = r->node;
-                break;
-            }
-            deleteNode(r->node);
-            if (repeat == RepeatMode::ZeroOrMore) {
-                partNode = list;
-            } else if (repeat == RepeatMode::Optional) {
-                partNode = nullptr;
-            } else if (repeat == RepeatMode::OneOrMore && count > 0) {
-                partNode = list;
-            } else if (repeat == RepeatMode::OneOrMore) {
-                n->addChild(list);
-                return fail(j, n);
-            } else {
-                return fail(j, n);
-            }
-            break;
-        }
-        if (partNode) {
-            if (partNode->kind == MyNodeKind::Null)
-                deleteNode(partNode);
+        j = run.end;
+        if (run.node) {
+            if (run.node->kind == MyNodeKind::Null)
+                deleteNode(run.node);
             else
-                n->addChild(partNode);
+                n->addChild(run.node);
         }
     }
     n->element = s;
