@@ -12,28 +12,44 @@ namespace {
 
 MatchResult *matchOk(CharSeq *seq, int pos, int end) { return new MatchResult(true, pos, end, seq->textBetween(pos, end)); }
 
+// The repeat loop of the character level. pass(p, end) tries one occurrence
+// at p and sets end when it matches.
+template <typename Pass>
+MatchResult *matchRepeated(CharSeq *seq, int pos, int repeat, Pass pass)
+{
+    if (!validRepeat(repeat))
+        return matchFail(pos);
+    int cur = pos; // end of the last occurrence
+    int count = 0;
+    int next = pos;
+    while (pass(cur, next)) {
+        if (!repeats(repeat))
+            return matchOk(seq, pos, next);
+        ++count;
+        const bool progressed = next > cur;
+        cur = next;
+        // an occurrence that consumes nothing would repeat forever
+        if (!progressed)
+            return matchOk(seq, pos, cur);
+    }
+    if (repeat == RepeatMode::ZeroOrMore || repeat == RepeatMode::Optional)
+        return matchOk(seq, pos, cur);
+    if (repeat == RepeatMode::OneOrMore && count > 0)
+        return matchOk(seq, pos, cur);
+    return matchFail(pos);
+}
+
 // One character at a time: Ch, Chl and Chr differ only in the test.
 template <typename Accept>
 MatchResult *matchSingle(CharSeq *seq, int pos, int repeat, Accept accept)
 {
-    if (!validRepeat(repeat))
-        return matchFail(pos);
     const int len = seq->length();
-    int p = pos;
-    int count = 0;
-    while (p < len && accept(seq->charAt(p))) {
-        ++count;
-        ++p;
-        if (!repeats(repeat))
-            break;
-    }
-    switch (repeat) {
-    case RepeatMode::ZeroOrMore:
-    case RepeatMode::Optional:
-        return matchOk(seq, pos, p);
-    default: // once, one or more
-        return count > 0 ? matchOk(seq, pos, p) : matchFail(pos);
-    }
+    return matchRepeated(seq, pos, repeat, [&](int p, int &end) {
+        if (p >= len || !accept(seq->charAt(p)))
+            return false;
+        end = p + 1;
+        return true;
+    });
 }
 
 // The character list of a Chl with its element, for the matcher above.
@@ -43,81 +59,39 @@ MatchResult *matchChlList(CharSeq *seq, int pos, Chl *e)
     return matchSingle(seq, pos, e->repeat, [chars](QChar c) { return chars && chars->contains(c); });
 }
 
+// One pass matches all the parts in turn.
 MatchResult *matchChSeqList(CharSeq *seq, int pos, ChSeq *e)
 {
-    const int repeat = e->repeat;
-    if (!validRepeat(repeat))
-        return matchFail(pos);
-    int q = pos; // end of the last complete pass
-    int passes = 0;
-    for (;;) {
-        int r = q;
-        bool complete = true;
+    return matchRepeated(seq, pos, e->repeat, [&](int p, int &end) {
+        int r = p;
         if (e->elements) {
             for (RuleElement *part : *e->elements) {
                 std::unique_ptr<MatchResult> m(matchCharElement(seq, r, part));
-                if (!m->ok) {
-                    complete = false;
-                    break;
-                }
+                if (!m->ok)
+                    return false;
                 r = m->end;
             }
         }
-        if (complete) {
-            if (!repeats(repeat))
-                return matchOk(seq, pos, r);
-            ++passes;
-            const bool progressed = r > q;
-            q = r;
-            if (progressed)
-                continue;
-            // a pass that consumes nothing would repeat forever
-            return matchOk(seq, pos, q);
-        }
-        if (repeat == RepeatMode::ZeroOrMore || repeat == RepeatMode::Optional)
-            return matchOk(seq, pos, q);
-        if (repeat == RepeatMode::OneOrMore && passes > 0)
-            return matchOk(seq, pos, q);
-        return matchFail(pos);
-    }
+        end = r;
+        return true;
+    });
 }
 
+// One pass matches the first alternative that matches.
 MatchResult *matchChOrList(CharSeq *seq, int pos, ChOr *e)
 {
-    const int repeat = e->repeat;
-    if (!validRepeat(repeat))
-        return matchFail(pos);
-    int cur = pos;
-    int count = 0;
-    for (;;) {
-        bool found = false;
-        int next = cur;
+    return matchRepeated(seq, pos, e->repeat, [&](int p, int &end) {
         if (e->alternatives) {
             for (RuleElement *alt : *e->alternatives) {
-                std::unique_ptr<MatchResult> m(matchCharElement(seq, cur, alt));
+                std::unique_ptr<MatchResult> m(matchCharElement(seq, p, alt));
                 if (m->ok) {
-                    found = true;
-                    next = m->end;
-                    break;
+                    end = m->end;
+                    return true;
                 }
             }
         }
-        if (found) {
-            if (!repeats(repeat))
-                return matchOk(seq, pos, next);
-            ++count;
-            const bool progressed = next > cur;
-            cur = next;
-            if (progressed)
-                continue;
-            return matchOk(seq, pos, cur);
-        }
-        if (repeat == RepeatMode::ZeroOrMore || repeat == RepeatMode::Optional)
-            return matchOk(seq, pos, cur);
-        if (repeat == RepeatMode::OneOrMore && count > 0)
-            return matchOk(seq, pos, cur);
-        return matchFail(pos);
-    }
+        return false;
+    });
 }
 
 bool isBlank(QChar c)
@@ -336,12 +310,7 @@ ParseResult *MyParser::matchSeq(CharSeq *seq, int pos, RuleElement *element, QSe
             return fail(pos);
         }
         q = run.end;
-        if (run.node) {
-            if (run.node->kind == MyNodeKind::Null)
-                deleteNode(run.node);
-            else
-                n->addChild(run.node);
-        }
+        addPart(n, run.node);
     }
     n->element = s;
     return new ParseResult(true, q, n);
@@ -378,10 +347,7 @@ ParseResult *MyParser::matchText(CharSeq *seq, int pos, RuleElement *element, QS
     std::unique_ptr<MatchResult> m(matchChars(seq, p, t->element));
     if (!m->ok || (keywords && keywords->contains(m->text)))
         return fail(p);
-    TextNode *node = newTextNode(currentRule(t), m->text, p);
-    node->value = currentRuleValue(t);
-    node->element = t;
-    return new ParseResult(true, m->end, node);
+    return leafMatched(this, newTextNode, t, m->text, p, m->end);
 }
 
 ParseResult *MyParser::matchKey(CharSeq *seq, int pos, RuleElement *element)
@@ -393,10 +359,7 @@ ParseResult *MyParser::matchKey(CharSeq *seq, int pos, RuleElement *element)
     auto *k = static_cast<Key *>(element);
     if (!seq->startsWithAt(k->text, p))
         return fail(p);
-    SymbolNode *node = newSymbolNode(currentRule(k), k->text, p);
-    node->value = currentRuleValue(k);
-    node->element = k;
-    return new ParseResult(true, p + k->text.length(), node);
+    return leafMatched(this, newSymbolNode, k, k->text, p, p + k->text.length());
 }
 
 ParseResult *MyParser::parseTrackFurthest(CharSeq *seq, int pos, RuleElement *element, QSet<QString> *keywords)

@@ -41,6 +41,29 @@ inline NamedRule *ruleOfBody(const QVector<NamedRule *> *ruleStack, RuleElement 
 // The value a node for element carries: its rule's, when it is a rule body.
 inline int nodeValue(NamedRule *rule, RuleElement *element) { return rule ? rule->value : element->value; }
 
+// A matched leaf for element: a node made by make (newSymbolNode or
+// newTextNode) with its rule and value; the parse goes on at end.
+template <typename Rules, typename Node>
+ParseResult *leafMatched(Rules *rules, Node *(*make)(NamedRule *, QString, int), RuleElement *element,
+                         const QString &text, int position, int end)
+{
+    Node *node = make(rules->currentRule(element), text, position);
+    node->value = rules->currentRuleValue(element);
+    node->element = element;
+    return new ParseResult(true, end, node);
+}
+
+// Adds the node of one part to a sequence; null nodes leave no trace there.
+inline void addPart(CombinedNode *sequence, MyNode *part)
+{
+    if (!part)
+        return;
+    if (part->kind == MyNodeKind::Null)
+        deleteNode(part);
+    else
+        sequence->addChild(part);
+}
+
 // One level of element nesting, held while the level is parsed. At the bound
 // the level is not entered and the whole parse is marked too deep, so that
 // the alternatives above do not retry the same depth again and again.

@@ -277,22 +277,13 @@ ParseResult *SeparateParser::matchTokenElement(SeparateParserState *state, int i
 
     Word *w = state->tokens->at(i);
     switch (element->kind) {
-    case RuleElementKind::Key: {
+    case RuleElementKind::Key:
+    case RuleElementKind::Text:
         if (!w->indexes->contains(element->keywordIndex))
             return fail(i);
-        SymbolNode *node = newSymbolNode(state->currentRule(element), w->text, w->start);
-        node->value = state->currentRuleValue(element);
-        node->element = element;
-        return new ParseResult(true, i + 1, node);
-    }
-    case RuleElementKind::Text: {
-        if (!w->indexes->contains(element->keywordIndex))
-            return fail(i);
-        TextNode *node = newTextNode(state->currentRule(element), w->text, w->start);
-        node->value = state->currentRuleValue(element);
-        node->element = element;
-        return new ParseResult(true, i + 1, node);
-    }
+        if (element->kind == RuleElementKind::Key)
+            return leafMatched(state, newSymbolNode, element, w->text, w->start, i + 1);
+        return leafMatched(state, newTextNode, element, w->text, w->start, i + 1);
     case RuleElementKind::TextOr:
         return matchOr(state, i, element, keywords);
     case RuleElementKind::TheSeq:
@@ -401,12 +392,7 @@ ParseResult *SeparateParser::matchSeq(SeparateParserState *state, int i, RuleEle
             return fail(j, n);
         }
         j = run.end;
-        if (run.node) {
-            if (run.node->kind == MyNodeKind::Null)
-                deleteNode(run.node);
-            else
-                n->addChild(run.node);
-        }
+        addPart(n, run.node);
     }
     n->element = s;
     return new ParseResult(true, j, n);
