@@ -10,6 +10,9 @@ using namespace common;
 
 namespace {
 
+// Occurrences keep no position of their own, and a failure builds nothing.
+const LoopStyle characterLoops{false, false};
+
 MatchResult *matchOk(CharSeq *seq, int pos, int end) { return new MatchResult(true, pos, end, seq->textBetween(pos, end)); }
 
 // The repeat loop of the character level. pass(p, end) tries one occurrence
@@ -251,8 +254,8 @@ ParseResult *MyParser::parseRepeat(CharSeq *seq, int pos, RuleElement *element, 
         return fail(start);
     if (!validRepeat(element->repeat))
         return fail(pos);
-    const RepeatRun run = runRepeat(this, element, start, /*markFurthest=*/false,
-                                    [&](int p) { return parseTrackFurthest(seq, p, element, keywords); });
+    const RepeatRun run = runRepeat(this, element, start, characterLoops,
+                                    [&](RuleElement *e, int p) { return parseTrackFurthest(seq, p, e, keywords); });
     MyNode *node = run.node;
     switch (run.outcome) {
     case RepeatRun::Matched:
@@ -292,49 +295,14 @@ ParseResult *MyParser::parse(CharSeq *seq, int pos, RuleElement *element)
 
 ParseResult *MyParser::matchSeq(CharSeq *seq, int pos, RuleElement *element, QSet<QString> *keywords)
 {
-    auto *s = static_cast<TheSeq *>(element);
-    CombinedNode *n = newCombinedNode(currentRule(s));
-    n->value = currentRuleValue(s);
-    int q = pos;
-    const QVector<RuleElement *> parts = s->elements ? *s->elements : QVector<RuleElement *>();
-    for (RuleElement *part : parts) {
-        if (!part || !validRepeat(part->repeat)) {
-            deleteNode(n);
-            return fail(pos);
-        }
-        const RepeatRun run = runRepeat(this, part, q, /*markFurthest=*/false,
-                                        [&](int p) { return parseTrackFurthest(seq, p, part, keywords); });
-        if (run.outcome == RepeatRun::Missing || run.outcome == RepeatRun::Failed) {
-            deleteNode(run.node);
-            deleteNode(n);
-            return fail(pos);
-        }
-        q = run.end;
-        addPart(n, run.node);
-    }
-    n->element = s;
-    return new ParseResult(true, q, n);
+    return parseSequence(this, static_cast<TheSeq *>(element), pos, characterLoops,
+                         [&](RuleElement *e, int p) { return parseTrackFurthest(seq, p, e, keywords); });
 }
 
 ParseResult *MyParser::matchOr(CharSeq *seq, int pos, RuleElement *element, QSet<QString> *keywords)
 {
-    auto *o = static_cast<TextOr *>(element);
-    const QVector<RuleElement *> alternatives = o->alternatives ? *o->alternatives : QVector<RuleElement *>();
-    for (RuleElement *alt : alternatives) {
-        if (!alt || !validRepeat(alt->repeat))
-            return fail(pos);
-        const RepeatRun run = runRepeat(this, alt, pos, /*markFurthest=*/false,
-                                        [&](int p) { return parseTrackFurthest(seq, p, alt, keywords); });
-        if (run.outcome == RepeatRun::Missing || run.outcome == RepeatRun::Failed) {
-            deleteNode(run.node);
-            continue;
-        }
-        MyNode *node = run.outcome == RepeatRun::Absent ? newNullNode(currentRule(alt)) : run.node;
-        if (node)
-            node->element = o;
-        return new ParseResult(true, run.end, node);
-    }
-    return fail(pos);
+    return parseChoice(this, static_cast<TextOr *>(element), pos, characterLoops,
+                       [&](RuleElement *e, int p) { return parseTrackFurthest(seq, p, e, keywords); });
 }
 
 ParseResult *MyParser::matchText(CharSeq *seq, int pos, RuleElement *element, QSet<QString> *keywords)

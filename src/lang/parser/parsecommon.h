@@ -53,17 +53,6 @@ ParseResult *leafMatched(Rules *rules, Node *(*make)(NamedRule *, QString, int),
     return new ParseResult(true, end, node);
 }
 
-// Adds the node of one part to a sequence; null nodes leave no trace there.
-inline void addPart(CombinedNode *sequence, MyNode *part)
-{
-    if (!part)
-        return;
-    if (part->kind == MyNodeKind::Null)
-        deleteNode(part);
-    else
-        sequence->addChild(part);
-}
-
 // One level of element nesting, held while the level is parsed. At the bound
 // the level is not entered and the whole parse is marked too deep, so that
 // the alternatives above do not retry the same depth again and again.
@@ -91,6 +80,12 @@ private:
     const bool entered_;
 };
 
+// Where the two parsers' element loops differ.
+struct LoopStyle {
+    bool markFurthest; // each listed occurrence records the position after it
+    bool keepPartial;  // a failure hands back the partial node it built
+};
+
 // How one element fared when run per its repeat mode.
 struct RepeatRun {
     enum Outcome {
@@ -104,13 +99,15 @@ struct RepeatRun {
     MyNode *node;
 };
 
+// The element loops below take rules, which supplies currentRule and
+// currentRuleValue for the nodes they make, and parseAt(e, p), which parses
+// one occurrence of e at p.
+
 // Runs element from pos per its repeat mode, which must be valid: greedy, it
 // never gives back, and it stops at an occurrence that consumes nothing, which
-// would repeat forever. parseAt(p) parses one occurrence at p; rules supplies
-// currentRule and currentRuleValue for the list node. With markFurthest each
-// listed occurrence records the position after it (the token parser does).
+// would repeat forever.
 template <typename Rules, typename ParseAt>
-RepeatRun runRepeat(Rules *rules, RuleElement *element, int pos, bool markFurthest, ParseAt parseAt)
+RepeatRun runRepeat(Rules *rules, RuleElement *element, int pos, LoopStyle style, ParseAt parseAt)
 {
     const int repeat = element->repeat;
     ListNode *list = nullptr;
@@ -121,13 +118,13 @@ RepeatRun runRepeat(Rules *rules, RuleElement *element, int pos, bool markFurthe
     int p = pos;
     int count = 0;
     for (;;) {
-        std::unique_ptr<ParseResult> r(parseAt(p));
+        std::unique_ptr<ParseResult> r(parseAt(element, p));
         if (r->ok) {
             const bool progressed = r->end > p;
             p = r->end;
             if (!list)
                 return {RepeatRun::Matched, p, r->node};
-            if (markFurthest && r->node)
+            if (style.markFurthest && r->node)
                 r->node->furthest = p;
             list->addChild(r->node);
             ++count;
@@ -147,6 +144,80 @@ RepeatRun runRepeat(Rules *rules, RuleElement *element, int pos, bool markFurthe
             return {RepeatRun::Failed, p, nullptr};
         }
     }
+}
+
+// Ordered choice: the first alternative that is there wins; an absent
+// optional one gives a null node. On failure the token parser hands back the
+// first alternative's empty list.
+template <typename Rules, typename ParseAt>
+ParseResult *parseChoice(Rules *rules, TextOr *choice, int pos, LoopStyle style, ParseAt parseAt)
+{
+    const QVector<RuleElement *> alternatives = choice->alternatives ? *choice->alternatives : QVector<RuleElement *>();
+    MyNode *failure = nullptr;
+    for (RuleElement *alt : alternatives) {
+        if (!alt || !validRepeat(alt->repeat)) {
+            deleteNode(failure);
+            return fail(pos);
+        }
+        const RepeatRun run = runRepeat(rules, alt, pos, style, parseAt);
+        if (run.outcome == RepeatRun::Missing) {
+            if (style.keepPartial && !failure)
+                failure = run.node;
+            else
+                deleteNode(run.node);
+            continue;
+        }
+        if (run.outcome == RepeatRun::Failed)
+            continue;
+        deleteNode(failure);
+        MyNode *node = run.outcome == RepeatRun::Absent ? newNullNode(rules->currentRule(alt)) : run.node;
+        if (node)
+            node->element = choice;
+        return new ParseResult(true, run.end, node);
+    }
+    return fail(pos, failure);
+}
+
+// Adds the node of one part to a sequence; null nodes leave no trace there.
+inline void addPart(CombinedNode *sequence, MyNode *part)
+{
+    if (!part)
+        return;
+    if (part->kind == MyNodeKind::Null)
+        deleteNode(part);
+    else
+        sequence->addChild(part);
+}
+
+// Sequence: every part in turn, each per its repeat mode. On failure the
+// token parser hands back the sequence built so far.
+template <typename Rules, typename ParseAt>
+ParseResult *parseSequence(Rules *rules, TheSeq *sequence, int pos, LoopStyle style, ParseAt parseAt)
+{
+    CombinedNode *n = newCombinedNode(rules->currentRule(sequence));
+    n->value = rules->currentRuleValue(sequence);
+    int q = pos;
+    const QVector<RuleElement *> parts = sequence->elements ? *sequence->elements : QVector<RuleElement *>();
+    for (RuleElement *part : parts) {
+        if (!part || !validRepeat(part->repeat)) {
+            deleteNode(n);
+            return fail(pos);
+        }
+        const RepeatRun run = runRepeat(rules, part, q, style, parseAt);
+        if (run.outcome == RepeatRun::Missing || run.outcome == RepeatRun::Failed) {
+            if (!style.keepPartial) {
+                deleteNode(run.node);
+                deleteNode(n);
+                return fail(pos);
+            }
+            n->addChild(run.node);
+            return fail(q, n);
+        }
+        q = run.end;
+        addPart(n, run.node);
+    }
+    n->element = sequence;
+    return new ParseResult(true, q, n);
 }
 
 }}}}} // namespace com::vorlen::lang::parser::common

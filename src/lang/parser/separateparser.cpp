@@ -12,6 +12,10 @@ using namespace common;
 
 namespace {
 
+// Listed occurrences record the token index after them, and a failure hands
+// back what it built, for the partial trees of incomplete input.
+const LoopStyle tokenLoops{true, true};
+
 bool isWordChar(QChar c)
 {
     const ushort u = c.unicode();
@@ -241,8 +245,8 @@ ParseResult *SeparateParser::parseRepeat(SeparateParserState *state, int i, Rule
         return fail(i);
     if (!validRepeat(element->repeat))
         return fail(i);
-    const RepeatRun run = runRepeat(state, element, i, /*markFurthest=*/true,
-                                    [&](int j) { return parseElementAt(state, j, element, keywords); });
+    const RepeatRun run = runRepeat(state, element, i, tokenLoops,
+                                    [&](RuleElement *e, int j) { return parseElementAt(state, j, e, keywords); });
     switch (run.outcome) {
     case RepeatRun::Matched:
         return new ParseResult(true, run.end, run.node);
@@ -344,58 +348,14 @@ MatchResult *SeparateParser::matchText(CharSeq *seq, int pos, RuleElement *eleme
 
 ParseResult *SeparateParser::matchOr(SeparateParserState *state, int i, RuleElement *element, QSet<QString> *keywords)
 {
-    auto *o = static_cast<TextOr *>(element);
-    const QVector<RuleElement *> alternatives = o->alternatives ? *o->alternatives : QVector<RuleElement *>();
-    MyNode *failure = nullptr; // the first alternative's empty list, handed back on failure
-    for (RuleElement *alt : alternatives) {
-        if (!alt || !validRepeat(alt->repeat)) {
-            deleteNode(failure);
-            return fail(i);
-        }
-        const RepeatRun run = runRepeat(state, alt, i, /*markFurthest=*/true,
-                                        [&](int j) { return parseElementAt(state, j, alt, keywords); });
-        if (run.outcome == RepeatRun::Missing) {
-            if (!failure)
-                failure = run.node;
-            else
-                deleteNode(run.node);
-            continue;
-        }
-        if (run.outcome == RepeatRun::Failed)
-            continue;
-        deleteNode(failure);
-        MyNode *node = run.outcome == RepeatRun::Absent ? newNullNode(state->currentRule(alt)) : run.node;
-        if (node)
-            node->element = o;
-        return new ParseResult(true, run.end, node);
-    }
-    return fail(i, failure);
+    return parseChoice(state, static_cast<TextOr *>(element), i, tokenLoops,
+                       [&](RuleElement *e, int j) { return parseElementAt(state, j, e, keywords); });
 }
 
 ParseResult *SeparateParser::matchSeq(SeparateParserState *state, int i, RuleElement *element, QSet<QString> *keywords)
 {
-    auto *s = static_cast<TheSeq *>(element);
-    CombinedNode *n = newCombinedNode(state->currentRule(s));
-    n->value = state->currentRuleValue(s);
-    int j = i;
-    const QVector<RuleElement *> parts = s->elements ? *s->elements : QVector<RuleElement *>();
-    for (RuleElement *part : parts) {
-        if (!part || !validRepeat(part->repeat)) {
-            deleteNode(n);
-            return fail(i);
-        }
-        const RepeatRun run = runRepeat(state, part, j, /*markFurthest=*/true,
-                                        [&](int k) { return parseElementAt(state, k, part, keywords); });
-        if (run.outcome == RepeatRun::Missing || run.outcome == RepeatRun::Failed) {
-            // the sequence built so far goes back with the failure
-            n->addChild(run.node);
-            return fail(j, n);
-        }
-        j = run.end;
-        addPart(n, run.node);
-    }
-    n->element = s;
-    return new ParseResult(true, j, n);
+    return parseSequence(state, static_cast<TheSeq *>(element), i, tokenLoops,
+                         [&](RuleElement *e, int j) { return parseElementAt(state, j, e, keywords); });
 }
 
 }}}} // namespace com::vorlen::lang::parser
