@@ -1,6 +1,7 @@
 // What the character parser and the token parser share: their results, the
-// repeat modes, the rule-stack lookup and the nesting bound. Only the two
-// parsers include this; the names live in their own namespace so that they
+// repeat modes, the rule-stack lookup, the nesting bound and the element loops
+// (repeat, ordered choice, sequence) over either kind of input position. Only
+// the two parsers include this; the names live in their own namespace so that they
 // do not meet the local helpers of other files.
 #pragma once
 
@@ -147,8 +148,8 @@ RepeatRun runRepeat(Rules *rules, RuleElement *element, int pos, LoopStyle style
 }
 
 // Ordered choice: the first alternative that is there wins; an absent
-// optional one gives a null node. On failure the token parser hands back the
-// first alternative's empty list.
+// optional one gives a null node. With keepPartial a failure hands back the
+// first empty list of a one-or-more alternative.
 template <typename Rules, typename ParseAt>
 ParseResult *parseChoice(Rules *rules, TextOr *choice, int pos, LoopStyle style, ParseAt parseAt)
 {
@@ -189,8 +190,8 @@ inline void addPart(CombinedNode *sequence, MyNode *part)
         sequence->addChild(part);
 }
 
-// Sequence: every part in turn, each per its repeat mode. On failure the
-// token parser hands back the sequence built so far.
+// Sequence: every part in turn, each per its repeat mode. With keepPartial a
+// failure hands back the sequence built so far.
 template <typename Rules, typename ParseAt>
 ParseResult *parseSequence(Rules *rules, TheSeq *sequence, int pos, LoopStyle style, ParseAt parseAt)
 {
