@@ -48,6 +48,12 @@ public:
     virtual void resolvePlaceholders(NewDocumentElement *e, serialize::SerializeContext *context);
     virtual void resolveAll(serialize::SerializeContext *context);
 
+    // Files. The base reads a JSON file and writes one holding only the version pair; the
+    // concrete utils read and write their trees.
+    virtual bool load(const QString &path);
+    virtual bool save(const QString &path);
+    virtual void scanContext(serialize::SerializeContext *context);
+
     // Change listener calls; nothing without a listener or an element.
     virtual void notifyUpdated(NewDocumentElement *e);
     virtual void notifyCreated(NewDocumentElement *e);
@@ -56,17 +62,42 @@ public:
     virtual void notifyRemoved(NewDocumentElement *e);
     virtual void notifyMoved(NewDocumentElement *e);
 
-    // Transactions.
+    // Transactions and history.
     virtual Transaction *currentTransaction();
+    virtual void clearHistory();
     virtual void beginTransaction();
+    // Closes the open transaction onto the undo list; always empties the redo list.
+    virtual void commit();
     virtual void discardTransaction();
+    // Puts back what the pending update changed and drops the open transaction.
+    virtual void rollback();
+    virtual void redo();
+    virtual void undo();
+    virtual void redoOperation(Operation *operation);
+    virtual void undoOperation(Operation *operation);
     // Performs one operation on the tree without recording.
     virtual void applyOperation(OperationType type, const QString &key, int parentOid, int oldOid, int oid,
                                 const QJsonValue &jsonA, int indexA, const QJsonValue &jsonB, int indexB) = 0;
+    // applyOperation with `replaying` set, then the element is reported updated.
+    virtual void traceAndApply(OperationType type, const QString &key, int parentOid, int oldOid, int oid,
+                               const QJsonValue &jsonA, int indexA, const QJsonValue &jsonB, int indexB);
     virtual QString operationLetter(int type);
     virtual void recordOperation(OperationType type, const QString &key, int parentOid, int oldOid, int oid,
                                  const QJsonValue &oldJson, int oldIndex, const QJsonValue &newJson,
                                  int newIndex);
+    // Merging a separately read element set into the root's lists, recorded.
+    virtual void mergeReferences(QList<NewDocumentElement *> *visited, NewDeOwner *root, NewDocumentElement *e,
+                                 serialize::SerializeContext *source);
+    virtual void mergeContext(NewDeOwner *root, serialize::SerializeContext *source);
+    virtual void mergeElement(QList<NewDocumentElement *> *visited, NewDeOwner *root, NewDocumentElement *e,
+                              serialize::SerializeContext *source);
+
+    // Plain edits of the box with that key; they record nothing (the tools of applyOperation).
+    virtual void addToBox(NewDeOwner *owner, const QString &key, NewDocumentElement *e);
+    virtual void removeFromBox(NewDeOwner *owner, const QString &key, NewDocumentElement *e);
+    virtual void insertIntoBox(NewDeOwner *owner, const QString &key, NewDocumentElement *e, int index);
+    virtual void setBoxReference(NewDeOwner *owner, const QString &key, NewDocumentElement *e);
+
     // {"oid": id, "type": bare class name}; "oid" alone when nothing is registered under id.
     virtual QJsonObject referenceJson(int id);
 
@@ -90,6 +121,20 @@ public:
     Transaction *transaction = nullptr;
     ChangeListener listener;
     bool replaying = false;
+
+    // Outcome of reading a file written by an element util.
+    enum class FileRead { Ok, Unreadable, NotJson, WrongVersion };
+    // Restores an empty file from its ".bak" copy, reads and parses it, and checks that the
+    // top-level object carries this util's version pair.
+    FileRead readVersionedFile(const QString &path, QJsonObject *object);
+    // Adds the version pair, replaces the ".bak" copy by the previous file and writes the object
+    // atomically (indented, keys in ascending order): on failure the previous file stays whole.
+    bool writeVersionedFile(const QString &path, QJsonObject object);
+    // Reads a root element from a file's top-level object into `fresh` and resolves it. Returns
+    // it when it read without a fault and `accept` takes it; otherwise frees everything read
+    // (without telling the listener) and returns null. The util's own tree is not touched.
+    NewDocumentElement *readTree(const QJsonObject &top, serialize::SerializeContext *fresh,
+                                 const std::function<bool(NewDocumentElement *)> &accept);
 
 protected:
     QJsonValue writeDeep(NewDocumentElement *e, serialize::SerializeContext *context, bool shallow);

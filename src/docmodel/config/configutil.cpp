@@ -1,0 +1,346 @@
+#include "docmodel/config/configutil.h"
+
+#include <QJsonObject>
+
+#include "app/events/docevents.h"
+#include "app/events/menuevents.h"
+
+namespace com { namespace vorlen { namespace pinwell { namespace config {
+
+using namespace ::com::vorlen::doc;
+
+namespace {
+
+const QString kRecentFileList = QStringLiteral("recentFileList");
+const QString kTemplateFileList = QStringLiteral("templateFileList");
+
+QJsonValue member(const QJsonValue &json, const QString &name) { return json.toObject().value(name); }
+
+int idIn(const QJsonValue &v) { return v.isDouble() ? v.toInt() : 0; }
+int oidOf(const QJsonValue &json) { return idIn(member(json, QStringLiteral("oid"))); }
+
+int componentOf(const QJsonValue &color, const char *name)
+{
+    const QJsonValue v = color.toObject().value(QLatin1String(name));
+    return v.isDouble() ? qBound(0, v.toInt(), 255) : 0;
+}
+
+template <class T>
+T *as(SerializeContext *c, int id)
+{
+    return dynamic_cast<T *>(c->objectOf(id));
+}
+
+// Sets the values of one element from its recorded JSON with the plain setters. Only the
+// properties the JSON carries are set: properties that are not saved are not in it and keep
+// their values for the run.
+void setFromJson(ConfigUtil *util, NewDeOwner *e, const QJsonValue &json)
+{
+    for (NewDeProp *p : e->propertyList) {
+        if (!p->isPersistent() || p->name() == QLatin1String("version"))
+            continue;
+        const QJsonValue m = member(json, p->name());
+        const QJsonValue v = m.toObject().value(QStringLiteral("value"));
+        if (auto *s = dynamic_cast<NewDeString *>(p)) {
+            s->set(v.toString());
+        } else if (auto *b = dynamic_cast<NewDeBoolean *>(p)) {
+            b->set(v.toBool(false));
+        } else if (auto *i = dynamic_cast<NewDeInt *>(p)) {
+            i->set(v.toInt(0));
+        } else if (auto *c = dynamic_cast<NewDeColor *>(p)) {
+            c->set(new QColor(componentOf(m, "red"), componentOf(m, "green"), componentOf(m, "blue"),
+                              componentOf(m, "alpha")));
+        } else if (dynamic_cast<::com::vorlen::doc::NewDeEnumBase *>(p)) {
+            util->stringToEnum(p, p->typeName(), v.toString());
+        }
+    }
+}
+
+} // namespace
+
+ConfigUtil::ConfigUtil() = default;
+ConfigUtil::~ConfigUtil() = default;
+
+ConfigUtil *ConfigUtil::instance()
+{
+    static ConfigUtil *util = new ConfigUtil();
+    return util;
+}
+
+Config *&ConfigUtil::rootSlot()
+{
+    static Config *root = new Config();
+    return root;
+}
+
+Config *ConfigUtil::currentConfig()
+{
+    Config *root = rootSlot();
+    if (!root->util())
+        root->setUtil(instance());
+    return root;
+}
+
+// --- enumerations, kinds, classes --------------------------------------------------------
+
+QString ConfigUtil::enumToString(const QString &enumName, NewDeProp *property)
+{
+    auto *e = dynamic_cast<::com::vorlen::doc::NewDeEnumBase *>(property);
+    return e ? configEnumText(enumName, e->get()) : QString();
+}
+
+void ConfigUtil::stringToEnum(NewDeProp *property, const QString &enumName, const QString &text)
+{
+    auto *e = dynamic_cast<::com::vorlen::doc::NewDeEnumBase *>(property);
+    int value = 0;
+    if (e && configEnumValue(enumName, text, &value))
+        e->set(value);
+}
+
+int ConfigUtil::propertyKind(const QString &className, const QString &memberName)
+{
+    if (className == QLatin1String("Config")) {
+        if (memberName == QLatin1String("props") || memberName == QLatin1String("options"))
+            return KindOwner;
+        if (memberName == QLatin1String("recentFile") || memberName == QLatin1String("templateFile"))
+            return KindOwnerList;
+    } else if (className == QLatin1String("ConfigProps")) {
+        if (memberName == QLatin1String("currentTool") || memberName == QLatin1String("textMode")
+            || memberName == QLatin1String("shapeMLMode") || memberName == QLatin1String("dblclkAction"))
+            return KindReference;
+    }
+    return KindProperty;
+}
+
+NewDocumentElement *ConfigUtil::createByTypeName(const QString &typeName)
+{
+    if (typeName == QLatin1String("ConfigProps"))
+        return new ConfigProps();
+    if (typeName == QLatin1String("RecentFile"))
+        return new RecentFile();
+    if (typeName == QLatin1String("TemplateFile"))
+        return new TemplateFile();
+    if (typeName == QLatin1String("ConfigOptions"))
+        return new ConfigOptions();
+    return new Config();
+}
+
+// --- file --------------------------------------------------------------------------------
+
+bool ConfigUtil::load(const QString &path)
+{
+    QJsonObject top;
+    switch (readVersionedFile(path, &top)) {
+    case FileRead::Ok:
+        break;
+    case FileRead::WrongVersion:
+        OnVersionError::fire(QStringLiteral("版本号错误"));
+        return false;
+    default:
+        return false;
+    }
+    // The file is read into a tree of its own; the current root goes only once that worked.
+    auto *fresh = new SerializeContext();
+    NewDocumentElement *read = readTree(top, fresh, [](NewDocumentElement *e) {
+        auto *c = dynamic_cast<Config *>(e);
+        return c && c->isWellFormed();
+    });
+    if (!read) {
+        delete fresh;
+        return false;
+    }
+    currentConfig()->modifyRemoveOnce();
+    delete context;
+    context = fresh;
+    rootSlot() = static_cast<Config *>(read);
+    return true;
+}
+
+bool ConfigUtil::save(const QString &path)
+{
+    const QJsonValue json = configToJson(currentConfig());
+    if (!json.isObject())
+        return false;
+    return writeVersionedFile(path, json.toObject());
+}
+
+// --- replay ------------------------------------------------------------------------------
+
+void ConfigUtil::applyOperation(OperationType type, const QString &key, int parentOid, int oldOid, int oid,
+                                const QJsonValue &jsonA, int indexA, const QJsonValue &jsonB, int indexB)
+{
+    if (type == ::com::vorlen::doc::OpSetReference) {
+        setBoxReference(as<NewDeOwner>(context, parentOid), key,
+                        as<NewDocumentElement>(context, oidOf(jsonB)));
+        return;
+    }
+    const bool fromA = type == ::com::vorlen::doc::OpDelete || type == ::com::vorlen::doc::OpRemove;
+    const QString className = member(fromA ? jsonA : jsonB, QStringLiteral("type")).toString();
+
+    if (className == QLatin1String("RecentFile") || className == QLatin1String("TemplateFile")) {
+        const bool recent = className == QLatin1String("RecentFile");
+        switch (type) {
+        case ::com::vorlen::doc::OpCreate: {
+            auto *holder = as<Config>(context, idIn(member(jsonB, QStringLiteral("pid"))));
+            NewDeOwner *e = recent ? static_cast<NewDeOwner *>(jsonToRecentFile(jsonB))
+                                   : static_cast<NewDeOwner *>(jsonToTemplateFile(jsonB));
+            if (!e)
+                return;
+            context->removeObj(e);
+            context->registerObject(oid, e);
+            if (e->owner())
+                return;
+            if (!holder) {
+                e->removeOnce();
+                return;
+            }
+            auto *list = recent ? static_cast<::com::vorlen::doc::NewDeOwnerListBase *>(holder->recentFileList())
+                                : static_cast<::com::vorlen::doc::NewDeOwnerListBase *>(holder->templateFileList());
+            list->append(e);
+            list->move(e, indexB);
+            return;
+        }
+        case ::com::vorlen::doc::OpDelete:
+            if (auto *e = as<NewDocumentElement>(context, oid))
+                e->removeOnce();
+            return;
+        case ::com::vorlen::doc::OpMove:
+            insertIntoBox(as<NewDeOwner>(context, parentOid), key, as<NewDocumentElement>(context, oid), indexB);
+            return;
+        case ::com::vorlen::doc::OpAdd:
+            addToBox(as<NewDeOwner>(context, parentOid), key, as<NewDocumentElement>(context, oid));
+            return;
+        case ::com::vorlen::doc::OpRemove:
+            removeFromBox(as<NewDeOwner>(context, parentOid), key, as<NewDocumentElement>(context, oid));
+            return;
+        case ::com::vorlen::doc::OpUpdate:
+            if (auto *e = as<NewDeOwner>(context, oid))
+                setFromJson(this, e, jsonB);
+            return;
+        default:
+            return;
+        }
+    }
+    if (type == ::com::vorlen::doc::OpUpdate
+        && (className == QLatin1String("ConfigProps") || className == QLatin1String("ConfigOptions"))) {
+        if (auto *e = as<NewDeOwner>(context, oid))
+            setFromJson(this, e, jsonB);
+    }
+}
+
+// --- factories ---------------------------------------------------------------------------
+
+void ConfigUtil::recordCreation(Config *parent, NewDeOwner *e, const QJsonValue &json, int index)
+{
+    flushPendingIfRegistered();
+    Transaction *t = currentTransaction();
+    recordOperation(::com::vorlen::doc::OpCreate, t->pending.key, context->idOf(parent), t->pending.oldOid,
+                    context->idOf(e), json, -1, json, index);
+}
+
+ConfigProps *ConfigUtil::createConfigProps(Config *parent)
+{
+    auto *e = new ConfigProps();
+    e->setUtil(this);
+    Config *p = parent ? parent : currentConfig();
+    p->setProps(e);
+    recordCreation(p, e, configPropsToJson(e), -1);
+    return e;
+}
+
+RecentFile *ConfigUtil::createRecentFile(Config *parent)
+{
+    auto *e = new RecentFile();
+    e->setUtil(this);
+    Config *p = parent ? parent : currentConfig();
+    p->appendToRecentFileList(e);
+    recordCreation(p, e, recentFileToJson(e), p->recentFileList()->indexOf(e));
+    return e;
+}
+
+TemplateFile *ConfigUtil::createTemplateFile(Config *parent)
+{
+    auto *e = new TemplateFile();
+    e->setUtil(this);
+    Config *p = parent ? parent : currentConfig();
+    p->appendToTemplateFileList(e);
+    recordCreation(p, e, templateFileToJson(e), p->templateFileList()->indexOf(e));
+    return e;
+}
+
+ConfigOptions *ConfigUtil::createConfigOptions(Config *parent)
+{
+    auto *e = new ConfigOptions();
+    e->setUtil(this);
+    Config *p = parent ? parent : currentConfig();
+    p->setOptions(e);
+    recordCreation(p, e, configOptionsToJson(e), -1);
+    return e;
+}
+
+Config *ConfigUtil::createConfig()
+{
+    currentConfig()->modifyRemoveOnce();
+    rootSlot() = new Config();
+    return rootSlot();
+}
+
+// --- JSON wrappers -----------------------------------------------------------------------
+
+#define PW_CONFIG_JSON_WRAPPERS(Class, lower)                                                     \
+    QJsonValue ConfigUtil::lower##ToJson(Class *e) { return elementToJson(e, context); }          \
+    Class *ConfigUtil::jsonTo##Class(const QJsonValue &value)                                     \
+    {                                                                                             \
+        return dynamic_cast<Class *>(jsonToOwnedElement(value, context));                         \
+    }                                                                                             \
+    QJsonValue ConfigUtil::lower##ToJsonFiltered(SerializeContext *c, Class *e)                   \
+    {                                                                                             \
+        return elementToJsonFiltered(e, c);                                                       \
+    }                                                                                             \
+    Class *ConfigUtil::jsonTo##Class##Filtered(SerializeContext *c, const QJsonValue &value)      \
+    {                                                                                             \
+        return dynamic_cast<Class *>(jsonToOwnedElement2(value, c));                              \
+    }
+
+PW_CONFIG_JSON_WRAPPERS(Config, config)
+PW_CONFIG_JSON_WRAPPERS(ConfigProps, configProps)
+PW_CONFIG_JSON_WRAPPERS(RecentFile, recentFile)
+PW_CONFIG_JSON_WRAPPERS(TemplateFile, templateFile)
+PW_CONFIG_JSON_WRAPPERS(ConfigOptions, configOptions)
+
+#undef PW_CONFIG_JSON_WRAPPERS
+
+void ConfigUtil::setListener(ChangeListener l) { listener = std::move(l); }
+
+// --- recent files ------------------------------------------------------------------------
+
+void ConfigUtil::addRecentFile(MainWindow *window)
+{
+    using ::com::vorlen::pinwell::ui::framework::OnBuildRecentFileList;
+    Config *root = currentConfig();
+    const QString lastFile = root->props()->lastFile();
+    if (lastFile.isEmpty())
+        return;
+    const QVector<RecentFile *> entries = root->recentFileList()->list();
+    for (RecentFile *entry : entries) {
+        if (entry->name() == lastFile) {
+            root->modifyMoveInRecentFileList(entry, 0);
+            // The listener hears of the move, so the new order is saved even when nothing else
+            // changed.
+            instance()->notifyMoved(entry);
+            OnBuildRecentFileList::fire(window, nullptr);
+            return;
+        }
+    }
+    RecentFile *entry = instance()->createRecentFile(nullptr);
+    entry->modifyName(lastFile);
+    root->modifyMoveInRecentFileList(entry, 0);
+
+    int excess = root->recentFileList()->count() - MaxRecentFiles;
+    const QVector<RecentFile *> all = root->recentFileList()->list();
+    for (int i = all.size() - 1; i >= 0 && excess > 0; --i, --excess)
+        all.at(i)->modifyRemoveOnce();
+    OnBuildRecentFileList::fire(window, nullptr);
+}
+
+}}}} // namespace com::vorlen::pinwell::config

@@ -1,0 +1,291 @@
+#include "docmodel/config/fopconfig.h"
+
+#include <QCoreApplication>
+#include <QJsonObject>
+
+#include "app/events/docevents.h"
+
+namespace com { namespace vorlen { namespace pinwell { namespace config {
+
+using namespace ::com::vorlen::doc;
+
+namespace {
+
+QJsonValue member(const QJsonValue &json, const QString &name) { return json.toObject().value(name); }
+
+int idIn(const QJsonValue &v) { return v.isDouble() ? v.toInt() : 0; }
+int oidOf(const QJsonValue &json) { return idIn(member(json, QStringLiteral("oid"))); }
+
+QString textOf(const QJsonValue &json, const QString &name)
+{
+    return member(json, name).toObject().value(QStringLiteral("value")).toString();
+}
+
+template <class T>
+T *as(SerializeContext *c, int id)
+{
+    return dynamic_cast<T *>(c->objectOf(id));
+}
+
+} // namespace
+
+// --- elements ----------------------------------------------------------------------------
+
+FormulaOp::FormulaOp()
+{
+    m_name = new NewDeString("name", this, true);
+    m_prot = new NewDeString("prot", this, true);
+    m_desc = new NewDeString("desc", this, true);
+    m_code = new NewDeString("code", this, true);
+    init();
+}
+
+void FormulaOp::init()
+{
+    setAlive(true);
+    for (NewDeString *p : {m_name, m_prot, m_desc, m_code}) {
+        p->set(QString());
+        installProperty(p);
+    }
+}
+
+FopConfig::FopConfig()
+{
+    m_selectedFormulaOperateBox = new NewDeBox(this, "selectedFormulaOperate", KindReference, "FormulaOp", false);
+    m_opListBox = new NewDeBox(this, "opList", KindOwnerList, "FormulaOp", true);
+    init();
+}
+
+void FopConfig::init()
+{
+    setAlive(true);
+    installBox<NewDeReference<FormulaOp *>>(m_selectedFormulaOperateBox);
+    installBox<NewDeOwnerList<FormulaOp *>>(m_opListBox);
+}
+
+FormulaOp *FopConfig::selectedFormulaOperate() const
+{
+    return static_cast<NewDeReference<FormulaOp *> *>(m_selectedFormulaOperateBox->content)->get();
+}
+
+void FopConfig::setSelectedFormulaOperate(FormulaOp *op)
+{
+    static_cast<NewDeReference<FormulaOp *> *>(m_selectedFormulaOperateBox->content)->modify(op);
+}
+
+void FopConfig::modifySelectedFormulaOperate(FormulaOp *op) { setSelectedFormulaOperate(op); }
+
+NewDeOwnerList<FormulaOp *> *FopConfig::opList() const
+{
+    return static_cast<NewDeOwnerList<FormulaOp *> *>(m_opListBox->content);
+}
+
+void FopConfig::moveInOpList(FormulaOp *op, int index) { opList()->move(op, index); }
+void FopConfig::modifyMoveInOpList(FormulaOp *op, int index) { opList()->modifyMove(op, index); }
+void FopConfig::removeFromOpList(FormulaOp *op) { opList()->remove(op); }
+void FopConfig::removeAllFromOpList() { opList()->removeAll(); }
+void FopConfig::appendToOpList(FormulaOp *op) { opList()->append(op); }
+void FopConfig::insertIntoOpList(FormulaOp *op, int index) { opList()->insert(op, index); }
+
+bool FopConfig::isWellFormed() const
+{
+    if (!dynamic_cast<NewDeReference<FormulaOp *> *>(m_selectedFormulaOperateBox->content)
+        || !dynamic_cast<NewDeOwnerList<FormulaOp *> *>(m_opListBox->content))
+        return false;
+    for (NewDeOwner *e : *opList()->items) {
+        if (!dynamic_cast<FormulaOp *>(e))
+            return false;
+    }
+    return true;
+}
+
+// --- util --------------------------------------------------------------------------------
+
+FopConfigUtil::FopConfigUtil() = default;
+FopConfigUtil::~FopConfigUtil() = default;
+
+FopConfigUtil *FopConfigUtil::instance()
+{
+    static FopConfigUtil *util = new FopConfigUtil();
+    return util;
+}
+
+FopConfig *&FopConfigUtil::rootSlot()
+{
+    static FopConfig *root = new FopConfig();
+    return root;
+}
+
+FopConfig *FopConfigUtil::currentFopConfig()
+{
+    FopConfig *root = rootSlot();
+    if (!root->util())
+        root->setUtil(instance());
+    return root;
+}
+
+QString FopConfigUtil::filePath()
+{
+    // Computed on first use: before the application object exists its folder is unknown.
+    static QString path;
+    if (path.isEmpty() && QCoreApplication::instance())
+        path = QCoreApplication::applicationDirPath() + QStringLiteral("/fop.json");
+    return path;
+}
+
+QString FopConfigUtil::enumToString(const QString &, NewDeProp *) { return QString(); }
+
+void FopConfigUtil::stringToEnum(NewDeProp *, const QString &, const QString &) {}
+
+int FopConfigUtil::propertyKind(const QString &className, const QString &memberName)
+{
+    if (className == QLatin1String("FopConfig")) {
+        if (memberName == QLatin1String("selectedFormulaOperate"))
+            return KindReference;
+        if (memberName == QLatin1String("op"))
+            return KindOwnerList;
+    }
+    return KindProperty;
+}
+
+NewDocumentElement *FopConfigUtil::createByTypeName(const QString &typeName)
+{
+    if (typeName == QLatin1String("FormulaOp"))
+        return new FormulaOp();
+    return new FopConfig();
+}
+
+bool FopConfigUtil::load(const QString &path)
+{
+    QJsonObject top;
+    switch (readVersionedFile(path, &top)) {
+    case FileRead::Ok:
+        break;
+    case FileRead::WrongVersion:
+        OnVersionError::fire(QStringLiteral("版本号错误"));
+        return false;
+    default:
+        return false;
+    }
+    auto *fresh = new SerializeContext();
+    NewDocumentElement *read = readTree(top, fresh, [](NewDocumentElement *e) {
+        auto *f = dynamic_cast<FopConfig *>(e);
+        return f && f->isWellFormed();
+    });
+    if (!read) {
+        delete fresh;
+        return false;
+    }
+    currentFopConfig()->modifyRemoveOnce();
+    delete context;
+    context = fresh;
+    rootSlot() = static_cast<FopConfig *>(read);
+    return true;
+}
+
+bool FopConfigUtil::save(const QString &path)
+{
+    const QJsonValue json = fopConfigToJson(currentFopConfig());
+    if (!json.isObject())
+        return false;
+    return writeVersionedFile(path, json.toObject());
+}
+
+void FopConfigUtil::applyOperation(OperationType type, const QString &key, int parentOid, int oldOid, int oid,
+                                   const QJsonValue &jsonA, int indexA, const QJsonValue &jsonB, int indexB)
+{
+    if (type == OpSetReference) {
+        setBoxReference(as<NewDeOwner>(context, parentOid), key, as<NewDocumentElement>(context, oidOf(jsonB)));
+        return;
+    }
+    const bool fromA = type == OpDelete || type == OpRemove;
+    if (member(fromA ? jsonA : jsonB, QStringLiteral("type")).toString() != QLatin1String("FormulaOp"))
+        return;
+    switch (type) {
+    case OpCreate: {
+        auto *holder = as<FopConfig>(context, idIn(member(jsonB, QStringLiteral("pid"))));
+        FormulaOp *e = jsonToFormulaOp(jsonB);
+        if (!e)
+            return;
+        context->removeObj(e);
+        context->registerObject(oid, e);
+        if (e->owner())
+            return;
+        if (!holder) {
+            e->removeOnce();
+            return;
+        }
+        holder->opList()->append(e);
+        holder->opList()->move(e, indexB);
+        return;
+    }
+    case OpDelete:
+        if (auto *e = as<NewDocumentElement>(context, oid))
+            e->removeOnce();
+        return;
+    case OpMove:
+        insertIntoBox(as<NewDeOwner>(context, parentOid), key, as<NewDocumentElement>(context, oid), indexB);
+        return;
+    case OpAdd:
+        addToBox(as<NewDeOwner>(context, parentOid), key, as<NewDocumentElement>(context, oid));
+        return;
+    case OpRemove:
+        removeFromBox(as<NewDeOwner>(context, parentOid), key, as<NewDocumentElement>(context, oid));
+        return;
+    case OpUpdate:
+        if (auto *e = as<FormulaOp>(context, oid)) {
+            e->setName(textOf(jsonB, QStringLiteral("name")));
+            e->setProt(textOf(jsonB, QStringLiteral("prot")));
+            e->setDesc(textOf(jsonB, QStringLiteral("desc")));
+            e->setCode(textOf(jsonB, QStringLiteral("code")));
+        }
+        return;
+    default:
+        return;
+    }
+}
+
+FormulaOp *FopConfigUtil::createFormulaOp(FopConfig *parent)
+{
+    auto *e = new FormulaOp();
+    e->setUtil(this);
+    FopConfig *p = parent ? parent : currentFopConfig();
+    p->appendToOpList(e);
+    flushPendingIfRegistered();
+    Transaction *t = currentTransaction();
+    const QJsonValue json = formulaOpToJson(e);
+    recordOperation(OpCreate, t->pending.key, context->idOf(p), t->pending.oldOid, context->idOf(e), json, -1, json,
+                    p->opList()->indexOf(e));
+    return e;
+}
+
+FopConfig *FopConfigUtil::createFopConfig()
+{
+    currentFopConfig()->modifyRemoveOnce();
+    rootSlot() = new FopConfig();
+    return rootSlot();
+}
+
+#define PW_FOP_JSON_WRAPPERS(Class, lower)                                                        \
+    QJsonValue FopConfigUtil::lower##ToJson(Class *e) { return elementToJson(e, context); }       \
+    Class *FopConfigUtil::jsonTo##Class(const QJsonValue &value)                                  \
+    {                                                                                             \
+        return dynamic_cast<Class *>(jsonToOwnedElement(value, context));                         \
+    }                                                                                             \
+    QJsonValue FopConfigUtil::lower##ToJsonFiltered(SerializeContext *c, Class *e)                \
+    {                                                                                             \
+        return elementToJsonFiltered(e, c);                                                       \
+    }                                                                                             \
+    Class *FopConfigUtil::jsonTo##Class##Filtered(SerializeContext *c, const QJsonValue &value)   \
+    {                                                                                             \
+        return dynamic_cast<Class *>(jsonToOwnedElement2(value, c));                              \
+    }
+
+PW_FOP_JSON_WRAPPERS(FopConfig, fopConfig)
+PW_FOP_JSON_WRAPPERS(FormulaOp, formulaOp)
+
+#undef PW_FOP_JSON_WRAPPERS
+
+void FopConfigUtil::setListener(ChangeListener l) { listener = std::move(l); }
+
+}}}} // namespace com::vorlen::pinwell::config

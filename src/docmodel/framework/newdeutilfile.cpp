@@ -1,0 +1,132 @@
+// Reading and writing the files of element utils: the version pair, the ".bak" copy and an
+// atomic write, so that a failed save never leaves a cut-short file behind.
+#include "docmodel/framework/newdeutil.h"
+
+#include "docmodel/framework/newdeowner.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QSaveFile>
+
+#include <cmath>
+
+namespace com { namespace vorlen { namespace doc {
+
+namespace {
+
+// The integer a version member holds; anything that is not an integral number reads as 0.
+int versionNumber(const QJsonValue &v)
+{
+    if (!v.isDouble())
+        return 0;
+    double d = v.toDouble();
+    if (!std::isfinite(d) || std::floor(d) != d || std::fabs(d) > 2147483647.0)
+        return 0;
+    return int(d);
+}
+
+bool readWhole(const QString &path, QByteArray *bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    *bytes = file.readAll();
+    file.close();
+    return true;
+}
+
+} // namespace
+
+NewDeUtil::FileRead NewDeUtil::readVersionedFile(const QString &path, QJsonObject *object)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return FileRead::Unreadable;
+    if (file.size() == 0) {
+        // A write cut short leaves an empty file: the backup stands in for it.
+        file.close();
+        QFile::remove(path);
+        QFile::copy(path + QStringLiteral(".bak"), path);
+        if (!file.open(QIODevice::ReadOnly))
+            return FileRead::Unreadable;
+    }
+    const QByteArray bytes = file.readAll();
+    file.close();
+
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError)
+        return FileRead::NotJson;
+    // A top-level array reads as an object without version members.
+    const QJsonObject top = document.object();
+    const QString major = QStringLiteral("majorVersion");
+    const QString minor = QStringLiteral("minorVersion");
+    if (!top.contains(major) || !top.contains(minor) || versionNumber(top.value(major)) != majorVersion
+        || versionNumber(top.value(minor)) != minorVersion)
+        return FileRead::WrongVersion;
+    *object = top;
+    return FileRead::Ok;
+}
+
+bool NewDeUtil::writeVersionedFile(const QString &path, QJsonObject object)
+{
+    object.insert(QStringLiteral("majorVersion"), majorVersion);
+    object.insert(QStringLiteral("minorVersion"), minorVersion);
+    // QJsonObject keeps its members in key order, and indented output uses four spaces.
+    const QByteArray bytes = QJsonDocument(object).toJson(QJsonDocument::Indented);
+
+    const QString backup = path + QStringLiteral(".bak");
+    if (QFile::exists(backup))
+        QFile::remove(backup);
+    if (QFileInfo(path).isFile())
+        QFile::copy(path, backup);
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+bool NewDeUtil::load(const QString &path)
+{
+    QByteArray bytes;
+    if (!readWhole(path, &bytes))
+        return false;
+    QJsonParseError error;
+    QJsonDocument::fromJson(bytes, &error);
+    return error.error == QJsonParseError::NoError;
+}
+
+bool NewDeUtil::save(const QString &path) { return writeVersionedFile(path, QJsonObject()); }
+
+void NewDeUtil::scanContext(serialize::SerializeContext *c)
+{
+    // Only takes the ids; nothing is changed.
+    if (c)
+        delete c->ids();
+}
+
+NewDocumentElement *NewDeUtil::readTree(const QJsonObject &top, serialize::SerializeContext *fresh,
+                                        const std::function<bool(NewDocumentElement *)> &accept)
+{
+    NewDocumentElement *e = jsonToOwnedElement(top, fresh);
+    resolveAll(fresh);
+    if (e && e->kind() == KindOwner && !fresh->hasReadErrors() && (!accept || accept(e)))
+        return e;
+    if (e && e->kind() == KindPlaceholder)
+        delete e;
+    // What was read is freed quietly: nobody has seen it.
+    ChangeListener keep = listener;
+    listener = nullptr;
+    discardElements(fresh);
+    listener = keep;
+    return nullptr;
+}
+
+}}} // namespace com::vorlen::doc

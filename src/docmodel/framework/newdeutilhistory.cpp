@@ -1,0 +1,358 @@
+// Undo history, replay, the plain box edits that replay uses, and merging a separately read
+// element set into a tree.
+#include "docmodel/framework/newdecontainers.h"
+#include "docmodel/framework/newdeowner.h"
+#include "docmodel/framework/newdeutil.h"
+
+#include <algorithm>
+
+namespace com { namespace vorlen { namespace doc {
+
+using serialize::SerializeContext;
+
+namespace {
+
+NewDocumentElement *elementOf(SerializeContext *c, int id)
+{
+    return dynamic_cast<NewDocumentElement *>(c->objectOf(id));
+}
+
+int oidIn(const QJsonValue &json)
+{
+    const QJsonValue v = json.toObject().value(QStringLiteral("oid"));
+    return v.isDouble() ? v.toInt() : 0;
+}
+
+NewDocumentElement *boxContent(NewDeOwner *owner, const QString &key)
+{
+    if (!owner)
+        return nullptr;
+    // Keys are unique within an element: the first box with the key is the one.
+    for (NewDeBox *b : owner->boxList) {
+        if (b->key == key)
+            return b->content;
+    }
+    return nullptr;
+}
+
+NewDeOwner *asOwner(NewDocumentElement *e)
+{
+    return e && e->kind() == KindOwner ? static_cast<NewDeOwner *>(e) : nullptr;
+}
+
+// The owner list of the root that takes elements of e's class, or null.
+NewDeOwnerListBase *rootListFor(NewDeOwner *root, NewDocumentElement *e, QString *key)
+{
+    if (!root || !e)
+        return nullptr;
+    const QString type = e->typeName();
+    for (NewDeBox *b : root->boxList) {
+        if (b->elementTypeName != type || !b->content)
+            continue;
+        if (b->content->kind() != KindOwnerList)
+            return nullptr;
+        if (key)
+            *key = b->key;
+        return static_cast<NewDeOwnerListBase *>(b->content);
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// --- history -----------------------------------------------------------------------------
+
+void NewDeUtil::clearHistory()
+{
+    qDeleteAll(redoList);
+    redoList.clear();
+    qDeleteAll(undoList);
+    undoList.clear();
+}
+
+void NewDeUtil::commit()
+{
+    qDeleteAll(redoList);
+    redoList.clear();
+    if (!transaction)
+        return;
+    flushPendingIfRegistered();
+    undoList.append(transaction->operationSet);
+    transaction->operationSet = nullptr;
+    delete transaction;
+    transaction = nullptr;
+}
+
+void NewDeUtil::rollback()
+{
+    if (!transaction)
+        return;
+    const Operation p(transaction->pending.type, transaction->pending.key, transaction->pending.parentOid,
+                      transaction->pending.oldOid, transaction->pending.oid, transaction->pending.oldJson,
+                      transaction->pending.oldIndex, transaction->pending.newJson, transaction->pending.newIndex);
+    if (p.type != OpNone)
+        traceAndApply(OpUpdate, p.key, p.parentOid, p.oldOid, p.oid, p.newJson, p.newIndex, p.oldJson, p.oldIndex);
+    discardTransaction();
+}
+
+void NewDeUtil::undo()
+{
+    if (undoList.isEmpty())
+        return;
+    OperationSet *set = undoList.takeLast();
+    const QList<Operation *> operations = set->operations;
+    for (int i = operations.size() - 1; i >= 0; --i)
+        undoOperation(operations.at(i));
+    redoList.append(set);
+    discardTransaction();
+}
+
+void NewDeUtil::redo()
+{
+    if (redoList.isEmpty())
+        return;
+    OperationSet *set = redoList.takeLast();
+    const QList<Operation *> operations = set->operations;
+    for (Operation *o : operations)
+        redoOperation(o);
+    undoList.append(set);
+    discardTransaction();
+}
+
+void NewDeUtil::redoOperation(Operation *o)
+{
+    if (!o || o->type < OpCreate || o->type > OpRemove)
+        return;
+    int id = oidIn(o->type == OpDelete ? o->oldJson : o->newJson);
+    traceAndApply(o->type, o->key, o->parentOid, o->oldOid, id, o->oldJson, o->oldIndex, o->newJson, o->newIndex);
+}
+
+void NewDeUtil::undoOperation(Operation *o)
+{
+    if (!o)
+        return;
+    OperationType inverse;
+    switch (o->type) {
+    case OpCreate:
+        inverse = OpDelete;
+        break;
+    case OpDelete:
+        inverse = OpCreate;
+        break;
+    case OpAdd:
+        inverse = OpRemove;
+        break;
+    case OpRemove:
+        inverse = OpAdd;
+        break;
+    case OpUpdate:
+    case OpSetReference:
+    case OpMove:
+        inverse = o->type;
+        break;
+    default:
+        return;
+    }
+    int id = oidIn(o->type == OpDelete ? o->oldJson : o->newJson);
+    traceAndApply(inverse, o->key, o->parentOid, o->oldOid, id, o->newJson, o->newIndex, o->oldJson, o->oldIndex);
+}
+
+void NewDeUtil::traceAndApply(OperationType type, const QString &key, int parentOid, int oldOid, int oid,
+                              const QJsonValue &jsonA, int indexA, const QJsonValue &jsonB, int indexB)
+{
+    replaying = true;
+    applyOperation(type, key, parentOid, oldOid, oid, jsonA, indexA, jsonB, indexB);
+    notifyUpdated(elementOf(context, oid));
+    replaying = false;
+}
+
+// --- box edits ---------------------------------------------------------------------------
+
+void NewDeUtil::addToBox(NewDeOwner *owner, const QString &key, NewDocumentElement *e)
+{
+    NewDocumentElement *content = boxContent(owner, key);
+    NewDeOwner *item = asOwner(e);
+    if (!content || !item)
+        return;
+    switch (content->kind()) {
+    case KindOwnerList:
+        static_cast<NewDeOwnerListBase *>(content)->append(item);
+        break;
+    case KindDependRefList:
+    case KindReferenceList:
+        static_cast<NewDeWeakListBase *>(content)->append(item);
+        break;
+    default:
+        break;
+    }
+}
+
+void NewDeUtil::removeFromBox(NewDeOwner *owner, const QString &key, NewDocumentElement *e)
+{
+    NewDocumentElement *content = boxContent(owner, key);
+    NewDeOwner *item = asOwner(e);
+    if (!content || !item)
+        return;
+    switch (content->kind()) {
+    case KindOwnerList:
+        static_cast<NewDeOwnerListBase *>(content)->remove(item);
+        break;
+    case KindDependRefList:
+    case KindReferenceList:
+        static_cast<NewDeWeakListBase *>(content)->remove(item);
+        break;
+    default:
+        break;
+    }
+}
+
+void NewDeUtil::insertIntoBox(NewDeOwner *owner, const QString &key, NewDocumentElement *e, int index)
+{
+    NewDocumentElement *content = boxContent(owner, key);
+    if (!content)
+        return;
+    NewDeOwner *item = asOwner(e);
+    switch (content->kind()) {
+    case KindOwnerList: {
+        if (!item)
+            return;
+        auto *list = static_cast<NewDeOwnerListBase *>(content);
+        if (list->contains(item))
+            list->move(item, index);
+        else
+            list->insert(item, std::clamp(index, 0, list->count()));
+        break;
+    }
+    case KindDependRefList:
+    case KindReferenceList: {
+        if (!item)
+            return;
+        auto *list = static_cast<NewDeWeakListBase *>(content);
+        if (list->contains(item))
+            list->move(item, index);
+        else
+            list->insert(item, std::clamp(index, 0, list->count()));
+        break;
+    }
+    case KindReference:
+        static_cast<NewDeSingleRefBase *>(content)->setTarget(item);
+        break;
+    default:
+        break;
+    }
+}
+
+void NewDeUtil::setBoxReference(NewDeOwner *owner, const QString &key, NewDocumentElement *e)
+{
+    NewDocumentElement *content = boxContent(owner, key);
+    if (!content)
+        return;
+    if (content->kind() == KindReference || content->kind() == KindDependRef)
+        static_cast<NewDeSingleRefBase *>(content)->setTarget(asOwner(e));
+}
+
+// --- merging -----------------------------------------------------------------------------
+
+void NewDeUtil::mergeContext(NewDeOwner *root, SerializeContext *source)
+{
+    if (!root || !source)
+        return;
+    resolveAll(source);
+    // The merge records at once, which would drop a pending update: write it down first.
+    flushPendingUpdate();
+    QList<NewDocumentElement *> visited;
+    QVector<int> *ids = source->ids();
+    for (int id : *ids)
+        mergeElement(&visited, root, elementOf(source, id), source);
+    delete ids;
+    visited.clear();
+    ids = source->ids();
+    for (int id : *ids)
+        mergeReferences(&visited, root, elementOf(source, id), source);
+    delete ids;
+}
+
+void NewDeUtil::mergeElement(QList<NewDocumentElement *> *visited, NewDeOwner *root, NewDocumentElement *e,
+                             SerializeContext *source)
+{
+    QString key;
+    NewDeOwnerListBase *list = rootListFor(root, e, &key);
+    if (!list || e->kind() != KindOwner)
+        return;
+    auto *owner = static_cast<NewDeOwner *>(e);
+
+    // First what e depends on.
+    const auto boxes = owner->boxList;
+    for (NewDeBox *b : boxes) {
+        if (!b->content)
+            continue;
+        if (b->content->kind() == KindDependRef) {
+            if (NewDeOwner *t = static_cast<NewDeSingleRefBase *>(b->content)->target())
+                mergeElement(visited, root, t, source);
+        } else if (b->content->kind() == KindDependRefList) {
+            const auto items = *static_cast<NewDeListBase *>(b->content)->items;
+            for (NewDeOwner *t : items)
+                mergeElement(visited, root, t, source);
+        }
+    }
+
+    if (visited->contains(e))
+        return;
+    visited->append(e);
+
+    // An element still held by another owner list leaves it, so that it has one owner.
+    NewDocumentElement *previous = owner->owner();
+    if (previous && previous != list && previous->kind() == KindOwnerList) {
+        static_cast<NewDeOwnerListBase *>(previous)->takeOne(owner);
+        owner->removeReferrer(previous);
+    }
+    list->append(owner);
+    int id = context->idOf(e);
+    const QJsonValue json = elementToJsonShallow(e, context);
+    recordOperation(OpCreate, key, context->idOf(root), 0, id, json, -1, json, list->indexOf(owner));
+
+    // Then what e owns.
+    for (NewDeBox *b : boxes) {
+        if (!b->content || b->content->kind() != KindOwnerList)
+            continue;
+        const auto items = *static_cast<NewDeListBase *>(b->content)->items;
+        for (NewDeOwner *item : items)
+            mergeElement(visited, root, item, source);
+    }
+}
+
+void NewDeUtil::mergeReferences(QList<NewDocumentElement *> *visited, NewDeOwner *root, NewDocumentElement *e,
+                                SerializeContext *source)
+{
+    if (!rootListFor(root, e, nullptr) || e->kind() != KindOwner)
+        return;
+    if (visited->contains(e))
+        return;
+    visited->append(e);
+    auto *owner = static_cast<NewDeOwner *>(e);
+    const auto boxes = owner->boxList;
+    for (NewDeBox *b : boxes) {
+        if (!b->content)
+            continue;
+        if (b->content->kind() == KindReference) {
+            NewDeOwner *t = static_cast<NewDeSingleRefBase *>(b->content)->target();
+            if (!t)
+                continue;
+            mergeReferences(visited, root, t, source);
+            int tid = context->idOf(t);
+            const QJsonObject json = referenceJson(tid);
+            recordOperation(OpSetReference, b->key, context->idOf(e), 0, tid, json, -1, json, -1);
+        } else if (b->content->kind() == KindReferenceList) {
+            auto *list = static_cast<NewDeListBase *>(b->content);
+            const auto items = *list->items;
+            for (NewDeOwner *t : items) {
+                mergeReferences(visited, root, t, source);
+                int tid = context->idOf(t);
+                const QJsonObject json = referenceJson(tid);
+                recordOperation(OpAdd, b->key, context->idOf(e), 0, tid, json, -1, json, list->indexOf(t));
+            }
+        }
+    }
+}
+
+}}} // namespace com::vorlen::doc
