@@ -63,13 +63,15 @@ struct SumLang : OxBase {
                        c->results->append(new Num(v, &log));
                        return true;
                    });
-        defineRule("rWord", 7, 2, new QVector<RuleElement *>{new ChOr(3, new QVector<RuleElement *>{letterClass})},
+        // a Text rule keeps only its first element; the rest is freed with the grammar
+        defineRule("rWord", 7, 2, new QVector<RuleElement *>{new ChOr(3, new QVector<RuleElement *>{letterClass}), new Key(2, "unused")},
                    [this](CbContext *, CombinedNode *) {
                        ++textRuleCalls;
                        return true;
                    });
-        // never defined: the element list is dropped
-        QVERIFY(!defineRule("rBad", 6, 2, new QVector<RuleElement *>, [](CbContext *, CombinedNode *) { return true; }));
+        // never defined: its elements are freed with the grammar, a shared class once
+        QVERIFY(!defineRule("rBad", 6, 2, new QVector<RuleElement *>{new Key(2, "never"), letterClass},
+                            [](CbContext *, CombinedNode *) { return true; }));
     }
 
     // The parse sequence of a language declared in code.
