@@ -151,12 +151,14 @@ void resolveRefsIn(QVector<NamedRule *> *rules, RuleElement *element, bool withE
         return;
     switch (element->kind) {
     case RuleElementKind::TextOr:
-        for (RuleElement *e : QVector<RuleElement *>(*static_cast<TextOr *>(element)->alternatives))
-            resolve(e);
+        if (auto *l = static_cast<TextOr *>(element)->alternatives)
+            for (RuleElement *e : QVector<RuleElement *>(*l))
+                resolve(e);
         break;
     case RuleElementKind::TheSeq:
-        for (RuleElement *e : QVector<RuleElement *>(*static_cast<TheSeq *>(element)->elements))
-            resolve(e);
+        if (auto *l = static_cast<TheSeq *>(element)->elements)
+            for (RuleElement *e : QVector<RuleElement *>(*l))
+                resolve(e);
         break;
     case RuleElementKind::NamedRule:
         if (auto *r = dynamic_cast<NamedRule *>(element))

@@ -236,7 +236,8 @@ private slots:
         NamedRule *first = lang.defineRule("rX", 9, 2, new QVector<RuleElement *>{new Key(2, "1")}, nullptr);
         lang.defineRule("rX", 9, 2, new QVector<RuleElement *>{new Key(2, "2")}, nullptr);
         auto *unbound = lang.ruleRef("rNowhere");
-        lang.defineRule("rOther", 8, 2, new QVector<RuleElement *>{unbound}, nullptr);
+        // an element built without its list binds nothing and breaks nothing
+        lang.defineRule("rOther", 8, 2, new QVector<RuleElement *>{unbound, new TheSeq(2, nullptr)}, nullptr);
         lang.init();
         QCOMPARE(ref->rule, first);
         QVERIFY(!unbound->rule);
