@@ -56,6 +56,29 @@ private slots:
         QVERIFY(g.startsWith(QStringLiteral("\t\tMyLang:\t\t\t(Global | Function)+\t\t\t;\t\tGlobal:\t\t\t\"var\" name=ID;")));
         QVERIFY(g.endsWith(QStringLiteral("\t\tParameter:\t\t\tout=\"&\"? name=ID;\t")));
         QVERIFY(!g.contains(QLatin1Char('\n')));
+
+        // Rule by rule: two TABs, the name, a colon, three TABs, the body and
+        // a semicolon (MyLang has three TABs before its semicolon); one TAB ends it.
+        const QVector<QPair<QString, QString>> rules{
+            {"MyLang", "(Global | Function)+"},
+            {"Global", "\"var\" name=ID"},
+            {"Function", "\"fun\" name=OPID \"(\" (parameters+=Parameter (\",\" parameters+=Parameter)*)? \")\" body=Body"},
+            {"Body", "\"{\" exprList+=Expr* \"}\""},
+            {"Expr", "IfExpr | WhileExpr | Body | Break | NULL | FuncRef | STRING | FLOAT | INT | BOOL | CHAR | var | Call"},
+            {"IfExpr", "\"if\" \"(\" condition=Expr \")\" then=Expr (\"else\" else=Expr)?"},
+            {"WhileExpr", "\"while\" \"(\" condition=Expr \")\" loop=Expr"},
+            {"FuncRef", "\"@\" name=ID pc=INT?"},
+            {"Break", "\"break\""},
+            {"var", "\"var\" name=ID"},
+            {"Call", "operator=OPID callArg=(\"(\" (arguments+=Argument (\",\" arguments+=Argument)*)? \")\")?"},
+            {"Argument", "out=\"&\"? expr=Expr"},
+            {"Parameter", "out=\"&\"? name=ID"},
+        };
+        QString expected;
+        for (const auto &r : rules)
+            expected += "\t\t" + r.first + ":\t\t\t" + r.second + (r.first == "MyLang" ? "\t\t\t;" : ";");
+        expected += '\t';
+        QCOMPARE(g, expected);
     }
 
     void definitionsCollected()
