@@ -138,6 +138,42 @@ private slots:
         QCOMPARE(h->runMain(QStringLiteral("var x var y out(%1)").arg(expr)), QStringList{expected});
     }
 
+    // "!", "&&" and "||" have no names in the grammar; hosts reach them through callOperator.
+    void logicOperators_data()
+    {
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<QStringList>("args"); // "type:text"
+        QTest::addColumn<QString>("expected");
+        using T = DataUnitType;
+        QTest::newRow("! true") << "!" << QStringList{cell(T::Bool, "true")} << cell(T::Bool, "false");
+        QTest::newRow("! any case") << "!" << QStringList{cell(T::String, "TRUE")} << cell(T::Bool, "false");
+        QTest::newRow("! non-bool text") << "!" << QStringList{cell(T::Int, "1")} << cell(T::Bool, "true");
+        QTest::newRow("&& both") << "&&" << QStringList{cell(T::Bool, "true"), cell(T::Bool, "True")} << cell(T::Bool, "true");
+        QTest::newRow("&& first false") << "&&" << QStringList{cell(T::Bool, "false"), cell(T::Bool, "true")}
+                                        << cell(T::Bool, "false");
+        QTest::newRow("|| second") << "||" << QStringList{cell(T::Bool, "false"), cell(T::String, "true")}
+                                   << cell(T::Bool, "true");
+        QTest::newRow("|| neither") << "||" << QStringList{cell(T::Bool, "false"), cell(T::Int, "0")}
+                                    << cell(T::Bool, "false");
+    }
+
+    void logicOperators()
+    {
+        QFETCH(QString, op);
+        QFETCH(QStringList, args);
+        QFETCH(QString, expected);
+        FuncLang *lang = h->lang.get();
+        QVector<DataUnit *> cells;
+        for (const QString &a : args) {
+            DataUnit *c = lang->newDataUnit(a.section(QLatin1Char(':'), 0, 0).toInt());
+            c->text = a.section(QLatin1Char(':'), 1);
+            cells << c;
+        }
+        DataUnit *result = lang->newDataUnit(DataUnitType::Int); // text "0"
+        lang->callOperator(op, result, cells.size(), &cells);
+        QCOMPARE(cell(result->type, result->text), expected);
+    }
+
     void statements_data()
     {
         QTest::addColumn<QString>("script");
