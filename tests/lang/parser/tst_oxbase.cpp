@@ -420,6 +420,35 @@ private slots:
         QCOMPARE(m, QString("0"));
     }
 
+    void signAndBracedBuilders()
+    {
+        Grammar g;
+        ChOr *sign = g.own(new ChOr(2, signChars()));
+        for (RuleElement *e : *sign->alternatives)
+            g.own(e);
+        QVERIFY(accepts(sign, "+"));
+        QVERIFY(accepts(sign, "-"));
+        QVERIFY(!accepts(sign, "*"));
+
+        // the given element stands between two new keys, itself and not a copy
+        Text *word = g.text(g.letters(3));
+        TheSeq *braced = g.own(new TheSeq(2, bracedElements(word)));
+        QCOMPARE(braced->elements->size(), 3);
+        QCOMPARE(braced->elements->at(1), static_cast<RuleElement *>(word));
+        g.own(braced->elements->at(0));
+        g.own(braced->elements->at(2));
+        MyParser p;
+        CharSeq seq("{ ab }");
+        Parsed r(p.parse(&seq, 0, braced));
+        QVERIFY(r->ok);
+        QCOMPARE(r->end, 6);
+        const QVector<MyNode *> parts = kids(r->node);
+        QCOMPARE(parts.size(), 3);
+        QCOMPARE(leafText(parts.at(0)), QString("{"));
+        QCOMPARE(leafText(parts.at(1)), QString("ab"));
+        QCOMPARE(leafText(parts.at(2)), QString("}"));
+    }
+
     void quotedStringBuilder()
     {
         OxBase lang;
