@@ -2,7 +2,6 @@
 
 #include <QJsonObject>
 
-#include "app/events/docevents.h"
 #include "app/events/menuevents.h"
 
 namespace com { namespace vorlen { namespace pinwell { namespace config {
@@ -129,40 +128,20 @@ NewDocumentElement *ConfigUtil::createByTypeName(const QString &typeName)
 
 bool ConfigUtil::load(const QString &path)
 {
-    QJsonObject top;
-    switch (readVersionedFile(path, &top)) {
-    case FileRead::Ok:
-        break;
-    case FileRead::WrongVersion:
-        OnVersionError::fire(QStringLiteral("版本号错误"));
+    NewDocumentElement *read = loadRootFile(
+        path,
+        [](NewDocumentElement *e) {
+            auto *c = dynamic_cast<Config *>(e);
+            return c && c->isWellFormed();
+        },
+        [] { return currentConfig(); });
+    if (!read)
         return false;
-    default:
-        return false;
-    }
-    // The file is read into a tree of its own; the current root goes only once that worked.
-    auto *fresh = new SerializeContext();
-    NewDocumentElement *read = readTree(top, fresh, [](NewDocumentElement *e) {
-        auto *c = dynamic_cast<Config *>(e);
-        return c && c->isWellFormed();
-    });
-    if (!read) {
-        delete fresh;
-        return false;
-    }
-    currentConfig()->modifyRemoveOnce();
-    delete context;
-    context = fresh;
     rootSlot() = static_cast<Config *>(read);
     return true;
 }
 
-bool ConfigUtil::save(const QString &path)
-{
-    const QJsonValue json = configToJson(currentConfig());
-    if (!json.isObject())
-        return false;
-    return writeVersionedFile(path, json.toObject());
-}
+bool ConfigUtil::save(const QString &path) { return saveRootFile(path, configToJson(currentConfig())); }
 
 // --- replay ------------------------------------------------------------------------------
 

@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QJsonObject>
 
-#include "app/events/docevents.h"
 
 namespace com { namespace vorlen { namespace pinwell { namespace config {
 
@@ -157,39 +156,20 @@ NewDocumentElement *FopConfigUtil::createByTypeName(const QString &typeName)
 
 bool FopConfigUtil::load(const QString &path)
 {
-    QJsonObject top;
-    switch (readVersionedFile(path, &top)) {
-    case FileRead::Ok:
-        break;
-    case FileRead::WrongVersion:
-        OnVersionError::fire(QStringLiteral("版本号错误"));
+    NewDocumentElement *read = loadRootFile(
+        path,
+        [](NewDocumentElement *e) {
+            auto *f = dynamic_cast<FopConfig *>(e);
+            return f && f->isWellFormed();
+        },
+        [] { return currentFopConfig(); });
+    if (!read)
         return false;
-    default:
-        return false;
-    }
-    auto *fresh = new SerializeContext();
-    NewDocumentElement *read = readTree(top, fresh, [](NewDocumentElement *e) {
-        auto *f = dynamic_cast<FopConfig *>(e);
-        return f && f->isWellFormed();
-    });
-    if (!read) {
-        delete fresh;
-        return false;
-    }
-    currentFopConfig()->modifyRemoveOnce();
-    delete context;
-    context = fresh;
     rootSlot() = static_cast<FopConfig *>(read);
     return true;
 }
 
-bool FopConfigUtil::save(const QString &path)
-{
-    const QJsonValue json = fopConfigToJson(currentFopConfig());
-    if (!json.isObject())
-        return false;
-    return writeVersionedFile(path, json.toObject());
-}
+bool FopConfigUtil::save(const QString &path) { return saveRootFile(path, fopConfigToJson(currentFopConfig())); }
 
 void FopConfigUtil::applyOperation(OperationType type, const QString &key, int parentOid, int oldOid, int oid,
                                    const QJsonValue &jsonA, int indexA, const QJsonValue &jsonB, int indexB)

@@ -135,6 +135,14 @@ public:
     // (without telling the listener) and returns null. The util's own tree is not touched.
     NewDocumentElement *readTree(const QJsonObject &top, serialize::SerializeContext *fresh,
                                  const std::function<bool(NewDocumentElement *)> &accept);
+    // The load of a util that keeps one root: reads the file's tree into a fresh context (a
+    // wrong version is announced). Only when that worked is the root that `currentRoot` gives
+    // removed with recording and the fresh context taken over; the new root is returned for the
+    // util to keep. Null when the util's tree and context stay as they were.
+    NewDocumentElement *loadRootFile(const QString &path, const std::function<bool(NewDocumentElement *)> &accept,
+                                     const std::function<NewDocumentElement *()> &currentRoot);
+    // Writes a root's JSON as the file; false when it is not an object or the write failed.
+    bool saveRootFile(const QString &path, const QJsonValue &rootJson);
 
 protected:
     QJsonValue writeDeep(NewDocumentElement *e, serialize::SerializeContext *context, bool shallow);
