@@ -209,14 +209,6 @@ void ConfigUtil::applyOperation(OperationType type, const QString &key, int pare
 
 // --- factories ---------------------------------------------------------------------------
 
-void ConfigUtil::recordCreation(Config *parent, NewDeOwner *e, const QJsonValue &json, int index)
-{
-    flushPendingIfRegistered();
-    Transaction *t = currentTransaction();
-    recordOperation(::com::vorlen::doc::OpCreate, t->pending.key, context->idOf(parent), t->pending.oldOid,
-                    context->idOf(e), json, -1, json, index);
-}
-
 ConfigProps *ConfigUtil::createConfigProps(Config *parent)
 {
     auto *e = new ConfigProps();
@@ -266,28 +258,11 @@ Config *ConfigUtil::createConfig()
 
 // --- JSON wrappers -----------------------------------------------------------------------
 
-#define PW_CONFIG_JSON_WRAPPERS(Class, lower)                                                     \
-    QJsonValue ConfigUtil::lower##ToJson(Class *e) { return elementToJson(e, context); }          \
-    Class *ConfigUtil::jsonTo##Class(const QJsonValue &value)                                     \
-    {                                                                                             \
-        return dynamic_cast<Class *>(jsonToOwnedElement(value, context));                         \
-    }                                                                                             \
-    QJsonValue ConfigUtil::lower##ToJsonFiltered(SerializeContext *c, Class *e)                   \
-    {                                                                                             \
-        return elementToJsonFiltered(e, c);                                                       \
-    }                                                                                             \
-    Class *ConfigUtil::jsonTo##Class##Filtered(SerializeContext *c, const QJsonValue &value)      \
-    {                                                                                             \
-        return dynamic_cast<Class *>(jsonToOwnedElement2(value, c));                              \
-    }
-
-PW_CONFIG_JSON_WRAPPERS(Config, config)
-PW_CONFIG_JSON_WRAPPERS(ConfigProps, configProps)
-PW_CONFIG_JSON_WRAPPERS(RecentFile, recentFile)
-PW_CONFIG_JSON_WRAPPERS(TemplateFile, templateFile)
-PW_CONFIG_JSON_WRAPPERS(ConfigOptions, configOptions)
-
-#undef PW_CONFIG_JSON_WRAPPERS
+PW_DE_JSON_WRAPPERS(ConfigUtil, Config, config)
+PW_DE_JSON_WRAPPERS(ConfigUtil, ConfigProps, configProps)
+PW_DE_JSON_WRAPPERS(ConfigUtil, RecentFile, recentFile)
+PW_DE_JSON_WRAPPERS(ConfigUtil, TemplateFile, templateFile)
+PW_DE_JSON_WRAPPERS(ConfigUtil, ConfigOptions, configOptions)
 
 void ConfigUtil::setListener(ChangeListener l) { listener = std::move(l); }
 

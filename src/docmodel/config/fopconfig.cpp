@@ -231,11 +231,7 @@ FormulaOp *FopConfigUtil::createFormulaOp(FopConfig *parent)
     e->setUtil(this);
     FopConfig *p = parent ? parent : currentFopConfig();
     p->appendToOpList(e);
-    flushPendingIfRegistered();
-    Transaction *t = currentTransaction();
-    const QJsonValue json = formulaOpToJson(e);
-    recordOperation(OpCreate, t->pending.key, context->idOf(p), t->pending.oldOid, context->idOf(e), json, -1, json,
-                    p->opList()->indexOf(e));
+    recordCreation(p, e, formulaOpToJson(e), p->opList()->indexOf(e));
     return e;
 }
 
@@ -246,25 +242,8 @@ FopConfig *FopConfigUtil::createFopConfig()
     return rootSlot();
 }
 
-#define PW_FOP_JSON_WRAPPERS(Class, lower)                                                        \
-    QJsonValue FopConfigUtil::lower##ToJson(Class *e) { return elementToJson(e, context); }       \
-    Class *FopConfigUtil::jsonTo##Class(const QJsonValue &value)                                  \
-    {                                                                                             \
-        return dynamic_cast<Class *>(jsonToOwnedElement(value, context));                         \
-    }                                                                                             \
-    QJsonValue FopConfigUtil::lower##ToJsonFiltered(SerializeContext *c, Class *e)                \
-    {                                                                                             \
-        return elementToJsonFiltered(e, c);                                                       \
-    }                                                                                             \
-    Class *FopConfigUtil::jsonTo##Class##Filtered(SerializeContext *c, const QJsonValue &value)   \
-    {                                                                                             \
-        return dynamic_cast<Class *>(jsonToOwnedElement2(value, c));                              \
-    }
-
-PW_FOP_JSON_WRAPPERS(FopConfig, fopConfig)
-PW_FOP_JSON_WRAPPERS(FormulaOp, formulaOp)
-
-#undef PW_FOP_JSON_WRAPPERS
+PW_DE_JSON_WRAPPERS(FopConfigUtil, FopConfig, fopConfig)
+PW_DE_JSON_WRAPPERS(FopConfigUtil, FormulaOp, formulaOp)
 
 void FopConfigUtil::setListener(ChangeListener l) { listener = std::move(l); }
 

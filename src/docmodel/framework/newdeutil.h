@@ -145,6 +145,11 @@ public:
     bool saveRootFile(const QString &path, const QJsonValue &rootJson);
 
 protected:
+    // The record of a factory: flushes a pending update whose element is still registered,
+    // then records the creation of e in `parent` with its JSON as both old and new JSON and
+    // its index in the parent's list (-1 when it is not held by a list).
+    void recordCreation(NewDeOwner *parent, NewDocumentElement *e, const QJsonValue &json, int index);
+
     QJsonValue writeDeep(NewDocumentElement *e, serialize::SerializeContext *context, bool shallow);
     NewDocumentElement *readElement(const QJsonValue &value, serialize::SerializeContext *context, int kind,
                                     bool second, NewDocumentElement *like);
@@ -163,3 +168,22 @@ private:
 QJsonObject referenceObject(NewDocumentElement *target, serialize::SerializeContext *context);
 
 }}} // namespace com::vorlen::doc
+
+// The four typed JSON conversions a concrete util gives each of its classes (for Config:
+// configToJson, jsonToConfig, configToJsonFiltered, jsonToConfigFiltered): the util's own
+// context for the first two, the caller's for the filtered pair.
+#define PW_DE_JSON_WRAPPERS(Util, Class, lower)                                                   \
+    QJsonValue Util::lower##ToJson(Class *e) { return elementToJson(e, context); }                \
+    Class *Util::jsonTo##Class(const QJsonValue &value)                                           \
+    {                                                                                             \
+        return dynamic_cast<Class *>(jsonToOwnedElement(value, context));                         \
+    }                                                                                             \
+    QJsonValue Util::lower##ToJsonFiltered(::com::vorlen::serialize::SerializeContext *c, Class *e) \
+    {                                                                                             \
+        return elementToJsonFiltered(e, c);                                                       \
+    }                                                                                             \
+    Class *Util::jsonTo##Class##Filtered(::com::vorlen::serialize::SerializeContext *c,           \
+                                         const QJsonValue &value)                                 \
+    {                                                                                             \
+        return dynamic_cast<Class *>(jsonToOwnedElement2(value, c));                              \
+    }
