@@ -10,13 +10,7 @@ using namespace ::com::vorlen::doc;
 
 namespace {
 
-const QString kRecentFileList = QStringLiteral("recentFileList");
-const QString kTemplateFileList = QStringLiteral("templateFileList");
-
 QJsonValue member(const QJsonValue &json, const QString &name) { return json.toObject().value(name); }
-
-int idIn(const QJsonValue &v) { return v.isDouble() ? v.toInt() : 0; }
-int oidOf(const QJsonValue &json) { return idIn(member(json, QStringLiteral("oid"))); }
 
 int componentOf(const QJsonValue &color, const char *name)
 {
@@ -149,62 +143,36 @@ void ConfigUtil::applyOperation(OperationType type, const QString &key, int pare
                                 const QJsonValue &jsonA, int indexA, const QJsonValue &jsonB, int indexB)
 {
     if (type == ::com::vorlen::doc::OpSetReference) {
-        setBoxReference(as<NewDeOwner>(context, parentOid), key,
-                        as<NewDocumentElement>(context, oidOf(jsonB)));
+        replaySetReference(key, parentOid, jsonB);
         return;
     }
-    const bool fromA = type == ::com::vorlen::doc::OpDelete || type == ::com::vorlen::doc::OpRemove;
-    const QString className = member(fromA ? jsonA : jsonB, QStringLiteral("type")).toString();
-
-    if (className == QLatin1String("RecentFile") || className == QLatin1String("TemplateFile")) {
-        const bool recent = className == QLatin1String("RecentFile");
-        switch (type) {
-        case ::com::vorlen::doc::OpCreate: {
-            auto *holder = as<Config>(context, idIn(member(jsonB, QStringLiteral("pid"))));
-            NewDeOwner *e = recent ? static_cast<NewDeOwner *>(jsonToRecentFile(jsonB))
-                                   : static_cast<NewDeOwner *>(jsonToTemplateFile(jsonB));
-            if (!e)
-                return;
-            context->removeObj(e);
-            context->registerObject(oid, e);
-            if (e->owner())
-                return;
-            if (!holder) {
-                e->removeOnce();
-                return;
-            }
-            auto *list = recent ? static_cast<::com::vorlen::doc::NewDeOwnerListBase *>(holder->recentFileList())
-                                : static_cast<::com::vorlen::doc::NewDeOwnerListBase *>(holder->templateFileList());
-            list->append(e);
-            list->move(e, indexB);
-            return;
-        }
-        case ::com::vorlen::doc::OpDelete:
-            if (auto *e = as<NewDocumentElement>(context, oid))
-                e->removeOnce();
-            return;
-        case ::com::vorlen::doc::OpMove:
-            insertIntoBox(as<NewDeOwner>(context, parentOid), key, as<NewDocumentElement>(context, oid), indexB);
-            return;
-        case ::com::vorlen::doc::OpAdd:
-            addToBox(as<NewDeOwner>(context, parentOid), key, as<NewDocumentElement>(context, oid));
-            return;
-        case ::com::vorlen::doc::OpRemove:
-            removeFromBox(as<NewDeOwner>(context, parentOid), key, as<NewDocumentElement>(context, oid));
-            return;
-        case ::com::vorlen::doc::OpUpdate:
+    const QString className = replayedClassName(type, jsonA, jsonB);
+    const bool recent = className == QLatin1String("RecentFile");
+    const bool listed = recent || className == QLatin1String("TemplateFile");
+    if (type == ::com::vorlen::doc::OpUpdate) {
+        if (listed || className == QLatin1String("ConfigProps") || className == QLatin1String("ConfigOptions")) {
             if (auto *e = as<NewDeOwner>(context, oid))
                 setFromJson(this, e, jsonB);
-            return;
-        default:
-            return;
         }
+        return;
     }
-    if (type == ::com::vorlen::doc::OpUpdate
-        && (className == QLatin1String("ConfigProps") || className == QLatin1String("ConfigOptions"))) {
-        if (auto *e = as<NewDeOwner>(context, oid))
-            setFromJson(this, e, jsonB);
-    }
+    if (!listed)
+        return;
+    replayListItem(
+        type, key, parentOid, oid, jsonB, indexB,
+        [this, recent](const QJsonValue &json) -> NewDeOwner * {
+            if (recent)
+                return jsonToRecentFile(json);
+            return jsonToTemplateFile(json);
+        },
+        [recent](NewDocumentElement *holder) -> ::com::vorlen::doc::NewDeOwnerListBase * {
+            auto *config = dynamic_cast<Config *>(holder);
+            if (!config)
+                return nullptr;
+            if (recent)
+                return config->recentFileList();
+            return config->templateFileList();
+        });
 }
 
 // --- factories ---------------------------------------------------------------------------

@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QJsonObject>
 
-
 namespace com { namespace vorlen { namespace pinwell { namespace config {
 
 using namespace ::com::vorlen::doc;
@@ -11,9 +10,6 @@ using namespace ::com::vorlen::doc;
 namespace {
 
 QJsonValue member(const QJsonValue &json, const QString &name) { return json.toObject().value(name); }
-
-int idIn(const QJsonValue &v) { return v.isDouble() ? v.toInt() : 0; }
-int oidOf(const QJsonValue &json) { return idIn(member(json, QStringLiteral("oid"))); }
 
 QString textOf(const QJsonValue &json, const QString &name)
 {
@@ -175,44 +171,12 @@ void FopConfigUtil::applyOperation(OperationType type, const QString &key, int p
                                    const QJsonValue &jsonA, int indexA, const QJsonValue &jsonB, int indexB)
 {
     if (type == OpSetReference) {
-        setBoxReference(as<NewDeOwner>(context, parentOid), key, as<NewDocumentElement>(context, oidOf(jsonB)));
+        replaySetReference(key, parentOid, jsonB);
         return;
     }
-    const bool fromA = type == OpDelete || type == OpRemove;
-    if (member(fromA ? jsonA : jsonB, QStringLiteral("type")).toString() != QLatin1String("FormulaOp"))
+    if (replayedClassName(type, jsonA, jsonB) != QLatin1String("FormulaOp"))
         return;
-    switch (type) {
-    case OpCreate: {
-        auto *holder = as<FopConfig>(context, idIn(member(jsonB, QStringLiteral("pid"))));
-        FormulaOp *e = jsonToFormulaOp(jsonB);
-        if (!e)
-            return;
-        context->removeObj(e);
-        context->registerObject(oid, e);
-        if (e->owner())
-            return;
-        if (!holder) {
-            e->removeOnce();
-            return;
-        }
-        holder->opList()->append(e);
-        holder->opList()->move(e, indexB);
-        return;
-    }
-    case OpDelete:
-        if (auto *e = as<NewDocumentElement>(context, oid))
-            e->removeOnce();
-        return;
-    case OpMove:
-        insertIntoBox(as<NewDeOwner>(context, parentOid), key, as<NewDocumentElement>(context, oid), indexB);
-        return;
-    case OpAdd:
-        addToBox(as<NewDeOwner>(context, parentOid), key, as<NewDocumentElement>(context, oid));
-        return;
-    case OpRemove:
-        removeFromBox(as<NewDeOwner>(context, parentOid), key, as<NewDocumentElement>(context, oid));
-        return;
-    case OpUpdate:
+    if (type == OpUpdate) {
         if (auto *e = as<FormulaOp>(context, oid)) {
             e->setName(textOf(jsonB, QStringLiteral("name")));
             e->setProt(textOf(jsonB, QStringLiteral("prot")));
@@ -220,9 +184,14 @@ void FopConfigUtil::applyOperation(OperationType type, const QString &key, int p
             e->setCode(textOf(jsonB, QStringLiteral("code")));
         }
         return;
-    default:
-        return;
     }
+    replayListItem(
+        type, key, parentOid, oid, jsonB, indexB,
+        [this](const QJsonValue &json) -> NewDeOwner * { return jsonToFormulaOp(json); },
+        [](NewDocumentElement *holder) -> NewDeOwnerListBase * {
+            auto *root = dynamic_cast<FopConfig *>(holder);
+            return root ? root->opList() : nullptr;
+        });
 }
 
 FormulaOp *FopConfigUtil::createFormulaOp(FopConfig *parent)

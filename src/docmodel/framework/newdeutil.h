@@ -19,6 +19,7 @@ class NewDocumentElement;
 class NewDeOwner;
 class NewDeProp;
 class NewDeBox;
+class NewDeOwnerListBase;
 
 using ChangeListener = std::function<void(NewDocumentElement *, OperationType)>;
 
@@ -149,6 +150,20 @@ protected:
     // then records the creation of e in `parent` with its JSON as both old and new JSON and
     // its index in the parent's list (-1 when it is not held by a list).
     void recordCreation(NewDeOwner *parent, NewDocumentElement *e, const QJsonValue &json, int index);
+
+    // Tools of applyOperation for trees whose elements sit in owner lists of the root.
+    // S: sets the reference `key` of the holder to the element named by b["oid"] (none when no
+    // element has that id).
+    void replaySetReference(const QString &key, int parentOid, const QJsonValue &jsonB);
+    // The class an operation is about: a["type"] for D and R, b["type"] for the others.
+    static QString replayedClassName(OperationType type, const QJsonValue &jsonA, const QJsonValue &jsonB);
+    // C, D, M, A and R of an element held in an owner list of its holder; other types do
+    // nothing. For C, `read` builds the element from JSON b and `listOf` gives the list of the
+    // holder named by b["pid"] that takes it (null when the holder is missing or of another
+    // class: the element is then removed again).
+    void replayListItem(OperationType type, const QString &key, int parentOid, int oid, const QJsonValue &jsonB,
+                        int indexB, const std::function<NewDeOwner *(const QJsonValue &)> &read,
+                        const std::function<NewDeOwnerListBase *(NewDocumentElement *holder)> &listOf);
 
     QJsonValue writeDeep(NewDocumentElement *e, serialize::SerializeContext *context, bool shallow);
     NewDocumentElement *readElement(const QJsonValue &value, serialize::SerializeContext *context, int kind,

@@ -17,11 +17,16 @@ NewDocumentElement *elementOf(SerializeContext *c, int id)
     return dynamic_cast<NewDocumentElement *>(c->objectOf(id));
 }
 
-int oidIn(const QJsonValue &json)
+NewDeOwner *registeredOwner(SerializeContext *c, int id) { return dynamic_cast<NewDeOwner *>(c->objectOf(id)); }
+
+// The id a member of a recorded JSON object holds; 0 when it is missing or not a number.
+int idIn(const QJsonValue &json, const QString &name)
 {
-    const QJsonValue v = json.toObject().value(QStringLiteral("oid"));
+    const QJsonValue v = json.toObject().value(name);
     return v.isDouble() ? v.toInt() : 0;
 }
+
+int oidIn(const QJsonValue &json) { return idIn(json, QStringLiteral("oid")); }
 
 NewDocumentElement *boxContent(NewDeOwner *owner, const QString &key)
 {
@@ -164,6 +169,59 @@ void NewDeUtil::traceAndApply(OperationType type, const QString &key, int parent
     applyOperation(type, key, parentOid, oldOid, oid, jsonA, indexA, jsonB, indexB);
     notifyUpdated(elementOf(context, oid));
     replaying = false;
+}
+
+void NewDeUtil::replaySetReference(const QString &key, int parentOid, const QJsonValue &jsonB)
+{
+    setBoxReference(registeredOwner(context, parentOid), key, elementOf(context, oidIn(jsonB)));
+}
+
+QString NewDeUtil::replayedClassName(OperationType type, const QJsonValue &jsonA, const QJsonValue &jsonB)
+{
+    const bool fromA = type == OpDelete || type == OpRemove;
+    return (fromA ? jsonA : jsonB).toObject().value(QStringLiteral("type")).toString();
+}
+
+void NewDeUtil::replayListItem(OperationType type, const QString &key, int parentOid, int oid,
+                               const QJsonValue &jsonB, int indexB,
+                               const std::function<NewDeOwner *(const QJsonValue &)> &read,
+                               const std::function<NewDeOwnerListBase *(NewDocumentElement *holder)> &listOf)
+{
+    switch (type) {
+    case OpCreate: {
+        NewDocumentElement *holder = elementOf(context, idIn(jsonB, QStringLiteral("pid")));
+        NewDeOwner *e = read(jsonB);
+        if (!e)
+            return;
+        context->removeObj(e);
+        context->registerObject(oid, e);
+        if (e->owner())
+            return;
+        NewDeOwnerListBase *list = holder ? listOf(holder) : nullptr;
+        if (!list) {
+            e->removeOnce();
+            return;
+        }
+        list->append(e);
+        list->move(e, indexB);
+        return;
+    }
+    case OpDelete:
+        if (NewDocumentElement *e = elementOf(context, oid))
+            e->removeOnce();
+        return;
+    case OpMove:
+        insertIntoBox(registeredOwner(context, parentOid), key, elementOf(context, oid), indexB);
+        return;
+    case OpAdd:
+        addToBox(registeredOwner(context, parentOid), key, elementOf(context, oid));
+        return;
+    case OpRemove:
+        removeFromBox(registeredOwner(context, parentOid), key, elementOf(context, oid));
+        return;
+    default:
+        return;
+    }
 }
 
 // --- box edits ---------------------------------------------------------------------------
