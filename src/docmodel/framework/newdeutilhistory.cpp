@@ -45,6 +45,24 @@ NewDeOwner *asOwner(NewDocumentElement *e)
     return e && e->kind() == KindOwner ? static_cast<NewDeOwner *>(e) : nullptr;
 }
 
+// Runs `edit` on a box's list as the owner list or weak list it is; other contents are left
+// alone. The two list classes have the same plain operations but no common base declaring them.
+template <class Edit>
+void editList(NewDocumentElement *content, Edit edit)
+{
+    switch (content->kind()) {
+    case KindOwnerList:
+        edit(static_cast<NewDeOwnerListBase *>(content));
+        break;
+    case KindDependRefList:
+    case KindReferenceList:
+        edit(static_cast<NewDeWeakListBase *>(content));
+        break;
+    default:
+        break;
+    }
+}
+
 // The owner list of the root that takes elements of e's class, or null.
 NewDeOwnerListBase *rootListFor(NewDeOwner *root, NewDocumentElement *e, QString *key)
 {
@@ -232,17 +250,7 @@ void NewDeUtil::addToBox(NewDeOwner *owner, const QString &key, NewDocumentEleme
     NewDeOwner *item = asOwner(e);
     if (!content || !item)
         return;
-    switch (content->kind()) {
-    case KindOwnerList:
-        static_cast<NewDeOwnerListBase *>(content)->append(item);
-        break;
-    case KindDependRefList:
-    case KindReferenceList:
-        static_cast<NewDeWeakListBase *>(content)->append(item);
-        break;
-    default:
-        break;
-    }
+    editList(content, [item](auto *list) { list->append(item); });
 }
 
 void NewDeUtil::removeFromBox(NewDeOwner *owner, const QString &key, NewDocumentElement *e)
@@ -251,17 +259,7 @@ void NewDeUtil::removeFromBox(NewDeOwner *owner, const QString &key, NewDocument
     NewDeOwner *item = asOwner(e);
     if (!content || !item)
         return;
-    switch (content->kind()) {
-    case KindOwnerList:
-        static_cast<NewDeOwnerListBase *>(content)->remove(item);
-        break;
-    case KindDependRefList:
-    case KindReferenceList:
-        static_cast<NewDeWeakListBase *>(content)->remove(item);
-        break;
-    default:
-        break;
-    }
+    editList(content, [item](auto *list) { list->remove(item); });
 }
 
 void NewDeUtil::insertIntoBox(NewDeOwner *owner, const QString &key, NewDocumentElement *e, int index)
@@ -270,34 +268,18 @@ void NewDeUtil::insertIntoBox(NewDeOwner *owner, const QString &key, NewDocument
     if (!content)
         return;
     NewDeOwner *item = asOwner(e);
-    switch (content->kind()) {
-    case KindOwnerList: {
-        if (!item)
-            return;
-        auto *list = static_cast<NewDeOwnerListBase *>(content);
-        if (list->contains(item))
-            list->move(item, index);
-        else
-            list->insert(item, std::clamp(index, 0, list->count()));
-        break;
-    }
-    case KindDependRefList:
-    case KindReferenceList: {
-        if (!item)
-            return;
-        auto *list = static_cast<NewDeWeakListBase *>(content);
-        if (list->contains(item))
-            list->move(item, index);
-        else
-            list->insert(item, std::clamp(index, 0, list->count()));
-        break;
-    }
-    case KindReference:
+    if (content->kind() == KindReference) {
         static_cast<NewDeSingleRefBase *>(content)->setTarget(item);
-        break;
-    default:
-        break;
+        return;
     }
+    if (!item)
+        return;
+    editList(content, [item, index](auto *list) {
+        if (list->contains(item))
+            list->move(item, index);
+        else
+            list->insert(item, std::clamp(index, 0, list->count()));
+    });
 }
 
 void NewDeUtil::setBoxReference(NewDeOwner *owner, const QString &key, NewDocumentElement *e)
