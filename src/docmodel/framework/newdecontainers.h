@@ -149,6 +149,11 @@ public:
     virtual void modifyMove(NewDeOwner *e, int index);
     virtual void clear();
     virtual void modifyClear();
+
+private:
+    // The recorded append (add) or removal of e, which the caller has checked is absent or
+    // present; plain on a list that is not saved, nothing on a saved one without a util.
+    void modifyItem(NewDeOwner *e, bool add);
 };
 
 // --- typed templates over a model class pointer T ----------------------------------------
