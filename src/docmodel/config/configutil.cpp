@@ -122,16 +122,10 @@ NewDocumentElement *ConfigUtil::createByTypeName(const QString &typeName)
 
 bool ConfigUtil::load(const QString &path)
 {
-    NewDocumentElement *read = loadRootFile(
-        path,
-        [](NewDocumentElement *e) {
-            auto *c = dynamic_cast<Config *>(e);
-            return c && c->isWellFormed();
-        },
-        [] { return currentConfig(); });
+    Config *read = loadRootFile(path, &currentConfig);
     if (!read)
         return false;
-    rootSlot() = static_cast<Config *>(read);
+    rootSlot() = read;
     return true;
 }
 

@@ -152,16 +152,10 @@ NewDocumentElement *FopConfigUtil::createByTypeName(const QString &typeName)
 
 bool FopConfigUtil::load(const QString &path)
 {
-    NewDocumentElement *read = loadRootFile(
-        path,
-        [](NewDocumentElement *e) {
-            auto *f = dynamic_cast<FopConfig *>(e);
-            return f && f->isWellFormed();
-        },
-        [] { return currentFopConfig(); });
+    FopConfig *read = loadRootFile(path, &currentFopConfig);
     if (!read)
         return false;
-    rootSlot() = static_cast<FopConfig *>(read);
+    rootSlot() = read;
     return true;
 }
 

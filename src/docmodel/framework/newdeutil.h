@@ -142,6 +142,16 @@ public:
     // util to keep. Null when the util's tree and context stay as they were.
     NewDocumentElement *loadRootFile(const QString &path, const std::function<bool(NewDocumentElement *)> &accept,
                                      const std::function<NewDocumentElement *()> &currentRoot);
+    // loadRootFile for a root class that tells whether a read tree is complete (isWellFormed).
+    template <class Root>
+    Root *loadRootFile(const QString &path, Root *(*currentRoot)())
+    {
+        auto accept = [](NewDocumentElement *e) {
+            auto *root = dynamic_cast<Root *>(e);
+            return root && root->isWellFormed();
+        };
+        return static_cast<Root *>(loadRootFile(path, accept, [currentRoot] { return currentRoot(); }));
+    }
     // Writes a root's JSON as the file; false when it is not an object or the write failed.
     bool saveRootFile(const QString &path, const QJsonValue &rootJson);
 
