@@ -36,15 +36,7 @@ static void dropPlaceholder(NewDeOwner *e)
         delete e;
 }
 
-void NewDeDependRefBase::remove()
-{
-    NewDeOwner *old = target();
-    setTarget(nullptr);
-    dropPlaceholder(old);
-    delete this;
-}
-
-void NewDeReferenceBase::remove()
+void NewDeSingleRefBase::remove()
 {
     NewDeOwner *old = target();
     setTarget(nullptr);

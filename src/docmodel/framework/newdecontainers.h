@@ -35,6 +35,10 @@ public:
     virtual NewDeOwner *target() const { return m_target; }
     // Plain: registers with the new target, unregisters from the old one.
     virtual void setTarget(NewDeOwner *target);
+    // Removal of the reference itself (both forms alike): lets go of its target and deletes
+    // itself.
+    void remove() override;
+    void modifyRemove() override { remove(); }
 
 private:
     NewDeOwner *m_target = nullptr;
@@ -47,8 +51,6 @@ public:
     int kind() const override { return KindDependRef; }
     virtual NewDeOwner *get() const { return target(); }
     virtual void set(NewDeOwner *target) { setTarget(target); }
-    void remove() override;
-    void modifyRemove() override { remove(); }
 };
 
 // Kind 8: removing the target empties the reference.
@@ -60,8 +62,6 @@ public:
     virtual void set(NewDeOwner *target) { setTarget(target); }
     // Recorded: one set-reference operation; the owner is reported updated.
     virtual void modify(NewDeOwner *target);
-    void remove() override;
-    void modifyRemove() override { remove(); }
 };
 
 // --- lists -------------------------------------------------------------------------------
