@@ -28,6 +28,10 @@ int idIn(const QJsonValue &json, const QString &name)
 
 int oidIn(const QJsonValue &json) { return idIn(json, QStringLiteral("oid")); }
 
+// The id an operation is replayed with is read from its JSON (the old one for a deletion), not
+// from its oid field.
+int replayedOid(const Operation *o) { return oidIn(o->type == OpDelete ? o->oldJson : o->newJson); }
+
 NewDocumentElement *boxContent(NewDeOwner *owner, const QString &key)
 {
     if (!owner)
@@ -146,7 +150,7 @@ void NewDeUtil::redoOperation(Operation *o)
 {
     if (!o || o->type < OpCreate || o->type > OpRemove)
         return;
-    int id = oidIn(o->type == OpDelete ? o->oldJson : o->newJson);
+    int id = replayedOid(o);
     traceAndApply(o->type, o->key, o->parentOid, o->oldOid, id, o->oldJson, o->oldIndex, o->newJson, o->newIndex);
 }
 
@@ -176,7 +180,7 @@ void NewDeUtil::undoOperation(Operation *o)
     default:
         return;
     }
-    int id = oidIn(o->type == OpDelete ? o->oldJson : o->newJson);
+    int id = replayedOid(o);
     traceAndApply(inverse, o->key, o->parentOid, o->oldOid, id, o->newJson, o->newIndex, o->oldJson, o->oldIndex);
 }
 
