@@ -197,18 +197,19 @@ QJsonObject referenceObject(NewDocumentElement *target, serialize::SerializeCont
 // The four typed JSON conversions a concrete util gives each of its classes (for Config:
 // configToJson, jsonToConfig, configToJsonFiltered, jsonToConfigFiltered): the util's own
 // context for the first two, the caller's for the filtered pair.
-#define PW_DE_JSON_WRAPPERS(Util, Class, lower)                                                   \
-    QJsonValue Util::lower##ToJson(Class *e) { return elementToJson(e, context); }                \
-    Class *Util::jsonTo##Class(const QJsonValue &value)                                           \
-    {                                                                                             \
-        return dynamic_cast<Class *>(jsonToOwnedElement(value, context));                         \
-    }                                                                                             \
-    QJsonValue Util::lower##ToJsonFiltered(::com::vorlen::serialize::SerializeContext *c, Class *e) \
-    {                                                                                             \
-        return elementToJsonFiltered(e, c);                                                       \
-    }                                                                                             \
-    Class *Util::jsonTo##Class##Filtered(::com::vorlen::serialize::SerializeContext *c,           \
-                                         const QJsonValue &value)                                 \
-    {                                                                                             \
-        return dynamic_cast<Class *>(jsonToOwnedElement2(value, c));                              \
+#define PW_DE_JSON_WRAPPERS(Util, Class, lower)                                               \
+    QJsonValue Util::lower##ToJson(Class *e) { return elementToJson(e, context); }            \
+    Class *Util::jsonTo##Class(const QJsonValue &value)                                       \
+    {                                                                                         \
+        return dynamic_cast<Class *>(jsonToOwnedElement(value, context));                     \
+    }                                                                                         \
+    QJsonValue Util::lower##ToJsonFiltered(::com::vorlen::serialize::SerializeContext *c,     \
+                                           Class *e)                                          \
+    {                                                                                         \
+        return elementToJsonFiltered(e, c);                                                   \
+    }                                                                                         \
+    Class *Util::jsonTo##Class##Filtered(::com::vorlen::serialize::SerializeContext *c,       \
+                                         const QJsonValue &value)                             \
+    {                                                                                         \
+        return dynamic_cast<Class *>(jsonToOwnedElement2(value, c));                          \
     }
