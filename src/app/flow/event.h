@@ -18,13 +18,14 @@ class Event : public GU {
 public:
     using Handler = std::function<void(Args...)>;
 
-    Event() { setKind(10); }
+    Event() = default;
     ~Event() override { unregister(); }
 
     // A new inactive, parentless unit appended to E's subscription list.
     static E *create(Handler handler)
     {
         E *unit = new E;
+        unit->setKind(10);
         unit->handler = std::move(handler);
         units().append(unit);
         return unit;

@@ -163,6 +163,7 @@ WFRL *makeLoop(GU *unit)
 AU *makeSequence(QVector<GU *> *list)
 {
     auto *seq = new AU;
+    seq->setKind(11);
     for (GU *u : take(list)) {
         seq->steps.append(u);
         seq->addChild(u);
@@ -173,6 +174,7 @@ AU *makeSequence(QVector<GU *> *list)
 EU *makeAction(std::function<void()> action)
 {
     auto *eu = new EU;
+    eu->setKind(7);
     eu->action = std::move(action);
     return eu;
 }
@@ -180,6 +182,7 @@ EU *makeAction(std::function<void()> action)
 GWFRL *makeGuard(std::function<bool(GU *)> condition, GU *unit)
 {
     auto *g = new GWFRL;
+    g->setKind(2);
     g->condition = std::move(condition);
     g->child = unit;
     g->addChild(unit);
@@ -189,6 +192,7 @@ GWFRL *makeGuard(std::function<bool(GU *)> condition, GU *unit)
 IEB *makeIfElse(std::function<bool()> condition, GU *thenUnit, GU *elseUnit)
 {
     auto *ie = new IEB;
+    ie->setKind(4);
     ie->condition = std::move(condition);
     ie->thenUnit = thenUnit;
     ie->elseUnit = elseUnit;
@@ -202,6 +206,7 @@ IEB *makeIfElse(std::function<bool()> condition, GU *thenUnit, GU *elseUnit)
 PUB *makeParallel(QVector<GU *> *list)
 {
     auto *par = new PUB;
+    par->setKind(6);
     par->branches = take(list);
     for (GU *u : par->branches)
         par->addChild(u);
@@ -229,6 +234,7 @@ WFRL *makeWhileSequence(std::function<bool()> condition, QVector<GU *> *list)
 WFRL *makeWhile(std::function<bool()> condition, GU *unit)
 {
     auto *loop = new WFRL;
+    loop->setKind(1);
     loop->condition = std::move(condition);
     loop->bodyUnit = unit;
     loop->addChild(unit);

@@ -94,12 +94,14 @@ GU *GU::start()
     return this;
 }
 
-WFRL::WFRL() { setKind(1); }
-GWFRL::GWFRL() { setKind(2); }
-IEB::IEB() { setKind(4); }
-PUB::PUB() { setKind(6); }
-EU::EU() { setKind(7); }
-AU::AU() { setKind(11); }
+// Every unit starts as kind 7; the builder or create operation that makes it
+// gives it its kind.
+WFRL::WFRL() = default;
+GWFRL::GWFRL() = default;
+IEB::IEB() = default;
+PUB::PUB() = default;
+EU::EU() = default;
+AU::AU() = default;
 
 void EU::execute() { action(); }
 
@@ -121,6 +123,9 @@ void GuContext::addUnit(GU *unit) { units_.append(unit); }
 
 void GuContext::runUnits()
 {
+    // One flow may end the job and delete the context with every owned tree;
+    // the trees still ahead in the copy must stay readable until the loop ends.
+    DispatchScope scope;
     const QVector<GU *> copy = units_;
     for (GU *u : copy)
         runFlow(u);

@@ -107,7 +107,7 @@ public:
 template <typename Sig>
 class WaitUnit : public GU {
 public:
-    WaitUnit() { setKind(10); }
+    WaitUnit() = default;
     std::function<Sig> handler;
 };
 

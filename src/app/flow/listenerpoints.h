@@ -44,6 +44,7 @@ public:
     virtual Unit *create(UnitHandler handler)
     {
         auto *u = new Unit;
+        u->setKind(10);
         u->handler = std::move(handler);
         units_.append(u);
         return u;
@@ -94,6 +95,7 @@ public:
     virtual Unit *create(UnitHandler handler)
     {
         auto *u = new Unit;
+        u->setKind(10);
         u->handler = std::move(handler);
         units_.append(u);
         return u;

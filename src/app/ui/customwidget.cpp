@@ -71,8 +71,13 @@ void CustomWidget::closeEvent(QCloseEvent *event)
     } else {
         QWidget::closeEvent(event);
     }
-    if (closeCallback)
+    if (closeCallback) {
+        // An owner may delete the window from its callback.
+        QPointer<CustomWidget> self(this);
         closeCallback(this);
+        if (!self)
+            return;
+    }
     if (deleteOnClose)
         delete this; // the pending close event goes with it
 }

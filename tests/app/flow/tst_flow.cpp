@@ -44,6 +44,39 @@ private slots:
         QVERIFY(!u.context());
     }
 
+    // A unit is constructed as kind 7; the builder or create operation that
+    // makes it gives it its kind.
+    void kindsComeFromTheMaker()
+    {
+        WFRL loop;
+        GWFRL guard;
+        IEB ifElse;
+        PUB sideBySide;
+        AU sequence;
+        GUP0 wait;
+        for (GU *bare : std::initializer_list<GU *>{&loop, &guard, &ifElse, &sideBySide, &sequence, &wait})
+            QCOMPARE(bare->kind(), 7);
+
+        LP0 point;
+        LF0<bool> fpoint;
+        EvA *sub = EvA::create([] {});
+        GU *made[] = {makeWhile([] { return true; }, makeAction([] {})),
+                      makeGuard([](GU *) { return true; }, makeAction([] {})),
+                      makeIfElse([] { return true; }, makeAction([] {}), makeAction([] {})),
+                      makeParallel({makeAction([] {})}),
+                      makeSequence({makeAction([] {})}),
+                      makeAction([] {}),
+                      point.create([] {}),
+                      fpoint.create([](bool r) { return r; }),
+                      sub};
+        const int kinds[] = {1, 2, 4, 6, 11, 7, 10, 10, 10};
+        for (int i = 0; i < 9; ++i) {
+            QCOMPARE(made[i]->kind(), kinds[i]);
+            made[i]->detachAll();
+            deleteFlow(made[i]);
+        }
+    }
+
     void activationStamps()
     {
         GU a, b, c;
@@ -215,6 +248,19 @@ private slots:
         QVERIFY(EvB::units().isEmpty());
         QCOMPARE(seq->children()->size(), 3);
         deleteFlow(seq);
+    }
+
+    // The first owned flow ends the job and deletes the context, and with it
+    // every owned tree; the trees still ahead must not be stepped or read.
+    void contextDeletedByItsFirstUnit()
+    {
+        LP0 point;
+        bool secondRan = false;
+        auto *ctx = new GuContext;
+        ctx->addUnit(makeSequence({makeAction([&] { delete ctx; }), point.create([] {})}));
+        ctx->addUnit(makeSequence({makeAction([&] { secondRan = true; }), point.create([] {})}));
+        ctx->runUnits();
+        QVERIFY(!secondRan);
     }
 
     void deleteFlowChildrenFirst()

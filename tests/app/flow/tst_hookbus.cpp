@@ -175,7 +175,20 @@ private slots:
         deleteFlow(flow);
     }
 
-    void fireOnlyEventCallsNothing() { OnNobody::fire(3); }
+    // Nothing can listen: no unit anywhere hears it and no stamp is taken.
+    void fireOnlyEventCallsNothing()
+    {
+        int heard = 0;
+        GU *flow = makeLoop(OnTrigger::create([&] { ++heard; }));
+        flow->start();
+        const qint64 before = activationCounter;
+        OnNobody::fire(3);
+        QCOMPARE(activationCounter, before);
+        QCOMPARE(heard, 0);
+        QVERIFY(OnNobody::handlers().isEmpty());
+        flow->detachAll();
+        deleteFlow(flow);
+    }
 
     void functionPoints()
     {

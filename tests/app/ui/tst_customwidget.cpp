@@ -66,12 +66,25 @@ private slots:
         QCOMPARE(callbacks.size(), 4);
     }
 
+    // The window goes at the first request, deleted by itself or by the
+    // owner's callback, and nothing touches it afterwards.
+    void deleteOnCloseDeletesAtTheRequest_data()
+    {
+        QTest::addColumn<bool>("byCallback");
+        QTest::newRow("deleteOnClose") << false;
+        QTest::newRow("owner deletes in the callback") << true;
+    }
     void deleteOnCloseDeletesAtTheRequest()
     {
+        QFETCH(bool, byCallback);
         QPointer<CustomWidget> w = new CustomWidget;
         int calls = 0;
-        w->deleteOnClose = true;
-        w->closeCallback = [&](CustomWidget *) { ++calls; };
+        w->deleteOnClose = !byCallback;
+        w->closeCallback = [&](CustomWidget *cw) {
+            ++calls;
+            if (byCallback)
+                delete cw;
+        };
         w->show();
         w->close();
         QVERIFY(w.isNull());

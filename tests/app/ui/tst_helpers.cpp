@@ -4,6 +4,9 @@
 #include "app/ui/rect.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QInputDialog>
 #include <QDateTime>
 #include <QMessageBox>
 #include <QPushButton>
@@ -12,6 +15,13 @@
 
 class TestHelpers : public QObject {
     Q_OBJECT
+public slots:
+    // Stands in for the desktop's handler of the test scheme.
+    void urlOpened(const QUrl &url) { openedUrls << url; }
+
+private:
+    QList<QUrl> openedUrls;
+
 private slots:
     void cleanup()
     {
@@ -83,6 +93,48 @@ private slots:
         QVERIFY(askYesNo("继续？"));
     }
 
+    // The real input box: its fixed button texts, and escapes decoded only
+    // when the entry is accepted.
+    void inputBox_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("accepted") << true << QString("a\tb");
+        QTest::newRow("cancelled") << false << QString();
+    }
+    void inputBox()
+    {
+        QFETCH(bool, accept);
+        QFETCH(QString, expected);
+        QStringList seen; // read inside the box, compared once it is gone
+        QTimer::singleShot(0, [&] {
+            auto *box = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            seen << box->windowTitle() << box->labelText() << box->textValue() << box->okButtonText()
+                 << box->cancelButtonText();
+            box->setTextValue("a\\tb");
+            accept ? box->accept() : box->reject();
+        });
+        QCOMPARE(inputText("标题", "名称", "初值"), expected);
+        QCOMPARE(seen, QStringList({"标题", "名称", "初值", "确定", "取消"}));
+    }
+
+    void chooseDirectoryCancelKeepsThePath()
+    {
+        const QString start = QDir::tempPath();
+        QString title;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            title = dialog->windowTitle();
+            dialog->reject();
+        });
+        QCOMPARE(chooseDirectory(start), start);
+        QCOMPARE(title, QString("选择目录"));
+    }
+
     void dedentText_data()
     {
         QTest::addColumn<QString>("text");
@@ -142,6 +194,27 @@ private slots:
         setOpenUrlHook([&](const QString &u) { opened << u; });
         openUrl("https://example.invalid/help; rm -rf /");
         QCOMPARE(opened, QStringList({"https://example.invalid/help; rm -rf /"}));
+    }
+
+    // Without a hook the text goes, tolerantly parsed, to the desktop's handler.
+    void openUrlParsesTolerantly_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("encoded");
+        QTest::newRow("blank") << "pwtest://host/a b" << "pwtest://host/a%20b";
+        QTest::newRow("stray percent") << "pwtest://host/100%" << "pwtest://host/100%25";
+        QTest::newRow("query kept") << "pwtest://host/p?q=1&r=2" << "pwtest://host/p?q=1&r=2";
+    }
+    void openUrlParsesTolerantly()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, encoded);
+        openedUrls.clear();
+        QDesktopServices::setUrlHandler("pwtest", this, "urlOpened");
+        openUrl(text);
+        QDesktopServices::unsetUrlHandler("pwtest");
+        QCOMPARE(openedUrls.size(), 1);
+        QCOMPARE(openedUrls.first().toString(QUrl::FullyEncoded), encoded);
     }
 
     void deferredCalls()
