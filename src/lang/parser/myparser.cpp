@@ -1,45 +1,58 @@
 #include "lang/parser/myparser.h"
 
+#include "lang/parser/parsecommon.h"
+
 #include <memory>
 
 namespace com { namespace vorlen { namespace lang { namespace parser {
 
+using namespace common;
+
 namespace {
 
-using Result = std::unique_ptr<ParseResult>;
-
-ParseResult *fail(int pos) { return new ParseResult(false, pos, nullptr); }
-
-MatchResult *matchFail(int pos) { return new MatchResult(false, pos, pos, QString()); }
+// Occurrences keep no position of their own, and a failure builds nothing.
+const LoopStyle characterLoops{false, false};
 
 MatchResult *matchOk(CharSeq *seq, int pos, int end) { return new MatchResult(true, pos, end, seq->textBetween(pos, end)); }
 
-bool validRepeat(int repeat) { return repeat >= RepeatMode::ZeroOrMore && repeat <= RepeatMode::Optional; }
-
-bool repeats(int repeat) { return repeat == RepeatMode::ZeroOrMore || repeat == RepeatMode::OneOrMore; }
+// The repeat loop of the character level. pass(p, end) tries one occurrence
+// at p and sets end when it matches.
+template <typename Pass>
+MatchResult *matchRepeated(CharSeq *seq, int pos, int repeat, Pass pass)
+{
+    if (!validRepeat(repeat))
+        return matchFail(pos);
+    int cur = pos; // end of the last occurrence
+    int count = 0;
+    int next = pos;
+    while (pass(cur, next)) {
+        if (!repeats(repeat))
+            return matchOk(seq, pos, next);
+        ++count;
+        const bool progressed = next > cur;
+        cur = next;
+        // an occurrence that consumes nothing would repeat forever
+        if (!progressed)
+            return matchOk(seq, pos, cur);
+    }
+    if (repeat == RepeatMode::ZeroOrMore || repeat == RepeatMode::Optional)
+        return matchOk(seq, pos, cur);
+    if (repeat == RepeatMode::OneOrMore && count > 0)
+        return matchOk(seq, pos, cur);
+    return matchFail(pos);
+}
 
 // One character at a time: Ch, Chl and Chr differ only in the test.
 template <typename Accept>
 MatchResult *matchSingle(CharSeq *seq, int pos, int repeat, Accept accept)
 {
-    if (!validRepeat(repeat))
-        return matchFail(pos);
     const int len = seq->length();
-    int p = pos;
-    int count = 0;
-    while (p < len && accept(seq->charAt(p))) {
-        ++count;
-        ++p;
-        if (!repeats(repeat))
-            break;
-    }
-    switch (repeat) {
-    case RepeatMode::ZeroOrMore:
-    case RepeatMode::Optional:
-        return matchOk(seq, pos, p);
-    default: // once, one or more
-        return count > 0 ? matchOk(seq, pos, p) : matchFail(pos);
-    }
+    return matchRepeated(seq, pos, repeat, [&](int p, int &end) {
+        if (p >= len || !accept(seq->charAt(p)))
+            return false;
+        end = p + 1;
+        return true;
+    });
 }
 
 // The character list of a Chl with its element, for the matcher above.
@@ -49,81 +62,39 @@ MatchResult *matchChlList(CharSeq *seq, int pos, Chl *e)
     return matchSingle(seq, pos, e->repeat, [chars](QChar c) { return chars && chars->contains(c); });
 }
 
+// One pass matches all the parts in turn.
 MatchResult *matchChSeqList(CharSeq *seq, int pos, ChSeq *e)
 {
-    const int repeat = e->repeat;
-    if (!validRepeat(repeat))
-        return matchFail(pos);
-    int q = pos; // end of the last complete pass
-    int passes = 0;
-    for (;;) {
-        int r = q;
-        bool complete = true;
+    return matchRepeated(seq, pos, e->repeat, [&](int p, int &end) {
+        int r = p;
         if (e->elements) {
             for (RuleElement *part : *e->elements) {
                 std::unique_ptr<MatchResult> m(matchCharElement(seq, r, part));
-                if (!m->ok) {
-                    complete = false;
-                    break;
-                }
+                if (!m->ok)
+                    return false;
                 r = m->end;
             }
         }
-        if (complete) {
-            if (!repeats(repeat))
-                return matchOk(seq, pos, r);
-            ++passes;
-            const bool progressed = r > q;
-            q = r;
-            if (progressed)
-                continue;
-            // a pass that consumes nothing would repeat forever
-            return matchOk(seq, pos, q);
-        }
-        if (repeat == RepeatMode::ZeroOrMore || repeat == RepeatMode::Optional)
-            return matchOk(seq, pos, q);
-        if (repeat == RepeatMode::OneOrMore && passes > 0)
-            return matchOk(seq, pos, q);
-        return matchFail(pos);
-    }
+        end = r;
+        return true;
+    });
 }
 
+// One pass matches the first alternative that matches.
 MatchResult *matchChOrList(CharSeq *seq, int pos, ChOr *e)
 {
-    const int repeat = e->repeat;
-    if (!validRepeat(repeat))
-        return matchFail(pos);
-    int cur = pos;
-    int count = 0;
-    for (;;) {
-        bool found = false;
-        int next = cur;
+    return matchRepeated(seq, pos, e->repeat, [&](int p, int &end) {
         if (e->alternatives) {
             for (RuleElement *alt : *e->alternatives) {
-                std::unique_ptr<MatchResult> m(matchCharElement(seq, cur, alt));
+                std::unique_ptr<MatchResult> m(matchCharElement(seq, p, alt));
                 if (m->ok) {
-                    found = true;
-                    next = m->end;
-                    break;
+                    end = m->end;
+                    return true;
                 }
             }
         }
-        if (found) {
-            if (!repeats(repeat))
-                return matchOk(seq, pos, next);
-            ++count;
-            const bool progressed = next > cur;
-            cur = next;
-            if (progressed)
-                continue;
-            return matchOk(seq, pos, cur);
-        }
-        if (repeat == RepeatMode::ZeroOrMore || repeat == RepeatMode::Optional)
-            return matchOk(seq, pos, cur);
-        if (repeat == RepeatMode::OneOrMore && count > 0)
-            return matchOk(seq, pos, cur);
-        return matchFail(pos);
-    }
+        return false;
+    });
 }
 
 bool isBlank(QChar c)
@@ -232,42 +203,32 @@ MatchResult *MyParser::matchChars(CharSeq *seq, int pos, RuleElement *element)
 
 MatchResult *MyParser::matchChOr(CharSeq *seq, int pos, RuleElement *element)
 {
-    return element && element->kind == RuleElementKind::ChOr ? matchCharElement(seq, pos, element) : matchFail(pos);
+    return matchCharKind(seq, pos, element, RuleElementKind::ChOr);
 }
 
 MatchResult *MyParser::matchChSeq(CharSeq *seq, int pos, RuleElement *element)
 {
-    return element && element->kind == RuleElementKind::ChSeq ? matchCharElement(seq, pos, element) : matchFail(pos);
+    return matchCharKind(seq, pos, element, RuleElementKind::ChSeq);
 }
 
 MatchResult *MyParser::matchChr(CharSeq *seq, int pos, RuleElement *element)
 {
-    return element && element->kind == RuleElementKind::Chr ? matchCharElement(seq, pos, element) : matchFail(pos);
+    return matchCharKind(seq, pos, element, RuleElementKind::Chr);
 }
 
 MatchResult *MyParser::matchChl(CharSeq *seq, int pos, RuleElement *element)
 {
-    return element && element->kind == RuleElementKind::Chl ? matchCharElement(seq, pos, element) : matchFail(pos);
+    return matchCharKind(seq, pos, element, RuleElementKind::Chl);
 }
 
 MatchResult *MyParser::matchCh(CharSeq *seq, int pos, RuleElement *element)
 {
-    return element && element->kind == RuleElementKind::Ch ? matchCharElement(seq, pos, element) : matchFail(pos);
+    return matchCharKind(seq, pos, element, RuleElementKind::Ch);
 }
 
-NamedRule *MyParser::currentRule(RuleElement *element)
-{
-    if (ruleStack->isEmpty())
-        return nullptr;
-    NamedRule *top = ruleStack->last();
-    return top && top->body == element ? top : nullptr;
-}
+NamedRule *MyParser::currentRule(RuleElement *element) { return ruleOfBody(ruleStack, element); }
 
-int MyParser::currentRuleValue(RuleElement *element)
-{
-    NamedRule *r = currentRule(element);
-    return r ? r->value : element->value;
-}
+int MyParser::currentRuleValue(RuleElement *element) { return nodeValue(currentRule(element), element); }
 
 int MyParser::skipBlanks(CharSeq *seq, int pos, int end) { return skipBlankText(seq, pos, end); }
 
@@ -291,50 +252,21 @@ ParseResult *MyParser::parseRepeat(CharSeq *seq, int pos, RuleElement *element, 
     const int start = skipBlanks(seq, pos, len);
     if (start >= len || !element)
         return fail(start);
-    const int repeat = element->repeat;
-    if (!validRepeat(repeat))
+    if (!validRepeat(element->repeat))
         return fail(pos);
-    ListNode *list = nullptr;
-    if (repeats(repeat)) {
-        list = newListNode(currentRule(element));
-        list->value = currentRuleValue(element);
-    }
-    int p = start;
-    int count = 0;
-    MyNode *node = nullptr;
-    for (;;) {
-        Result r(parseTrackFurthest(seq, p, element, keywords));
-        if (r->ok) {
-            const bool progressed = r->end > p;
-            p = r->end;
-            if (list) {
-                list->addChild(r->node);
-                ++count;
-                if (progressed)
-                    continue;
-                // an occurrence that consumes nothing would repeat forever
-                node = list;
-                break;
-            }
-            node = r->node;
-            break;
-        }
-        if (r->node)
-            deleteNode(r->node);
-        if (repeat == RepeatMode::ZeroOrMore) {
-            node = list;
-        } else if (repeat == RepeatMode::OneOrMore) {
-            if (count == 0) {
-                deleteNode(list);
-                return fail(pos);
-            }
-            node = list;
-        } else if (repeat == RepeatMode::Optional) {
-            node = newNullNode(currentRule(element));
-        } else {
-            return fail(pos);
-        }
+    const RepeatRun run = runRepeat(this, element, start, characterLoops,
+                                    [&](RuleElement *e, int p) { return parseTrackFurthest(seq, p, e, keywords); });
+    MyNode *node = run.node;
+    switch (run.outcome) {
+    case RepeatRun::Matched:
         break;
+    case RepeatRun::Absent:
+        node = newNullNode(currentRule(element));
+        break;
+    case RepeatRun::Missing:
+    case RepeatRun::Failed:
+        deleteNode(run.node);
+        return fail(pos);
     }
     if (nesting_ == 0 && tooDeep_) {
         // nesting ran over the bound somewhere below: the text is refused whole
@@ -343,7 +275,7 @@ ParseResult *MyParser::parseRepeat(CharSeq *seq, int pos, RuleElement *element, 
     }
     if (node)
         node->element = element;
-    return new ParseResult(true, p, node);
+    return new ParseResult(true, run.end, node);
 }
 
 ParseResult *MyParser::parseTracked(CharSeq *seq, int pos, RuleElement *element, bool track)
@@ -363,128 +295,14 @@ ParseResult *MyParser::parse(CharSeq *seq, int pos, RuleElement *element)
 
 ParseResult *MyParser::matchSeq(CharSeq *seq, int pos, RuleElement *element, QSet<QString> *keywords)
 {
-    auto *s = static_cast<TheSeq *>(element);
-    CombinedNode *n = newCombinedNode(currentRule(s));
-    n->value = currentRuleValue(s);
-    int q = pos;
-    const QVector<RuleElement *> parts = s->elements ? *s->elements : QVector<RuleElement *>();
-    for (RuleElement *part : parts) {
-        if (!part || !validRepeat(part->repeat)) {
-            deleteNode(n);
-            return fail(pos);
-        }
-        const int repeat = part->repeat;
-        ListNode *list = nullptr;
-        if (repeats(repeat)) {
-            list = newListNode(currentRule(part));
-            list->value = currentRuleValue(part);
-        }
-        int count = 0;
-        MyNode *partNode = nullptr;
-        for (;;) {
-            Result r(parseTrackFurthest(seq, q, part, keywords));
-            if (r->ok) {
-                const bool progressed = r->end > q;
-                q = r->end;
-                if (list) {
-                    list->addChild(r->node);
-                    ++count;
-                    if (progressed)
-                        continue;
-                    partNode = list;
-                    break;
-                }
-                partNode = r->node;
-                break;
-            }
-            if (r->node)
-                deleteNode(r->node);
-            if (repeat == RepeatMode::ZeroOrMore) {
-                partNode = list;
-            } else if (repeat == RepeatMode::OneOrMore) {
-                if (count == 0) {
-                    deleteNode(list);
-                    deleteNode(n);
-                    return fail(pos);
-                }
-                partNode = list;
-            } else if (repeat == RepeatMode::Optional) {
-                partNode = nullptr;
-            } else {
-                deleteNode(n);
-                return fail(pos);
-            }
-            break;
-        }
-        if (partNode) {
-            if (partNode->kind == MyNodeKind::Null)
-                deleteNode(partNode);
-            else
-                n->addChild(partNode);
-        }
-    }
-    n->element = s;
-    return new ParseResult(true, q, n);
+    return parseSequence(this, static_cast<TheSeq *>(element), pos, characterLoops,
+                         [&](RuleElement *e, int p) { return parseTrackFurthest(seq, p, e, keywords); });
 }
 
 ParseResult *MyParser::matchOr(CharSeq *seq, int pos, RuleElement *element, QSet<QString> *keywords)
 {
-    auto *o = static_cast<TextOr *>(element);
-    const QVector<RuleElement *> alternatives = o->alternatives ? *o->alternatives : QVector<RuleElement *>();
-    for (RuleElement *alt : alternatives) {
-        if (!alt || !validRepeat(alt->repeat))
-            return fail(pos);
-        const int repeat = alt->repeat;
-        ListNode *list = nullptr;
-        if (repeats(repeat)) {
-            list = newListNode(currentRule(alt));
-            list->value = currentRuleValue(alt);
-        }
-        int q = pos;
-        int count = 0;
-        MyNode *node = nullptr;
-        bool next = false;
-        for (;;) {
-            Result r(parseTrackFurthest(seq, q, alt, keywords));
-            if (r->ok) {
-                const bool progressed = r->end > q;
-                q = r->end;
-                if (list) {
-                    list->addChild(r->node);
-                    ++count;
-                    if (progressed)
-                        continue;
-                    node = list;
-                    break;
-                }
-                node = r->node;
-                break;
-            }
-            if (r->node)
-                deleteNode(r->node);
-            if (repeat == RepeatMode::ZeroOrMore) {
-                node = list;
-            } else if (repeat == RepeatMode::OneOrMore) {
-                if (count == 0) {
-                    deleteNode(list);
-                    next = true;
-                } else {
-                    node = list;
-                }
-            } else if (repeat == RepeatMode::Optional) {
-                node = newNullNode(currentRule(alt));
-            } else {
-                next = true;
-            }
-            break;
-        }
-        if (next)
-            continue;
-        if (node)
-            node->element = o;
-        return new ParseResult(true, q, node);
-    }
-    return fail(pos);
+    return parseChoice(this, static_cast<TextOr *>(element), pos, characterLoops,
+                       [&](RuleElement *e, int p) { return parseTrackFurthest(seq, p, e, keywords); });
 }
 
 ParseResult *MyParser::matchText(CharSeq *seq, int pos, RuleElement *element, QSet<QString> *keywords)
@@ -497,10 +315,7 @@ ParseResult *MyParser::matchText(CharSeq *seq, int pos, RuleElement *element, QS
     std::unique_ptr<MatchResult> m(matchChars(seq, p, t->element));
     if (!m->ok || (keywords && keywords->contains(m->text)))
         return fail(p);
-    TextNode *node = newTextNode(currentRule(t), m->text, p);
-    node->value = currentRuleValue(t);
-    node->element = t;
-    return new ParseResult(true, m->end, node);
+    return leafMatched(this, newTextNode, t, m->text, p, m->end);
 }
 
 ParseResult *MyParser::matchKey(CharSeq *seq, int pos, RuleElement *element)
@@ -512,10 +327,7 @@ ParseResult *MyParser::matchKey(CharSeq *seq, int pos, RuleElement *element)
     auto *k = static_cast<Key *>(element);
     if (!seq->startsWithAt(k->text, p))
         return fail(p);
-    SymbolNode *node = newSymbolNode(currentRule(k), k->text, p);
-    node->value = currentRuleValue(k);
-    node->element = k;
-    return new ParseResult(true, p + k->text.length(), node);
+    return leafMatched(this, newSymbolNode, k, k->text, p, p + k->text.length());
 }
 
 ParseResult *MyParser::parseTrackFurthest(CharSeq *seq, int pos, RuleElement *element, QSet<QString> *keywords)
@@ -546,17 +358,10 @@ ParseResult *MyParser::parseElement(CharSeq *seq, int pos, RuleElement *element,
         tooDeep_ = false;
     if (tooDeep_ || !element)
         return fail(pos);
-    if (nesting_ >= maxNesting) {
-        // too deep: give up on the whole parse, not just this branch, so the
-        // alternatives above do not retry the same depth again and again
-        tooDeep_ = true;
+    // too deep: give up on the whole parse, not just this branch
+    const NestingLevel level(nesting_, tooDeep_);
+    if (!level.entered())
         return fail(pos);
-    }
-    struct Nest {
-        int &n;
-        explicit Nest(int &n) : n(n) { ++n; }
-        ~Nest() { --n; }
-    } nest(nesting_);
 
     const int len = seq->length();
     const int p = skipBlanks(seq, pos, len);

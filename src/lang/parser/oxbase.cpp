@@ -136,6 +136,39 @@ void bindRef(QVector<NamedRule *> *rules, NamedRuleRef *ref)
     }
 }
 
+// Binds the reference element, or hands the elements below it to resolve; the
+// token languages' references also hand on their exclusions.
+void resolveRefsIn(QVector<NamedRule *> *rules, RuleElement *element, bool withExclusions,
+                   const std::function<void(RuleElement *)> &resolve)
+{
+    if (!element)
+        return;
+    switch (element->kind) {
+    case RuleElementKind::TextOr:
+        for (RuleElement *e : QVector<RuleElement *>(*static_cast<TextOr *>(element)->alternatives))
+            resolve(e);
+        break;
+    case RuleElementKind::TheSeq:
+        for (RuleElement *e : QVector<RuleElement *>(*static_cast<TheSeq *>(element)->elements))
+            resolve(e);
+        break;
+    case RuleElementKind::NamedRule:
+        if (auto *r = dynamic_cast<NamedRule *>(element))
+            resolve(r->body);
+        break;
+    case RuleElementKind::NamedRuleRef: {
+        auto *ref = static_cast<NamedRuleRef *>(element);
+        bindRef(rules, ref);
+        if (withExclusions && ref->excluded)
+            for (RuleElement *e : QVector<RuleElement *>(*ref->excluded))
+                resolve(e);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
 void *runActionsWith(MyNode *root, const ResultDeleter *deleter,
                      const std::function<bool(CbContext *, MyNode *)> &visit)
 {
@@ -207,27 +240,7 @@ NamedRuleRef *OxBase::ruleRef(QString name) { return new NamedRuleRef(std::move(
 
 void OxBase::resolveRefs(RuleElement *element)
 {
-    if (!element)
-        return;
-    switch (element->kind) {
-    case RuleElementKind::TextOr:
-        for (RuleElement *e : QVector<RuleElement *>(*static_cast<TextOr *>(element)->alternatives))
-            resolveRefs(e);
-        break;
-    case RuleElementKind::TheSeq:
-        for (RuleElement *e : QVector<RuleElement *>(*static_cast<TheSeq *>(element)->elements))
-            resolveRefs(e);
-        break;
-    case RuleElementKind::NamedRule:
-        if (auto *r = dynamic_cast<NamedRule *>(element))
-            resolveRefs(r->body);
-        break;
-    case RuleElementKind::NamedRuleRef:
-        bindRef(rules, static_cast<NamedRuleRef *>(element));
-        break;
-    default:
-        break;
-    }
+    resolveRefsIn(rules, element, false, [this](RuleElement *e) { resolveRefs(e); });
 }
 
 void OxBase::resolveAllRefs()
@@ -280,32 +293,7 @@ NamedRuleRef *OxSeparateBase::ruleRef(QString name) { return new NamedRuleRef(st
 
 void OxSeparateBase::resolveRefs(RuleElement *element)
 {
-    if (!element)
-        return;
-    switch (element->kind) {
-    case RuleElementKind::TextOr:
-        for (RuleElement *e : QVector<RuleElement *>(*static_cast<TextOr *>(element)->alternatives))
-            resolveRefs(e);
-        break;
-    case RuleElementKind::TheSeq:
-        for (RuleElement *e : QVector<RuleElement *>(*static_cast<TheSeq *>(element)->elements))
-            resolveRefs(e);
-        break;
-    case RuleElementKind::NamedRule:
-        if (auto *r = dynamic_cast<NamedRule *>(element))
-            resolveRefs(r->body);
-        break;
-    case RuleElementKind::NamedRuleRef: {
-        auto *ref = static_cast<NamedRuleRef *>(element);
-        bindRef(rules, ref);
-        if (ref->excluded)
-            for (RuleElement *e : QVector<RuleElement *>(*ref->excluded))
-                resolveRefs(e);
-        break;
-    }
-    default:
-        break;
-    }
+    resolveRefsIn(rules, element, true, [this](RuleElement *e) { resolveRefs(e); });
 }
 
 void OxSeparateBase::resolveAllRefs()

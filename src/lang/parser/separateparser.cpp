@@ -1,23 +1,20 @@
 #include "lang/parser/separateparser.h"
 
 #include "lang/parser/myparser.h"
+#include "lang/parser/parsecommon.h"
 
 #include <memory>
 #include <utility>
 
 namespace com { namespace vorlen { namespace lang { namespace parser {
 
+using namespace common;
+
 namespace {
 
-using Result = std::unique_ptr<ParseResult>;
-
-ParseResult *fail(int i, MyNode *carried = nullptr) { return new ParseResult(false, i, carried); }
-
-MatchResult *matchFail(int pos) { return new MatchResult(false, pos, pos, QString()); }
-
-bool validRepeat(int repeat) { return repeat >= RepeatMode::ZeroOrMore && repeat <= RepeatMode::Optional; }
-
-bool repeats(int repeat) { return repeat == RepeatMode::ZeroOrMore || repeat == RepeatMode::OneOrMore; }
+// Listed occurrences record the token index after them, and a failure hands
+// back what it built, for the partial trees of incomplete input.
+const LoopStyle tokenLoops{true, true};
 
 bool isWordChar(QChar c)
 {
@@ -32,16 +29,6 @@ bool boundaryAllows(CharSeq *seq, int start, int end)
         return true;
     return !(isWordChar(seq->charAt(end - 1)) && isWordChar(seq->charAt(end)));
 }
-
-// Runs one element repeatedly per its repeat mode (shared by parseRepeat,
-// matchOr and matchSeq); the caller decides what a failure means.
-struct Repeated {
-    bool ok = false;     // at least the required occurrences
-    int end = 0;         // token index after the last occurrence
-    MyNode *node = nullptr;
-    ListNode *emptyList = nullptr; // one-or-more with no occurrence: the empty list
-    bool absent = false; // optional and absent
-};
 
 } // namespace
 
@@ -68,19 +55,9 @@ SeparateParserState::~SeparateParserState()
     delete tokens;
 }
 
-NamedRule *SeparateParserState::currentRule(RuleElement *e)
-{
-    if (ruleStack->isEmpty())
-        return nullptr;
-    NamedRule *top = ruleStack->last();
-    return top && top->body == e ? top : nullptr;
-}
+NamedRule *SeparateParserState::currentRule(RuleElement *e) { return ruleOfBody(ruleStack, e); }
 
-int SeparateParserState::currentRuleValue(RuleElement *e)
-{
-    NamedRule *r = currentRule(e);
-    return r ? r->value : e->value;
-}
+int SeparateParserState::currentRuleValue(RuleElement *e) { return nodeValue(currentRule(e), e); }
 
 bool SeparateParserState::isExcluded(NamedRule *rule, int index)
 {
@@ -109,27 +86,27 @@ MatchResult *SeparateParser::matchChars(CharSeq *seq, int pos, RuleElement *elem
 
 MatchResult *SeparateParser::matchChOr(CharSeq *seq, int pos, RuleElement *element)
 {
-    return element && element->kind == RuleElementKind::ChOr ? matchCharElement(seq, pos, element) : matchFail(pos);
+    return matchCharKind(seq, pos, element, RuleElementKind::ChOr);
 }
 
 MatchResult *SeparateParser::matchChSeq(CharSeq *seq, int pos, RuleElement *element)
 {
-    return element && element->kind == RuleElementKind::ChSeq ? matchCharElement(seq, pos, element) : matchFail(pos);
+    return matchCharKind(seq, pos, element, RuleElementKind::ChSeq);
 }
 
 MatchResult *SeparateParser::matchChr(CharSeq *seq, int pos, RuleElement *element)
 {
-    return element && element->kind == RuleElementKind::Chr ? matchCharElement(seq, pos, element) : matchFail(pos);
+    return matchCharKind(seq, pos, element, RuleElementKind::Chr);
 }
 
 MatchResult *SeparateParser::matchChl(CharSeq *seq, int pos, RuleElement *element)
 {
-    return element && element->kind == RuleElementKind::Chl ? matchCharElement(seq, pos, element) : matchFail(pos);
+    return matchCharKind(seq, pos, element, RuleElementKind::Chl);
 }
 
 MatchResult *SeparateParser::matchCh(CharSeq *seq, int pos, RuleElement *element)
 {
-    return element && element->kind == RuleElementKind::Ch ? matchCharElement(seq, pos, element) : matchFail(pos);
+    return matchCharKind(seq, pos, element, RuleElementKind::Ch);
 }
 
 int SeparateParser::skipBlanks(CharSeq *seq, int pos, int end) { return skipBlankText(seq, pos, end); }
@@ -266,51 +243,21 @@ ParseResult *SeparateParser::parseRepeat(SeparateParserState *state, int i, Rule
     const int n = state->tokens->size();
     if (i >= n || i < 0 || !element)
         return fail(i);
-    const int repeat = element->repeat;
-    if (!validRepeat(repeat))
+    if (!validRepeat(element->repeat))
         return fail(i);
-    ListNode *list = nullptr;
-    if (repeats(repeat)) {
-        list = newListNode(state->currentRule(element));
-        list->value = state->currentRuleValue(element);
-    }
-    int j = i;
-    int count = 0;
-    MyNode *node = nullptr;
-    for (;;) {
-        Result r(parseElementAt(state, j, element, keywords));
-        if (r->ok) {
-            const bool progressed = r->end > j;
-            j = r->end;
-            if (list) {
-                if (r->node) {
-                    r->node->furthest = j;
-                    list->addChild(r->node);
-                }
-                ++count;
-                if (progressed)
-                    continue;
-                node = list;
-                break;
-            }
-            node = r->node;
-            break;
-        }
-        deleteNode(r->node);
-        if (repeat == RepeatMode::ZeroOrMore) {
-            node = list;
-        } else if (repeat == RepeatMode::OneOrMore) {
-            if (count == 0)
-                return fail(i, list);
-            node = list;
-        } else if (repeat == RepeatMode::Optional) {
-            node = newNullNode(state->currentRule(element));
-        } else {
-            return fail(i);
-        }
+    const RepeatRun run = runRepeat(state, element, i, tokenLoops,
+                                    [&](RuleElement *e, int j) { return parseElementAt(state, j, e, keywords); });
+    switch (run.outcome) {
+    case RepeatRun::Matched:
+        return new ParseResult(true, run.end, run.node);
+    case RepeatRun::Absent:
+        return new ParseResult(true, run.end, newNullNode(state->currentRule(element)));
+    case RepeatRun::Missing:
+        return fail(i, run.node);
+    case RepeatRun::Failed:
         break;
     }
-    return new ParseResult(true, j, node);
+    return fail(i);
 }
 
 ParseResult *SeparateParser::parseElementAt(SeparateParserState *state, int i, RuleElement *element,
@@ -328,34 +275,19 @@ ParseResult *SeparateParser::matchTokenElement(SeparateParserState *state, int i
 {
     if (state->tooDeep || !element || i < 0 || i >= state->tokens->size())
         return fail(i);
-    if (state->nesting >= MyParser::maxNesting) {
-        state->tooDeep = true;
+    const NestingLevel level(state->nesting, state->tooDeep);
+    if (!level.entered())
         return fail(i);
-    }
-    struct Nest {
-        int &n;
-        explicit Nest(int &n) : n(n) { ++n; }
-        ~Nest() { --n; }
-    } nest(state->nesting);
 
     Word *w = state->tokens->at(i);
     switch (element->kind) {
-    case RuleElementKind::Key: {
+    case RuleElementKind::Key:
+    case RuleElementKind::Text:
         if (!w->indexes->contains(element->keywordIndex))
             return fail(i);
-        SymbolNode *node = newSymbolNode(state->currentRule(element), w->text, w->start);
-        node->value = state->currentRuleValue(element);
-        node->element = element;
-        return new ParseResult(true, i + 1, node);
-    }
-    case RuleElementKind::Text: {
-        if (!w->indexes->contains(element->keywordIndex))
-            return fail(i);
-        TextNode *node = newTextNode(state->currentRule(element), w->text, w->start);
-        node->value = state->currentRuleValue(element);
-        node->element = element;
-        return new ParseResult(true, i + 1, node);
-    }
+        if (element->kind == RuleElementKind::Key)
+            return leafMatched(state, newSymbolNode, element, w->text, w->start, i + 1);
+        return leafMatched(state, newTextNode, element, w->text, w->start, i + 1);
     case RuleElementKind::TextOr:
         return matchOr(state, i, element, keywords);
     case RuleElementKind::TheSeq:
@@ -416,136 +348,14 @@ MatchResult *SeparateParser::matchText(CharSeq *seq, int pos, RuleElement *eleme
 
 ParseResult *SeparateParser::matchOr(SeparateParserState *state, int i, RuleElement *element, QSet<QString> *keywords)
 {
-    auto *o = static_cast<TextOr *>(element);
-    const QVector<RuleElement *> alternatives = o->alternatives ? *o->alternatives : QVector<RuleElement *>();
-    MyNode *failure = nullptr;
-    for (RuleElement *alt : alternatives) {
-        if (!alt || !validRepeat(alt->repeat)) {
-            deleteNode(failure);
-            return fail(i);
-        }
-        const int repeat = alt->repeat;
-        ListNode *list = nullptr;
-        if (repeats(repeat)) {
-            list = newListNode(state->currentRule(alt));
-            list->value = state->currentRuleValue(alt);
-        }
-        int j = i;
-        int count = 0;
-        MyNode *node = nullptr;
-        bool next = false;
-        for (;;) {
-            Result r(parseElementAt(state, j, alt, keywords));
-            if (r->ok) {
-                const bool progressed = r->end > j;
-                j = r->end;
-                if (list) {
-                    if (r->node) {
-                        r->node->furthest = j;
-                        list->addChild(r->node);
-                    }
-                    ++count;
-                    if (progressed)
-                        continue;
-                    node = list;
-                    break;
-                }
-                node = r->node;
-                break;
-            }
-            deleteNode(r->node);
-            if (repeat == RepeatMode::ZeroOrMore) {
-                node = list;
-            } else if (repeat == RepeatMode::OneOrMore) {
-                if (count > 0) {
-                    node = list;
-                } else {
-                    if (!failure)
-                        failure = list;
-                    else
-                        deleteNode(list);
-                    next = true;
-                }
-            } else if (repeat == RepeatMode::Optional) {
-                node = newNullNode(state->currentRule(alt));
-            } else {
-                next = true;
-            }
-            break;
-        }
-        if (next)
-            continue;
-        deleteNode(failure);
-        if (node)
-            node->element = o;
-        return new ParseResult(true, j, node);
-    }
-    return fail(i, failure);
+    return parseChoice(state, static_cast<TextOr *>(element), i, tokenLoops,
+                       [&](RuleElement *e, int j) { return parseElementAt(state, j, e, keywords); });
 }
 
 ParseResult *SeparateParser::matchSeq(SeparateParserState *state, int i, RuleElement *element, QSet<QString> *keywords)
 {
-    auto *s = static_cast<TheSeq *>(element);
-    CombinedNode *n = newCombinedNode(state->currentRule(s));
-    n->value = state->currentRuleValue(s);
-    int j = i;
-    const QVector<RuleElement *> parts = s->elements ? *s->elements : QVector<RuleElement *>();
-    for (RuleElement *part : parts) {
-        if (!part || !validRepeat(part->repeat)) {
-            deleteNode(n);
-            return fail(i);
-        }
-        const int repeat = part->repeat;
-        ListNode *list = nullptr;
-        if (repeats(repeat)) {
-            list = newListNode(state->currentRule(part));
-            list->value = state->currentRuleValue(part);
-        }
-        int count = 0;
-        MyNode *partNode = nullptr;
-        for (;;) {
-            Result r(parseElementAt(state, j, part, keywords));
-            if (r->ok) {
-                const bool progressed = r->end > j;
-                j = r->end;
-                if (list) {
-                    if (r->node) {
-                        r->node->furthest = j;
-                        list->addChild(r->node);
-                    }
-                    ++count;
-                    if (progressed)
-                        continue;
-                    partNode = list;
-                    break;
-                }
-                partNode = r->node;
-                break;
-            }
-            deleteNode(r->node);
-            if (repeat == RepeatMode::ZeroOrMore) {
-                partNode = list;
-            } else if (repeat == RepeatMode::Optional) {
-                partNode = nullptr;
-            } else if (repeat == RepeatMode::OneOrMore && count > 0) {
-                partNode = list;
-            } else if (repeat == RepeatMode::OneOrMore) {
-                n->addChild(list);
-                return fail(j, n);
-            } else {
-                return fail(j, n);
-            }
-            break;
-        }
-        if (partNode) {
-            if (partNode->kind == MyNodeKind::Null)
-                deleteNode(partNode);
-            else
-                n->addChild(partNode);
-        }
-    }
-    n->element = s;
-    return new ParseResult(true, j, n);
+    return parseSequence(state, static_cast<TheSeq *>(element), i, tokenLoops,
+                         [&](RuleElement *e, int j) { return parseElementAt(state, j, e, keywords); });
 }
 
 }}}} // namespace com::vorlen::lang::parser

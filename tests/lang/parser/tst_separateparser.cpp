@@ -276,6 +276,46 @@ private slots:
         QCOMPARE(r->node->furthest, 3);
     }
 
+    // One key "x" under each repeat mode, over the tokens of text; kind 0: no node.
+    void repeatModesOfOneElement_data()
+    {
+        QTest::addColumn<int>("repeat");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<int>("end");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("count");
+        QTest::newRow("once present") << int(RepeatMode::Once) << "x x" << true << 1 << int(MyNodeKind::Symbol) << 0;
+        QTest::newRow("once absent") << int(RepeatMode::Once) << "y" << false << 0 << 0 << 0;
+        QTest::newRow("optional present") << int(RepeatMode::Optional) << "x x" << true << 1 << int(MyNodeKind::Symbol) << 0;
+        QTest::newRow("optional absent") << int(RepeatMode::Optional) << "y" << true << 0 << int(MyNodeKind::Null) << 0;
+        QTest::newRow("zero or more") << int(RepeatMode::ZeroOrMore) << "x x y" << true << 2 << int(MyNodeKind::List) << 2;
+        QTest::newRow("zero or more, none") << int(RepeatMode::ZeroOrMore) << "y" << true << 0 << int(MyNodeKind::List) << 0;
+        QTest::newRow("one or more") << int(RepeatMode::OneOrMore) << "x x y" << true << 2 << int(MyNodeKind::List) << 2;
+        // the failure hands back the empty list
+        QTest::newRow("one or more, none") << int(RepeatMode::OneOrMore) << "y" << false << 0 << int(MyNodeKind::List) << 0;
+        QTest::newRow("invalid mode") << 7 << "x" << false << 0 << 0 << 0;
+    }
+    void repeatModesOfOneElement()
+    {
+        QFETCH(int, repeat);
+        QFETCH(QString, text);
+        Grammar g;
+        Key *x = g.key("x", repeat);
+        NamedRule *start = g.rule("rS", g.orr({x, g.key("y")}));
+        SeparateParser p;
+        p.indexKeywords(start);
+        SeparateParserState state;
+        CharSeq seq(text);
+        QSet<QString> none;
+        p.tokenize(&state, &seq, 0, start, &none);
+        Parsed r(p.parseRepeat(&state, 0, x, &none));
+        QTEST(r->ok, "ok");
+        QTEST(r->end, "end");
+        QTEST(r->node ? r->node->kind : 0, "kind");
+        QTEST(kids(r->node).size(), "count");
+    }
+
     void unboundReferenceFailsTheMatch()
     {
         Grammar g;
