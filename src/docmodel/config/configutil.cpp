@@ -2,7 +2,6 @@
 
 #include <QJsonObject>
 
-#include "app/events/docevents.h"
 #include "app/events/menuevents.h"
 
 namespace com { namespace vorlen { namespace pinwell { namespace config {
@@ -11,13 +10,7 @@ using namespace ::com::vorlen::doc;
 
 namespace {
 
-const QString kRecentFileList = QStringLiteral("recentFileList");
-const QString kTemplateFileList = QStringLiteral("templateFileList");
-
 QJsonValue member(const QJsonValue &json, const QString &name) { return json.toObject().value(name); }
-
-int idIn(const QJsonValue &v) { return v.isDouble() ? v.toInt() : 0; }
-int oidOf(const QJsonValue &json) { return idIn(member(json, QStringLiteral("oid"))); }
 
 int componentOf(const QJsonValue &color, const char *name)
 {
@@ -129,40 +122,14 @@ NewDocumentElement *ConfigUtil::createByTypeName(const QString &typeName)
 
 bool ConfigUtil::load(const QString &path)
 {
-    QJsonObject top;
-    switch (readVersionedFile(path, &top)) {
-    case FileRead::Ok:
-        break;
-    case FileRead::WrongVersion:
-        OnVersionError::fire(QStringLiteral("版本号错误"));
+    Config *read = loadRootFile(path, &currentConfig);
+    if (!read)
         return false;
-    default:
-        return false;
-    }
-    // The file is read into a tree of its own; the current root goes only once that worked.
-    auto *fresh = new SerializeContext();
-    NewDocumentElement *read = readTree(top, fresh, [](NewDocumentElement *e) {
-        auto *c = dynamic_cast<Config *>(e);
-        return c && c->isWellFormed();
-    });
-    if (!read) {
-        delete fresh;
-        return false;
-    }
-    currentConfig()->modifyRemoveOnce();
-    delete context;
-    context = fresh;
-    rootSlot() = static_cast<Config *>(read);
+    rootSlot() = read;
     return true;
 }
 
-bool ConfigUtil::save(const QString &path)
-{
-    const QJsonValue json = configToJson(currentConfig());
-    if (!json.isObject())
-        return false;
-    return writeVersionedFile(path, json.toObject());
-}
+bool ConfigUtil::save(const QString &path) { return saveRootFile(path, configToJson(currentConfig())); }
 
 // --- replay ------------------------------------------------------------------------------
 
@@ -170,73 +137,39 @@ void ConfigUtil::applyOperation(OperationType type, const QString &key, int pare
                                 const QJsonValue &jsonA, int indexA, const QJsonValue &jsonB, int indexB)
 {
     if (type == ::com::vorlen::doc::OpSetReference) {
-        setBoxReference(as<NewDeOwner>(context, parentOid), key,
-                        as<NewDocumentElement>(context, oidOf(jsonB)));
+        replaySetReference(key, parentOid, jsonB);
         return;
     }
-    const bool fromA = type == ::com::vorlen::doc::OpDelete || type == ::com::vorlen::doc::OpRemove;
-    const QString className = member(fromA ? jsonA : jsonB, QStringLiteral("type")).toString();
-
-    if (className == QLatin1String("RecentFile") || className == QLatin1String("TemplateFile")) {
-        const bool recent = className == QLatin1String("RecentFile");
-        switch (type) {
-        case ::com::vorlen::doc::OpCreate: {
-            auto *holder = as<Config>(context, idIn(member(jsonB, QStringLiteral("pid"))));
-            NewDeOwner *e = recent ? static_cast<NewDeOwner *>(jsonToRecentFile(jsonB))
-                                   : static_cast<NewDeOwner *>(jsonToTemplateFile(jsonB));
-            if (!e)
-                return;
-            context->removeObj(e);
-            context->registerObject(oid, e);
-            if (e->owner())
-                return;
-            if (!holder) {
-                e->removeOnce();
-                return;
-            }
-            auto *list = recent ? static_cast<::com::vorlen::doc::NewDeOwnerListBase *>(holder->recentFileList())
-                                : static_cast<::com::vorlen::doc::NewDeOwnerListBase *>(holder->templateFileList());
-            list->append(e);
-            list->move(e, indexB);
-            return;
-        }
-        case ::com::vorlen::doc::OpDelete:
-            if (auto *e = as<NewDocumentElement>(context, oid))
-                e->removeOnce();
-            return;
-        case ::com::vorlen::doc::OpMove:
-            insertIntoBox(as<NewDeOwner>(context, parentOid), key, as<NewDocumentElement>(context, oid), indexB);
-            return;
-        case ::com::vorlen::doc::OpAdd:
-            addToBox(as<NewDeOwner>(context, parentOid), key, as<NewDocumentElement>(context, oid));
-            return;
-        case ::com::vorlen::doc::OpRemove:
-            removeFromBox(as<NewDeOwner>(context, parentOid), key, as<NewDocumentElement>(context, oid));
-            return;
-        case ::com::vorlen::doc::OpUpdate:
+    const QString className = replayedClassName(type, jsonA, jsonB);
+    const bool recent = className == QLatin1String("RecentFile");
+    const bool listed = recent || className == QLatin1String("TemplateFile");
+    if (type == ::com::vorlen::doc::OpUpdate) {
+        if (listed || className == QLatin1String("ConfigProps") || className == QLatin1String("ConfigOptions")) {
             if (auto *e = as<NewDeOwner>(context, oid))
                 setFromJson(this, e, jsonB);
-            return;
-        default:
-            return;
         }
+        return;
     }
-    if (type == ::com::vorlen::doc::OpUpdate
-        && (className == QLatin1String("ConfigProps") || className == QLatin1String("ConfigOptions"))) {
-        if (auto *e = as<NewDeOwner>(context, oid))
-            setFromJson(this, e, jsonB);
-    }
+    if (!listed)
+        return;
+    replayListItem(
+        type, key, parentOid, oid, jsonB, indexB,
+        [this, recent](const QJsonValue &json) -> NewDeOwner * {
+            if (recent)
+                return jsonToRecentFile(json);
+            return jsonToTemplateFile(json);
+        },
+        [recent](NewDocumentElement *holder) -> ::com::vorlen::doc::NewDeOwnerListBase * {
+            auto *config = dynamic_cast<Config *>(holder);
+            if (!config)
+                return nullptr;
+            if (recent)
+                return config->recentFileList();
+            return config->templateFileList();
+        });
 }
 
 // --- factories ---------------------------------------------------------------------------
-
-void ConfigUtil::recordCreation(Config *parent, NewDeOwner *e, const QJsonValue &json, int index)
-{
-    flushPendingIfRegistered();
-    Transaction *t = currentTransaction();
-    recordOperation(::com::vorlen::doc::OpCreate, t->pending.key, context->idOf(parent), t->pending.oldOid,
-                    context->idOf(e), json, -1, json, index);
-}
 
 ConfigProps *ConfigUtil::createConfigProps(Config *parent)
 {
@@ -287,28 +220,11 @@ Config *ConfigUtil::createConfig()
 
 // --- JSON wrappers -----------------------------------------------------------------------
 
-#define PW_CONFIG_JSON_WRAPPERS(Class, lower)                                                     \
-    QJsonValue ConfigUtil::lower##ToJson(Class *e) { return elementToJson(e, context); }          \
-    Class *ConfigUtil::jsonTo##Class(const QJsonValue &value)                                     \
-    {                                                                                             \
-        return dynamic_cast<Class *>(jsonToOwnedElement(value, context));                         \
-    }                                                                                             \
-    QJsonValue ConfigUtil::lower##ToJsonFiltered(SerializeContext *c, Class *e)                   \
-    {                                                                                             \
-        return elementToJsonFiltered(e, c);                                                       \
-    }                                                                                             \
-    Class *ConfigUtil::jsonTo##Class##Filtered(SerializeContext *c, const QJsonValue &value)      \
-    {                                                                                             \
-        return dynamic_cast<Class *>(jsonToOwnedElement2(value, c));                              \
-    }
-
-PW_CONFIG_JSON_WRAPPERS(Config, config)
-PW_CONFIG_JSON_WRAPPERS(ConfigProps, configProps)
-PW_CONFIG_JSON_WRAPPERS(RecentFile, recentFile)
-PW_CONFIG_JSON_WRAPPERS(TemplateFile, templateFile)
-PW_CONFIG_JSON_WRAPPERS(ConfigOptions, configOptions)
-
-#undef PW_CONFIG_JSON_WRAPPERS
+PW_DE_JSON_WRAPPERS(ConfigUtil, Config, config)
+PW_DE_JSON_WRAPPERS(ConfigUtil, ConfigProps, configProps)
+PW_DE_JSON_WRAPPERS(ConfigUtil, RecentFile, recentFile)
+PW_DE_JSON_WRAPPERS(ConfigUtil, TemplateFile, templateFile)
+PW_DE_JSON_WRAPPERS(ConfigUtil, ConfigOptions, configOptions)
 
 void ConfigUtil::setListener(ChangeListener l) { listener = std::move(l); }
 

@@ -72,8 +72,6 @@ public:
     static constexpr int MaxRecentFiles = 30;
 
 private:
-    // Records the creation of an element just put into `parent`.
-    void recordCreation(Config *parent, NewDeOwner *e, const QJsonValue &json, int index);
     static Config *&rootSlot();
 };
 

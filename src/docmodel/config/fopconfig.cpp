@@ -3,8 +3,6 @@
 #include <QCoreApplication>
 #include <QJsonObject>
 
-#include "app/events/docevents.h"
-
 namespace com { namespace vorlen { namespace pinwell { namespace config {
 
 using namespace ::com::vorlen::doc;
@@ -12,9 +10,6 @@ using namespace ::com::vorlen::doc;
 namespace {
 
 QJsonValue member(const QJsonValue &json, const QString &name) { return json.toObject().value(name); }
-
-int idIn(const QJsonValue &v) { return v.isDouble() ? v.toInt() : 0; }
-int oidOf(const QJsonValue &json) { return idIn(member(json, QStringLiteral("oid"))); }
 
 QString textOf(const QJsonValue &json, const QString &name)
 {
@@ -157,82 +152,25 @@ NewDocumentElement *FopConfigUtil::createByTypeName(const QString &typeName)
 
 bool FopConfigUtil::load(const QString &path)
 {
-    QJsonObject top;
-    switch (readVersionedFile(path, &top)) {
-    case FileRead::Ok:
-        break;
-    case FileRead::WrongVersion:
-        OnVersionError::fire(QStringLiteral("版本号错误"));
+    FopConfig *read = loadRootFile(path, &currentFopConfig);
+    if (!read)
         return false;
-    default:
-        return false;
-    }
-    auto *fresh = new SerializeContext();
-    NewDocumentElement *read = readTree(top, fresh, [](NewDocumentElement *e) {
-        auto *f = dynamic_cast<FopConfig *>(e);
-        return f && f->isWellFormed();
-    });
-    if (!read) {
-        delete fresh;
-        return false;
-    }
-    currentFopConfig()->modifyRemoveOnce();
-    delete context;
-    context = fresh;
-    rootSlot() = static_cast<FopConfig *>(read);
+    rootSlot() = read;
     return true;
 }
 
-bool FopConfigUtil::save(const QString &path)
-{
-    const QJsonValue json = fopConfigToJson(currentFopConfig());
-    if (!json.isObject())
-        return false;
-    return writeVersionedFile(path, json.toObject());
-}
+bool FopConfigUtil::save(const QString &path) { return saveRootFile(path, fopConfigToJson(currentFopConfig())); }
 
 void FopConfigUtil::applyOperation(OperationType type, const QString &key, int parentOid, int oldOid, int oid,
                                    const QJsonValue &jsonA, int indexA, const QJsonValue &jsonB, int indexB)
 {
     if (type == OpSetReference) {
-        setBoxReference(as<NewDeOwner>(context, parentOid), key, as<NewDocumentElement>(context, oidOf(jsonB)));
+        replaySetReference(key, parentOid, jsonB);
         return;
     }
-    const bool fromA = type == OpDelete || type == OpRemove;
-    if (member(fromA ? jsonA : jsonB, QStringLiteral("type")).toString() != QLatin1String("FormulaOp"))
+    if (replayedClassName(type, jsonA, jsonB) != QLatin1String("FormulaOp"))
         return;
-    switch (type) {
-    case OpCreate: {
-        auto *holder = as<FopConfig>(context, idIn(member(jsonB, QStringLiteral("pid"))));
-        FormulaOp *e = jsonToFormulaOp(jsonB);
-        if (!e)
-            return;
-        context->removeObj(e);
-        context->registerObject(oid, e);
-        if (e->owner())
-            return;
-        if (!holder) {
-            e->removeOnce();
-            return;
-        }
-        holder->opList()->append(e);
-        holder->opList()->move(e, indexB);
-        return;
-    }
-    case OpDelete:
-        if (auto *e = as<NewDocumentElement>(context, oid))
-            e->removeOnce();
-        return;
-    case OpMove:
-        insertIntoBox(as<NewDeOwner>(context, parentOid), key, as<NewDocumentElement>(context, oid), indexB);
-        return;
-    case OpAdd:
-        addToBox(as<NewDeOwner>(context, parentOid), key, as<NewDocumentElement>(context, oid));
-        return;
-    case OpRemove:
-        removeFromBox(as<NewDeOwner>(context, parentOid), key, as<NewDocumentElement>(context, oid));
-        return;
-    case OpUpdate:
+    if (type == OpUpdate) {
         if (auto *e = as<FormulaOp>(context, oid)) {
             e->setName(textOf(jsonB, QStringLiteral("name")));
             e->setProt(textOf(jsonB, QStringLiteral("prot")));
@@ -240,9 +178,14 @@ void FopConfigUtil::applyOperation(OperationType type, const QString &key, int p
             e->setCode(textOf(jsonB, QStringLiteral("code")));
         }
         return;
-    default:
-        return;
     }
+    replayListItem(
+        type, key, parentOid, oid, jsonB, indexB,
+        [this](const QJsonValue &json) -> NewDeOwner * { return jsonToFormulaOp(json); },
+        [](NewDocumentElement *holder) -> NewDeOwnerListBase * {
+            auto *root = dynamic_cast<FopConfig *>(holder);
+            return root ? root->opList() : nullptr;
+        });
 }
 
 FormulaOp *FopConfigUtil::createFormulaOp(FopConfig *parent)
@@ -251,11 +194,7 @@ FormulaOp *FopConfigUtil::createFormulaOp(FopConfig *parent)
     e->setUtil(this);
     FopConfig *p = parent ? parent : currentFopConfig();
     p->appendToOpList(e);
-    flushPendingIfRegistered();
-    Transaction *t = currentTransaction();
-    const QJsonValue json = formulaOpToJson(e);
-    recordOperation(OpCreate, t->pending.key, context->idOf(p), t->pending.oldOid, context->idOf(e), json, -1, json,
-                    p->opList()->indexOf(e));
+    recordCreation(p, e, formulaOpToJson(e), p->opList()->indexOf(e));
     return e;
 }
 
@@ -266,25 +205,8 @@ FopConfig *FopConfigUtil::createFopConfig()
     return rootSlot();
 }
 
-#define PW_FOP_JSON_WRAPPERS(Class, lower)                                                        \
-    QJsonValue FopConfigUtil::lower##ToJson(Class *e) { return elementToJson(e, context); }       \
-    Class *FopConfigUtil::jsonTo##Class(const QJsonValue &value)                                  \
-    {                                                                                             \
-        return dynamic_cast<Class *>(jsonToOwnedElement(value, context));                         \
-    }                                                                                             \
-    QJsonValue FopConfigUtil::lower##ToJsonFiltered(SerializeContext *c, Class *e)                \
-    {                                                                                             \
-        return elementToJsonFiltered(e, c);                                                       \
-    }                                                                                             \
-    Class *FopConfigUtil::jsonTo##Class##Filtered(SerializeContext *c, const QJsonValue &value)   \
-    {                                                                                             \
-        return dynamic_cast<Class *>(jsonToOwnedElement2(value, c));                              \
-    }
-
-PW_FOP_JSON_WRAPPERS(FopConfig, fopConfig)
-PW_FOP_JSON_WRAPPERS(FormulaOp, formulaOp)
-
-#undef PW_FOP_JSON_WRAPPERS
+PW_DE_JSON_WRAPPERS(FopConfigUtil, FopConfig, fopConfig)
+PW_DE_JSON_WRAPPERS(FopConfigUtil, FormulaOp, formulaOp)
 
 void FopConfigUtil::setListener(ChangeListener l) { listener = std::move(l); }
 

@@ -36,15 +36,7 @@ static void dropPlaceholder(NewDeOwner *e)
         delete e;
 }
 
-void NewDeDependRefBase::remove()
-{
-    NewDeOwner *old = target();
-    setTarget(nullptr);
-    dropPlaceholder(old);
-    delete this;
-}
-
-void NewDeReferenceBase::remove()
+void NewDeSingleRefBase::remove()
 {
     NewDeOwner *old = target();
     setTarget(nullptr);
@@ -200,28 +192,23 @@ void NewDeReferenceListBase::modifyAppend(NewDeOwner *e)
 {
     if (!e || contains(e))
         return;
-    if (!isPersistent()) {
-        append(e);
-        return;
-    }
-    NewDeUtil *u = util();
-    if (!u)
-        return;
-    u->flushPendingUpdate();
-    int id = u->context->idOf(e);
-    QJsonObject json = u->referenceJson(id);
-    int parentOid = ownerId();
-    append(e);
-    u->recordOperation(OpAdd, name(), parentOid, id, id, json, -1, json, -1);
-    u->notifyUpdated(owner());
+    modifyItem(e, true);
 }
 
 void NewDeReferenceListBase::modifyRemove(NewDeOwner *e)
 {
     if (!e || !contains(e))
         return;
+    modifyItem(e, false);
+}
+
+void NewDeReferenceListBase::modifyItem(NewDeOwner *e, bool add)
+{
     if (!isPersistent()) {
-        remove(e);
+        if (add)
+            append(e);
+        else
+            remove(e);
         return;
     }
     NewDeUtil *u = util();
@@ -231,9 +218,13 @@ void NewDeReferenceListBase::modifyRemove(NewDeOwner *e)
     int id = u->context->idOf(e);
     QJsonObject json = u->referenceJson(id);
     int parentOid = ownerId();
-    takeFirst(e);
-    e->removeReferrer(this);
-    u->recordOperation(OpRemove, name(), parentOid, id, id, json, -1, json, -1);
+    if (add) {
+        append(e);
+    } else {
+        takeFirst(e);
+        e->removeReferrer(this);
+    }
+    u->recordOperation(add ? OpAdd : OpRemove, name(), parentOid, id, id, json, -1, json, -1);
     u->notifyUpdated(owner());
 }
 

@@ -35,6 +35,10 @@ public:
     virtual NewDeOwner *target() const { return m_target; }
     // Plain: registers with the new target, unregisters from the old one.
     virtual void setTarget(NewDeOwner *target);
+    // Removal of the reference itself (both forms alike): lets go of its target and deletes
+    // itself.
+    void remove() override;
+    void modifyRemove() override { remove(); }
 
 private:
     NewDeOwner *m_target = nullptr;
@@ -47,8 +51,6 @@ public:
     int kind() const override { return KindDependRef; }
     virtual NewDeOwner *get() const { return target(); }
     virtual void set(NewDeOwner *target) { setTarget(target); }
-    void remove() override;
-    void modifyRemove() override { remove(); }
 };
 
 // Kind 8: removing the target empties the reference.
@@ -60,8 +62,6 @@ public:
     virtual void set(NewDeOwner *target) { setTarget(target); }
     // Recorded: one set-reference operation; the owner is reported updated.
     virtual void modify(NewDeOwner *target);
-    void remove() override;
-    void modifyRemove() override { remove(); }
 };
 
 // --- lists -------------------------------------------------------------------------------
@@ -149,6 +149,11 @@ public:
     virtual void modifyMove(NewDeOwner *e, int index);
     virtual void clear();
     virtual void modifyClear();
+
+private:
+    // The recorded append (add) or removal of e, which the caller has checked is absent or
+    // present; plain on a list that is not saved, nothing on a saved one without a util.
+    void modifyItem(NewDeOwner *e, bool add);
 };
 
 // --- typed templates over a model class pointer T ----------------------------------------

@@ -219,28 +219,13 @@ void disposeElement(NewDocumentElement *e)
         break;
     }
     case KindDependRef:
-    case KindReference: {
-        auto *ref = static_cast<NewDeSingleRefBase *>(e);
-        NewDeOwner *old = ref->target();
-        ref->setTarget(nullptr);
-        if (old && old->kind() == KindPlaceholder)
-            delete old;
-        delete e;
-        break;
-    }
+    case KindReference:
     case KindDependRefList:
-    case KindReferenceList: {
-        auto *list = static_cast<NewDeListBase *>(e);
-        const auto items = *list->items;
-        list->items->clear();
-        for (NewDeOwner *item : items) {
-            item->removeReferrer(list);
-            if (item->kind() == KindPlaceholder)
-                delete item;
-        }
-        delete list;
+    case KindReferenceList:
+        // A weak container's own removal is already quiet: it lets go of what it points at,
+        // frees the placeholders it held and deletes itself.
+        e->remove();
         break;
-    }
     default:
         delete e;
         break;

@@ -99,14 +99,7 @@ void NewDeRect::set(graphic::Rect *value)
 
 void NewDeRect::modify(graphic::Rect *value)
 {
-    if (value == m_value)
-        return;
-    if (!canRecord([&] { set(value); })) {
-        if (!util())
-            delete value;
-        return;
-    }
-    recordedStore([&] { set(value); });
+    modifyOwned(m_value, value, [&] { set(value); });
 }
 
 void NewDeRect::assign(NewDeProp *other)
@@ -134,14 +127,7 @@ void NewDeColor::set(QColor *value)
 
 void NewDeColor::modify(QColor *value)
 {
-    if (value == m_value)
-        return;
-    if (!canRecord([&] { set(value); })) {
-        if (!util())
-            delete value;
-        return;
-    }
-    recordedStore([&] { set(value); });
+    modifyOwned(m_value, value, [&] { set(value); });
 }
 
 void NewDeColor::assign(NewDeProp *other)

@@ -27,6 +27,20 @@ protected:
     void recordedStore(const std::function<void()> &store);
     // Whether modify may record: false after storing plainly (not persistent) or without a util.
     bool canRecord(const std::function<void()> &plainStore);
+    // modify of a property that owns what it holds: takes `value` in every case and frees it
+    // when nothing stores it (no util).
+    template <class V>
+    void modifyOwned(V *current, V *value, const std::function<void()> &store)
+    {
+        if (value == current)
+            return;
+        if (!canRecord(store)) {
+            if (!util())
+                delete value;
+            return;
+        }
+        recordedStore(store);
+    }
 };
 
 class NewDeString : public NewDeProp {

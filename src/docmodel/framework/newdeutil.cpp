@@ -111,6 +111,14 @@ void NewDeUtil::flushPendingIfRegistered()
     recordOperation(OpUpdate, p.key, p.parentOid, p.oldOid, p.oid, p.oldJson, p.oldIndex, p.newJson, p.newIndex);
 }
 
+void NewDeUtil::recordCreation(NewDeOwner *parent, NewDocumentElement *e, const QJsonValue &json, int index)
+{
+    flushPendingIfRegistered();
+    Transaction *t = currentTransaction();
+    recordOperation(OpCreate, t->pending.key, context->idOf(parent), t->pending.oldOid, context->idOf(e), json, -1,
+                    json, index);
+}
+
 void NewDeUtil::discardElements(serialize::SerializeContext *c)
 {
     QList<QPointer<NewDocumentElement>> roots;

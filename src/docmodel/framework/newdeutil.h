@@ -19,6 +19,7 @@ class NewDocumentElement;
 class NewDeOwner;
 class NewDeProp;
 class NewDeBox;
+class NewDeOwnerListBase;
 
 using ChangeListener = std::function<void(NewDocumentElement *, OperationType)>;
 
@@ -135,8 +136,45 @@ public:
     // (without telling the listener) and returns null. The util's own tree is not touched.
     NewDocumentElement *readTree(const QJsonObject &top, serialize::SerializeContext *fresh,
                                  const std::function<bool(NewDocumentElement *)> &accept);
+    // The load of a util that keeps one root: reads the file's tree into a fresh context (a
+    // wrong version is announced). Only when that worked is the root that `currentRoot` gives
+    // removed with recording and the fresh context taken over; the new root is returned for the
+    // util to keep. Null when the util's tree and context stay as they were.
+    NewDocumentElement *loadRootFile(const QString &path, const std::function<bool(NewDocumentElement *)> &accept,
+                                     const std::function<NewDocumentElement *()> &currentRoot);
+    // loadRootFile for a root class that tells whether a read tree is complete (isWellFormed).
+    template <class Root>
+    Root *loadRootFile(const QString &path, Root *(*currentRoot)())
+    {
+        auto accept = [](NewDocumentElement *e) {
+            auto *root = dynamic_cast<Root *>(e);
+            return root && root->isWellFormed();
+        };
+        return static_cast<Root *>(loadRootFile(path, accept, [currentRoot] { return currentRoot(); }));
+    }
+    // Writes a root's JSON as the file; false when it is not an object or the write failed.
+    bool saveRootFile(const QString &path, const QJsonValue &rootJson);
 
 protected:
+    // The record of a factory: flushes a pending update whose element is still registered,
+    // then records the creation of e in `parent` with its JSON as both old and new JSON and
+    // its index in the parent's list (-1 when it is not held by a list).
+    void recordCreation(NewDeOwner *parent, NewDocumentElement *e, const QJsonValue &json, int index);
+
+    // Tools of applyOperation for trees whose elements sit in owner lists of the root.
+    // S: sets the reference `key` of the holder to the element named by b["oid"] (none when no
+    // element has that id).
+    void replaySetReference(const QString &key, int parentOid, const QJsonValue &jsonB);
+    // The class an operation is about: a["type"] for D and R, b["type"] for the others.
+    static QString replayedClassName(OperationType type, const QJsonValue &jsonA, const QJsonValue &jsonB);
+    // C, D, M, A and R of an element held in an owner list of its holder; other types do
+    // nothing. For C, `read` builds the element from JSON b and `listOf` gives the list of the
+    // holder named by b["pid"] that takes it (null when the holder is missing or of another
+    // class: the element is then removed again).
+    void replayListItem(OperationType type, const QString &key, int parentOid, int oid, const QJsonValue &jsonB,
+                        int indexB, const std::function<NewDeOwner *(const QJsonValue &)> &read,
+                        const std::function<NewDeOwnerListBase *(NewDocumentElement *holder)> &listOf);
+
     QJsonValue writeDeep(NewDocumentElement *e, serialize::SerializeContext *context, bool shallow);
     NewDocumentElement *readElement(const QJsonValue &value, serialize::SerializeContext *context, int kind,
                                     bool second, NewDocumentElement *like);
@@ -155,3 +193,23 @@ private:
 QJsonObject referenceObject(NewDocumentElement *target, serialize::SerializeContext *context);
 
 }}} // namespace com::vorlen::doc
+
+// The four typed JSON conversions a concrete util gives each of its classes (for Config:
+// configToJson, jsonToConfig, configToJsonFiltered, jsonToConfigFiltered): the util's own
+// context for the first two, the caller's for the filtered pair.
+#define PW_DE_JSON_WRAPPERS(Util, Class, lower)                                               \
+    QJsonValue Util::lower##ToJson(Class *e) { return elementToJson(e, context); }            \
+    Class *Util::jsonTo##Class(const QJsonValue &value)                                       \
+    {                                                                                         \
+        return dynamic_cast<Class *>(jsonToOwnedElement(value, context));                     \
+    }                                                                                         \
+    QJsonValue Util::lower##ToJsonFiltered(::com::vorlen::serialize::SerializeContext *c,     \
+                                           Class *e)                                          \
+    {                                                                                         \
+        return elementToJsonFiltered(e, c);                                                   \
+    }                                                                                         \
+    Class *Util::jsonTo##Class##Filtered(::com::vorlen::serialize::SerializeContext *c,       \
+                                         const QJsonValue &value)                             \
+    {                                                                                         \
+        return dynamic_cast<Class *>(jsonToOwnedElement2(value, c));                          \
+    }

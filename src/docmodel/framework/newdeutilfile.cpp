@@ -2,6 +2,7 @@
 // atomic write, so that a failed save never leaves a cut-short file behind.
 #include "docmodel/framework/newdeutil.h"
 
+#include "app/events/docevents.h"
 #include "docmodel/framework/newdeowner.h"
 
 #include <QFile>
@@ -127,6 +128,40 @@ NewDocumentElement *NewDeUtil::readTree(const QJsonObject &top, serialize::Seria
     discardElements(fresh);
     listener = keep;
     return nullptr;
+}
+
+NewDocumentElement *NewDeUtil::loadRootFile(const QString &path,
+                                            const std::function<bool(NewDocumentElement *)> &accept,
+                                            const std::function<NewDocumentElement *()> &currentRoot)
+{
+    QJsonObject top;
+    switch (readVersionedFile(path, &top)) {
+    case FileRead::Ok:
+        break;
+    case FileRead::WrongVersion:
+        ::com::vorlen::pinwell::OnVersionError::fire(QStringLiteral("版本号错误"));
+        return nullptr;
+    default:
+        return nullptr;
+    }
+    // The file is read into a tree of its own; the current root goes only once that worked.
+    auto *fresh = new serialize::SerializeContext();
+    NewDocumentElement *read = readTree(top, fresh, accept);
+    if (!read) {
+        delete fresh;
+        return nullptr;
+    }
+    currentRoot()->modifyRemoveOnce();
+    delete context;
+    context = fresh;
+    return read;
+}
+
+bool NewDeUtil::saveRootFile(const QString &path, const QJsonValue &rootJson)
+{
+    if (!rootJson.isObject())
+        return false;
+    return writeVersionedFile(path, rootJson.toObject());
 }
 
 }}} // namespace com::vorlen::doc

@@ -17,11 +17,20 @@ NewDocumentElement *elementOf(SerializeContext *c, int id)
     return dynamic_cast<NewDocumentElement *>(c->objectOf(id));
 }
 
-int oidIn(const QJsonValue &json)
+NewDeOwner *registeredOwner(SerializeContext *c, int id) { return dynamic_cast<NewDeOwner *>(c->objectOf(id)); }
+
+// The id a member of a recorded JSON object holds; 0 when it is missing or not a number.
+int idIn(const QJsonValue &json, const QString &name)
 {
-    const QJsonValue v = json.toObject().value(QStringLiteral("oid"));
+    const QJsonValue v = json.toObject().value(name);
     return v.isDouble() ? v.toInt() : 0;
 }
+
+int oidIn(const QJsonValue &json) { return idIn(json, QStringLiteral("oid")); }
+
+// The id an operation is replayed with is read from its JSON (the old one for a deletion), not
+// from its oid field.
+int replayedOid(const Operation *o) { return oidIn(o->type == OpDelete ? o->oldJson : o->newJson); }
 
 NewDocumentElement *boxContent(NewDeOwner *owner, const QString &key)
 {
@@ -38,6 +47,24 @@ NewDocumentElement *boxContent(NewDeOwner *owner, const QString &key)
 NewDeOwner *asOwner(NewDocumentElement *e)
 {
     return e && e->kind() == KindOwner ? static_cast<NewDeOwner *>(e) : nullptr;
+}
+
+// Runs `edit` on a box's list as the owner list or weak list it is; other contents are left
+// alone. The two list classes have the same plain operations but no common base declaring them.
+template <class Edit>
+void editList(NewDocumentElement *content, Edit edit)
+{
+    switch (content->kind()) {
+    case KindOwnerList:
+        edit(static_cast<NewDeOwnerListBase *>(content));
+        break;
+    case KindDependRefList:
+    case KindReferenceList:
+        edit(static_cast<NewDeWeakListBase *>(content));
+        break;
+    default:
+        break;
+    }
 }
 
 // The owner list of the root that takes elements of e's class, or null.
@@ -123,7 +150,7 @@ void NewDeUtil::redoOperation(Operation *o)
 {
     if (!o || o->type < OpCreate || o->type > OpRemove)
         return;
-    int id = oidIn(o->type == OpDelete ? o->oldJson : o->newJson);
+    int id = replayedOid(o);
     traceAndApply(o->type, o->key, o->parentOid, o->oldOid, id, o->oldJson, o->oldIndex, o->newJson, o->newIndex);
 }
 
@@ -153,7 +180,7 @@ void NewDeUtil::undoOperation(Operation *o)
     default:
         return;
     }
-    int id = oidIn(o->type == OpDelete ? o->oldJson : o->newJson);
+    int id = replayedOid(o);
     traceAndApply(inverse, o->key, o->parentOid, o->oldOid, id, o->newJson, o->newIndex, o->oldJson, o->oldIndex);
 }
 
@@ -166,6 +193,59 @@ void NewDeUtil::traceAndApply(OperationType type, const QString &key, int parent
     replaying = false;
 }
 
+void NewDeUtil::replaySetReference(const QString &key, int parentOid, const QJsonValue &jsonB)
+{
+    setBoxReference(registeredOwner(context, parentOid), key, elementOf(context, oidIn(jsonB)));
+}
+
+QString NewDeUtil::replayedClassName(OperationType type, const QJsonValue &jsonA, const QJsonValue &jsonB)
+{
+    const bool fromA = type == OpDelete || type == OpRemove;
+    return (fromA ? jsonA : jsonB).toObject().value(QStringLiteral("type")).toString();
+}
+
+void NewDeUtil::replayListItem(OperationType type, const QString &key, int parentOid, int oid,
+                               const QJsonValue &jsonB, int indexB,
+                               const std::function<NewDeOwner *(const QJsonValue &)> &read,
+                               const std::function<NewDeOwnerListBase *(NewDocumentElement *holder)> &listOf)
+{
+    switch (type) {
+    case OpCreate: {
+        NewDocumentElement *holder = elementOf(context, idIn(jsonB, QStringLiteral("pid")));
+        NewDeOwner *e = read(jsonB);
+        if (!e)
+            return;
+        context->removeObj(e);
+        context->registerObject(oid, e);
+        if (e->owner())
+            return;
+        NewDeOwnerListBase *list = holder ? listOf(holder) : nullptr;
+        if (!list) {
+            e->removeOnce();
+            return;
+        }
+        list->append(e);
+        list->move(e, indexB);
+        return;
+    }
+    case OpDelete:
+        if (NewDocumentElement *e = elementOf(context, oid))
+            e->removeOnce();
+        return;
+    case OpMove:
+        insertIntoBox(registeredOwner(context, parentOid), key, elementOf(context, oid), indexB);
+        return;
+    case OpAdd:
+        addToBox(registeredOwner(context, parentOid), key, elementOf(context, oid));
+        return;
+    case OpRemove:
+        removeFromBox(registeredOwner(context, parentOid), key, elementOf(context, oid));
+        return;
+    default:
+        return;
+    }
+}
+
 // --- box edits ---------------------------------------------------------------------------
 
 void NewDeUtil::addToBox(NewDeOwner *owner, const QString &key, NewDocumentElement *e)
@@ -174,17 +254,7 @@ void NewDeUtil::addToBox(NewDeOwner *owner, const QString &key, NewDocumentEleme
     NewDeOwner *item = asOwner(e);
     if (!content || !item)
         return;
-    switch (content->kind()) {
-    case KindOwnerList:
-        static_cast<NewDeOwnerListBase *>(content)->append(item);
-        break;
-    case KindDependRefList:
-    case KindReferenceList:
-        static_cast<NewDeWeakListBase *>(content)->append(item);
-        break;
-    default:
-        break;
-    }
+    editList(content, [item](auto *list) { list->append(item); });
 }
 
 void NewDeUtil::removeFromBox(NewDeOwner *owner, const QString &key, NewDocumentElement *e)
@@ -193,17 +263,7 @@ void NewDeUtil::removeFromBox(NewDeOwner *owner, const QString &key, NewDocument
     NewDeOwner *item = asOwner(e);
     if (!content || !item)
         return;
-    switch (content->kind()) {
-    case KindOwnerList:
-        static_cast<NewDeOwnerListBase *>(content)->remove(item);
-        break;
-    case KindDependRefList:
-    case KindReferenceList:
-        static_cast<NewDeWeakListBase *>(content)->remove(item);
-        break;
-    default:
-        break;
-    }
+    editList(content, [item](auto *list) { list->remove(item); });
 }
 
 void NewDeUtil::insertIntoBox(NewDeOwner *owner, const QString &key, NewDocumentElement *e, int index)
@@ -212,34 +272,18 @@ void NewDeUtil::insertIntoBox(NewDeOwner *owner, const QString &key, NewDocument
     if (!content)
         return;
     NewDeOwner *item = asOwner(e);
-    switch (content->kind()) {
-    case KindOwnerList: {
-        if (!item)
-            return;
-        auto *list = static_cast<NewDeOwnerListBase *>(content);
-        if (list->contains(item))
-            list->move(item, index);
-        else
-            list->insert(item, std::clamp(index, 0, list->count()));
-        break;
-    }
-    case KindDependRefList:
-    case KindReferenceList: {
-        if (!item)
-            return;
-        auto *list = static_cast<NewDeWeakListBase *>(content);
-        if (list->contains(item))
-            list->move(item, index);
-        else
-            list->insert(item, std::clamp(index, 0, list->count()));
-        break;
-    }
-    case KindReference:
+    if (content->kind() == KindReference) {
         static_cast<NewDeSingleRefBase *>(content)->setTarget(item);
-        break;
-    default:
-        break;
+        return;
     }
+    if (!item)
+        return;
+    editList(content, [item, index](auto *list) {
+        if (list->contains(item))
+            list->move(item, index);
+        else
+            list->insert(item, std::clamp(index, 0, list->count()));
+    });
 }
 
 void NewDeUtil::setBoxReference(NewDeOwner *owner, const QString &key, NewDocumentElement *e)

@@ -99,6 +99,41 @@ bool fitsBox(NewDeBox *box, NewDocumentElement *e)
     return box->elementTypeName.isEmpty() || e->typeName() == box->elementTypeName;
 }
 
+// Puts the registered elements in place of a list's placeholders. An owner list takes only an
+// element without an owner that does not hold the list; a missing item of an owner list or a
+// dependent-reference list is a read error, while a reference list drops its missing targets
+// quietly (a reference to an element that was not read) and takes their placeholders out of
+// the context.
+void resolveListPlaceholders(NewDeListBase *list, NewDeOwner *owner, SerializeContext *context)
+{
+    const bool owning = list->kind() == KindOwnerList;
+    const bool quiet = list->kind() == KindReferenceList;
+    int i = 0;
+    while (i < list->items->size()) {
+        NewDeOwner *item = list->items->at(i);
+        if (item->kind() != KindPlaceholder) {
+            ++i;
+            continue;
+        }
+        NewDeOwner *t = registeredOwner(context, item->oid());
+        bool usable = t && list->accepts(t) && (!owning || (!t->owner() && !isAncestorOrSelf(t, owner)));
+        if (usable) {
+            (*list->items)[i] = t;
+            if (owning)
+                t->setOwner(list);
+            t->addReferrer(list);
+            ++i;
+        } else if (quiet) {
+            list->items->removeAll(item);
+            context->removeObj(item);
+        } else {
+            context->addReadError(QStringLiteral("list item %1 not found").arg(item->oid()));
+            list->items->remove(i);
+        }
+        delete item;
+    }
+}
+
 } // namespace
 
 QJsonObject referenceObject(NewDocumentElement *target, SerializeContext *context)
@@ -520,32 +555,10 @@ void NewDeUtil::resolvePlaceholders(NewDocumentElement *e, SerializeContext *con
             break;
         }
         case KindOwnerList:
-        case KindDependRefList: {
-            auto *list = static_cast<NewDeListBase *>(content);
-            bool owning = content->kind() == KindOwnerList;
-            int i = 0;
-            while (i < list->items->size()) {
-                NewDeOwner *item = list->items->at(i);
-                if (item->kind() != KindPlaceholder) {
-                    ++i;
-                    continue;
-                }
-                NewDeOwner *t = registeredOwner(context, item->oid());
-                bool usable = t && list->accepts(t) && (!owning || (!t->owner() && !isAncestorOrSelf(t, owner)));
-                if (usable) {
-                    (*list->items)[i] = t;
-                    if (owning)
-                        t->setOwner(list);
-                    t->addReferrer(list);
-                    ++i;
-                } else {
-                    context->addReadError(QStringLiteral("list item %1 not found").arg(item->oid()));
-                    list->items->remove(i);
-                }
-                delete item;
-            }
+        case KindDependRefList:
+        case KindReferenceList:
+            resolveListPlaceholders(static_cast<NewDeListBase *>(content), owner, context);
             break;
-        }
         case KindDependRef:
         case KindReference: {
             auto *ref = static_cast<NewDeSingleRefBase *>(content);
@@ -559,28 +572,6 @@ void NewDeUtil::resolvePlaceholders(NewDocumentElement *e, SerializeContext *con
                 context->addReadError(QStringLiteral("dependent target %1 not found").arg(placeholder->oid()));
             ref->setTarget(t);
             delete placeholder;
-            break;
-        }
-        case KindReferenceList: {
-            auto *list = static_cast<NewDeListBase *>(content);
-            int i = 0;
-            while (i < list->items->size()) {
-                NewDeOwner *item = list->items->at(i);
-                if (item->kind() != KindPlaceholder) {
-                    ++i;
-                    continue;
-                }
-                NewDeOwner *t = registeredOwner(context, item->oid());
-                if (t && list->accepts(t)) {
-                    (*list->items)[i] = t;
-                    t->addReferrer(list);
-                    ++i;
-                } else {
-                    list->items->removeAll(item);
-                    context->removeObj(item);
-                }
-                delete item;
-            }
             break;
         }
         default:
