@@ -8,26 +8,15 @@ void collectRuleGraph(RuleElement *start, QSet<RuleElement *> &out, const Shared
 {
     // Iterative: grammars can be deep and cyclic.
     QVector<RuleElement *> stack;
+    QVector<RuleElement *> next;
     stack.append(start);
     while (!stack.isEmpty()) {
         RuleElement *e = stack.takeLast();
         if (!e || out.contains(e) || (stopAt && stopAt->contains(e)))
             continue;
         out.insert(e);
-        QVector<RuleElement *> *list = nullptr;
-        switch (e->kind) {
-        case 4: list = static_cast<ChSeq *>(e)->elements; break;
-        case 5: list = static_cast<ChOr *>(e)->alternatives; break;
-        case 7: stack.append(static_cast<Text *>(e)->element); break;
-        case 8: list = static_cast<TextOr *>(e)->alternatives; break;
-        case 9: list = static_cast<TheSeq *>(e)->elements; break;
-        case 10: stack.append(static_cast<NamedRule *>(e)->body); break;
-        case 11: stack.append(static_cast<NamedRuleRef *>(e)->rule); break;
-        default: break;
-        }
-        if (list)
-            for (RuleElement *c : *list)
-                stack.append(c);
+        ruleGraphSuccessors(e, next);
+        stack += next;
     }
 }
 

@@ -248,6 +248,8 @@ void MyParser::saveExpected()
 
 ParseResult *MyParser::parseRepeat(CharSeq *seq, int pos, RuleElement *element, QSet<QString> *keywords)
 {
+    if (nesting_ == 0)
+        tooDeep_ = false; // a new parse: also one that fails before any element
     const int len = seq->length();
     const int start = skipBlanks(seq, pos, len);
     if (start >= len || !element)

@@ -101,13 +101,17 @@ QVector<RuleElement *> OxSharedClasses::sharedClassList() const
 
 namespace {
 
-NamedRule *defineRuleIn(QVector<NamedRule *> *rules, QString name, int type, int repeat,
-                        QVector<RuleElement *> *elements, RuleAction action)
+// Elements that no rule keeps (those of a definition that defines nothing, and
+// all but the first of a Text rule's) go to dropped, to be freed with the grammar.
+NamedRule *defineRuleIn(QVector<NamedRule *> *rules, QVector<RuleElement *> *dropped, QString name, int type,
+                        int repeat, QVector<RuleElement *> *elements, RuleAction action)
 {
     RuleElement *body = nullptr;
     switch (type) {
     case RuleElementKind::Text:
         body = new Text(repeat, elements && !elements->isEmpty() ? elements->first() : nullptr);
+        if (elements && elements->size() > 1)
+            *dropped += elements->mid(1);
         delete elements; // a Text keeps its element, not the list
         break;
     case RuleElementKind::TextOr:
@@ -117,6 +121,8 @@ NamedRule *defineRuleIn(QVector<NamedRule *> *rules, QString name, int type, int
         body = new TheSeq(repeat, elements ? elements : new QVector<RuleElement *>);
         break;
     default:
+        if (elements)
+            *dropped += *elements;
         delete elements;
         return nullptr;
     }
@@ -145,12 +151,14 @@ void resolveRefsIn(QVector<NamedRule *> *rules, RuleElement *element, bool withE
         return;
     switch (element->kind) {
     case RuleElementKind::TextOr:
-        for (RuleElement *e : QVector<RuleElement *>(*static_cast<TextOr *>(element)->alternatives))
-            resolve(e);
+        if (auto *l = static_cast<TextOr *>(element)->alternatives)
+            for (RuleElement *e : QVector<RuleElement *>(*l))
+                resolve(e);
         break;
     case RuleElementKind::TheSeq:
-        for (RuleElement *e : QVector<RuleElement *>(*static_cast<TheSeq *>(element)->elements))
-            resolve(e);
+        if (auto *l = static_cast<TheSeq *>(element)->elements)
+            for (RuleElement *e : QVector<RuleElement *>(*l))
+                resolve(e);
         break;
     case RuleElementKind::NamedRule:
         if (auto *r = dynamic_cast<NamedRule *>(element))
@@ -204,12 +212,13 @@ bool visitNodeWith(CbContext *parent, MyNode *node, const std::function<bool(CbC
     return true;
 }
 
-void freeGrammar(QVector<NamedRule *> *rules, const OxSharedClasses *classes)
+void freeGrammar(QVector<NamedRule *> *rules, const OxSharedClasses *classes, const QVector<RuleElement *> &dropped)
 {
     QVector<RuleElement *> roots;
     for (NamedRule *r : *rules)
         roots.append(r);
     roots += classes->sharedClassList();
+    roots += dropped;
     deleteRuleGraphs(roots);
 }
 
@@ -219,7 +228,7 @@ OxBase::OxBase() : parser(new MyParser), rules(new QVector<NamedRule *>) {}
 
 OxBase::~OxBase()
 {
-    freeGrammar(rules, this);
+    freeGrammar(rules, this, droppedElements);
     delete rules;
     delete parser;
 }
@@ -233,7 +242,7 @@ void OxBase::init()
 NamedRule *OxBase::defineRule(QString name, int type, int repeat, QVector<RuleElement *> *elements,
                               RuleAction action)
 {
-    return defineRuleIn(rules, std::move(name), type, repeat, elements, std::move(action));
+    return defineRuleIn(rules, &droppedElements, std::move(name), type, repeat, elements, std::move(action));
 }
 
 NamedRuleRef *OxBase::ruleRef(QString name) { return new NamedRuleRef(std::move(name)); }
@@ -265,7 +274,7 @@ OxSeparateBase::OxSeparateBase() : parser(new SeparateParser), rules(new QVector
 
 OxSeparateBase::~OxSeparateBase()
 {
-    freeGrammar(rules, this);
+    freeGrammar(rules, this, droppedElements);
     delete rules;
     delete parser;
 }
@@ -281,7 +290,7 @@ void OxSeparateBase::init()
 NamedRule *OxSeparateBase::defineRule(QString name, int type, int repeat, QVector<RuleElement *> *elements,
                                       RuleAction action)
 {
-    return defineRuleIn(rules, std::move(name), type, repeat, elements, std::move(action));
+    return defineRuleIn(rules, &droppedElements, std::move(name), type, repeat, elements, std::move(action));
 }
 
 NamedRuleRef *OxSeparateBase::ruleRefExcept(QString name, QVector<RuleElement *> *excluded)

@@ -92,6 +92,8 @@ public:
 
     MyParser *parser;
     QVector<NamedRule *> *rules;
+    // Elements handed to defineRule that no rule kept; freed with the grammar.
+    QVector<RuleElement *> droppedElements;
     // How the results of the actions are freed when nobody takes them; the
     // default deletes them as QObjects. A language whose actions push other
     // types sets its own.
@@ -117,6 +119,7 @@ public:
 
     SeparateParser *parser;
     QVector<NamedRule *> *rules;
+    QVector<RuleElement *> droppedElements; // as in OxBase
     ResultDeleter resultDeleter;
 };
 

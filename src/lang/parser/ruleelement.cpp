@@ -131,10 +131,7 @@ MatchResult::MatchResult(bool ok, int end, QString text) : MatchResult(ok, 0, en
 
 RuleExclude::RuleExclude(NamedRule *rule, int index) : rule(rule), index(index) {}
 
-namespace {
-
-// The elements an element leads to, in the order deletion visits them.
-void outgoing(RuleElement *e, QVector<RuleElement *> &out)
+void ruleGraphSuccessors(RuleElement *e, QVector<RuleElement *> &out)
 {
     out.clear();
     switch (e->kind) {
@@ -175,8 +172,6 @@ void outgoing(RuleElement *e, QVector<RuleElement *> &out)
     }
 }
 
-} // namespace
-
 void deleteRuleGraphs(const QVector<RuleElement *> &starts)
 {
     // Iterative post-order walk: grammars may be deep and are often cyclic.
@@ -192,7 +187,7 @@ void deleteRuleGraphs(const QVector<RuleElement *> &starts)
             continue;
         visited.insert(start);
         stack.append({start, {}, 0});
-        outgoing(start, stack.last().next);
+        ruleGraphSuccessors(start, stack.last().next);
         while (!stack.isEmpty()) {
             Frame &top = stack.last();
             if (top.index < top.next.size()) {
@@ -201,7 +196,7 @@ void deleteRuleGraphs(const QVector<RuleElement *> &starts)
                     continue;
                 visited.insert(child);
                 stack.append({child, {}, 0});
-                outgoing(child, stack.last().next);
+                ruleGraphSuccessors(child, stack.last().next);
                 continue;
             }
             RuleElement *done = top.element;

@@ -174,6 +174,10 @@ public:
     int index;
 };
 
+// The elements e leads to in the grammar graph (list entries, a Text's
+// element, a rule's body, a reference's rule and its exclusions), in order.
+void ruleGraphSuccessors(RuleElement *e, QVector<RuleElement *> &out);
+
 // Deletes every element reachable from start exactly once, each after the
 // elements first reached from it.
 void deleteRuleGraph(RuleElement *start);

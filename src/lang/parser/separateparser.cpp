@@ -265,8 +265,12 @@ ParseResult *SeparateParser::parseElementAt(SeparateParserState *state, int i, R
 {
     if (!element || i < 0 || i >= state->tokens->size())
         return fail(i);
-    if (element->kind == RuleElementKind::NamedRule && state->isExcluded(static_cast<NamedRule *>(element), i))
-        return fail(i);
+    if (element->kind == RuleElementKind::NamedRule) {
+        // a bare element shares the rule's kind number
+        auto *rule = dynamic_cast<NamedRule *>(element);
+        if (rule && state->isExcluded(rule, i))
+            return fail(i);
+    }
     return matchTokenElement(state, i, element, keywords);
 }
 

@@ -97,6 +97,27 @@ private slots:
         QCOMPARE(lang.toChar(65535).unicode(), ushort(0xFFFF));
     }
 
+    // A language frees the elements of its grammar that it does not share, all
+    // of them (a reference's exclusions too) and each as what it is; the
+    // shared ones die with their last holder.
+    void ownGrammarFreedAroundSharedElements()
+    {
+        auto *shared = new Key(RepeatMode::Once, QStringLiteral("s"));
+        auto *excluded = new NamedRuleRef(QStringLiteral("x"));
+        auto *ref = new NamedRuleRef(QStringLiteral("r"), new QVector<RuleElement *>{excluded});
+        auto *lang = new DynamicLang;
+        lang->sharedElements = std::make_shared<SharedRuleElements>(QVector<RuleElement *>{shared});
+        lang->startRule = new TheSeq(RepeatMode::Once, new QVector<RuleElement *>{shared, new RuleElement, ref});
+        QPointer<Key> sharedAlive(shared);
+        QPointer<NamedRuleRef> excludedAlive(excluded);
+        std::shared_ptr<SharedRuleElements> keep = lang->sharedElements;
+        delete lang;
+        QVERIFY(sharedAlive);
+        QVERIFY(!excludedAlive);
+        keep.reset();
+        QVERIFY(!sharedAlive);
+    }
+
     void noGrammarParsesNothing()
     {
         DynamicLang lang;

@@ -56,6 +56,29 @@ private slots:
         QVERIFY(g.startsWith(QStringLiteral("\t\tMyLang:\t\t\t(Global | Function)+\t\t\t;\t\tGlobal:\t\t\t\"var\" name=ID;")));
         QVERIFY(g.endsWith(QStringLiteral("\t\tParameter:\t\t\tout=\"&\"? name=ID;\t")));
         QVERIFY(!g.contains(QLatin1Char('\n')));
+
+        // Rule by rule: two TABs, the name, a colon, three TABs, the body and
+        // a semicolon (MyLang has three TABs before its semicolon); one TAB ends it.
+        const QVector<QPair<QString, QString>> rules{
+            {"MyLang", "(Global | Function)+"},
+            {"Global", "\"var\" name=ID"},
+            {"Function", "\"fun\" name=OPID \"(\" (parameters+=Parameter (\",\" parameters+=Parameter)*)? \")\" body=Body"},
+            {"Body", "\"{\" exprList+=Expr* \"}\""},
+            {"Expr", "IfExpr | WhileExpr | Body | Break | NULL | FuncRef | STRING | FLOAT | INT | BOOL | CHAR | var | Call"},
+            {"IfExpr", "\"if\" \"(\" condition=Expr \")\" then=Expr (\"else\" else=Expr)?"},
+            {"WhileExpr", "\"while\" \"(\" condition=Expr \")\" loop=Expr"},
+            {"FuncRef", "\"@\" name=ID pc=INT?"},
+            {"Break", "\"break\""},
+            {"var", "\"var\" name=ID"},
+            {"Call", "operator=OPID callArg=(\"(\" (arguments+=Argument (\",\" arguments+=Argument)*)? \")\")?"},
+            {"Argument", "out=\"&\"? expr=Expr"},
+            {"Parameter", "out=\"&\"? name=ID"},
+        };
+        QString expected;
+        for (const auto &r : rules)
+            expected += "\t\t" + r.first + ":\t\t\t" + r.second + (r.first == "MyLang" ? "\t\t\t;" : ";");
+        expected += '\t';
+        QCOMPARE(g, expected);
     }
 
     void definitionsCollected()
@@ -113,6 +136,42 @@ private slots:
         QFETCH(QString, expr);
         QFETCH(QString, expected);
         QCOMPARE(h->runMain(QStringLiteral("var x var y out(%1)").arg(expr)), QStringList{expected});
+    }
+
+    // "!", "&&" and "||" have no names in the grammar; hosts reach them through callOperator.
+    void logicOperators_data()
+    {
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<QStringList>("args"); // "type:text"
+        QTest::addColumn<QString>("expected");
+        using T = DataUnitType;
+        QTest::newRow("! true") << "!" << QStringList{cell(T::Bool, "true")} << cell(T::Bool, "false");
+        QTest::newRow("! any case") << "!" << QStringList{cell(T::String, "TRUE")} << cell(T::Bool, "false");
+        QTest::newRow("! non-bool text") << "!" << QStringList{cell(T::Int, "1")} << cell(T::Bool, "true");
+        QTest::newRow("&& both") << "&&" << QStringList{cell(T::Bool, "true"), cell(T::Bool, "True")} << cell(T::Bool, "true");
+        QTest::newRow("&& first false") << "&&" << QStringList{cell(T::Bool, "false"), cell(T::Bool, "true")}
+                                        << cell(T::Bool, "false");
+        QTest::newRow("|| second") << "||" << QStringList{cell(T::Bool, "false"), cell(T::String, "true")}
+                                   << cell(T::Bool, "true");
+        QTest::newRow("|| neither") << "||" << QStringList{cell(T::Bool, "false"), cell(T::Int, "0")}
+                                    << cell(T::Bool, "false");
+    }
+
+    void logicOperators()
+    {
+        QFETCH(QString, op);
+        QFETCH(QStringList, args);
+        QFETCH(QString, expected);
+        FuncLang *lang = h->lang.get();
+        QVector<DataUnit *> cells;
+        for (const QString &a : args) {
+            DataUnit *c = lang->newDataUnit(a.section(QLatin1Char(':'), 0, 0).toInt());
+            c->text = a.section(QLatin1Char(':'), 1);
+            cells << c;
+        }
+        DataUnit *result = lang->newDataUnit(DataUnitType::Int); // text "0"
+        lang->callOperator(op, result, cells.size(), &cells);
+        QCOMPARE(cell(result->type, result->text), expected);
     }
 
     void statements_data()

@@ -369,6 +369,11 @@ private slots:
         Parsed r2(p.parse(&ok, 0, b.r));
         QVERIFY(r2->ok);
         QVERIFY(!p.nestingExceeded());
+        // a parse that fails before any element says nothing about nesting either
+        QVERIFY(!Parsed(p.parse(&seq, 0, b.r))->ok);
+        CharSeq empty("");
+        QVERIFY(!Parsed(p.parse(&empty, 0, b.r))->ok);
+        QVERIFY(!p.nestingExceeded());
     }
 
     void leftRecursionFailsCleanly()

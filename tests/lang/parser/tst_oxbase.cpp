@@ -63,13 +63,15 @@ struct SumLang : OxBase {
                        c->results->append(new Num(v, &log));
                        return true;
                    });
-        defineRule("rWord", 7, 2, new QVector<RuleElement *>{new ChOr(3, new QVector<RuleElement *>{letterClass})},
+        // a Text rule keeps only its first element; the rest is freed with the grammar
+        defineRule("rWord", 7, 2, new QVector<RuleElement *>{new ChOr(3, new QVector<RuleElement *>{letterClass}), new Key(2, "unused")},
                    [this](CbContext *, CombinedNode *) {
                        ++textRuleCalls;
                        return true;
                    });
-        // never defined: the element list is dropped
-        QVERIFY(!defineRule("rBad", 6, 2, new QVector<RuleElement *>, [](CbContext *, CombinedNode *) { return true; }));
+        // never defined: its elements are freed with the grammar, a shared class once
+        QVERIFY(!defineRule("rBad", 6, 2, new QVector<RuleElement *>{new Key(2, "never"), letterClass},
+                            [](CbContext *, CombinedNode *) { return true; }));
     }
 
     // The parse sequence of a language declared in code.
@@ -234,7 +236,8 @@ private slots:
         NamedRule *first = lang.defineRule("rX", 9, 2, new QVector<RuleElement *>{new Key(2, "1")}, nullptr);
         lang.defineRule("rX", 9, 2, new QVector<RuleElement *>{new Key(2, "2")}, nullptr);
         auto *unbound = lang.ruleRef("rNowhere");
-        lang.defineRule("rOther", 8, 2, new QVector<RuleElement *>{unbound}, nullptr);
+        // an element built without its list binds nothing and breaks nothing
+        lang.defineRule("rOther", 8, 2, new QVector<RuleElement *>{unbound, new TheSeq(2, nullptr)}, nullptr);
         lang.init();
         QCOMPARE(ref->rule, first);
         QVERIFY(!unbound->rule);
@@ -415,6 +418,35 @@ private slots:
         QVERIFY(accepts(integer, "105"));
         QVERIFY(!accepts(integer, "012", &m));
         QCOMPARE(m, QString("0"));
+    }
+
+    void signAndBracedBuilders()
+    {
+        Grammar g;
+        ChOr *sign = g.own(new ChOr(2, signChars()));
+        for (RuleElement *e : *sign->alternatives)
+            g.own(e);
+        QVERIFY(accepts(sign, "+"));
+        QVERIFY(accepts(sign, "-"));
+        QVERIFY(!accepts(sign, "*"));
+
+        // the given element stands between two new keys, itself and not a copy
+        Text *word = g.text(g.letters(3));
+        TheSeq *braced = g.own(new TheSeq(2, bracedElements(word)));
+        QCOMPARE(braced->elements->size(), 3);
+        QCOMPARE(braced->elements->at(1), static_cast<RuleElement *>(word));
+        g.own(braced->elements->at(0));
+        g.own(braced->elements->at(2));
+        MyParser p;
+        CharSeq seq("{ ab }");
+        Parsed r(p.parse(&seq, 0, braced));
+        QVERIFY(r->ok);
+        QCOMPARE(r->end, 6);
+        const QVector<MyNode *> parts = kids(r->node);
+        QCOMPARE(parts.size(), 3);
+        QCOMPARE(leafText(parts.at(0)), QString("{"));
+        QCOMPARE(leafText(parts.at(1)), QString("ab"));
+        QCOMPARE(leafText(parts.at(2)), QString("}"));
     }
 
     void quotedStringBuilder()

@@ -115,6 +115,24 @@ private slots:
             deleteNode(r->node);
     }
 
+    // Each rule definition is collected twice, the repetition item that holds
+    // it first; terminal definitions are not collected.
+    void ruleDefinitionsCollected()
+    {
+        RuleLang lang;
+        lang.parse(QString(), QStringLiteral("A: \"a\"; terminal T: \"t\"; B: \"b\";"));
+        QCOMPARE(lang.ruleDefinitions.size(), 4);
+        QStringList names;
+        for (MyNode *def : qAsConst(lang.ruleDefinitions)) {
+            QCOMPARE(def->kind, int(MyNodeKind::Combined));
+            std::unique_ptr<QVector<MyNode *>> found(static_cast<CombinedNode *>(def)->findByRule("ruleName"));
+            names << static_cast<TextNode *>(found->first())->text;
+        }
+        QCOMPARE(names, QStringList({"A", "A", "B", "B"}));
+        QCOMPARE(lang.ruleDefinitions.at(1)->parent, lang.ruleDefinitions.at(0));
+        QCOMPARE(lang.ruleDefinitions.at(3)->parent, lang.ruleDefinitions.at(2));
+    }
+
     void referencedRuleCompiledOnDemand()
     {
         RuleLang lang;

@@ -320,7 +320,8 @@ private slots:
     {
         Grammar g;
         auto *dangling = g.own(new NamedRuleRef("rMissing"));
-        NamedRule *start = g.rule("rS", g.orr({dangling, g.key("x")}));
+        // a bare element (of the rule's kind number) matches nothing either
+        NamedRule *start = g.rule("rS", g.orr({g.own(new RuleElement), dangling, g.key("x")}));
         SeparateParser p;
         p.indexKeywords(start);
         CharSeq seq("x");
