@@ -215,6 +215,38 @@ private slots:
         QCOMPARE(a->code(), QString("2"));
     }
 
+    // A set-reference record as the recorded protocol writes it: undo puts the previous target
+    // back (none when there was none), redo the new one.
+    void undoAndRedoOfASetReference_data()
+    {
+        QTest::addColumn<bool>("hadTarget");
+        QTest::newRow("previous target") << true;
+        QTest::newRow("no previous target") << false;
+    }
+    void undoAndRedoOfASetReference()
+    {
+        QFETCH(bool, hadTarget);
+        FopConfig *root = FopConfigUtil::currentFopConfig();
+        FormulaOp *a = addOp("a", "1");
+        FormulaOp *b = addOp("b", "2");
+        FormulaOp *before = hadTarget ? a : nullptr;
+        root->setSelectedFormulaOperate(before);
+        util()->commit();
+
+        com::vorlen::serialize::SerializeContext *c = util()->context;
+        const int oldId = c->idOf(before);
+        const int newId = c->idOf(b);
+        util()->recordOperation(OpSetReference, "selectedFormulaOperate", c->idOf(root), oldId, newId,
+                                util()->referenceJson(oldId), -1, util()->referenceJson(newId), -1);
+        root->setSelectedFormulaOperate(b);
+        util()->commit();
+
+        util()->undo();
+        QCOMPARE(root->selectedFormulaOperate(), before);
+        util()->redo();
+        QCOMPARE(root->selectedFormulaOperate(), b);
+    }
+
     void pathIsNextToTheProgram()
     {
         const QString expected = QCoreApplication::applicationDirPath() + "/fop.json";
