@@ -157,9 +157,11 @@ public:
 
 protected:
     // The record of a factory: flushes a pending update whose element is still registered,
-    // then records the creation of e in `parent` with its JSON as both old and new JSON and
-    // its index in the parent's list (-1 when it is not held by a list).
-    void recordCreation(NewDeOwner *parent, NewDocumentElement *e, const QJsonValue &json, int index);
+    // then records the creation of e in `parent` with its JSON (written by `json`) as both old
+    // and new JSON and its index in the parent's list (-1 when it is not held by a list). The
+    // fields are filled in order: the parent's id, e's id, then the JSON.
+    void recordCreation(NewDeOwner *parent, NewDocumentElement *e, const std::function<QJsonValue()> &json,
+                        int index);
 
     // Tools of applyOperation for trees whose elements sit in owner lists of the root.
     // S: sets the reference `key` of the holder to the element named by b["oid"] (none when no
