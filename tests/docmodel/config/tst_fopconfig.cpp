@@ -215,6 +215,17 @@ private slots:
         QCOMPARE(a->code(), QString("2"));
     }
 
+    // A reference object read through a typed reader names no element of the class: nothing
+    // comes back and the placeholder the reader made is not left behind.
+    void typedReadersOfAReferenceGiveNothing()
+    {
+        const QJsonObject reference{{"oid", 9}, {"type", "ref-FormulaOp"}};
+        QVERIFY(!util()->jsonToFormulaOp(reference));
+        com::vorlen::serialize::SerializeContext c;
+        QVERIFY(!util()->jsonToFormulaOpFiltered(&c, reference));
+        QVERIFY(!util()->context->objectOf(9));
+    }
+
     // A set-reference record as the recorded protocol writes it: undo puts the previous target
     // back (none when there was none), redo the new one.
     void undoAndRedoOfASetReference_data()
