@@ -177,7 +177,7 @@ ConfigProps *ConfigUtil::createConfigProps(Config *parent)
     e->setUtil(this);
     Config *p = parent ? parent : currentConfig();
     p->setProps(e);
-    recordCreation(p, e, configPropsToJson(e), -1);
+    recordCreation(p, e, [this, e] { return configPropsToJson(e); }, -1);
     return e;
 }
 
@@ -187,7 +187,7 @@ RecentFile *ConfigUtil::createRecentFile(Config *parent)
     e->setUtil(this);
     Config *p = parent ? parent : currentConfig();
     p->appendToRecentFileList(e);
-    recordCreation(p, e, recentFileToJson(e), p->recentFileList()->indexOf(e));
+    recordCreation(p, e, [this, e] { return recentFileToJson(e); }, p->recentFileList()->indexOf(e));
     return e;
 }
 
@@ -197,7 +197,7 @@ TemplateFile *ConfigUtil::createTemplateFile(Config *parent)
     e->setUtil(this);
     Config *p = parent ? parent : currentConfig();
     p->appendToTemplateFileList(e);
-    recordCreation(p, e, templateFileToJson(e), p->templateFileList()->indexOf(e));
+    recordCreation(p, e, [this, e] { return templateFileToJson(e); }, p->templateFileList()->indexOf(e));
     return e;
 }
 
@@ -207,7 +207,7 @@ ConfigOptions *ConfigUtil::createConfigOptions(Config *parent)
     e->setUtil(this);
     Config *p = parent ? parent : currentConfig();
     p->setOptions(e);
-    recordCreation(p, e, configOptionsToJson(e), -1);
+    recordCreation(p, e, [this, e] { return configOptionsToJson(e); }, -1);
     return e;
 }
 

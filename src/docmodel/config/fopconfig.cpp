@@ -194,7 +194,7 @@ FormulaOp *FopConfigUtil::createFormulaOp(FopConfig *parent)
     e->setUtil(this);
     FopConfig *p = parent ? parent : currentFopConfig();
     p->appendToOpList(e);
-    recordCreation(p, e, formulaOpToJson(e), p->opList()->indexOf(e));
+    recordCreation(p, e, [this, e] { return formulaOpToJson(e); }, p->opList()->indexOf(e));
     return e;
 }
 

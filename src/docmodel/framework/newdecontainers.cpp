@@ -101,9 +101,11 @@ void NewDeListBase::recordMove(NewDeOwner *e, int index)
     }
     u->flushPendingUpdate();
     int old = moveItem(e, index);
+    // The record's fields in their order: the holder's id before the item's.
+    int parentOid = ownerId();
     int id = u->context->idOf(e);
     QJsonObject json = u->referenceJson(id);
-    u->recordOperation(OpMove, name(), ownerId(), id, id, json, old, json, items->indexOf(e));
+    u->recordOperation(OpMove, name(), parentOid, id, id, json, old, json, items->indexOf(e));
 }
 
 void NewDeOwnerListBase::insert(NewDeOwner *e, int index)
@@ -215,9 +217,9 @@ void NewDeReferenceListBase::modifyItem(NewDeOwner *e, bool add)
     if (!u)
         return;
     u->flushPendingUpdate();
+    int parentOid = ownerId();
     int id = u->context->idOf(e);
     QJsonObject json = u->referenceJson(id);
-    int parentOid = ownerId();
     if (add) {
         append(e);
     } else {

@@ -111,12 +111,15 @@ void NewDeUtil::flushPendingIfRegistered()
     recordOperation(OpUpdate, p.key, p.parentOid, p.oldOid, p.oid, p.oldJson, p.oldIndex, p.newJson, p.newIndex);
 }
 
-void NewDeUtil::recordCreation(NewDeOwner *parent, NewDocumentElement *e, const QJsonValue &json, int index)
+void NewDeUtil::recordCreation(NewDeOwner *parent, NewDocumentElement *e, const std::function<QJsonValue()> &json,
+                               int index)
 {
     flushPendingIfRegistered();
     Transaction *t = currentTransaction();
-    recordOperation(OpCreate, t->pending.key, context->idOf(parent), t->pending.oldOid, context->idOf(e), json, -1,
-                    json, index);
+    const int parentOid = context->idOf(parent);
+    const int id = context->idOf(e);
+    const QJsonValue written = json();
+    recordOperation(OpCreate, t->pending.key, parentOid, t->pending.oldOid, id, written, -1, written, index);
 }
 
 void NewDeUtil::discardElements(serialize::SerializeContext *c)

@@ -157,9 +157,11 @@ public:
 
 protected:
     // The record of a factory: flushes a pending update whose element is still registered,
-    // then records the creation of e in `parent` with its JSON as both old and new JSON and
-    // its index in the parent's list (-1 when it is not held by a list).
-    void recordCreation(NewDeOwner *parent, NewDocumentElement *e, const QJsonValue &json, int index);
+    // then records the creation of e in `parent` with its JSON (written by `json`) as both old
+    // and new JSON and its index in the parent's list (-1 when it is not held by a list). The
+    // fields are filled in order: the parent's id, e's id, then the JSON.
+    void recordCreation(NewDeOwner *parent, NewDocumentElement *e, const std::function<QJsonValue()> &json,
+                        int index);
 
     // Tools of applyOperation for trees whose elements sit in owner lists of the root.
     // S: sets the reference `key` of the holder to the element named by b["oid"] (none when no
@@ -192,6 +194,18 @@ private:
 // The reference object of the JSON form: {"oid", "type": "ref-" + class name}.
 QJsonObject referenceObject(NewDocumentElement *target, serialize::SerializeContext *context);
 
+// What a typed reader hands back: the element when it is of the class. A placeholder (the value
+// was a reference object) belongs to nobody once it is not handed back, so it is freed.
+template <class Class>
+Class *readAs(NewDocumentElement *read)
+{
+    if (read && read->kind() == KindPlaceholder) {
+        delete read;
+        return nullptr;
+    }
+    return dynamic_cast<Class *>(read);
+}
+
 }}} // namespace com::vorlen::doc
 
 // The four typed JSON conversions a concrete util gives each of its classes (for Config:
@@ -201,7 +215,7 @@ QJsonObject referenceObject(NewDocumentElement *target, serialize::SerializeCont
     QJsonValue Util::lower##ToJson(Class *e) { return elementToJson(e, context); }            \
     Class *Util::jsonTo##Class(const QJsonValue &value)                                       \
     {                                                                                         \
-        return dynamic_cast<Class *>(jsonToOwnedElement(value, context));                     \
+        return ::com::vorlen::doc::readAs<Class>(jsonToOwnedElement(value, context));         \
     }                                                                                         \
     QJsonValue Util::lower##ToJsonFiltered(::com::vorlen::serialize::SerializeContext *c,     \
                                            Class *e)                                          \
@@ -211,5 +225,5 @@ QJsonObject referenceObject(NewDocumentElement *target, serialize::SerializeCont
     Class *Util::jsonTo##Class##Filtered(::com::vorlen::serialize::SerializeContext *c,       \
                                          const QJsonValue &value)                             \
     {                                                                                         \
-        return dynamic_cast<Class *>(jsonToOwnedElement2(value, c));                          \
+        return ::com::vorlen::doc::readAs<Class>(jsonToOwnedElement2(value, c));              \
     }

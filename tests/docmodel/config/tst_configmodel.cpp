@@ -291,7 +291,10 @@ private slots:
     {
         ConfigUtil *u = ConfigUtil::instance();
         Config *c = ConfigUtil::currentConfig();
+        QVERIFY(!u->context->contains(c)); // a fresh root has no id yet
         RecentFile *first = u->createRecentFile();
+        // The record is filled in order: the parent is numbered before the new element.
+        QCOMPARE(first->oid(), c->oid() + 1);
         TemplateFile *tmpl = u->createTemplateFile(c);
         RecentFile *second = u->createRecentFile();
         QCOMPARE(c->recentFileList()->count(), 2);

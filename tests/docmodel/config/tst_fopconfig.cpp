@@ -215,6 +215,49 @@ private slots:
         QCOMPARE(a->code(), QString("2"));
     }
 
+    // A reference object read through a typed reader names no element of the class: nothing
+    // comes back and the placeholder the reader made is not left behind.
+    void typedReadersOfAReferenceGiveNothing()
+    {
+        const QJsonObject reference{{"oid", 9}, {"type", "ref-FormulaOp"}};
+        QVERIFY(!util()->jsonToFormulaOp(reference));
+        com::vorlen::serialize::SerializeContext c;
+        QVERIFY(!util()->jsonToFormulaOpFiltered(&c, reference));
+        QVERIFY(!util()->context->objectOf(9));
+    }
+
+    // A set-reference record as the recorded protocol writes it: undo puts the previous target
+    // back (none when there was none), redo the new one.
+    void undoAndRedoOfASetReference_data()
+    {
+        QTest::addColumn<bool>("hadTarget");
+        QTest::newRow("previous target") << true;
+        QTest::newRow("no previous target") << false;
+    }
+    void undoAndRedoOfASetReference()
+    {
+        QFETCH(bool, hadTarget);
+        FopConfig *root = FopConfigUtil::currentFopConfig();
+        FormulaOp *a = addOp("a", "1");
+        FormulaOp *b = addOp("b", "2");
+        FormulaOp *before = hadTarget ? a : nullptr;
+        root->setSelectedFormulaOperate(before);
+        util()->commit();
+
+        com::vorlen::serialize::SerializeContext *c = util()->context;
+        const int oldId = c->idOf(before);
+        const int newId = c->idOf(b);
+        util()->recordOperation(OpSetReference, "selectedFormulaOperate", c->idOf(root), oldId, newId,
+                                util()->referenceJson(oldId), -1, util()->referenceJson(newId), -1);
+        root->setSelectedFormulaOperate(b);
+        util()->commit();
+
+        util()->undo();
+        QCOMPARE(root->selectedFormulaOperate(), before);
+        util()->redo();
+        QCOMPARE(root->selectedFormulaOperate(), b);
+    }
+
     void pathIsNextToTheProgram()
     {
         const QString expected = QCoreApplication::applicationDirPath() + "/fop.json";

@@ -603,6 +603,55 @@ private slots:
         QCOMPARE(u->operations().size(), 4);
     }
 
+    // A recorded container operation fills its record in field order: in a tree that has no ids
+    // yet, the holder gets its id before the element.
+    void recordedContainerOperationsNumberTheHolderFirst_data()
+    {
+        QTest::addColumn<int>("operation");
+        QTest::addColumn<int>("type");
+        QTest::newRow("reference set") << 0 << int(OpSetReference);
+        QTest::newRow("reference-list add") << 1 << int(OpAdd);
+        QTest::newRow("reference-list remove") << 2 << int(OpRemove);
+        QTest::newRow("reference-list move") << 3 << int(OpMove);
+        QTest::newRow("owner-list move") << 4 << int(OpMove);
+    }
+    void recordedContainerOperationsNumberTheHolderFirst()
+    {
+        QFETCH(int, operation);
+        QFETCH(int, type);
+        TItem *a = u->addItem(root->items(), "a");
+        TItem *b = u->addItem(root->items(), "b");
+        if (operation == 2 || operation == 3) {
+            root->picks()->append(a);
+            root->picks()->append(b);
+        }
+        QVERIFY(!u->context->contains(root) && !u->context->contains(b));
+        switch (operation) {
+        case 0:
+            root->favorite()->modify(b);
+            break;
+        case 1:
+            root->picks()->modifyAppend(b);
+            break;
+        case 2:
+            root->picks()->modifyRemove(b);
+            break;
+        case 3:
+            root->picks()->modifyMove(b, 0);
+            break;
+        default:
+            root->items()->modifyMove(b, 0);
+            break;
+        }
+        QCOMPARE(u->operations().size(), 1);
+        const Operation *op = u->operations().first();
+        QCOMPARE(int(op->type), type);
+        QCOMPARE(op->parentOid, 2);
+        QCOMPARE(op->oid, 3);
+        QCOMPARE(root->oid(), 2);
+        QCOMPARE(b->oid(), 3);
+    }
+
     void ownerListMoves()
     {
         TItem *a = u->addItem(root->items(), "a");
