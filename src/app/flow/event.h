@@ -59,7 +59,7 @@ public:
         const QVector<E *> us = units();
         for (E *u : us) {
             // A unit torn down by an earlier handler of this firing is skipped.
-            if (u->isDisposed() || !u->isActive() || u->stamp() > snapshot)
+            if (!u->hears(snapshot))
                 continue;
             u->handler(args...);
             if (u->isDisposed())

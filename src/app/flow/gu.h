@@ -42,6 +42,8 @@ public:
     // True once deleteFlow has claimed the unit while a dispatch was running;
     // the memory stays valid until the outermost dispatch returns.
     bool isDisposed() const { return disposed_; }
+    // Whether a firing whose snapshot is `snapshot` calls this unit.
+    bool hears(qint64 snapshot) const { return !disposed_ && active_ && stamp_ <= snapshot; }
 
 private:
     friend void disposeUnit(GU *);

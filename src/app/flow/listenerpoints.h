@@ -14,6 +14,17 @@ namespace com { namespace vorlen { namespace utils {
 
 namespace detail {
 
+// A new inactive wait unit with the handler, appended to a point's list.
+template <typename Unit, typename Handler>
+Unit *appendWaitUnit(QVector<Unit *> &list, Handler handler)
+{
+    auto *u = new Unit;
+    u->setKind(10);
+    u->handler = std::move(handler);
+    list.append(u);
+    return u;
+}
+
 // Procedure point; WithUnit makes the G form.
 template <bool WithUnit, typename... Args>
 class ProcPoint : public QObject {
@@ -29,7 +40,7 @@ public:
         const qint64 snapshot = activationCounter;
         const QVector<Unit *> us = units_;
         for (Unit *u : us) {
-            if (u->isDisposed() || !u->isActive() || u->stamp() > snapshot)
+            if (!u->hears(snapshot))
                 continue;
             if constexpr (WithUnit)
                 u->handler(u, args...);
@@ -43,11 +54,7 @@ public:
 
     virtual Unit *create(UnitHandler handler)
     {
-        auto *u = new Unit;
-        u->setKind(10);
-        u->handler = std::move(handler);
-        units_.append(u);
-        return u;
+        return appendWaitUnit(units_, std::move(handler));
     }
 
     const QVector<Unit *> &units() const { return units_; }
@@ -76,7 +83,7 @@ public:
         const qint64 snapshot = activationCounter;
         const QVector<Unit *> us = units_;
         for (Unit *u : us) {
-            if (u->isDisposed() || !u->isActive() || u->stamp() > snapshot)
+            if (!u->hears(snapshot))
                 continue;
             if constexpr (WithUnit)
                 result = u->handler(u, args..., result);
@@ -94,11 +101,7 @@ public:
 
     virtual Unit *create(UnitHandler handler)
     {
-        auto *u = new Unit;
-        u->setKind(10);
-        u->handler = std::move(handler);
-        units_.append(u);
-        return u;
+        return appendWaitUnit(units_, std::move(handler));
     }
 
     void setStopWhen(std::function<bool(R)> stop) { stopWhen_ = std::move(stop); }
