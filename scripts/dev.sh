@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up a Debian machine and builds the program.
 #   scripts/dev.sh run   install what is missing, build, start the program
-#   scripts/dev.sh test  install what is missing, build with sanitizers, run every test
+#   scripts/dev.sh test  install what is missing, run every test in two builds: with sanitizers
+#                        (build-test/) and optimised as users run it (build-test-opt/)
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -36,9 +37,11 @@ run)
     ;;
 test)
     install_missing
+    # A fault that only one build shows (a freed address reused, say) fails the command.
     build "$root/build-test" -DCMAKE_BUILD_TYPE=Debug -DPINWELL_SANITIZE=ON -DPINWELL_TESTS=ON
-    cd "$root/build-test"
-    QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs"
+    (cd "$root/build-test" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs")
+    build "$root/build-test-opt" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPINWELL_SANITIZE=OFF -DPINWELL_TESTS=ON
+    (cd "$root/build-test-opt" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs")
     ;;
 *)
     echo "usage: $0 run|test" >&2
