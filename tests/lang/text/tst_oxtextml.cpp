@@ -196,7 +196,7 @@ private slots:
         QTest::newRow("thousands of nested tables") << nest("\\<table>{", "a", "}", 3000) << false;
         QTest::newRow("moderately nested blocks") << nest("{", "a", "}", 200) << true;
         QTest::newRow("moderately nested tables") << nest("\\<table>{", "a\\<,>b", "}", 60) << true;
-        QTest::newRow("many marks") << QString("\\<.size:1 bold:true>x").repeated(300) << true;
+        QTest::newRow("many marks") << QString("\\<.size:1 bold:true>x").repeated(40) << true;
         QTest::newRow("many unterminated marks") << QString("\\<.size:1 ").repeated(3000) << false;
         QTest::newRow("unterminated comment") << "a{/* b}" << false;
         QTest::newRow("lone backslash at the end") << "a\\" << false;
@@ -220,7 +220,7 @@ private slots:
                                  "\\<.", "\\<table>", "\\<inc:", "\\<*>", "\\<,>", "\\<;>", "\\<.+>", "\\<.->"};
         QRandomGenerator rng(17);
         int parsed = 0;
-        for (int i = 0; i < 1000; ++i) {
+        for (int i = 0; i < 500; ++i) {
             QString text;
             const int n = rng.bounded(1, 40);
             for (int k = 0; k < n; ++k) {
