@@ -123,10 +123,8 @@ public:
             treeLevel(static_cast<OxTreeLevel *>(unit));
             break;
         case OxTextUnitTypeCode::NextCol:
-            nextColumn(unit);
-            break;
         case OxTextUnitTypeCode::NextRow:
-            nextRow(unit);
+            cellMark(unit, unit->OxTextUnitType() == OxTextUnitTypeCode::NextRow);
             break;
         default:
             break;
@@ -367,7 +365,9 @@ private:
         s.cursorY = 0;
     }
 
-    void nextColumn(OxTextBaseUnit *mark)
+    // "\<,>" and "\<;>": the cell that ends is recorded, and the next one begins to the right
+    // (a provisional column edge that the table's second pass replaces) or gap below the row.
+    void cellMark(OxTextBaseUnit *mark, bool newRow)
     {
         OxTable *t = innermostTable();
         if (!t || s.originX.isEmpty())
@@ -375,37 +375,28 @@ private:
         OxTextFeature *f = mark->feature;
         OxTextBaseUnit *p = s.previousUnit;
         recordCell(t, p);
-        t->column += 1;
-        cellBoundary();
-        f->left = p ? p->feature->right : 0;
-        f->y0 = s.originY.last();
-        f->top = 0;
-        // provisional column edge; the table's second pass replaces it
-        s.originX.last() += f->left + (f->owner ? f->owner->grid : 0);
-        s.cursorX = 0;
-        s.cursorY = 0;
-    }
-
-    void nextRow(OxTextBaseUnit *mark)
-    {
-        OxTable *t = innermostTable();
-        if (!t || s.originX.isEmpty())
-            return;
-        OxTextFeature *f = mark->feature;
-        OxTextBaseUnit *p = s.previousUnit;
-        recordCell(t, p);
-        t->row += 1;
-        t->column = 0;
-        cellBoundary();
-        f->y0 = p ? p->feature->bottom + p->feature->y0 : s.originY.last();
-        f->x0 = marginAndBorder(f->owner);
-        f->right = 0;
-        f->bottom = 0; // the carried-over bottom starts again
-        s.originX.removeLast();
-        s.originY.removeLast();
-        s.originX.append(f->x0);
-        s.originY.append(f->y0 + (f->owner ? f->owner->grid : 0));
-        t->layoutRows(t->row, 0, f->x0, s.originY.last(), nullptr);
+        const int gap = f->owner ? f->owner->grid : 0;
+        if (!newRow) {
+            t->column += 1;
+            cellBoundary();
+            f->left = p ? p->feature->right : 0;
+            f->y0 = s.originY.last();
+            f->top = 0;
+            s.originX.last() += f->left + gap;
+        } else {
+            t->row += 1;
+            t->column = 0;
+            cellBoundary();
+            f->y0 = p ? p->feature->bottom + p->feature->y0 : s.originY.last();
+            f->x0 = marginAndBorder(f->owner);
+            f->right = 0;
+            f->bottom = 0; // the carried-over bottom starts again
+            s.originX.removeLast();
+            s.originY.removeLast();
+            s.originX.append(f->x0);
+            s.originY.append(f->y0 + gap);
+            t->layoutRows(t->row, 0, f->x0, s.originY.last(), nullptr);
+        }
         s.cursorX = 0;
         s.cursorY = 0;
     }
