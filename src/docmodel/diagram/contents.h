@@ -21,7 +21,6 @@ public:
     Shape();
     QString typeName() const override { return QStringLiteral("Shape"); }
     int typeCode() const override { return TypeShape; }
-    void init() override;
 
     PW_PDENODE_OVERRIDES
 
@@ -33,6 +32,7 @@ public:
     PW_DOC_REFERENCE_LIST(ShapeRef, shapeRefList, ShapeRefList, PW_DOC_NEW)
 
 protected:
+    void init() override;
     NewDeString *m_image;
     NewDeString *m_svg;
     NewDeString *m_formula;
@@ -46,7 +46,6 @@ public:
     Note();
     QString typeName() const override { return QStringLiteral("Note"); }
     int typeCode() const override { return TypeNote; }
-    void init() override;
 
     PW_PDENODE_OVERRIDES
 
@@ -54,6 +53,7 @@ public:
     PW_DOC_REFERENCE_LIST(NoteRef, noteRefList, NoteRefList, PW_DOC_NEW)
 
 protected:
+    void init() override;
     NewDeString *m_text;
     NewDeBox *m_noteRefListBox;
     Parts m_content;
@@ -65,7 +65,6 @@ public:
     Link();
     QString typeName() const override { return QStringLiteral("Link"); }
     int typeCode() const override { return TypeLink; }
-    void init() override;
 
     PW_DOC_DEPEND_REF(PdeNode, fromNote, FromNote, PW_DOC_NEW)
     PW_DOC_DEPEND_REF(PdeNode, toNote, ToNote, PW_DOC_NEW)
@@ -74,6 +73,7 @@ public:
     PW_DOC_REFERENCE_LIST(LinkRef, linkRefList, LinkRefList, PW_DOC_NEW)
 
 protected:
+    void init() override;
     NewDeBox *m_fromNoteBox;
     NewDeBox *m_toNoteBox;
     NewDeBoolean *m_direction;

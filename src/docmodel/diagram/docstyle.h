@@ -66,7 +66,6 @@ public:
     SingleDocProps(const QString &key, NewDeOwner *owner);
     QString typeName() const override { return QStringLiteral("SingleDocProps"); }
     int typeCode() const override { return TypeSingleDocProps; }
-    void init() override;
 
     PW_STYLE_RUN
     // The name of the scheme the style belongs to.
@@ -78,6 +77,7 @@ public:
     PW_DOC_PROPERTY(int, cascadeOffset, CascadeOffset, PW_DOC_NEW)
 
 protected:
+    void init() override;
     StyleParts m_style;
     NewDeEnum<MindLinkMode> *m_mindLinkMode;
     NewDeEnum<MindArrangement> *m_lowerArrangement;
@@ -90,7 +90,6 @@ public:
     Schema();
     QString typeName() const override { return QStringLiteral("Schema"); }
     int typeCode() const override { return TypeSchema; }
-    void init() override;
 
     // The name by which the scheme is found.
     PW_DOC_PROPERTY(QString, schemaName, SchemaName, PW_DOC_NEW)
@@ -99,6 +98,7 @@ public:
     PW_DOC_PROPERTY(QString, nickName, NickName, PW_DOC_NEW)
 
 protected:
+    void init() override;
     StyleParts m_style;
     NewDeString *m_nickName;
 };
@@ -112,7 +112,6 @@ public:
     Layer();
     QString typeName() const override { return QStringLiteral("Layer"); }
     int typeCode() const override { return TypeLayer; }
-    void init() override;
 
     PW_DOC_PROPERTY(int, layerNo, LayerNo, PW_DOC_NEW)
     PW_DOC_PROPERTY(QColor *, color, Color, PW_DOC_NEW)
@@ -124,6 +123,7 @@ public:
     PW_DOC_PROPERTY(bool, visible, Visible, PW_DOC_NEW)
 
 protected:
+    void init() override;
     NewDeInt *m_layerNo;
     NewDeColor *m_color;
     NewDeString *m_description;

@@ -10,13 +10,13 @@ public:
     Group();
     QString typeName() const override { return QStringLiteral("Group"); }
     int typeCode() const override { return TypeGroup; }
-    void init() override;
 
     PW_DOC_PROPERTY(int, gX, GX, PW_DOC_NEW)
     PW_DOC_PROPERTY(int, gY, GY, PW_DOC_NEW)
     PW_DOC_REFERENCE_LIST(GraphicElement, memberList, MemberList, PW_DOC_NEW)
 
 protected:
+    void init() override;
     NewDeInt *m_gX;
     NewDeInt *m_gY;
     NewDeBox *m_memberListBox;
@@ -28,7 +28,6 @@ public:
     Container();
     QString typeName() const override { return QStringLiteral("Container"); }
     int typeCode() const override { return TypeContainer; }
-    void init() override;
 
     // The box's name in the note's markup.
     PW_DOC_PROPERTY(QString, id, Id, PW_DOC_NEW)
@@ -37,6 +36,7 @@ public:
     PW_DOC_PROPERTY(Rect *, bound, Bound, PW_DOC_NEW)
 
 protected:
+    void init() override;
     NewDeString *m_id;
     NewDeBox *m_nodeBox;
     NewDeRect *m_bound;

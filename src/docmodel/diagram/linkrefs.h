@@ -11,7 +11,6 @@ public:
     LinkRef();
     QString typeName() const override { return QStringLiteral("LinkRef"); }
     int typeCode() const override { return TypeLinkRef; }
-    void init() override;
 
     PW_DOC_PROPERTY(bool, selected, Selected, override)
     PW_DOC_PROPERTY(quint64, pixmap, Pixmap, override)
@@ -26,6 +25,7 @@ public:
     PW_DOC_PROPERTY(int, offset, Offset, PW_DOC_NEW)
 
 protected:
+    void init() override;
     NewDeBox *m_linkBox;
     NewDeBox *m_fromNoteRefBox;
     NewDeBox *m_toNoteRefBox;
@@ -42,12 +42,12 @@ public:
     Annotation();
     QString typeName() const override { return QStringLiteral("Annotation"); }
     int typeCode() const override { return TypeAnnotation; }
-    void init() override;
 
     PW_DOC_DEPEND_REF(GeNode, annotationNoteRef, AnnotationNoteRef, PW_DOC_NEW)
     PW_DOC_PROPERTY(double, annotationRatio, AnnotationRatio, PW_DOC_NEW)
 
 protected:
+    void init() override;
     NewDeBox *m_annotationNoteRefBox;
     NewDeDouble *m_annotationRatio;
 };

@@ -37,7 +37,6 @@ public:
     NoteRef();
     QString typeName() const override { return QStringLiteral("NoteRef"); }
     int typeCode() const override { return TypeNoteRef; }
-    void init() override;
 
     PW_GENODE_OVERRIDES
 
@@ -54,6 +53,7 @@ public:
     PW_DOC_OWNER_LIST(Container, incContainerList, IncContainerList, PW_DOC_NEW)
 
 protected:
+    void init() override;
     NewDeBox *m_noteBox;
     NewDeBoolean *m_autofit;
     NewDeString *m_fontName;
@@ -73,7 +73,6 @@ public:
     ShapeRef();
     QString typeName() const override { return QStringLiteral("ShapeRef"); }
     int typeCode() const override { return TypeShapeRef; }
-    void init() override;
 
     PW_GENODE_OVERRIDES
 
@@ -86,6 +85,7 @@ public:
     PW_DOC_PROPERTY(int, shapeMLMode, ShapeMLMode, PW_DOC_NEW)
 
 protected:
+    void init() override;
     NewDeBox *m_shapeBox;
     NewDeBoolean *m_asBackground;
     NewDeBoolean *m_magnetic;

@@ -11,7 +11,6 @@ public:
     SingleDoc();
     QString typeName() const override { return QStringLiteral("SingleDoc"); }
     int typeCode() const override { return TypeSingleDoc; }
-    void init() override;
 
     PW_DOC_OWNED(SingleDocProps, props, Props, PW_DOC_NEW)
     PW_DOC_OWNER_LIST(Schema, schemaList, SchemaList, PW_DOC_NEW)
@@ -35,6 +34,7 @@ public:
     PW_DOC_REFERENCE(TopicFolder, rootTopic, RootTopic, PW_DOC_NEW)
 
 protected:
+    void init() override;
     NewDeBox *m_propsBox;
     NewDeBox *m_schemaListBox;
     NewDeBox *m_noteListBox;
@@ -59,11 +59,11 @@ public:
     ZOrderRef();
     QString typeName() const override { return QStringLiteral("ZOrderRef"); }
     int typeCode() const override { return TypeZOrderRef; }
-    void init() override;
 
     PW_DOC_DEPEND_REF(GraphicElement, geRef, GeRef, PW_DOC_NEW)
 
 protected:
+    void init() override;
     NewDeBox *m_geRefBox;
 };
 

@@ -144,10 +144,11 @@ public:
     ~SingleDocDocumentElement() override = default;
     QString typeName() const override { return QStringLiteral("SingleDocDocumentElement"); }
     virtual int typeCode() const { return TypeSingleDocDocumentElement; }
-    virtual void init() {}
 
 protected:
     SingleDocDocumentElement() = default;
+    // Installs the declarations with their defaults; runs once, from the constructor.
+    virtual void init() {}
     // One init step: the default stored plainly, then the property installed.
     template <class P, class V>
     void initProperty(P *property, V value)

@@ -12,7 +12,6 @@ public:
     Topic();
     QString typeName() const override { return QStringLiteral("Topic"); }
     int typeCode() const override { return TypeTopic; }
-    void init() override;
 
     PW_DOC_PROPERTY(QString, topicName, TopicName, override)
     // Offset of the shown point from the centre of the placement's box.
@@ -22,6 +21,7 @@ public:
     PW_DOC_DEPEND_REF(GraphicElement, geRef, GeRef, PW_DOC_NEW)
 
 protected:
+    void init() override;
     NewDeString *m_topicName;
     NewDeInt *m_deltaX;
     NewDeInt *m_deltaY;
@@ -34,7 +34,6 @@ public:
     TopicFolder();
     QString typeName() const override { return QStringLiteral("TopicFolder"); }
     int typeCode() const override { return TypeTopicFolder; }
-    void init() override;
 
     PW_DOC_PROPERTY(QString, topicName, TopicName, override)
     // Shown opened in the outline window; not saved.
@@ -43,6 +42,7 @@ public:
     PW_DOC_OWNER_LIST(TopicRef, subTopicList, SubTopicList, PW_DOC_NEW)
 
 protected:
+    void init() override;
     NewDeString *m_topicName;
     NewDeBoolean *m_expanded;
     NewDeBox *m_subTopicListBox;
@@ -54,11 +54,11 @@ public:
     TopicRef();
     QString typeName() const override { return QStringLiteral("TopicRef"); }
     int typeCode() const override { return TypeTopicRef; }
-    void init() override;
 
     PW_DOC_DEPEND_REF(AbstractTopic, topic, Topic, PW_DOC_NEW)
 
 protected:
+    void init() override;
     NewDeBox *m_topicBox;
 };
 

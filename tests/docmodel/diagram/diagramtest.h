@@ -6,8 +6,7 @@
 #include <QPointer>
 #include <QStringList>
 
-#include "docmodel/diagram/diagram.h"
-#include "docmodel/framework/newdeutil.h"
+#include "docmodel/diagram/singledocutil.h"
 
 namespace diagramtest {
 
@@ -15,18 +14,6 @@ using namespace com::vorlen::pinwell::doc;
 using com::vorlen::doc::NewDeUtil;
 using com::vorlen::doc::Operation;
 using com::vorlen::doc::OperationType;
-
-// A util for trees that are only written and changed, never read.
-class TestDocUtil : public NewDeUtil {
-public:
-    QString enumToString(const QString &, NewDeProp *) override { return QString(); }
-    void stringToEnum(NewDeProp *, const QString &, const QString &) override {}
-    NewDocumentElement *createByTypeName(const QString &) override { return nullptr; }
-    void applyOperation(OperationType, const QString &, int, int, int, const QJsonValue &, int, const QJsonValue &,
-                        int) override
-    {
-    }
-};
 
 // "key:type=value", with "!" at the end for a property that is not saved.
 inline QString describe(NewDeProp *p)
@@ -79,17 +66,23 @@ inline QStringList describeBoxes(NewDeOwner *e)
     return out;
 }
 
-// A root with a util and the wiring of a diagram built by hand. Frees everything it made.
+// A new current document, no listener, no open transaction, no history.
+inline SingleDoc *freshDocument()
+{
+    SingleDocUtil *u = SingleDocUtil::instance();
+    u->setListener(nullptr);
+    u->newDocument();
+    u->discardTransaction();
+    u->clearHistory();
+    return SingleDocUtil::currentDocument();
+}
+
+// A fresh current document and the wiring of a diagram built by hand with plain operations.
 struct Doc {
-    TestDocUtil util;
+    SingleDocUtil &util;
     SingleDoc *root;
 
-    Doc() : root(new SingleDoc()) { root->setUtil(&util); }
-    ~Doc()
-    {
-        if (root)
-            root->removeOnce();
-    }
+    Doc() : util(*SingleDocUtil::instance()), root(freshDocument()) {}
 
     template <class E>
     E *attached(E *e)
