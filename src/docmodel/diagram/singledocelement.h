@@ -93,48 +93,48 @@ bool isKindOf(int typeCode, int family);
 #define PW_DOC_PURE = 0
 
 // Typed property: getter, plain setter, recorded setter.
-#define PW_DOC_PROPERTY(Type, key, Key, spec)                                                      \
-    virtual Type key() const spec;                                                                 \
-    virtual void set##Key(Type value) spec;                                                        \
-    virtual void modify##Key(Type value) spec;
+#define PW_DOC_PROPERTY(Type, key, Key, tail)                                                      \
+    virtual Type key() const tail;                                                                 \
+    virtual void set##Key(Type value) tail;                                                        \
+    virtual void modify##Key(Type value) tail;
 
 // Owned element: getter; the setter deletes the element held before.
-#define PW_DOC_OWNED(T, key, Key, spec)                                                            \
-    virtual T *key() const spec;                                                                   \
-    virtual void set##Key(T *e) spec;
+#define PW_DOC_OWNED(T, key, Key, tail)                                                            \
+    virtual T *key() const tail;                                                                   \
+    virtual void set##Key(T *e) tail;
 
 // Owner list: the live list; plain and recorded moves; removal that releases the references to
 // the item (not deleting it); clearing that removes and deletes every item; plain adds.
-#define PW_DOC_OWNER_LIST(T, key, Key, spec)                                                       \
-    virtual NewDeOwnerList<T *> *key() const spec;                                                 \
-    virtual void moveIn##Key(T *e, int index) spec;                                                \
-    virtual void modifyMoveIn##Key(T *e, int index) spec;                                          \
-    virtual void removeFrom##Key(T *e) spec;                                                       \
-    virtual void clear##Key() spec;                                                                \
-    virtual void appendTo##Key(T *e) spec;                                                         \
-    virtual void insertInto##Key(T *e, int index) spec;
+#define PW_DOC_OWNER_LIST(T, key, Key, tail)                                                       \
+    virtual NewDeOwnerList<T *> *key() const tail;                                                 \
+    virtual void moveIn##Key(T *e, int index) tail;                                                \
+    virtual void modifyMoveIn##Key(T *e, int index) tail;                                          \
+    virtual void removeFrom##Key(T *e) tail;                                                       \
+    virtual void clear##Key() tail;                                                                \
+    virtual void appendTo##Key(T *e) tail;                                                         \
+    virtual void insertInto##Key(T *e, int index) tail;
 
 // Dependent reference: removing the target removes the holder. Plain setter only.
-#define PW_DOC_DEPEND_REF(T, key, Key, spec)                                                       \
-    virtual T *key() const spec;                                                                   \
-    virtual void set##Key(T *target) spec;
+#define PW_DOC_DEPEND_REF(T, key, Key, tail)                                                       \
+    virtual T *key() const tail;                                                                   \
+    virtual void set##Key(T *target) tail;
 
 // Reference: both setters record (plainly for an unsaved reference).
-#define PW_DOC_REFERENCE(T, key, Key, spec)                                                        \
-    virtual T *key() const spec;                                                                   \
-    virtual void set##Key(T *target) spec;                                                         \
-    virtual void modify##Key(T *target) spec;
+#define PW_DOC_REFERENCE(T, key, Key, tail)                                                        \
+    virtual T *key() const tail;                                                                   \
+    virtual void set##Key(T *target) tail;                                                         \
+    virtual void modify##Key(T *target) tail;
 
 // Reference list: the live list and its recorded and plain edits.
-#define PW_DOC_REFERENCE_LIST(T, key, Key, spec)                                                   \
-    virtual NewDeReferenceList<T *> *key() const spec;                                             \
-    virtual void modifyRemoveFrom##Key(T *e) spec;                                                 \
-    virtual void modifyAppendTo##Key(T *e) spec;                                                   \
-    virtual void appendTo##Key(T *e) spec;                                                         \
-    virtual void modifyMoveIn##Key(T *e, int index) spec;                                          \
-    virtual void insertInto##Key(T *e, int index) spec;                                            \
-    virtual void modifyClear##Key() spec;                                                          \
-    virtual void clear##Key() spec;
+#define PW_DOC_REFERENCE_LIST(T, key, Key, tail)                                                   \
+    virtual NewDeReferenceList<T *> *key() const tail;                                             \
+    virtual void modifyRemoveFrom##Key(T *e) tail;                                                 \
+    virtual void modifyAppendTo##Key(T *e) tail;                                                   \
+    virtual void appendTo##Key(T *e) tail;                                                         \
+    virtual void modifyMoveIn##Key(T *e, int index) tail;                                          \
+    virtual void insertInto##Key(T *e, int index) tail;                                            \
+    virtual void modifyClear##Key() tail;                                                          \
+    virtual void clear##Key() tail;
 
 // Base of every diagram element. A concrete class creates its typed properties and boxes in its
 // constructor and calls its own init, which sets alive and installs them in declaration order
