@@ -164,8 +164,9 @@ private:
         double pixelsW = width;
         double pixelsH = height;
         if (outermost) {
-            pixelsW = std::max(target_.width(), width);
-            pixelsH = std::max(target_.height(), height);
+            // only the target-sized corner is drawn back: a larger picture is not kept
+            pixelsW = std::min(std::max(target_.width(), width), std::ceil(target_.width()));
+            pixelsH = std::min(std::max(target_.height(), height), std::ceil(target_.height()));
             if (scalable_)
                 t.scale(target_.width() / width, target_.height() / height);
             t.translate(-vbX / s, -vbY / s);
