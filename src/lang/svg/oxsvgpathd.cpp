@@ -10,15 +10,7 @@ OxSvgAction::~OxSvgAction() { delete params; }
 
 double OxSvgAction::param(int index) { return index >= 0 && index < params->size() ? params->at(index) : 0.0; }
 
-OxSvgPathD *OxSvgPathD::instance()
-{
-    static OxSvgPathD *language = nullptr;
-    if (!language) {
-        language = new OxSvgPathD;
-        language->init();
-    }
-    return language;
-}
+OxSvgPathD *OxSvgPathD::instance() { return languageInstance<OxSvgPathD>(); }
 
 void OxSvgPathD::buildRules()
 {

@@ -14,15 +14,7 @@ OxSvgCall::~OxSvgCall()
     delete params;
 }
 
-OxSvgTransform *OxSvgTransform::instance()
-{
-    static OxSvgTransform *language = nullptr;
-    if (!language) {
-        language = new OxSvgTransform;
-        language->init();
-    }
-    return language;
-}
+OxSvgTransform *OxSvgTransform::instance() { return languageInstance<OxSvgTransform>(); }
 
 void OxSvgTransform::selfTest()
 {
