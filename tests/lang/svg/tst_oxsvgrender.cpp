@@ -358,11 +358,15 @@ private slots:
 
     void randomAndTruncatedDocumentsFailCleanly()
     {
-        const QStringList numbers = {"0", "-5", "1", "12.5", "100", "800", "3000", "2ex", "12px", "inf", "nan", "", "1e3", "7 8"};
+        // numbers beyond the double range and far beyond any picture among them
+        const QString huge(300, '9');
+        const QStringList numbers = {"0", "-5", "1", "12.5", "100", "800", "3000", "2ex", "12px", "inf", "nan",
+                                     "", "1e3", "7 8", "-99999999999999999999", "1" + QString(300, '0')};
         const QStringList transforms = {"translate(5)", "translate(-3 4)", "scale(0)", "scale(2,0)", "scale(3)",
-                                        "scale(.5 2)", "rotate(9)", "translate(1,", "scale(99999999999)"};
+                                        "scale(.5 2)", "rotate(9)", "translate(1,", "scale(99999999999)",
+                                        "scale(" + huge + ")", "translate(" + huge + ")"};
         const QStringList paths = {"M10", "M0 0L50 50Z", "M1 2Q3 4 5 6T7 8", "M1,2", "m5 5 h10 v10 H0 V0 z", "",
-                                   "M-5-5l20 0 0 20"};
+                                   "M-5-5l20 0 0 20", "M0 0L" + huge + " 5Z"};
         QRandomGenerator random(19);
         auto pick = [&random](const QStringList &l) { return l.at(random.bounded(l.size())); };
         // mostly sizes that paint, now and then any of the numbers
@@ -423,7 +427,7 @@ private slots:
                 painted += text == doc && !inked(image).isNull();
             }
         }
-        QVERIFY2(painted > 30, qPrintable(QString::number(painted))); // the documents do paint
+        QVERIFY2(painted > 20, qPrintable(QString::number(painted))); // the documents do paint
         for (int n = 0; n <= formula.size(); n += 7)
             QVERIFY(oneColour(paint(formula.left(n), QRectF(0, 0, 64, 64), true, QSize(64, 64))));
     }
