@@ -1,10 +1,14 @@
 #include "lang/text/markuplayout.h"
 
+#include "docmodel/diagram/diagram.h"
+
 #include <QFontMetrics>
 
 #include <algorithm>
 
 namespace com { namespace vorlen { namespace pinwell { namespace ui { namespace formula { namespace text {
+
+namespace diagram = com::vorlen::pinwell::doc;
 
 namespace {
 
@@ -71,10 +75,11 @@ int marginAndBorder(const OxStyle *style) { return style ? style->margin + style
 // placed relative to it.
 class MarkupLayout {
 public:
-    explicit MarkupLayout(OxText *root)
+    MarkupLayout(OxText *root, Note *note)
     {
         s.currentStyle = root->style;
         s.styleStack.append(root->style);
+        s.note = note;
     }
 
     void walk(OxTextBaseUnit *parent, OxTextBaseUnit *unit)
@@ -243,6 +248,22 @@ private:
         OxTextFeature *f = include->feature;
         f->right = f->left + includeSide;
         f->bottom = f->top + includeSide;
+        if (s.note) {
+            // each placement's first record of the name counts; the last placement that shows
+            // an element decides
+            for (diagram::NoteRef *ref : s.note->noteRefList()->list()) {
+                for (diagram::Container *record : ref->incContainerList()->list()) {
+                    if (record->id() != include->name)
+                        continue;
+                    diagram::GeNode *shown = record->node();
+                    if (shown && shown->bound()) {
+                        f->right = f->left + shown->bound()->width;
+                        f->bottom = f->top + shown->bound()->height;
+                    }
+                    break;
+                }
+            }
+        }
         s.cursorX = f->right;
         s.cursorY = f->top;
     }
@@ -447,13 +468,13 @@ void inheritStyle(OxStyle *mark, const OxStyle *current)
     }
 }
 
-void layoutMarkup(OxText *root)
+void layoutMarkup(OxText *root, Note *note)
 {
     if (!root)
         return;
     if (!root->style->fontCache)
         buildStyleFont(root->style, true);
-    MarkupLayout(root).walk(nullptr, root);
+    MarkupLayout(root, note).walk(nullptr, root);
 }
 
 }}}}}} // namespace com::vorlen::pinwell::ui::formula::text

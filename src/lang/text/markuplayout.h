@@ -8,7 +8,13 @@
 
 #include <QVector>
 
+namespace com { namespace vorlen { namespace pinwell { namespace doc {
+class Note;
+}}}} // namespace com::vorlen::pinwell::doc
+
 namespace com { namespace vorlen { namespace pinwell { namespace ui { namespace formula { namespace text {
+
+using com::vorlen::pinwell::doc::Note;
 
 // The state of one layout walk.
 struct MarkupLayoutState {
@@ -21,6 +27,7 @@ struct MarkupLayoutState {
     QVector<OxStyle *> styleStack;
     bool keepStyle = false;
     QVector<OxTable *> tableStack; // innermost last
+    Note *note = nullptr;          // resolves includes; may be null
 };
 
 // Builds the font of a style from its fields: a new one when renew is set or there is none yet,
@@ -31,7 +38,8 @@ void buildStyleFont(OxStyle *style, bool renew);
 void inheritStyle(OxStyle *mark, const OxStyle *current);
 
 // Lays out a unit tree whose root style is filled in; the root's font is built when missing.
+// An include takes the size of the element its note shows for it (100 by 100 when none).
 // Afterwards the root's feature holds the width (right) and height (bottom) of the text.
-void layoutMarkup(OxText *root);
+void layoutMarkup(OxText *root, Note *note);
 
 }}}}}} // namespace com::vorlen::pinwell::ui::formula::text

@@ -1,5 +1,8 @@
 #include "lang/text/oxtextml.h"
 
+#include "docmodel/config/configutil.h"
+#include "docmodel/diagram/singledocutil.h"
+
 namespace com { namespace vorlen { namespace lang { namespace parser {
 
 using namespace com::vorlen::pinwell::ui::formula::text;
@@ -338,6 +341,34 @@ void OxTextML::buildRules()
     // 32, 33
     defineRule("rNextCol", seq, once, list({key("\\<,>")}), markAction<OxNextCol>);
     defineRule("rNextRow", seq, once, list({key("\\<;>")}), markAction<OxNextRow>);
+}
+
+void OxTextML::applyStyle(OxText *root, com::vorlen::pinwell::doc::Note *note)
+{
+    if (!root)
+        return;
+    using com::vorlen::pinwell::config::ConfigUtil;
+    using com::vorlen::pinwell::doc::SingleDocUtil;
+    OxStyle *style = root->style;
+    if (const auto *props = SingleDocUtil::currentDocument()->props()) {
+        const auto copy = [](QColor *&field, const QColor *value) {
+            delete field;
+            field = new QColor(value ? *value : QColor());
+        };
+        for (const char *name : {"font", "size", "color", "bk-color", "bd-color", "bg-color"})
+            style->props->insert(QString::fromUtf8(name), QString());
+        style->font = props->fontName();
+        style->size = props->fontSize();
+        copy(style->color, props->textColor());
+        copy(style->bdColor, ConfigUtil::currentConfig()->props()->useDefaultStyle() ? props->borderColor()
+                                                                                    : props->textColor());
+        // no background of their own behind characters and tables: the document's, transparent
+        copy(style->bkColor, props->backgroundColor());
+        style->bkColor->setAlpha(0);
+        copy(style->bgColor, style->bkColor);
+    }
+    buildStyleFont(style, true);
+    layoutMarkup(root, note);
 }
 
 std::unique_ptr<OxTextParse> OxTextML::parseUnits(const QString &text, bool tracked)

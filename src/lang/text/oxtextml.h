@@ -3,6 +3,7 @@
 #pragma once
 
 #include "lang/parser/oxbase.h"
+#include "lang/text/markuplayout.h"
 #include "lang/text/oxtextunits.h"
 
 #include <QString>
@@ -37,6 +38,11 @@ public:
     virtual RuleElement *bracedOrPlain(RuleElement *element);
     // The rule in braces.
     virtual RuleElement *bracedRef(QString name);
+
+    // Fills the root style of a unit tree from the current document's style and lays the tree
+    // out; note resolves the includes.
+    virtual void applyStyle(com::vorlen::pinwell::ui::formula::text::OxText *root,
+                            com::vorlen::pinwell::doc::Note *note);
 
     // Parses text from its start with the start rule; tracked switches on furthest-position
     // tracking. The result holds a tree and a root only when the whole text matched (blanks and

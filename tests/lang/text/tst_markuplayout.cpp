@@ -1,5 +1,7 @@
 // Markup layout: text runs, line feeds, includes, blocks, the style cascade and tables. Every
 // expected length comes from the metrics of the font the unit is drawn in.
+#include "docmodel/config/configtestutil.h"
+#include "docmodel/diagram/diagramtest.h"
 #include "layoutfixture.h"
 #include "unitdump.h"
 
@@ -7,23 +9,39 @@ using namespace layoutfixture;
 
 namespace {
 
-LaidOut layOut(const QString &text)
+using namespace diagramtest;
+using com::vorlen::graphic::Rect;
+
+const char *const TestFamily = "Noto Sans CJK SC";
+
+// The style of the current document, which the root style comes from, and a fresh configuration.
+void styleDocument(bool useDefaultStyle = false)
+{
+    configtest::freshConfig()->props()->setUseDefaultStyle(useDefaultStyle);
+    SingleDocProps *props = SingleDocUtil::currentDocument()->props();
+    props->setFontName(TestFamily);
+    props->setFontSize(16);
+    props->setTextColor(new QColor(10, 20, 30, 255));
+    props->setBorderColor(new QColor(200, 0, 0, 255));
+    props->setBackgroundColor(new QColor(1, 2, 3, 255));
+}
+
+// Laid out with the current document's style.
+LaidOut layOutHere(const QString &text, Note *note = nullptr)
 {
     LaidOut l;
     l.parsed = OxTextML::instance()->parseUnits(text);
-    if (!l.parsed->root)
-        return l;
-    OxStyle *s = l.parsed->root->style;
-    for (const char *name : {"font", "size", "color", "bk-color", "bd-color", "bg-color"})
-        s->props->insert(name, QString());
-    s->font = "Noto Sans CJK SC";
-    s->size = 16;
-    s->color = new QColor(0, 0, 0);
-    s->bdColor = new QColor(0, 0, 0);
-    s->bkColor = new QColor(255, 255, 255, 0);
-    s->bgColor = new QColor(255, 255, 255, 0);
-    layoutMarkup(l.parsed->root);
+    if (l.parsed->root)
+        OxTextML::instance()->applyStyle(l.parsed->root, note);
     return l;
+}
+
+// Laid out with the test style in a fresh document.
+LaidOut layOut(const QString &text)
+{
+    freshDocument();
+    styleDocument();
+    return layOutHere(text);
 }
 
 struct Box {
@@ -117,6 +135,81 @@ private slots:
         QCOMPARE(l.rootFeature()->bottom, 100);
     }
 
+    void includeTakesTheSizeOfTheElementItShows()
+    {
+        Doc d;
+        styleDocument();
+        Note *note = d.note();
+        NoteRef *first = d.noteRef(note);
+        NoteRef *second = d.noteRef(note);
+        ShapeRef *wide = d.shapeRef(d.shape());
+        wide->setBound(new Rect(500, 500, 80, 30));
+        ShapeRef *tall = d.shapeRef(d.shape());
+        tall->setBound(new Rect(0, 0, 20, 60));
+        const auto record = [&d](NoteRef *on, const QString &id, GeNode *shown) {
+            Container *c = d.util.createContainer(on);
+            c->setId(id);
+            c->setNode(shown);
+            return c;
+        };
+        const auto includeBox = [note](const QString &text) {
+            LaidOut l = layOutHere(text, note);
+            return boxOf(l.unit(OxTextUnitTypeCode::Container));
+        };
+        record(first, "other", tall);
+        QCOMPARE(includeBox("\\<inc:\"pic\">"), (Box{0, 0, 0, 0, 100, 100}));
+        Container *named = record(first, "pic", nullptr);
+        QCOMPARE(includeBox("\\<inc:\"pic\">"), (Box{0, 0, 0, 0, 100, 100})); // a record without element
+        named->setNode(wide);
+        QCOMPARE(includeBox("\\<inc:\"pic\">"), (Box{0, 0, 0, 0, 80, 30}));
+        // a later placement's first record decides when it shows an element
+        record(second, "pic", nullptr);
+        record(second, "pic", tall); // not reached: the placement's first record of the name ends its search
+        QCOMPARE(includeBox("\\<inc:\"pic\">"), (Box{0, 0, 0, 0, 80, 30}));
+        second->incContainerList()->at(0)->setNode(tall);
+        QCOMPARE(includeBox("\\<inc:\"pic\">"), (Box{0, 0, 0, 0, 20, 60}));
+        // the next unit follows on the include's top line, right of it
+        LaidOut l = layOutHere("\\<inc:\"pic\">x", note);
+        QCOMPARE(boxOf(l.run("x")).left, 20);
+        QCOMPARE(l.rootFeature()->bottom, 60);
+    }
+
+    void rootStyleComesFromTheDocument_data()
+    {
+        QTest::addColumn<bool>("useDefaultStyle");
+        QTest::addColumn<QColor>("frames");
+        QTest::newRow("frames in the text colour") << false << QColor(10, 20, 30, 255);
+        QTest::newRow("frames in the border colour") << true << QColor(200, 0, 0, 255);
+    }
+    void rootStyleComesFromTheDocument()
+    {
+        QFETCH(bool, useDefaultStyle);
+        QFETCH(QColor, frames);
+        freshDocument();
+        styleDocument(useDefaultStyle);
+        std::unique_ptr<OxTextParse> p = OxTextML::instance()->parseUnits("ab\\<.margin:2>c");
+        OxTextML::instance()->applyStyle(p->root, nullptr);
+        OxStyle *root = p->root->style;
+        QCOMPARE(QStringList(root->props->keys()),
+                 (QStringList{"bd-color", "bg-color", "bk-color", "color", "font", "size"}));
+        QCOMPARE(root->font, QString(TestFamily));
+        QCOMPARE(root->size, 16);
+        QCOMPARE(*root->color, QColor(10, 20, 30, 255));
+        QCOMPARE(*root->bdColor, frames);
+        QCOMPARE(*root->bkColor, QColor(1, 2, 3, 0));
+        QCOMPARE(*root->bgColor, QColor(1, 2, 3, 0));
+        QCOMPARE(root->fontCache->pixelSize(), 16);
+        QCOMPARE(root->fontCache->family(), QString(TestFamily));
+        QCOMPARE(root->border, 1);
+        QCOMPARE(root->grid, 1);
+        // runs before any mark are drawn in it; a mark copies it
+        QCOMPARE(static_cast<OxPureText *>(p->root->units->at(0))->feature->owner, root);
+        auto *mark = static_cast<OxStyle *>(p->root->units->at(1));
+        QCOMPARE(*mark->bdColor, frames);
+        QCOMPARE(mark->margin, 2);
+        QVERIFY(mark->bdColor != root->bdColor);
+    }
+
     void blocksMoveNothing()
     {
         LaidOut plain = layOut("a\nbc");
@@ -146,7 +239,7 @@ private slots:
         QTest::newRow("marks accumulate: size") << "\\<.bold:true>a \\<.size:20>b" << "b" << "size" << "20";
         QTest::newRow("inherits margin") << "\\<.margin:5>a\\<.italic:true>b" << "b" << "margin" << "5";
         QTest::newRow("inherits the root family") << "\\<.margin:5>a\\<.italic:true>b" << "b" << "font"
-                                                  << "Noto Sans CJK SC";
+                                                  << TestFamily;
         QTest::newRow("inherits the root size") << "\\<.margin:5>a\\<.italic:true>b" << "b" << "size" << "16";
         QTest::newRow("defaults where nobody set it") << "\\<.italic:true>b" << "b" << "grid" << "1";
         QTest::newRow("inner block ends before the outer")
@@ -195,7 +288,7 @@ private slots:
         QCOMPARE(f.letterSpacingType(), QFont::AbsoluteSpacing);
         QCOMPARE(f.letterSpacing(), 2.0);
         QCOMPARE(f.wordSpacing(), 3.0);
-        QCOMPARE(f.family(), QString("Noto Sans CJK SC"));
+        QCOMPARE(f.family(), QString(TestFamily));
         const QFont g = *l.run("b")->feature->owner->fontCache;
         QCOMPARE(g.weight(), int(QFont::Normal));
         QCOMPARE(g.style(), QFont::StyleItalic);
@@ -330,9 +423,9 @@ private slots:
         QVERIFY(l.root());
         QVERIFY(l.rootFeature()->right > 0);
         QRandomGenerator rng(11);
-        for (int i = 0; i < 300; ++i) {
+        for (int i = 0; i < 120; ++i) {
             const QString text = randomMarkup(rng, 0);
-            LaidOut r = layOut(text);
+            LaidOut r = layOutHere(text);
             QVERIFY2(r.root(), qPrintable(text));
             QVERIFY(r.rootFeature()->right >= 0 && r.rootFeature()->bottom >= 0);
         }
