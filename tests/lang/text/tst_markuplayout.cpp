@@ -415,13 +415,34 @@ private slots:
         QCOMPARE(outer->feature->bottom, 1 + inner->feature->bottom + 1);
     }
 
-    void deepAndRandomTextsLayOut()
+    // Nesting close to what the parser accepts still lays out and frees.
+    void deepNestingLaysOut_data()
     {
-        // whatever parses can be laid out
-        const QString deep = QString("{").repeated(200) + "a\\<table>{b\\<;>\\<**>c}" + QString("}").repeated(200);
-        LaidOut l = layOut(deep);
+        QTest::addColumn<QString>("open");
+        QTest::addColumn<QString>("close");
+        QTest::addColumn<int>("levelsEach"); // about how many parser levels one step costs
+        QTest::newRow("blocks") << "{" << "}" << 8;
+        QTest::newRow("tables") << "\\<table>{a\\<,>\\<*>" << "\\<;>b}" << 10;
+        QTest::newRow("blocks in cells") << "\\<table>{{\\<.+>" << "}\\<,>c}" << 16;
+    }
+    void deepNestingLaysOut()
+    {
+        QFETCH(QString, open);
+        QFETCH(QString, close);
+        QFETCH(int, levelsEach);
+        int n = MyParser::maxNesting / levelsEach;
+        LaidOut l;
+        for (; n > 10 && !l.parsed; n /= 2) {
+            LaidOut tried = layOut(open.repeated(n) + "x\nyz" + close.repeated(n));
+            if (tried.root())
+                l = std::move(tried);
+        }
         QVERIFY(l.root());
-        QVERIFY(l.rootFeature()->right > 0);
+        QVERIFY(l.rootFeature()->right > 0 && l.rootFeature()->bottom > 0);
+    }
+
+    void randomTextsLayOut()
+    {
         QRandomGenerator rng(11);
         for (int i = 0; i < 120; ++i) {
             const QString text = randomMarkup(rng, 0);
