@@ -16,54 +16,6 @@ namespace {
 const int treeIndent = 30;
 const int includeSide = 100;
 
-QColor *copyColor(const QColor *c) { return c ? new QColor(*c) : nullptr; }
-
-void replaceColor(QColor *&to, const QColor *from)
-{
-    delete to;
-    to = copyColor(from);
-}
-
-void copyProperty(OxStyle *to, const OxStyle *from, const QString &name)
-{
-    if (name == QLatin1String("font"))
-        to->font = from->font;
-    else if (name == QLatin1String("size"))
-        to->size = from->size;
-    else if (name == QLatin1String("margin"))
-        to->margin = from->margin;
-    else if (name == QLatin1String("border"))
-        to->border = from->border;
-    else if (name == QLatin1String("padding"))
-        to->padding = from->padding;
-    else if (name == QLatin1String("grid"))
-        to->grid = from->grid;
-    else if (name == QLatin1String("letter-spacing"))
-        to->letterSpacing = from->letterSpacing;
-    else if (name == QLatin1String("row-spacing"))
-        to->rowSpacing = from->rowSpacing;
-    else if (name == QLatin1String("word-spacing"))
-        to->wordSpacing = from->wordSpacing;
-    else if (name == QLatin1String("color"))
-        replaceColor(to->color, from->color);
-    else if (name == QLatin1String("bk-color"))
-        replaceColor(to->bkColor, from->bkColor);
-    else if (name == QLatin1String("bd-color"))
-        replaceColor(to->bdColor, from->bdColor);
-    else if (name == QLatin1String("bg-color"))
-        replaceColor(to->bgColor, from->bgColor);
-    else if (name == QLatin1String("bold"))
-        to->bold = from->bold;
-    else if (name == QLatin1String("italic"))
-        to->italic = from->italic;
-    else if (name == QLatin1String("underline"))
-        to->underline = from->underline;
-    else if (name == QLatin1String("overline"))
-        to->overline = from->overline;
-    else if (name == QLatin1String("strike-out"))
-        to->strikeOut = from->strikeOut;
-}
-
 QFontMetrics metricsOf(const OxStyle *style)
 {
     return QFontMetrics(style && style->fontCache ? *style->fontCache : QFont());
@@ -464,7 +416,8 @@ void inheritStyle(OxStyle *mark, const OxStyle *current)
         if (mark->props->contains(it.key()))
             continue;
         mark->props->insert(it.key(), QString());
-        copyProperty(mark, current, it.key());
+        if (const OxStyleProperty *p = OxStyleProperty::named(it.key()))
+            p->copy(mark, current);
     }
 }
 

@@ -75,44 +75,24 @@ void applyProperty(OxStyle *style, const ValueList &v)
     if (style->props->contains(name))
         return;
     style->props->insert(name, QString());
+    const OxStyleProperty *p = OxStyleProperty::named(name);
+    if (!p)
+        return;
     const QString value = v.value(1);
-    const bool flag = value == QLatin1String("true");
-    if (name == QLatin1String("font"))
+    switch (p->kind) {
+    case OxStyleProperty::Family:
         style->font = value;
-    else if (name == QLatin1String("bold"))
-        style->bold = flag;
-    else if (name == QLatin1String("italic"))
-        style->italic = flag;
-    else if (name == QLatin1String("overline"))
-        style->overline = flag;
-    else if (name == QLatin1String("underline"))
-        style->underline = flag;
-    else if (name == QLatin1String("strike-out"))
-        style->strikeOut = flag;
-    else if (name == QLatin1String("size"))
-        style->size = toInt(value);
-    else if (name == QLatin1String("margin"))
-        style->margin = toInt(value);
-    else if (name == QLatin1String("border"))
-        style->border = toInt(value);
-    else if (name == QLatin1String("padding"))
-        style->padding = toInt(value);
-    else if (name == QLatin1String("grid"))
-        style->grid = toInt(value);
-    else if (name == QLatin1String("letter-spacing"))
-        style->letterSpacing = toInt(value);
-    else if (name == QLatin1String("row-spacing"))
-        style->rowSpacing = toInt(value);
-    else if (name == QLatin1String("word-spacing"))
-        style->wordSpacing = toInt(value);
-    else if (name == QLatin1String("color"))
-        style->color = toColor(v);
-    else if (name == QLatin1String("bk-color"))
-        style->bkColor = toColor(v);
-    else if (name == QLatin1String("bd-color"))
-        style->bdColor = toColor(v);
-    else if (name == QLatin1String("bg-color"))
-        style->bgColor = toColor(v);
+        break;
+    case OxStyleProperty::Number:
+        style->*p->number = toInt(value);
+        break;
+    case OxStyleProperty::Flag:
+        style->*p->flag = value == QLatin1String("true");
+        break;
+    case OxStyleProperty::Colour:
+        style->*p->colour = toColor(v);
+        break;
+    }
 }
 
 // Actions of the value rules and the property rules.

@@ -54,6 +54,54 @@ OxStyle::~OxStyle()
 
 int OxStyle::OxTextUnitType() const { return OxTextUnitTypeCode::Style; }
 
+const OxStyleProperty *OxStyleProperty::named(const QString &name)
+{
+    static const OxStyleProperty properties[] = {
+        {"font", Family, nullptr, nullptr, nullptr},
+        {"size", Number, &OxStyle::size, nullptr, nullptr},
+        {"margin", Number, &OxStyle::margin, nullptr, nullptr},
+        {"border", Number, &OxStyle::border, nullptr, nullptr},
+        {"padding", Number, &OxStyle::padding, nullptr, nullptr},
+        {"grid", Number, &OxStyle::grid, nullptr, nullptr},
+        {"letter-spacing", Number, &OxStyle::letterSpacing, nullptr, nullptr},
+        {"row-spacing", Number, &OxStyle::rowSpacing, nullptr, nullptr},
+        {"word-spacing", Number, &OxStyle::wordSpacing, nullptr, nullptr},
+        {"color", Colour, nullptr, nullptr, &OxStyle::color},
+        {"bk-color", Colour, nullptr, nullptr, &OxStyle::bkColor},
+        {"bd-color", Colour, nullptr, nullptr, &OxStyle::bdColor},
+        {"bg-color", Colour, nullptr, nullptr, &OxStyle::bgColor},
+        {"bold", Flag, nullptr, &OxStyle::bold, nullptr},
+        {"italic", Flag, nullptr, &OxStyle::italic, nullptr},
+        {"underline", Flag, nullptr, &OxStyle::underline, nullptr},
+        {"overline", Flag, nullptr, &OxStyle::overline, nullptr},
+        {"strike-out", Flag, nullptr, &OxStyle::strikeOut, nullptr},
+    };
+    for (const OxStyleProperty &p : properties) {
+        if (name == QLatin1String(p.name))
+            return &p;
+    }
+    return nullptr;
+}
+
+void OxStyleProperty::copy(OxStyle *to, const OxStyle *from) const
+{
+    switch (kind) {
+    case Family:
+        to->font = from->font;
+        break;
+    case Number:
+        to->*number = from->*number;
+        break;
+    case Flag:
+        to->*flag = from->*flag;
+        break;
+    case Colour:
+        delete (to->*colour);
+        to->*colour = from->*colour ? new QColor(*(from->*colour)) : nullptr;
+        break;
+    }
+}
+
 int OxContainer::OxTextUnitType() const { return OxTextUnitTypeCode::Container; }
 
 int OxStyleContinue::OxTextUnitType() const { return OxTextUnitTypeCode::StyleContinue; }

@@ -119,6 +119,22 @@ public:
     QFont *fontCache = nullptr; // owned, built by the cascade
 };
 
+// A property that style marks can give, by its name in the markup ("font", "size", "bk-color",
+// ...), with the field of OxStyle that holds it: the family, an int, a flag or a colour.
+struct OxStyleProperty {
+    enum Kind { Family, Number, Flag, Colour };
+    const char *name;
+    Kind kind;
+    int OxStyle::*number;
+    bool OxStyle::*flag;
+    QColor *OxStyle::*colour;
+
+    // The property of that name, or null.
+    static const OxStyleProperty *named(const QString &name);
+    // Copies the property's value from one style to another; a colour as a copy of its own.
+    void copy(OxStyle *to, const OxStyle *from) const;
+};
+
 // An include "\<inc:"name">".
 class OxContainer : public OxTextUnit {
 public:

@@ -22,43 +22,19 @@ inline QString colorText(const QColor *c)
 
 inline QString propertyText(const OxStyle *s, const QString &name)
 {
-    const auto flag = [](bool b) { return QString(b ? "true" : "false"); };
-    if (name == "font")
+    const OxStyleProperty *p = OxStyleProperty::named(name);
+    if (!p)
+        return "?";
+    switch (p->kind) {
+    case OxStyleProperty::Family:
         return s->font;
-    if (name == "bold")
-        return flag(s->bold);
-    if (name == "italic")
-        return flag(s->italic);
-    if (name == "underline")
-        return flag(s->underline);
-    if (name == "overline")
-        return flag(s->overline);
-    if (name == "strike-out")
-        return flag(s->strikeOut);
-    if (name == "size")
-        return QString::number(s->size);
-    if (name == "margin")
-        return QString::number(s->margin);
-    if (name == "border")
-        return QString::number(s->border);
-    if (name == "padding")
-        return QString::number(s->padding);
-    if (name == "grid")
-        return QString::number(s->grid);
-    if (name == "letter-spacing")
-        return QString::number(s->letterSpacing);
-    if (name == "row-spacing")
-        return QString::number(s->rowSpacing);
-    if (name == "word-spacing")
-        return QString::number(s->wordSpacing);
-    if (name == "color")
-        return colorText(s->color);
-    if (name == "bk-color")
-        return colorText(s->bkColor);
-    if (name == "bd-color")
-        return colorText(s->bdColor);
-    if (name == "bg-color")
-        return colorText(s->bgColor);
+    case OxStyleProperty::Number:
+        return QString::number(s->*p->number);
+    case OxStyleProperty::Flag:
+        return s->*p->flag ? "true" : "false";
+    case OxStyleProperty::Colour:
+        return colorText(s->*p->colour);
+    }
     return "?";
 }
 
