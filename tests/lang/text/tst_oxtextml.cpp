@@ -120,6 +120,32 @@ private slots:
         QCOMPARE(parsedForm(text), units);
     }
 
+    void markFillsItsFields()
+    {
+        std::unique_ptr<OxTextParse> p = OxTextML::instance()->parseUnits(
+            "\\<.bold:true italic:true underline:true overline:true strike-out:true margin:1 border:2 padding:3 "
+            "grid:4 letter-spacing:5 row-spacing:6 word-spacing:7 color:(0 1 2 3) bk-color:(1 2 3 4) "
+            "bd-color:(5 6 7 8) bg-color:(9 10 11 12) font:\"A\\\"\" size:8>");
+        QVERIFY(p->root);
+        auto *s = static_cast<OxStyle *>(p->root->units->first());
+        QVERIFY(s->bold && s->italic && s->underline && s->overline && s->strikeOut);
+        QCOMPARE((QVector<int>{s->margin, s->border, s->padding, s->grid, s->letterSpacing, s->rowSpacing,
+                               s->wordSpacing, s->size}),
+                 (QVector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
+        QCOMPARE(*s->color, QColor(0, 1, 2, 3));
+        QCOMPARE(*s->bkColor, QColor(1, 2, 3, 4));
+        QCOMPARE(*s->bdColor, QColor(5, 6, 7, 8));
+        QCOMPARE(*s->bgColor, QColor(9, 10, 11, 12));
+        QCOMPARE(s->font, QString("A\\\"")); // as written
+        QCOMPARE(s->props->size(), 18);
+        QVERIFY(!s->fontCache);
+        // a fresh style has the defaults
+        OxStyle fresh;
+        QCOMPARE((QVector<int>{fresh.margin, fresh.border, fresh.padding, fresh.grid, fresh.size}),
+                 (QVector<int>{0, 1, 0, 1, 16}));
+        QVERIFY(!fresh.color && !fresh.bkColor && !fresh.bdColor && !fresh.bgColor && fresh.props->isEmpty());
+    }
+
     void unitsKnowTheirSource()
     {
         const QString text = "ab \\<.size:3>{c}\\<table>{\\<*>d\\<,>e}\\<inc:\"i\">\\<.+>\\<.->";
