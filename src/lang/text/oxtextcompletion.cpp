@@ -1,0 +1,161 @@
+// What the markup editor proposes at the cursor: found from the colouring records of the text
+// before it, the first record in post-order that reaches the cursor and knows what may follow.
+#include "lang/text/oxtextword.h"
+
+namespace com { namespace vorlen { namespace lang { namespace parser {
+
+namespace {
+
+struct Candidate {
+    const char *text;
+    int backOffset;
+};
+
+// Marks that may follow a lone backslash; the tag list is the same without the run markers.
+const Candidate escapeCandidates[] = {{"\\<.>", 1}, {"\\<table> {}", 1}, {"\\<,>", 0},  {"\\<;>", 0},
+                                      {"\\<*>", 1}, {"\\<.+>", 0},       {"\\<.->", 0}, {"\\^", 0},
+                                      {"\\$", 0},   {"\\<inc:\"\">", 2}};
+const Candidate tagCandidates[] = {{"\\<.>", 1}, {"\\<table> {}", 1}, {"\\<,>", 0},  {"\\<;>", 0},
+                                   {"\\<*>", 1}, {"\\<.+>", 0},       {"\\<.->", 0}, {"\\<inc:\"\">", 2}};
+const Candidate digitCandidates[] = {{"0", 0}, {"1", 0}, {"2", 0}, {"3", 0}, {"4", 0},
+                                     {"5", 0}, {"6", 0}, {"7", 0}, {"8", 0}, {"9", 0}};
+const Candidate booleanCandidates[] = {{"true", 0}, {"false", 0}};
+const Candidate stringEscapeCandidates[] = {{"\\\\", 0}, {"\\\"", 0}};
+const Candidate colourCandidates[] = {{"(0 0 0 255)", 9}};
+
+const char *const integerProperties[] = {"size:",   "letter-spacing:", "row-spacing:", "word-spacing:",
+                                         "margin:", "border:",         "padding:",     "grid:"};
+const char *const booleanProperties[] = {"bold:", "italic:", "overline:", "underline:", "strike-out:"};
+const char *const colourProperties[] = {"color:", "bd-color:", "bk-color:", "bg-color:"};
+
+template <size_t N> bool listed(const char *const (&names)[N], const QString &name)
+{
+    for (const char *n : names) {
+        if (name == QLatin1String(n))
+            return true;
+    }
+    return false;
+}
+
+// The candidates of one call. Filtered ones must begin with what has been typed of them.
+class Proposal {
+public:
+    explicit Proposal(QString prefix) : prefix_(std::move(prefix)) {}
+
+    void add(const QString &text, int backOffset, bool filtered)
+    {
+        if (filtered && !text.startsWith(prefix_))
+            return;
+        texts.append(text);
+        backOffsets.append(backOffset);
+    }
+    template <size_t N> void add(const Candidate (&list)[N], bool filtered)
+    {
+        for (const Candidate &c : list)
+            add(QString::fromUtf8(c.text), c.backOffset, filtered);
+    }
+    void addPropertyNames()
+    {
+        for (const QString &name : OxTextWord::propertyNames())
+            add(name, 0, true);
+    }
+    // A font value: the empty string with the cursor between its quotes, then each family.
+    void addFonts(const QVector<QString> *fonts)
+    {
+        add(QStringLiteral("\"\""), 1, true);
+        if (fonts) {
+            for (const QString &family : *fonts)
+                add(QLatin1Char('"') + family + QLatin1Char('"'), 0, true);
+        }
+    }
+
+    QVector<QString> texts;
+    QVector<int> backOffsets;
+
+private:
+    QString prefix_;
+};
+
+QString ruleOf(const OxSourceDecorate *r)
+{
+    return r->owner && r->owner->rule ? r->owner->rule->name : QString(); // keywords have none
+}
+
+} // namespace
+
+bool OxTextWord::completeAt(QString text, int cursor, QVector<QString> *fonts,
+                            const std::function<void(int, QVector<QString> *, QVector<int> *)> &callback)
+{
+    const int at = qBound(0, cursor, text.length());
+    const QString before = text.left(at);
+    std::unique_ptr<Records> records = parseRecords(before);
+    const int matchEnd = records->end;
+    bool done = false;
+    QString lastName; // the last property name met on the way
+    walkDecorations(records->root, [&](OxSourceDecorate *r, std::function<void(OxSourceDecorate *)> cont) {
+        for (OxSourceDecorate *c : *r->children) {
+            cont(c);
+            if (done)
+                return;
+        }
+        const QString rule = ruleOf(r);
+        const QString own = before.mid(r->start, r->end - r->start + 1);
+        if (rule == QLatin1String("rPropName"))
+            lastName = own;
+        if (done || r->end + 1 < matchEnd || at < r->start)
+            return;
+        const bool leaf = r->children->isEmpty();
+        const int rangeStart = leaf ? r->start : at;
+        Proposal p(leaf ? own : QString());
+        const bool justAfter = at == r->end + 1;
+        if (rule == QLatin1String("rEscapeOnly")) {
+            if (justAfter) {
+                p.add(escapeCandidates, false);
+                done = true;
+            }
+        } else if (rule == QLatin1String("rBracket")) {
+            p.add(tagCandidates, true);
+            done = true;
+        } else if (rule == QLatin1String("rBooleanHalf")) {
+            if (justAfter) {
+                p.add(booleanCandidates, true);
+                done = true;
+            }
+        } else if (rule == QLatin1String("rColorHalf") || rule == QLatin1String("rOxBlock")) {
+            done = true;
+        } else if (rule == QLatin1String("rStringHalf")) {
+            if (lastName == QLatin1String("font:"))
+                p.addFonts(fonts);
+            done = true;
+        } else if (rule == QLatin1String("rStringEscapeOnly")) {
+            p.add(stringEscapeCandidates, false);
+            done = true;
+        } else if (rule == QLatin1String("rStyleHalf")) {
+            p.addPropertyNames();
+            done = true;
+        } else if (rule == QLatin1String("rPropertyHalf")) {
+            if (leaf) {
+                p.addPropertyNames(); // a name being typed
+            } else if (lastName == QLatin1String("font:")) {
+                p.addFonts(fonts);
+            } else if (listed(integerProperties, lastName)) {
+                p.add(digitCandidates, true);
+            } else if (listed(booleanProperties, lastName)) {
+                p.add(booleanCandidates, true);
+            } else if (listed(colourProperties, lastName)) {
+                p.add(colourCandidates, true);
+            }
+            done = true;
+        } else if (rule == QLatin1String("rInt0_255") || rule == QLatin1String("rIntAny")) {
+            if (justAfter) {
+                p.add(digitCandidates, false);
+                done = true;
+            }
+        }
+        if (callback)
+            callback(rangeStart, &p.texts, &p.backOffsets);
+    });
+    return records->matched;
+}
+
+}}}} // namespace com::vorlen::lang::parser
