@@ -145,15 +145,7 @@ OxTextParse::~OxTextParse()
 
 OxTextML::OxTextML() = default;
 
-OxTextML *OxTextML::instance()
-{
-    static OxTextML *language = nullptr;
-    if (!language) {
-        language = new OxTextML;
-        language->init();
-    }
-    return language;
-}
+OxTextML *OxTextML::instance() { return languageInstance<OxTextML>(); }
 
 RuleElement *OxTextML::repeatRef(QString name) { return markupRepeatRef(this, name); }
 

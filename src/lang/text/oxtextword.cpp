@@ -246,15 +246,7 @@ void walkDecorations(OxSourceDecorate *record, DecorationVisitor visitor)
 
 OxTextWord::OxTextWord() = default;
 
-OxTextWord *OxTextWord::instance()
-{
-    static OxTextWord *language = nullptr;
-    if (!language) {
-        language = new OxTextWord;
-        language->init();
-    }
-    return language;
-}
+OxTextWord *OxTextWord::instance() { return languageInstance<OxTextWord>(); }
 
 const QVector<QString> &OxTextWord::propertyNames()
 {
