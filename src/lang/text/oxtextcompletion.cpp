@@ -2,6 +2,8 @@
 // before it, the first record in post-order that reaches the cursor and knows what may follow.
 #include "lang/text/oxtextword.h"
 
+#include "lang/text/oxtextunits.h"
+
 namespace com { namespace vorlen { namespace lang { namespace parser {
 
 namespace {
@@ -23,18 +25,12 @@ const Candidate booleanCandidates[] = {{"true", 0}, {"false", 0}};
 const Candidate stringEscapeCandidates[] = {{"\\\\", 0}, {"\\\"", 0}};
 const Candidate colourCandidates[] = {{"(0 0 0 255)", 9}};
 
-const char *const integerProperties[] = {"size:",   "letter-spacing:", "row-spacing:", "word-spacing:",
-                                         "margin:", "border:",         "padding:",     "grid:"};
-const char *const booleanProperties[] = {"bold:", "italic:", "overline:", "underline:", "strike-out:"};
-const char *const colourProperties[] = {"color:", "bd-color:", "bk-color:", "bg-color:"};
+using com::vorlen::pinwell::ui::formula::text::OxStyleProperty;
 
-template <size_t N> bool listed(const char *const (&names)[N], const QString &name)
+// The property a name with its colon stands for, or null.
+const OxStyleProperty *propertyOf(const QString &name)
 {
-    for (const char *n : names) {
-        if (name == QLatin1String(n))
-            return true;
-    }
-    return false;
+    return name.endsWith(QLatin1Char(':')) ? OxStyleProperty::named(name.chopped(1)) : nullptr;
 }
 
 // The candidates of one call. Filtered ones must begin with what has been typed of them.
@@ -124,7 +120,8 @@ bool OxTextWord::completeAt(QString text, int cursor, QVector<QString> *fonts,
         } else if (rule == QLatin1String("rColorHalf") || rule == QLatin1String("rOxBlock")) {
             done = true;
         } else if (rule == QLatin1String("rStringHalf")) {
-            if (lastName == QLatin1String("font:"))
+            const OxStyleProperty *property = propertyOf(lastName);
+            if (property && property->kind == OxStyleProperty::Family)
                 p.addFonts(fonts);
             done = true;
         } else if (rule == QLatin1String("rStringEscapeOnly")) {
@@ -136,14 +133,21 @@ bool OxTextWord::completeAt(QString text, int cursor, QVector<QString> *fonts,
         } else if (rule == QLatin1String("rPropertyHalf")) {
             if (leaf) {
                 p.addPropertyNames(); // a name being typed
-            } else if (lastName == QLatin1String("font:")) {
-                p.addFonts(fonts);
-            } else if (listed(integerProperties, lastName)) {
-                p.add(digitCandidates, true);
-            } else if (listed(booleanProperties, lastName)) {
-                p.add(booleanCandidates, true);
-            } else if (listed(colourProperties, lastName)) {
-                p.add(colourCandidates, true);
+            } else if (const OxStyleProperty *property = propertyOf(lastName)) {
+                switch (property->kind) { // what a value of that property looks like
+                case OxStyleProperty::Family:
+                    p.addFonts(fonts);
+                    break;
+                case OxStyleProperty::Number:
+                    p.add(digitCandidates, true);
+                    break;
+                case OxStyleProperty::Flag:
+                    p.add(booleanCandidates, true);
+                    break;
+                case OxStyleProperty::Colour:
+                    p.add(colourCandidates, true);
+                    break;
+                }
             }
             done = true;
         } else if (rule == QLatin1String("rInt0_255") || rule == QLatin1String("rIntAny")) {

@@ -7,7 +7,7 @@ namespace com { namespace vorlen { namespace lang { namespace parser {
 namespace {
 
 using Elements = QVector<RuleElement *>;
-using Records = QVector<OxSourceDecorate *>;
+using RecordList = QVector<OxSourceDecorate *>;
 
 struct Rgb {
     int red;
@@ -76,10 +76,10 @@ OxSourceDecorate *keywordRecord(MyNode *keyword, const Rgb &c = keywordBlue) { r
 OxSourceDecorate *asRecord(void *result) { return static_cast<OxSourceDecorate *>(static_cast<QObject *>(result)); }
 
 // Takes the records of the actions below, in text order, out of the context.
-Records gather(CbContext *c)
+RecordList gather(CbContext *c)
 {
     c->collect();
-    Records records;
+    RecordList records;
     for (void *r : *c->results)
         records.append(asRecord(r));
     c->clear();
@@ -121,7 +121,7 @@ RuleAction single(const Rgb *c)
 // record, the records of the parts and the closing keyword's record.
 bool enclosed(CbContext *c, CombinedNode *n)
 {
-    const Records parts = gather(c);
+    const RecordList parts = gather(c);
     auto *parent = new OxSourceDecorate(n);
     MyNode *opening = childNode(n, 0);
     MyNode *closing = lastChildNode(n);
@@ -138,7 +138,7 @@ bool enclosed(CbContext *c, CombinedNode *n)
 
 bool wholeText(CbContext *c, CombinedNode *n)
 {
-    const Records parts = gather(c);
+    const RecordList parts = gather(c);
     auto *root = new OxSourceDecorate(n);
     for (OxSourceDecorate *r : parts)
         root->addChild(r);
@@ -154,7 +154,7 @@ bool wholeText(CbContext *c, CombinedNode *n)
 // shown then.
 bool unfinishedString(CbContext *c, CombinedNode *n)
 {
-    const Records parts = gather(c);
+    const RecordList parts = gather(c);
     OxSourceDecorate *record = coloured(cover(n, childNode(n, 0)), stringGreen);
     if (!parts.isEmpty()) {
         record->addChild(parts.first());
@@ -175,7 +175,7 @@ bool unfinishedStyle(CbContext *c, CombinedNode *n)
     int first = opener->start;
     parent->end = opener->end;
     spanLeaves(n, &first, &parent->end);
-    const Records parts = gather(c);
+    const RecordList parts = gather(c);
     parent->addChild(opener);
     for (OxSourceDecorate *r : parts)
         parent->addChild(r);

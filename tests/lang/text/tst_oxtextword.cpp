@@ -1,4 +1,5 @@
 // The editor's grammar of half-typed markup and the colouring records built from it.
+#include "lang/text/oxtextunits.h"
 #include "lang/text/oxtextword.h"
 
 #include "typingfixture.h"
@@ -71,6 +72,17 @@ private slots:
                                      "rColorHalf", "rPropertyHalf", "rPropName", "rStyleHalf", "rEscapeOnly",
                                      "rStyleContinue", "rStyleBreak", "rTable", "rContainer", "rOxBlock",
                                      "rTreeLevel", "rBracket", "rNextCol", "rNextRow"}));
+    }
+
+    void namesShownAsKnownAreTheStyleProperties()
+    {
+        using com::vorlen::pinwell::ui::formula::text::OxStyleProperty;
+        const QVector<QString> &names = OxTextWord::propertyNames();
+        QCOMPARE(names.size(), 18);
+        for (const QString &name : names) {
+            QVERIFY2(name.endsWith(':') && OxStyleProperty::named(name.chopped(1)), qPrintable(name));
+            QCOMPARE(names.count(name), 1);
+        }
     }
 
     void parses_data()
