@@ -11,14 +11,14 @@ namespace {
 struct Candidate {
     const char *text;
     int backOffset;
+    bool runMarker = false; // follows a backslash, but is no mark of its own
 };
 
-// Marks that may follow a lone backslash; the tag list is the same without the run markers.
-const Candidate escapeCandidates[] = {{"\\<.>", 1}, {"\\<table> {}", 1}, {"\\<,>", 0},  {"\\<;>", 0},
-                                      {"\\<*>", 1}, {"\\<.+>", 0},       {"\\<.->", 0}, {"\\^", 0},
-                                      {"\\$", 0},   {"\\<inc:\"\">", 2}};
-const Candidate tagCandidates[] = {{"\\<.>", 1}, {"\\<table> {}", 1}, {"\\<,>", 0},  {"\\<;>", 0},
-                                   {"\\<*>", 1}, {"\\<.+>", 0},       {"\\<.->", 0}, {"\\<inc:\"\">", 2}};
+// What may follow a lone backslash; the marks alone are offered after "\<".
+const Candidate escapeCandidates[] = {{"\\<.>", 1},        {"\\<table> {}", 1}, {"\\<,>", 0},
+                                      {"\\<;>", 0},        {"\\<*>", 1},        {"\\<.+>", 0},
+                                      {"\\<.->", 0},       {"\\^", 0, true},    {"\\$", 0, true},
+                                      {"\\<inc:\"\">", 2}};
 const Candidate digitCandidates[] = {{"0", 0}, {"1", 0}, {"2", 0}, {"3", 0}, {"4", 0},
                                      {"5", 0}, {"6", 0}, {"7", 0}, {"8", 0}, {"9", 0}};
 const Candidate booleanCandidates[] = {{"true", 0}, {"false", 0}};
@@ -45,10 +45,12 @@ public:
         texts.append(text);
         backOffsets.append(backOffset);
     }
-    template <size_t N> void add(const Candidate (&list)[N], bool filtered)
+    template <size_t N> void add(const Candidate (&list)[N], bool filtered, bool marksOnly = false)
     {
-        for (const Candidate &c : list)
-            add(QString::fromUtf8(c.text), c.backOffset, filtered);
+        for (const Candidate &c : list) {
+            if (!(marksOnly && c.runMarker))
+                add(QString::fromUtf8(c.text), c.backOffset, filtered);
+        }
     }
     void addPropertyNames()
     {
@@ -110,7 +112,7 @@ bool OxTextWord::completeAt(QString text, int cursor, QVector<QString> *fonts,
                 done = true;
             }
         } else if (rule == QLatin1String("rBracket")) {
-            p.add(tagCandidates, true);
+            p.add(escapeCandidates, true, true);
             done = true;
         } else if (rule == QLatin1String("rBooleanHalf")) {
             if (justAfter) {
