@@ -2,6 +2,9 @@
 // builder for placed notes, shapes, layers and links at given bounds.
 #pragma once
 
+#include <QMetaType>
+#include <functional>
+
 #include "docmodel/config/configtestutil.h"
 #include "docmodel/diagram/diagramtest.h"
 
@@ -74,4 +77,9 @@ struct Canvas : Doc {
     }
 };
 
+// Builds the drawing of one test row.
+using BuildDrawing = std::function<void(Canvas &)>;
+
 } // namespace canvastest
+
+Q_DECLARE_METATYPE(canvastest::BuildDrawing)

@@ -38,8 +38,6 @@ const QMap<QString, Conversion> &conversions()
 }
 
 using ViewOperation = std::function<void()>;
-// Builds the drawing of one row.
-using Build = std::function<void(Canvas &)>;
 
 // Records the order of the view writes and any write that bypasses the modify operations.
 class RecordingProps : public ConfigProps {
@@ -57,7 +55,6 @@ public:
 } // namespace
 
 Q_DECLARE_METATYPE(ViewOperation)
-Q_DECLARE_METATYPE(Build)
 
 class TestViewTransform : public QObject {
     Q_OBJECT
@@ -215,17 +212,17 @@ private slots:
     // Which view fits a drawing: document built by the row, view size, resulting view.
     void zoomToFit_data()
     {
-        QTest::addColumn<Build>("build");
+        QTest::addColumn<BuildDrawing>("build");
         QTest::addColumn<int>("width");
         QTest::addColumn<int>("height");
         QTest::addColumn<QString>("after");
-        QTest::newRow("empty document") << Build([](Canvas &) {}) << 1000 << 800 << "260 500 400";
-        QTest::newRow("one note") << Build([](Canvas &c) { c.noteAt(0, 0, 180, 80); }) << 1000 << 800
+        QTest::newRow("empty document") << BuildDrawing([](Canvas &) {}) << 1000 << 800 << "260 500 400";
+        QTest::newRow("one note") << BuildDrawing([](Canvas &c) { c.noteAt(0, 0, 180, 80); }) << 1000 << 800
                                   << "160 141 240";
         QTest::newRow("a link between placed notes adds nothing")
-            << Build([](Canvas &c) { c.join(c.noteAt(0, 0, 180, 80), c.noteAt(0, 0, 20, 20)); }) << 1000 << 800
+            << BuildDrawing([](Canvas &c) { c.join(c.noteAt(0, 0, 180, 80), c.noteAt(0, 0, 20, 20)); }) << 1000 << 800
             << "160 141 240";
-        QTest::newRow("a link counts its ends even when they are not placed") << Build([](Canvas &c) {
+        QTest::newRow("a link counts its ends even when they are not placed") << BuildDrawing([](Canvas &c) {
             NoteRef *a = c.noteAt(0, 0, 20, 20);
             NoteRef *b = c.noteAt(160, 60, 20, 20);
             c.join(a, b);
@@ -233,20 +230,20 @@ private slots:
             c.unplace(b);
         }) << 1000 << 800 << "160 141 240";
         QTest::newRow("a drawing ten times the view gives a negative zoom")
-            << Build([](Canvas &c) { c.noteAt(0, 0, 100000, 100000); }) << 1000 << 800 << "-110 102 2";
-        QTest::newRow("a vast view stops at the cap") << Build([](Canvas &) {}) << 2000000000 << 2000000000
+            << BuildDrawing([](Canvas &c) { c.noteAt(0, 0, 100000, 100000); }) << 1000 << 800 << "-110 102 2";
+        QTest::newRow("a vast view stops at the cap") << BuildDrawing([](Canvas &) {}) << 2000000000 << 2000000000
                                                       << "500 1000000000 1000000000";
         // Without area the logarithm has no value: the view stays.
-        QTest::newRow("view without width") << Build([](Canvas &c) { c.noteAt(0, 0, 180, 80); }) << 0 << 800
+        QTest::newRow("view without width") << BuildDrawing([](Canvas &c) { c.noteAt(0, 0, 180, 80); }) << 0 << 800
                                             << "100 3 4";
-        QTest::newRow("view without height") << Build([](Canvas &) {}) << 1000 << 0 << "100 3 4";
-        QTest::newRow("view of negative size") << Build([](Canvas &) {}) << -5 << -5 << "100 3 4";
+        QTest::newRow("view without height") << BuildDrawing([](Canvas &) {}) << 1000 << 0 << "100 3 4";
+        QTest::newRow("view of negative size") << BuildDrawing([](Canvas &) {}) << -5 << -5 << "100 3 4";
         QTest::newRow("bounds of negative size leave no ratio")
-            << Build([](Canvas &c) { c.noteAt(0, 0, -100, -100); }) << 1000 << 800 << "100 3 4";
+            << BuildDrawing([](Canvas &c) { c.noteAt(0, 0, -100, -100); }) << 1000 << 800 << "100 3 4";
     }
     void zoomToFit()
     {
-        QFETCH(Build, build);
+        QFETCH(BuildDrawing, build);
         QFETCH(int, width);
         QFETCH(int, height);
         QFETCH(QString, after);
