@@ -77,6 +77,21 @@ struct Canvas : Doc {
     }
 };
 
+// A 10 by 10 note at (0, 0) linked to a 10 by 10 note at (toLeft, toTop), the link on the
+// document's only layer, of the given width.
+struct LinkedPair : Canvas {
+    NoteRef *from;
+    NoteRef *to;
+    LinkRef *link;
+    explicit LinkedPair(int toLeft = 100, int toTop = 0, int layerWidth = 4)
+    {
+        layer(layerWidth);
+        from = noteAt(0, 0, 10, 10);
+        to = noteAt(toLeft, toTop, 10, 10);
+        link = join(from, to);
+    }
+};
+
 // Builds the drawing of one test row.
 using BuildDrawing = std::function<void(Canvas &)>;
 

@@ -30,22 +30,6 @@ QString segmentText(const LinkRef *link)
         .arg(number(s->toEnd.x()), number(s->toEnd.y()), number(s->fromEnd.x()), number(s->fromEnd.y()));
 }
 
-// Two 10 by 10 nodes at (0, 0) and (100, 0) joined from the first to the second on a layer of
-// the given width.
-struct TwoNodes : Canvas {
-    NoteRef *from;
-    NoteRef *to;
-    LinkRef *link;
-    explicit TwoNodes(int layerWidth = 4, int offset = 0)
-    {
-        layer(layerWidth);
-        from = noteAt(0, 0, 10, 10);
-        to = noteAt(100, 0, 10, 10);
-        link = join(from, to);
-        link->setOffset(offset);
-    }
-};
-
 QFontMetrics metricsOf(const QString &family, int pixelSize)
 {
     QFont font(family);
@@ -92,7 +76,8 @@ private slots:
     {
         QFETCH(int, offset);
         QFETCH(QString, segment);
-        TwoNodes c(4, offset);
+        LinkedPair c;
+        c.link->setOffset(offset);
         QCOMPARE(segmentText(c.link), segment);
     }
 
@@ -149,7 +134,8 @@ private slots:
         QFETCH(int, offset);
         QFETCH(QPointF, point);
         QFETCH(bool, hit);
-        TwoNodes c(layerWidth, offset);
+        LinkedPair c(100, 0, layerWidth);
+        c.link->setOffset(offset);
         setView(zoom, 0, 0);
         QCOMPARE(::hitTestLink(c.link, point.x(), point.y()), hit);
     }
@@ -166,7 +152,7 @@ private slots:
     void linkOnAMissingLayerIsNotHit()
     {
         QFETCH(int, layerIndex);
-        TwoNodes c;
+        LinkedPair c;
         c.link->link()->setLayer(layerIndex);
         QVERIFY(!::hitTestLink(c.link, 50, 5));
     }
@@ -186,7 +172,7 @@ private slots:
     {
         QFETCH(QRect, band);
         QFETCH(bool, meets);
-        TwoNodes c;
+        LinkedPair c;
         QCOMPARE(::linkIntersectsRect(c.link, band.x(), band.y(), band.width(), band.height()), meets);
     }
 

@@ -15,19 +15,6 @@ using com::vorlen::pinwell::config::ConfigProps;
 
 namespace {
 
-// From a node at (0, 0) to a node at toLeft, toTop, both 10 by 10.
-struct Linked : Canvas {
-    NoteRef *from;
-    NoteRef *to;
-    LinkRef *link;
-    Linked(int toLeft, int toTop)
-    {
-        from = noteAt(0, 0, 10, 10);
-        to = noteAt(toLeft, toTop, 10, 10);
-        link = join(from, to);
-    }
-};
-
 template <class List>
 int occurrences(List *list, NewDeOwner *e)
 {
@@ -66,7 +53,7 @@ private slots:
         QFETCH(QSize, size);
         QFETCH(double, ratio);
         QFETCH(QString, bound);
-        Linked c(toNode.x(), toNode.y());
+        LinkedPair c(toNode.x(), toNode.y());
         NoteRef *note = c.noteAt(300, 300, size.width(), size.height());
         c.annotate(c.link, note)->setAnnotationRatio(ratio);
         ShapeRef *shape = c.shapeAt(300, 300, size.width(), size.height());
@@ -78,7 +65,7 @@ private slots:
 
     void offsetLinksPlaceOnTheShiftedLine()
     {
-        Linked c(100, 0);
+        LinkedPair c(100, 0);
         c.link->setOffset(-10);
         NoteRef *note = c.noteAt(300, 300, 20, 10);
         c.annotate(c.link, note)->setAnnotationRatio(0.5);
@@ -107,7 +94,7 @@ private slots:
 
     void detachAnnotation()
     {
-        Linked c(100, 0);
+        LinkedPair c(100, 0);
         LinkRef *other = c.join(c.to, c.noteAt(200, 0, 10, 10));
         NoteRef *note = c.noteAt(300, 300, 20, 10);
         NoteRef *elsewhere = c.noteAt(300, 300, 20, 10);
