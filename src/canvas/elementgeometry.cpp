@@ -217,6 +217,8 @@ void forEachCharacter(const QString &text, const std::function<void()> &onBegin,
 
 QFont noteFont(const NoteRef *note)
 {
+    if (!note)
+        return QFont();
     const SingleDocProps *props = documentProps();
     const bool byDocument = note->useDefaultStyle();
     QFont font(byDocument ? props->fontName() : note->fontName());
@@ -229,6 +231,8 @@ QFont noteFont(const NoteRef *note)
 
 int noteAlignment(const NoteRef *note)
 {
+    if (!note)
+        return int(Alignment::AlignLeft);
     return note->useDefaultStyle() ? documentProps()->alignment() : note->alignment();
 }
 
