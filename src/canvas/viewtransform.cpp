@@ -54,7 +54,9 @@ int screenToDocumentLength(int length) { return nearestInt(length / currentScale
 
 void zoomAt(double x, double y, int z)
 {
-    if (z < 0)
+    // 0 is the floor for zooming out. A fit can leave the zoom below it; from there the view
+    // must still zoom in, or the wheel would do nothing until a reset.
+    if (z < 0 && z <= view()->zoom())
         return;
     z = std::min(z, maxZoom);
     const double dx = screenToDocumentX(x);

@@ -171,6 +171,10 @@ private slots:
             << "100 0 0" << ViewOperation([] { showDocumentPointAt(0, 0, 0, 0, 2000); }) << "500 0 0";
         QTest::newRow("a step from far above the cap comes back to it")
             << "2147483647 0 0" << ViewOperation([] { zoomStepAt(0, 0, 1); }) << "500 0 0";
+        QTest::newRow("below 0 after a fit, a step in is taken")
+            << "-30 0 0" << ViewOperation([] { zoomStepAt(0, 0, 1); }) << "-20 0 0";
+        QTest::newRow("below 0 after a fit, a step out is refused")
+            << "-30 7 9" << ViewOperation([] { zoomStepAt(0, 0, -1); }) << "-30 7 9";
         QTest::newRow("a step from far below 0 is refused")
             << "-2147483648 0 0" << ViewOperation([] { zoomStepAt(0, 0, -1); }) << "-2147483648 0 0";
         QTest::newRow("the centre of a far point is clamped")
