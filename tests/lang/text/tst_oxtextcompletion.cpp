@@ -126,21 +126,20 @@ private slots:
         QCOMPARE(answer(calls), QString("8: \"\"(1)")); // no families given
     }
 
-    // Completion runs on request at any cursor of any text being typed.
-    void everyCursorOfTypedAndRandomText()
+    // Completion runs on request while text is typed. Only the text before the cursor counts, so
+    // each typed prefix stands for one cursor.
+    void typedAndRandomTextIsCompletedSafely()
     {
         QStringList faulty;
         typing::forEachTypedText([&faulty](const QString &text) {
-            // only the text before the cursor counts, and the prefixes of typed text come one by one
-            for (int cursor = text.length(); cursor >= 0; cursor -= text.length() / 3 + 1) {
-                const QVector<Call> calls = complete(text, cursor);
-                for (int i = 0; i < calls.size(); ++i) {
-                    const Call &c = calls.at(i);
-                    const bool sound = c.start >= 0 && c.start <= cursor && c.texts.size() == c.backOffsets.size() &&
-                                       (i + 1 == calls.size() || c.texts.isEmpty());
-                    if (!sound)
-                        faulty << QString("%1 at %2").arg(text).arg(cursor);
-                }
+            const QVector<Call> calls = complete(text, text.length());
+            for (int i = 0; i < calls.size(); ++i) {
+                const Call &c = calls.at(i);
+                const bool sound = c.start >= 0 && c.start <= text.length() &&
+                                   c.texts.size() == c.backOffsets.size() &&
+                                   (i + 1 == calls.size() || c.texts.isEmpty());
+                if (!sound)
+                    faulty << text;
             }
         });
         QVERIFY2(faulty.isEmpty(), qPrintable(faulty.value(0)));

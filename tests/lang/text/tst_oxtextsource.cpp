@@ -167,10 +167,11 @@ private slots:
         int formatted = 0;
         typing::forEachTypedText([&](const QString &text) {
             const QString once = ml->formatSource(text);
-            if (once != text)
+            if (once != text) {
                 ++formatted;
-            if (ml->formatSource(once) != once)
-                faulty << "formatting again changes: " + text;
+                if (ml->formatSource(once) != once)
+                    faulty << "formatting again changes: " + text;
+            }
             const int reached = ml->errorPosition(text, text.length(), nullptr);
             if (reached < 0 || reached > text.length())
                 faulty << "error position out of the text: " + text;
