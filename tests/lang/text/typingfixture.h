@@ -41,6 +41,9 @@ template <typename Visit> void forEachTypedText(Visit visit)
         }
         visit(text);
     }
+    // close to the deepest nesting the parser takes, and beyond it
+    visit(QString("{").repeated(660) + "a" + QString("}").repeated(660));
+    visit(QString("\\<table>{a\\<,>").repeated(300) + QString("}").repeated(300));
     visit(QString("{").repeated(5000));
     visit(QString("{\\<.size:1 ").repeated(300));
     visit(QString("\\<.size:1 ").repeated(500));
