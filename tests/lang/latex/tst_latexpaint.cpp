@@ -122,6 +122,7 @@ private slots:
         QTest::newRow("script") << "x^2" << QStringList{"x/I", "2/i"};
         QTest::newRow("letters, symbols, digits") << "a+1" << QStringList{"a/I", "+/U", "1/I"};
         QTest::newRow("roman") << "\\mathrm{dx}y" << QStringList{"d/U", "x/U", "y/I"};
+        QTest::newRow("roman after a letter") << "y\\mathrm{d}" << QStringList{"y/I", "d/U"};
         QTest::newRow("blackboard") << "\\mathbb{R}" << QStringList{"R/U"};
         QTest::newRow("roman symbol") << "\\mathrm{(}" << QStringList{"(/U"};
         QTest::newRow("subscript in roman") << "\\mathrm{x_1}" << QStringList{"x/U", "1/u"};
