@@ -403,11 +403,14 @@ int MyLaTeX::layoutNode(MyNode *item, QVector<MyNode *> *items, int i)
         MyNode *arg = itemAt(items, i + 1);
         if (!arg)
             return i + 1;
+        // A negated command takes its own arguments too: left to the list, they
+        // would be laid out again, and every further level of nesting would double that.
+        int next = i + 2;
         if (isCommandItem(arg)) {
             MyLaTeXTag *ar = newRecord(arg, s);
             ar->mode = LaTeXMode::Command;
             ar->dx = r->dx;
-            layoutNode(arg, items, i + 1); // consumes one item whatever the negated command takes
+            next = qMax(next, layoutNode(arg, items, i + 1));
         } else {
             layout(arg, s);
             if (MyLaTeXTag *ar = recordOf(arg))
@@ -419,7 +422,7 @@ int MyLaTeX::layoutNode(MyNode *item, QVector<MyNode *> *items, int i)
             r->below = ar->below;
         }
         r->dy = 0;
-        return i + 2;
+        return next;
     }
     // a glyph command, or a name the vocabulary lacks: an empty glyph of width 0
     const auto glyph = glyphTable().constFind(name);

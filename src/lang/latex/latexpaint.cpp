@@ -60,8 +60,10 @@ void MyLaTeX::paint(QPainter *painter, MyNode *node, float x, float y)
         return;
     }
 
-    if (isCommandItem(node)) {
-        // the argument of another command, painted outside its list's loop
+    if (isCommandItem(node) && r->mode == LaTeXMode::Command) {
+        // the argument of another command, painted outside its list's loop. One laid
+        // out as a plain item has no command size: its own arguments were laid out
+        // by the list, which paints them, so it paints nothing beyond its name.
         QVector<MyNode *> *siblings = nodeChildren(node->parent);
         paintCommand(painter, node, siblings, siblings ? siblings->indexOf(node) : 0, x, y);
     } else if (isItem(node)) {
@@ -192,13 +194,14 @@ int MyLaTeX::paintCommand(QPainter *painter, MyNode *item, QVector<MyNode *> *it
     int painted = 0;
     MyNode *arg = itemAt(items, i + 1);
     if (name == QLatin1String("\\not") && arg) {
+        // a negated command's own arguments were taken with it
         if (isCommandItem(arg))
-            paintCommand(painter, arg, items, i + 1, x, y);
+            painted = qMax(0, paintCommand(painter, arg, items, i + 1, x, y));
         else
             paint(painter, arg, x, y);
         MyLaTeXTag *ar = recordOf(arg);
         glyphX = r->dx + (ar ? ar->width : 0) * 0.5f;
-        painted = 1;
+        painted += 1;
     }
     painter->setFont(*textFont(r->italic, r->scale));
     const float baseline = Y + (ascent(r->scale) - descent(r->scale)) * 0.5f;

@@ -151,8 +151,9 @@ public:
     // chain takes no quadratic time.
     static const int maxCommandChain = 64;
     // How deeply layout, painting and walks may recurse; deeper nodes are left
-    // alone. Trees the parser accepts stay well within it.
-    static const int maxDepth = 3000;
+    // alone. A tree the parser accepts takes fewer levels here than nesting
+    // steps there, so only chains of commands inside deep nesting reach it.
+    static const int maxDepth = MyParser::maxNesting;
 
 private:
     class Nested;

@@ -395,9 +395,13 @@ private slots:
             QCOMPARE(rec(f->item(0))->dy, 0.0f);
         }
         {
-            // one item only, whatever the negated command takes
-            auto f = laid("\\not\\frac{a}{b}");
-            QCOMPARE(layoutCommand(*f, 0), 2);
+            // a negated command takes its arguments with it, placed once
+            auto f = laid("\\not\\frac{a}{b}c");
+            MyLaTeXTag *frac = rec(f->item(1));
+            QCOMPARE(rec(f->item(0))->width, frac->width);
+            QCOMPARE(rec(f->item(2))->dy, -rec(f->item(2))->below);
+            QCOMPARE(rec(f->item(4))->dx, frac->width);
+            QCOMPARE(layoutCommand(*f, 0), 4);
         }
         auto g = laid("\\not");
         QCOMPARE(rec(g->item(0))->width, 0.0f);
