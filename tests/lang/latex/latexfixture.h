@@ -40,6 +40,15 @@ struct Formula {
     std::unique_ptr<ParseResult> result;
 };
 
+// A parse laid out at the scale (when it parsed).
+inline std::unique_ptr<Formula> laidOut(MyLaTeX *latex, const QString &text, float scale = 1.0f)
+{
+    std::unique_ptr<Formula> f(new Formula(latex, text));
+    if (f->ok())
+        latex->layout(f->root(), scale);
+    return f;
+}
+
 inline MyNode *child(MyNode *n, int i) { return nodeChildren(n)->at(i); }
 
 inline MyLaTeXTag *rec(MyNode *n) { return MyLaTeX::recordOf(n); }

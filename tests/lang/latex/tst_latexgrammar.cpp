@@ -1,8 +1,7 @@
 // The LaTeX grammar: which texts parse into which trees, the keyword set, the
-// item predicates, and what a parse costs when the input is hostile.
+// item predicates, and nesting past the parser's bound.
 #include "latexfixture.h"
 
-#include <QRandomGenerator>
 #include <QtTest>
 
 using namespace fixture;
@@ -191,29 +190,6 @@ private slots:
         Formula g(latex.get(), "{x}");
         QVERIFY(g.ok());
         QVERIFY(!latex->parser->nestingExceeded());
-    }
-
-    void randomTextNeverBreaksTheParse()
-    {
-        // fragments that make and break every construct; a parse either fails
-        // with no tree or ends inside the text
-        const QStringList pieces{"x", "2", "+", "^", "_", "{", "}", "&", "\\\\", "\\frac", "\\sqrt", "[", "]",
-                                 "\\left", "\\right", "(", ")", ".", "|", "\\{", "\\}", "\\begin", "\\end",
-                                 "{pmatrix}", "{array}", "{cases}", "\\not", "\\mathrm", " ", "//", "/*", "\\"};
-        QRandomGenerator random(25);
-        for (int round = 0; round < 400; ++round) {
-            QString text;
-            const int count = random.bounded(1, 30);
-            for (int k = 0; k < count; ++k)
-                text += pieces.at(random.bounded(pieces.size()));
-            Formula f(latex.get(), text);
-            if (f.ok()) {
-                QVERIFY2(f.root() && !f.items().isEmpty(), qPrintable(text));
-                QVERIFY2(f.result->end <= text.size(), qPrintable(text));
-            } else {
-                QVERIFY2(!f.root(), qPrintable(text));
-            }
-        }
     }
 };
 

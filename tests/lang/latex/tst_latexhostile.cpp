@@ -90,7 +90,8 @@ private slots:
             "&",      "\\\\",   "\\frac",    "\\sqrt", "[",          "]",        "\\left(",     "\\right)",
             "\\left\\{", "\\right.", "\\left|", "\\right\\|", "\\begin{pmatrix}", "\\end{pmatrix}",
             "\\begin{array}{c*}", "\\end{array}", "\\not", "\\mathrm", "\\mathbb", "\\alpha", "\\quad",
-            "\\cdot", "\\times", "\\div", "\\foo", "\\", " ", "(", ")", "|"};
+            "\\cdot", "\\times", "\\div", "\\foo", "\\", " ", "(", ")", "|", "\\begin", "\\end", "{cases}",
+            "\\right", "//", "/*", "."};
         QRandomGenerator random(2025);
         int parsed = 0;
         for (int round = 0; round < 300; ++round) {
@@ -99,10 +100,12 @@ private slots:
             for (int k = 0; k < count; ++k)
                 text += pieces.at(random.bounded(pieces.size()));
             Formula f(latex.get(), text);
+            // a parse fails with no tree or ends inside the text
             if (!f.ok()) {
                 QVERIFY2(!f.root(), qPrintable(text));
                 continue;
             }
+            QVERIFY2(!f.items().isEmpty() && f.result->end <= text.size(), qPrintable(text));
             ++parsed;
             exercise(f.root(), random, true);
             if (QTest::currentTestFailed())

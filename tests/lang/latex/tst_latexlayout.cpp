@@ -58,14 +58,7 @@ class TestLaTeXLayout : public QObject {
     std::unique_ptr<MyLaTeX> latex = newLaTeX();
     Metrics m;
 
-    // Parses and lays out at the scale.
-    std::unique_ptr<Formula> laid(const QString &text, float scale = 1.0f)
-    {
-        std::unique_ptr<Formula> f(new Formula(latex.get(), text));
-        if (f->ok())
-            latex->layout(f->root(), scale);
-        return f;
-    }
+    std::unique_ptr<Formula> laid(const QString &text) { return laidOut(latex.get(), text); }
 
     // Lays out the command item at i on its own, from a fresh record as the list does.
     int layoutCommand(Formula &f, int i)

@@ -86,13 +86,7 @@ class TestLaTeXPaint : public QObject {
     Q_OBJECT
     std::unique_ptr<MyLaTeX> latex = newLaTeX();
 
-    std::unique_ptr<Formula> laid(const QString &text)
-    {
-        std::unique_ptr<Formula> f(new Formula(latex.get(), text));
-        if (f->ok())
-            latex->layout(f->root(), 1.0f);
-        return f;
-    }
+    std::unique_ptr<Formula> laid(const QString &text) { return laidOut(latex.get(), text); }
 
     QImage painted(MyNode *root)
     {

@@ -48,13 +48,7 @@ class TestLaTeXWalk : public QObject {
     Q_OBJECT
     std::unique_ptr<MyLaTeX> latex = newLaTeX();
 
-    std::unique_ptr<Formula> laid(const QString &text)
-    {
-        std::unique_ptr<Formula> f(new Formula(latex.get(), text));
-        if (f->ok())
-            latex->layout(f->root(), 1.0f);
-        return f;
-    }
+    std::unique_ptr<Formula> laid(const QString &text) { return laidOut(latex.get(), text); }
 
     // Walks with listeners on all four points; stopAt ends the walk there.
     QStringList visits(MyNode *root, MyNode *stopAt = nullptr, QList<int> *roman = nullptr,
