@@ -33,6 +33,7 @@ void MyLaTeX::walk(WalkContext *context, MyNode *node, float x, float y)
     const float X = x + r->dx;
     const float Y = y + r->offsetY();
     if (node->kind == MyNodeKind::List) {
+        const Nested scope(this, Nested::List);
         QVector<MyNode *> *items = nodeChildren(node);
         for (int i = 0; i < items->size(); ++i) {
             walk(context, items->at(i), X, Y);

@@ -146,9 +146,9 @@ public:
     int romanDepth = 0;
     int blackboardDepth = 0;
 
-    // How many commands may hand their argument on to the next command in one
-    // list ("\not\not\not..."); further ones are left alone, so that a long
-    // chain takes no quadratic time.
+    // How many commands of one list may in turn take the next command as their
+    // argument ("\not\not\not..."); each holds a level of the stack, and
+    // further ones are left alone.
     static const int maxCommandChain = 64;
     // How deeply layout, painting and walks may recurse; deeper nodes are left
     // alone. A tree the parser accepts takes fewer levels here than nesting
