@@ -129,7 +129,8 @@ void MyLaTeX::layout(MyNode *node, float scale)
             MyNode *base = childAt(node, 1);
             layout(base, scale * 0.5f);
             copySize(r, recordOf(base));
-            r->mode = leafText(childAt(node, 0)) == QLatin1String("^") ? LaTeXMode::Superscript : LaTeXMode::Subscript;
+            const bool raised = leafText(childAt(node, 0)) == QLatin1String("^");
+            r->mode = raised ? LaTeXMode::Superscript : LaTeXMode::Subscript;
         }
     } else if (node->rule == rBracketUnit || node->rule == rBEUnit) {
         // an environment is a table of its content whatever its name
