@@ -27,23 +27,22 @@ OxSymPyNode::~OxSymPyNode()
 
 OxSymPyNode *OxSymPyNode::child(int index) { return children.at(index); }
 
-NodeList OxSymPyNode::childrenByRule(const QString &rule)
+namespace {
+
+NodeList childrenWhere(const QVector<OxSymPyNode *> &children, QString OxSymPyNode::*field, const QString &value)
 {
     NodeList out;
     for (OxSymPyNode *c : children)
-        if (c->rule == rule)
+        if (c->*field == value)
             out.append(c);
     return out;
 }
 
-NodeList OxSymPyNode::childrenByKey(const QString &key)
-{
-    NodeList out;
-    for (OxSymPyNode *c : children)
-        if (c->key == key)
-            out.append(c);
-    return out;
-}
+} // namespace
+
+NodeList OxSymPyNode::childrenByRule(const QString &rule) { return childrenWhere(children, &OxSymPyNode::rule, rule); }
+
+NodeList OxSymPyNode::childrenByKey(const QString &key) { return childrenWhere(children, &OxSymPyNode::key, key); }
 
 int OxSymPyNode::childCount() { return children.size(); }
 

@@ -1,5 +1,6 @@
 // The formula parser remembers rule outcomes within one parse; it must accept
 // exactly the texts the plain token parser accepts and build the same trees.
+#include "formulatexts.h"
 #include "lang/formula/formulaparser.h"
 #include "lang/formula/oxsympyml.h"
 #include "lang/parser/grammarfixture.h"
@@ -95,13 +96,8 @@ void TestFormulaParser::sameOutcomeAsThePlainParser_data()
     // Random texts over the notation's characters, shallow enough for the plain parser.
     const QString alphabet = "xyT1 0.5+-*/^()[],;:=<>.@sinlogMatrix";
     QRandomGenerator random(2610);
-    for (int i = 0; i < 150; ++i) {
-        QString s;
-        const int n = random.bounded(1, 16);
-        for (int k = 0; k < n; ++k)
-            s += alphabet.at(random.bounded(alphabet.size()));
-        QTest::newRow(qPrintable(QString("random %1").arg(i))) << s;
-    }
+    for (int i = 0; i < 150; ++i)
+        QTest::newRow(qPrintable(QString("random %1").arg(i))) << randomText(random, alphabet, 15);
 }
 
 void TestFormulaParser::sameOutcomeAsThePlainParser()

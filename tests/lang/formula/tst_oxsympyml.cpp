@@ -1,5 +1,6 @@
 // The formula notation: which texts it accepts, the token order, the node trees
 // and display texts the rule actions build, and the entry points.
+#include "formulatexts.h"
 #include "lang/formula/oxsympyml.h"
 
 #include <QRandomGenerator>
@@ -71,6 +72,7 @@ private slots:
     void matchesNodeComparesSymPyTexts();
     void transformRebuildsStatements_data();
     void transformRebuildsStatements();
+    void numPyTextOfExpressions();
     void entryPointsOnFailure_data();
     void entryPointsOnFailure();
     void parseTreeBelongsToTheCaller();
@@ -421,6 +423,12 @@ void TestOxSymPyML::transformRebuildsStatements()
         QVERIFY(given.isEmpty()); // a text that does not parse never reaches fn
 }
 
+void TestOxSymPyML::numPyTextOfExpressions()
+{
+    QCOMPARE(language()->numPyText("2*pi + x", false), QString("2*np.pi+x"));
+    QCOMPARE(language()->numPyText("f(x) == -y**2", true), QString("f(x) == -y**2"));
+}
+
 void TestOxSymPyML::entryPointsOnFailure_data()
 {
     QTest::addColumn<QString>("text");
@@ -465,10 +473,7 @@ void TestOxSymPyML::malformedTextsFailCleanly()
     const QString alphabet = "xyT1 0.5e+-*/^()[]{},;:=<>!'\"@._ \n/sinlogMatrixdiff";
     QRandomGenerator random(26);
     for (int i = 0; i < 400; ++i) {
-        QString s;
-        const int n = random.bounded(1, 40);
-        for (int k = 0; k < n; ++k)
-            s += alphabet.at(random.bounded(alphabet.size()));
+        const QString s = randomText(random, alphabet, 39);
         Tree root(language()->parseTree(s));
         QCOMPARE(root != nullptr, language()->isValid(s));
     }
