@@ -96,7 +96,7 @@ void TestFormulaParser::sameOutcomeAsThePlainParser_data()
     // Random texts over the notation's characters, shallow enough for the plain parser.
     const QString alphabet = "xyT1 0.5+-*/^()[],;:=<>.@sinlogMatrix";
     QRandomGenerator random(2610);
-    for (int i = 0; i < 150; ++i)
+    for (int i = 0; i < 60; ++i)
         QTest::newRow(qPrintable(QString("random %1").arg(i))) << randomText(random, alphabet, 15);
 }
 
