@@ -226,7 +226,9 @@ private slots:
         QCOMPARE(root->items()->count(), 0);
         QCOMPARE(countHeard(*u, twice, OpDelete), 1);
 
-        // A holder that depends on its own owned child.
+        // A holder that depends on its own owned child. What was heard of the freed elements
+        // above goes: a new element may take a freed one's address.
+        u->heard.clear();
         auto *holder = new TLink();
         holder->setUtil(u);
         root->links()->append(holder);
