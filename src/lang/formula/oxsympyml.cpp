@@ -28,16 +28,7 @@ OxSymPyML::OxSymPyML()
     parser = new FormulaParser;
 }
 
-OxSymPyML *OxSymPyML::instance()
-{
-    // Kept for the whole run; stored before its grammar is built.
-    static OxSymPyML *language = nullptr;
-    if (!language) {
-        language = new OxSymPyML;
-        language->init();
-    }
-    return language;
-}
+OxSymPyML *OxSymPyML::instance() { return svg::languageInstance<OxSymPyML>(); }
 
 void OxSymPyML::init()
 {

@@ -6,6 +6,7 @@
 
 #include "lang/formula/oxsympynode.h"
 #include "lang/parser/oxbase.h"
+#include "lang/svg/oxsvglanguage.h"
 
 #include <QObject>
 #include <QString>
@@ -56,6 +57,7 @@ public:
 
 private:
     OxSymPyML();
+    template <typename Language> friend Language *svg::languageInstance();
 };
 
 // Maps the statement structure of a parsed text and hands every expression's

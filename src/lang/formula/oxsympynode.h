@@ -8,6 +8,10 @@
 #include <QVector>
 #include <functional>
 
+namespace com { namespace vorlen { namespace pinwell { namespace doc {
+class ShapeRef;
+}}}} // namespace com::vorlen::pinwell::doc
+
 namespace com { namespace vorlen { namespace lang { namespace parser {
 
 class OxSymPyNode;
@@ -54,7 +58,7 @@ public:
     // The trimmed SymPy text of the subtree.
     virtual QString text();
 
-    QObject *sourceElement = nullptr; // the shape reference parsed from; borrowed
+    pinwell::doc::ShapeRef *sourceElement = nullptr; // the shape reference parsed from; borrowed
     OxSymPyNode *parentNode = nullptr;
     QString rule;
     QString key;
