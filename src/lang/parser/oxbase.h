@@ -123,18 +123,6 @@ public:
     ResultDeleter resultDeleter;
 };
 
-// The process-wide instance of a language, built on first use and never freed.
-// No table of shared objects exists yet to keep it in, so each language keeps its own.
-template <typename Language> Language *languageInstance()
-{
-    static Language *language = nullptr;
-    if (!language) {
-        language = new Language;
-        language->init();
-    }
-    return language;
-}
-
 // Element-list builders. Each returns a new list of new elements, except the
 // elements taken from the argument, which are shared.
 QVector<RuleElement *> *letterRanges();

@@ -18,6 +18,18 @@ RuleElement *svgNumberElement(OxSharedClasses *language);
 // Frees a parse result: every object in the list, then the list.
 void deleteParseResult(QList<QObject *> *result);
 
+// The process-wide instance of a language, built on first use and never freed.
+// No table of shared objects exists yet to keep it in, so each language keeps its own.
+template <typename Language> Language *languageInstance()
+{
+    static Language *language = nullptr;
+    if (!language) {
+        language = new Language;
+        language->init();
+    }
+    return language;
+}
+
 class OxSvgLanguage : public OxBase {
 public:
     ~OxSvgLanguage() override;

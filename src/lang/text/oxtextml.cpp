@@ -2,6 +2,7 @@
 
 #include "docmodel/config/configutil.h"
 #include "docmodel/diagram/singledocutil.h"
+#include "lang/svg/oxsvglanguage.h"
 #include "lang/text/markupgrammar.h"
 
 namespace com { namespace vorlen { namespace lang { namespace parser {
@@ -145,7 +146,7 @@ OxTextParse::~OxTextParse()
 
 OxTextML::OxTextML() = default;
 
-OxTextML *OxTextML::instance() { return languageInstance<OxTextML>(); }
+OxTextML *OxTextML::instance() { return svg::languageInstance<OxTextML>(); }
 
 RuleElement *OxTextML::repeatRef(QString name) { return markupRepeatRef(this, name); }
 

@@ -1,5 +1,6 @@
 #include "lang/text/oxtextword.h"
 
+#include "lang/svg/oxsvglanguage.h"
 #include "lang/text/markupgrammar.h"
 
 namespace com { namespace vorlen { namespace lang { namespace parser {
@@ -246,7 +247,7 @@ void walkDecorations(OxSourceDecorate *record, DecorationVisitor visitor)
 
 OxTextWord::OxTextWord() = default;
 
-OxTextWord *OxTextWord::instance() { return languageInstance<OxTextWord>(); }
+OxTextWord *OxTextWord::instance() { return svg::languageInstance<OxTextWord>(); }
 
 const QVector<QString> &OxTextWord::propertyNames()
 {
