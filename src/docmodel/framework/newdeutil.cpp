@@ -139,6 +139,7 @@ void NewDeUtil::discardElements(serialize::SerializeContext *c)
     c->clear();
     c->clearById();
     c->unwrittenList.clear();
+    c->inlineTargetIds.clear();
 }
 
 QJsonObject NewDeUtil::referenceJson(int id)
