@@ -1,8 +1,9 @@
 // What the character parser and the token parser share: their results, the
 // repeat modes, the rule-stack lookup, the nesting bound and the element loops
 // (repeat, ordered choice, sequence) over either kind of input position. Only
-// the two parsers include this; the names live in their own namespace so that they
-// do not meet the local helpers of other files.
+// the two parsers and the grammar compiler (for the nesting bound) include this;
+// the names live in their own namespace so that they do not meet the local
+// helpers of other files.
 #pragma once
 
 #include "lang/parser/mynode.h"
@@ -59,7 +60,8 @@ ParseResult *leafMatched(Rules *rules, Node *(*make)(NamedRule *, QString, int),
 // the alternatives above do not retry the same depth again and again.
 class NestingLevel {
 public:
-    NestingLevel(int &depth, bool &tooDeep) : depth_(depth), entered_(depth < MyParser::maxNesting)
+    NestingLevel(int &depth, bool &tooDeep, int bound = MyParser::maxNesting)
+        : depth_(depth), entered_(depth < bound)
     {
         if (entered_)
             ++depth_;

@@ -2,6 +2,7 @@
 
 #include "lang/parser/funclang.h"
 #include "lang/parser/myparser.h"
+#include "lang/parser/parsecommon.h"
 
 namespace com { namespace vorlen { namespace lang { namespace parser {
 
@@ -222,7 +223,10 @@ void RuleLang::buildMetaGrammar()
             ruleDefinitions.append(node);
     });
     // The collected nodes belong to the tree the next parse deletes.
-    beforeParse = [this](QString) { ruleDefinitions.clear(); };
+    beforeParse = [this](QString) {
+        ruleDefinitions.clear();
+        definitionsByName_.clear();
+    };
 }
 
 FuncLang *RuleLang::createFuncLang(QString grammarText)
@@ -236,10 +240,39 @@ FuncLang *RuleLang::createFuncLang(QString grammarText)
 NamedRule *RuleLang::compileGrammar(QString grammarText)
 {
     parse(QString(), grammarText);
+    nesting_ = 0;
+    tooDeep_ = false;
     if (ruleDefinitions.isEmpty())
         return nullptr;
     Compiled compiled;
-    return compileRule(ruleDefinitions.first(), compiled);
+    NamedRule *start = compileRule(ruleDefinitions.first(), compiled);
+    if (tooDeep_) {
+        discardCompiled(compiled);
+        return nullptr;
+    }
+    return start;
+}
+
+MyNode *RuleLang::definitionOf(const QString &name)
+{
+    // Indexed once per parsed grammar: a grammar of many rules compiles each reference in
+    // constant time.
+    if (definitionsByName_.isEmpty()) {
+        for (MyNode *def : qAsConst(ruleDefinitions)) {
+            const QString defined = nodeText(findFirst(def, QStringLiteral("ruleName")));
+            if (!definitionsByName_.contains(defined))
+                definitionsByName_.insert(defined, def);
+        }
+    }
+    return definitionsByName_.value(name, nullptr);
+}
+
+void RuleLang::discardCompiled(const Compiled &compiled)
+{
+    QSet<RuleElement *> own;
+    for (NamedRule *rule : compiled)
+        collectRuleGraph(rule, own, sharedElements.get());
+    qDeleteAll(own);
 }
 
 NamedRule *RuleLang::compileRule(MyNode *node, Compiled &compiled)
@@ -273,6 +306,11 @@ TheSeq *RuleLang::compileDefinitions(MyNode *node, Compiled &compiled)
 TheSeq *RuleLang::compileDefinition(MyNode *node, Compiled &compiled)
 {
     auto *result = new TheSeq(Once);
+    // Past the bound the compile is refused: nothing more is compiled, and what was built
+    // stays attached so that it can be freed from the rules.
+    const common::NestingLevel level(nesting_, tooDeep_, maxNesting);
+    if (tooDeep_ || !level.entered())
+        return result;
     MyNode *first = firstChild(node);
     if (!first || node->kind != 5)
         return result;
@@ -284,12 +322,8 @@ TheSeq *RuleLang::compileDefinition(MyNode *node, Compiled &compiled)
         const QString ref = nodeText(first);
         RuleElement *found = compiled.value(ref, nullptr);
         if (!found) {
-            for (MyNode *def : qAsConst(ruleDefinitions)) {
-                if (nodeText(findFirst(def, QStringLiteral("ruleName"))) == ref) {
-                    found = compileRule(def, compiled);
-                    break;
-                }
-            }
+            if (MyNode *def = definitionOf(ref))
+                found = compileRule(def, compiled);
         }
         if (!found)
             found = builtins.value(ref, nullptr);
