@@ -12,9 +12,9 @@ const QString kExprList = QStringLiteral("exprList");
 
 QVector<MyNode *> childrenOf(MyNode *node)
 {
-    if (node && node->kind == 4)
+    if (node && node->kind == MyNodeKind::List)
         return *static_cast<ListNode *>(node)->children;
-    if (node && node->kind == 5)
+    if (node && node->kind == MyNodeKind::Combined)
         return *static_cast<CombinedNode *>(node)->children;
     return {};
 }
@@ -27,9 +27,9 @@ MyNode *childAt(MyNode *node, int i)
 
 QString nodeText(MyNode *node)
 {
-    if (node && node->kind == 1)
+    if (node && node->kind == MyNodeKind::Symbol)
         return static_cast<SymbolNode *>(node)->text;
-    if (node && node->kind == 3)
+    if (node && node->kind == MyNodeKind::Text)
         return static_cast<TextNode *>(node)->text;
     return QString();
 }
@@ -39,13 +39,13 @@ QString nodeText(MyNode *node)
 QVector<MyNode *> features(MyNode *node, const QString &name)
 {
     QVector<MyNode *> out;
-    if (!node || node->kind != 5)
+    if (!node || node->kind != MyNodeKind::Combined)
         return out;
     QVector<MyNode *> *found = static_cast<CombinedNode *>(node)->findByRule(name);
     for (MyNode *f : qAsConst(*found)) {
         bool nested = false;
         for (MyNode *p = f->parent; p && p != node; p = p->parent) {
-            if (p->kind == 4 && p->ruleName == kExprList) {
+            if (p->kind == MyNodeKind::List && p->ruleName == kExprList) {
                 nested = true;
                 break;
             }
@@ -71,7 +71,7 @@ QString featureText(MyNode *node, const QString &name)
 
 QString ruleOf(MyNode *node)
 {
-    if (node->element && node->element->kind == 10)
+    if (node->element && node->element->kind == RuleElementKind::NamedRule)
         return static_cast<NamedRule *>(node->element)->name;
     return QString();
 }
@@ -80,10 +80,10 @@ QString ruleOf(MyNode *node)
 bool startsWithKeyword(MyNode *node, int childCount, const char *word)
 {
     const QVector<MyNode *> c = childrenOf(node);
-    if (c.size() != childCount || c.first()->kind != 5)
+    if (c.size() != childCount || c.first()->kind != MyNodeKind::Combined)
         return false;
     MyNode *k = childAt(c.first(), 0);
-    return k && k->kind == 1 && static_cast<SymbolNode *>(k)->text == QLatin1String(word);
+    return k && k->kind == MyNodeKind::Symbol && static_cast<SymbolNode *>(k)->text == QLatin1String(word);
 }
 
 bool validIndex(int i, int size) { return i >= 0 && i < size; }
@@ -672,7 +672,7 @@ void FuncLang::evalBlock(MyNode *body)
 {
     scopes->append(new BlockVars());
     MyNode *statements = childAt(childAt(body, 1), 0);
-    if (statements && statements->kind == 4) {
+    if (statements && statements->kind == MyNodeKind::List) {
         const QVector<MyNode *> list = childrenOf(statements);
         for (MyNode *s : list) {
             evalExpr(s);
@@ -741,7 +741,7 @@ void FuncLang::evalExpr(MyNode *node)
     }
 
     const QString &kind = node->ruleName;
-    if (node->kind == 3) {
+    if (node->kind == MyNodeKind::Text) {
         const QString text = static_cast<TextNode *>(node)->text;
         if (kind == QLatin1String("STRING") || kind == QLatin1String("CHAR")) {
             const QString resolved = unescapeString(text);
@@ -765,7 +765,7 @@ void FuncLang::evalExpr(MyNode *node)
         }
     }
 
-    if (node->kind == 5) {
+    if (node->kind == MyNodeKind::Combined) {
         if (MyNode *op = feature(node, QStringLiteral("operator"))) {
             evalCall(node, op);
             return;
@@ -775,11 +775,11 @@ void FuncLang::evalExpr(MyNode *node)
             return;
         }
     }
-    if (node->kind == 4) {
+    if (node->kind == MyNodeKind::List) {
         evalExpr(childAt(node, 0));
         return;
     }
-    if (node->kind != 5)
+    if (node->kind != MyNodeKind::Combined)
         return;
 
     if (startsWithKeyword(node, 2, "var")) {

@@ -155,7 +155,6 @@ void ruleGraphSuccessors(RuleElement *e, QVector<RuleElement *> &out)
         out.append(static_cast<Text *>(e)->element);
         break;
     case RuleElementKind::NamedRule:
-        // a bare RuleElement shares the kind number; only a real rule has a body
         if (auto *r = dynamic_cast<NamedRule *>(e))
             out.append(r->body);
         break;

@@ -15,6 +15,8 @@ class OxBaseCbObj;
 
 struct RuleElementKind {
     enum : int {
+        // a bare RuleElement: none of the classes below, so no parser takes it for one
+        Bare = 0,
         Ch = 1,
         Chl = 2,
         Chr = 3,
@@ -26,8 +28,6 @@ struct RuleElementKind {
         TheSeq = 9,
         NamedRule = 10,
         NamedRuleRef = 11,
-        // a bare RuleElement
-        Bare = 10,
     };
 };
 

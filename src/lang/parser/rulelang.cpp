@@ -8,7 +8,11 @@ namespace com { namespace vorlen { namespace lang { namespace parser {
 
 namespace {
 
-enum Repeat { Any = 1, Once = 2, Some = 3, Maybe = 4 };
+// The repeat modes under the marks that write them in a grammar (*, none, +, ?).
+constexpr int Any = RepeatMode::ZeroOrMore;
+constexpr int Once = RepeatMode::Once;
+constexpr int Some = RepeatMode::OneOrMore;
+constexpr int Maybe = RepeatMode::Optional;
 
 QVector<RuleElement *> *list(std::initializer_list<RuleElement *> items)
 {
@@ -44,11 +48,11 @@ RuleElement *opName(const char *op)
 
 MyNode *firstChild(MyNode *node)
 {
-    if (node && node->kind == 5) {
+    if (node && node->kind == MyNodeKind::Combined) {
         auto *c = static_cast<CombinedNode *>(node)->children;
         if (!c->isEmpty())
             return c->first();
-    } else if (node && node->kind == 4) {
+    } else if (node && node->kind == MyNodeKind::List) {
         auto *c = static_cast<ListNode *>(node)->children;
         if (!c->isEmpty())
             return c->first();
@@ -58,7 +62,7 @@ MyNode *firstChild(MyNode *node)
 
 MyNode *childAt(MyNode *node, int i)
 {
-    if (!node || node->kind != 5)
+    if (!node || node->kind != MyNodeKind::Combined)
         return nullptr;
     auto *c = static_cast<CombinedNode *>(node)->children;
     return i < c->size() ? c->at(i) : nullptr;
@@ -67,7 +71,7 @@ MyNode *childAt(MyNode *node, int i)
 QVector<MyNode *> find(MyNode *node, const QString &name)
 {
     QVector<MyNode *> out;
-    if (node && node->kind == 5) {
+    if (node && node->kind == MyNodeKind::Combined) {
         QVector<MyNode *> *found = static_cast<CombinedNode *>(node)->findByRule(name);
         out = *found;
         delete found;
@@ -85,9 +89,9 @@ QString nodeText(MyNode *node)
 {
     if (!node)
         return QString();
-    if (node->kind == 1)
+    if (node->kind == MyNodeKind::Symbol)
         return static_cast<SymbolNode *>(node)->text;
-    if (node->kind == 3)
+    if (node->kind == MyNodeKind::Text)
         return static_cast<TextNode *>(node)->text;
     return QString();
 }
@@ -219,7 +223,7 @@ void RuleLang::buildMetaGrammar()
     // Collects rule definitions: the definition itself and the repetition item
     // that holds it both lead to a "ruleName" node.
     visitors.append([this](QString, MyNode *node) {
-        if (node->kind == 5 && !find(node, QStringLiteral("ruleName")).isEmpty())
+        if (node->kind == MyNodeKind::Combined && !find(node, QStringLiteral("ruleName")).isEmpty())
             ruleDefinitions.append(node);
     });
     // The collected nodes belong to the tree the next parse deletes.
@@ -312,7 +316,7 @@ TheSeq *RuleLang::compileDefinition(MyNode *node, Compiled &compiled)
     if (tooDeep_ || !level.entered())
         return result;
     MyNode *first = firstChild(node);
-    if (!first || node->kind != 5)
+    if (!first || node->kind != MyNodeKind::Combined)
         return result;
 
     const QString kindName = first->ruleName;
@@ -338,7 +342,7 @@ TheSeq *RuleLang::compileDefinition(MyNode *node, Compiled &compiled)
     }
 
     MyNode *mark = childAt(node, 1);
-    if (mark && mark->kind == 1) {
+    if (mark && mark->kind == MyNodeKind::Symbol) {
         const QString m = static_cast<SymbolNode *>(mark)->text;
         if (m == QLatin1String("*"))
             result->repeat = Any;
