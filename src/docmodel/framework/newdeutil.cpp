@@ -127,7 +127,7 @@ void NewDeUtil::discardElements(serialize::SerializeContext *c)
     QList<QPointer<NewDocumentElement>> roots;
     QVector<int> *ids = c->ids();
     for (int id : *ids) {
-        auto *e = dynamic_cast<NewDocumentElement *>(c->objectOf(id));
+        auto *e = as<NewDocumentElement>(c, id);
         if (e && e->kind() == KindOwner && !e->owner())
             roots.append(e);
     }
@@ -146,7 +146,7 @@ QJsonObject NewDeUtil::referenceJson(int id)
 {
     QJsonObject json;
     json.insert(QStringLiteral("oid"), id);
-    auto *e = dynamic_cast<NewDocumentElement *>(context->objectOf(id));
+    auto *e = as<NewDocumentElement>(context, id);
     if (e)
         json.insert(QStringLiteral("type"), e->typeName());
     return json;

@@ -69,10 +69,7 @@ NewDocumentElement *holderOf(NewDocumentElement *e)
     return h;
 }
 
-NewDocumentElement *registered(SerializeContext *c, int id)
-{
-    return dynamic_cast<NewDocumentElement *>(c->objectOf(id));
-}
+NewDocumentElement *registered(SerializeContext *c, int id) { return as<NewDocumentElement>(c, id); }
 
 // The registered owner element under id, or null (ids of properties and containers that a
 // shared context may hold do not count).

@@ -284,6 +284,8 @@ private slots:
         QTest::newRow("chain at the bound") << chain(RuleLang::maxNesting) << RuleLang::maxNesting;
         QTest::newRow("chain past the bound") << chain(RuleLang::maxNesting + 1) << 0;
         QTest::newRow("3 rules in 100 parentheses each") << nested(3, 100) << 4;
+        // compiles, and a script under it recurses without consuming until the parser's bound
+        QTest::newRow("left-recursive rule") << "E: (E) | INT;" << 2;
     }
     void deepGrammars()
     {
