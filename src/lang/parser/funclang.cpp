@@ -1,6 +1,7 @@
 #include "lang/parser/funclang.h"
 
 #include "lang/parser/myparser.h"
+#include "lang/parser/stackuse.h"
 
 #include <limits>
 
@@ -175,7 +176,7 @@ void FuncLang::loadProgram()
     breakFlag = false;
     memberNameMode = false;
     aborted_ = false;
-    stackBase_ = reinterpret_cast<quintptr>(__builtin_frame_address(0));
+    stackBase_ = PW_STACK_FRAME();
 
     auto *globals = new QMap<QString, DataUnit *>();
     for (MyNode *g : qAsConst(*collections.value(QStringLiteral("globalVar"))))
@@ -690,9 +691,7 @@ bool FuncLang::enterNesting()
     if (aborted_)
         return false;
     if (stackBase_) {
-        const quintptr here = reinterpret_cast<quintptr>(__builtin_frame_address(0));
-        const quintptr used = stackBase_ > here ? stackBase_ - here : here - stackBase_;
-        if (used > stackBudget) {
+        if (stackUsed(stackBase_, PW_STACK_FRAME()) > stackBudget) {
             aborted_ = true;
             return false;
         }

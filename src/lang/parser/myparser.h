@@ -48,9 +48,9 @@ public:
     // How deeply elements may nest in one parse (rule, reference, choice and
     // sequence levels together). Deeper input (thousands of nested brackets,
     // runaway left recursion) fails the whole parse instead of exhausting the
-    // stack. One level costs about half a kilobyte of stack in a sanitizer
-    // build, so a parse stays near 2 MiB, and the walks over its tree (actions,
-    // layout) keep room within an 8 MiB stack.
+    // stack. One level costs about 0.4 KiB of stack optimised and 1.3 KiB in a
+    // sanitizer build; a build with larger frames meets the stack budget of
+    // the nesting guard first.
     static const int maxNesting = 4000;
     // True when the last parse was refused for nesting too deeply.
     bool nestingExceeded() const { return tooDeep_; }

@@ -9,6 +9,7 @@
 #include "lang/parser/mynode.h"
 #include "lang/parser/myparser.h"
 #include "lang/parser/ruleelement.h"
+#include "lang/parser/stackuse.h"
 
 #include <QString>
 #include <QVector>
@@ -58,11 +59,25 @@ ParseResult *leafMatched(Rules *rules, Node *(*make)(NamedRule *, QString, int),
 // One level of element nesting, held while the level is parsed. At the bound
 // the level is not entered and the whole parse is marked too deep, so that
 // the alternatives above do not retry the same depth again and again.
+// The stack in use below the outermost level is bounded too: the count alone assumes the
+// frame sizes of the builds that are tested (a parse at the count's bound takes about 1.6 MiB
+// optimised and 5.2 MiB with the sanitizers), which an unoptimised build of another compiler
+// exceeds. Within an 8 MiB stack the rest stays for the frames above the parse.
+constexpr quintptr nestingStackBudget = 6 * 1024 * 1024;
+// The frame of the outermost level entered on this thread, from which the stack is measured;
+// 0 while no level is entered.
+inline thread_local quintptr nestingBase = 0;
+
 class NestingLevel {
 public:
-    NestingLevel(int &depth, bool &tooDeep, int bound = MyParser::maxNesting)
-        : depth_(depth), entered_(depth < bound)
+    NestingLevel(int &depth, bool &tooDeep, int bound = MyParser::maxNesting) : depth_(depth)
     {
+        const quintptr here = PW_STACK_FRAME();
+        if (!nestingBase) {
+            nestingBase = here;
+            ownsBase_ = true;
+        }
+        entered_ = depth < bound && stackUsed(nestingBase, here) <= nestingStackBudget;
         if (entered_)
             ++depth_;
         else
@@ -72,6 +87,8 @@ public:
     {
         if (entered_)
             --depth_;
+        if (ownsBase_)
+            nestingBase = 0;
     }
     NestingLevel(const NestingLevel &) = delete;
     NestingLevel &operator=(const NestingLevel &) = delete;
@@ -80,7 +97,8 @@ public:
 
 private:
     int &depth_;
-    const bool entered_;
+    bool entered_ = false;
+    bool ownsBase_ = false;
 };
 
 // Where the two parsers' element loops differ.

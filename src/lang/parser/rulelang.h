@@ -50,7 +50,7 @@ public:
     // How deeply definitions may nest in one compile, counted across groups, assignments and
     // rules compiled where they are first referenced. A deeper grammar fails to compile
     // instead of exhausting the stack. One level costs up to 2 KiB of stack in a sanitizer
-    // build, so a compile stays near 2 MiB, as a parse does.
+    // build, so a compile stays near 2 MiB; the parsers' stack budget holds here too.
     static constexpr int maxNesting = 1000;
     // True when the last compile was refused for nesting too deeply.
     bool nestingExceeded() const { return tooDeep_; }
