@@ -3,6 +3,7 @@
 // Blanks and comments are skipped before every element above character level.
 #pragma once
 
+#include "lang/parser/charmatcher.h"
 #include "lang/parser/mynode.h"
 #include "lang/parser/ruleelement.h"
 
@@ -14,20 +15,13 @@
 
 namespace com { namespace vorlen { namespace lang { namespace parser {
 
-class MyParser : public QObject {
+class MyParser : public CharMatcher {
 public:
     MyParser();
     ~MyParser() override;
 
-    virtual MatchResult *matchChars(CharSeq *seq, int pos, RuleElement *element);
-    virtual MatchResult *matchChOr(CharSeq *seq, int pos, RuleElement *element);
-    virtual MatchResult *matchChSeq(CharSeq *seq, int pos, RuleElement *element);
-    virtual MatchResult *matchChr(CharSeq *seq, int pos, RuleElement *element);
-    virtual MatchResult *matchChl(CharSeq *seq, int pos, RuleElement *element);
-    virtual MatchResult *matchCh(CharSeq *seq, int pos, RuleElement *element);
     virtual NamedRule *currentRule(RuleElement *element);
     virtual int currentRuleValue(RuleElement *element);
-    virtual int skipBlanks(CharSeq *seq, int pos, int end);
     virtual void clearExpected();
     virtual void saveExpected();
     virtual ParseResult *parseRepeat(CharSeq *seq, int pos, RuleElement *element, QSet<QString> *keywords);
@@ -59,10 +53,5 @@ private:
     int nesting_ = 0;
     bool tooDeep_ = false;
 };
-
-// Shared by both parsers: blanks, comments and line continuations.
-int skipBlankText(CharSeq *seq, int pos, int end);
-// Character-level matching, shared by both parsers; fills start with pos.
-MatchResult *matchCharElement(CharSeq *seq, int pos, RuleElement *element);
 
 }}}} // namespace com::vorlen::lang::parser

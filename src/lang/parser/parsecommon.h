@@ -1,9 +1,9 @@
 // What the character parser and the token parser share: their results, the
 // repeat modes, the rule-stack lookup, the nesting bound and the element loops
 // (repeat, ordered choice, sequence) over either kind of input position. Only
-// the two parsers and the grammar compiler (for the nesting bound) include this;
-// the names live in their own namespace so that they do not meet the local
-// helpers of other files.
+// the two parsers, their character matcher and the grammar compiler (for the
+// nesting bound) include this; the names live in their own namespace so that
+// they do not meet the local helpers of other files.
 #pragma once
 
 #include "lang/parser/mynode.h"
@@ -25,12 +25,6 @@ inline MatchResult *matchFail(int pos) { return new MatchResult(false, pos, pos,
 inline bool validRepeat(int repeat) { return repeat >= RepeatMode::ZeroOrMore && repeat <= RepeatMode::Optional; }
 
 inline bool repeats(int repeat) { return repeat == RepeatMode::ZeroOrMore || repeat == RepeatMode::OneOrMore; }
-
-// Character-level matching of element when it is of the given kind only.
-inline MatchResult *matchCharKind(CharSeq *seq, int pos, RuleElement *element, int kind)
-{
-    return element && element->kind == kind ? matchCharElement(seq, pos, element) : matchFail(pos);
-}
 
 // The innermost rule, when element is its body: the rule a node for element belongs to.
 inline NamedRule *ruleOfBody(const QVector<NamedRule *> *ruleStack, RuleElement *element)

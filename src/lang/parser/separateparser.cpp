@@ -79,38 +79,6 @@ SeparateParser::SeparateParser() : tokenElements(new QVector<RuleElement *>) {}
 
 SeparateParser::~SeparateParser() { delete tokenElements; }
 
-MatchResult *SeparateParser::matchChars(CharSeq *seq, int pos, RuleElement *element)
-{
-    return matchCharElement(seq, pos, element);
-}
-
-MatchResult *SeparateParser::matchChOr(CharSeq *seq, int pos, RuleElement *element)
-{
-    return matchCharKind(seq, pos, element, RuleElementKind::ChOr);
-}
-
-MatchResult *SeparateParser::matchChSeq(CharSeq *seq, int pos, RuleElement *element)
-{
-    return matchCharKind(seq, pos, element, RuleElementKind::ChSeq);
-}
-
-MatchResult *SeparateParser::matchChr(CharSeq *seq, int pos, RuleElement *element)
-{
-    return matchCharKind(seq, pos, element, RuleElementKind::Chr);
-}
-
-MatchResult *SeparateParser::matchChl(CharSeq *seq, int pos, RuleElement *element)
-{
-    return matchCharKind(seq, pos, element, RuleElementKind::Chl);
-}
-
-MatchResult *SeparateParser::matchCh(CharSeq *seq, int pos, RuleElement *element)
-{
-    return matchCharKind(seq, pos, element, RuleElementKind::Ch);
-}
-
-int SeparateParser::skipBlanks(CharSeq *seq, int pos, int end) { return skipBlankText(seq, pos, end); }
-
 void SeparateParser::indexKeywords(RuleElement *start)
 {
     tokenElements->clear();
