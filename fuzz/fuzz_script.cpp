@@ -1,0 +1,23 @@
+// Drawing scripts from outside text: parsed, and run unless they hold a loop (an endless loop
+// is not bounded).
+#include <QString>
+
+#include "fuzzinput.h"
+
+#include "lang/parser/funclang.h"
+#include "lang/parser/rulelang.h"
+
+#include <memory>
+
+using namespace com::vorlen::lang::parser;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static RuleLang *compiler = new RuleLang();
+    const QString text = fuzzinput::text(data, size);
+    std::unique_ptr<FuncLang> f(compiler->createFuncLang(myLangGrammar()));
+    f->parse(QString(), text);
+    if (!text.contains(QLatin1String("while"), Qt::CaseInsensitive))
+        f->loadProgram();
+    return 0;
+}
