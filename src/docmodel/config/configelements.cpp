@@ -6,41 +6,15 @@ namespace com { namespace vorlen { namespace pinwell { namespace config {
 
 using namespace ::com::vorlen::doc;
 
-namespace {
-
-const QStringList &enumTexts(const QString &enumName)
+const EnumTable &configEnumTable()
 {
-    static const QStringList drawTool{"None", "DrawLine", "DrawLineSegment", "DrawRect", "DrawEllipse", "DrawBezier"};
-    static const QStringList textMode{"PURE_TEXT", "OX_TEXT"};
-    static const QStringList shapeMLMode{"LATEX", "SYMPY", "SYMPY_EX", "PYTHON"};
-    static const QStringList dblclkAction{"NEW_NOTE", "NEW_SHAPE"};
-    static const QStringList none;
-    if (enumName == QLatin1String("DrawTool"))
-        return drawTool;
-    if (enumName == QLatin1String("TextModeConfig"))
-        return textMode;
-    if (enumName == QLatin1String("ShapeMLMode"))
-        return shapeMLMode;
-    if (enumName == QLatin1String("DblclkAction"))
-        return dblclkAction;
-    return none;
-}
-
-} // namespace
-
-QString configEnumText(const QString &enumName, int value)
-{
-    const QStringList &texts = enumTexts(enumName);
-    return value >= 0 && value < texts.size() ? texts.at(value) : QString();
-}
-
-bool configEnumValue(const QString &enumName, const QString &text, int *value)
-{
-    int i = enumTexts(enumName).indexOf(text);
-    if (i < 0)
-        return false;
-    *value = i;
-    return true;
+    static const EnumTable table{
+        {"DrawTool", {"None", "DrawLine", "DrawLineSegment", "DrawRect", "DrawEllipse", "DrawBezier"}},
+        {"TextModeConfig", {"PURE_TEXT", "OX_TEXT"}},
+        {"ShapeMLMode", {"LATEX", "SYMPY", "SYMPY_EX", "PYTHON"}},
+        {"DblclkAction", {"NEW_NOTE", "NEW_SHAPE"}},
+    };
+    return table;
 }
 
 // --- ConfigProps -------------------------------------------------------------------------
@@ -224,25 +198,6 @@ void Config::init()
 }
 
 ConfigProps *Config::props() const { return static_cast<ConfigProps *>(m_propsBox->content); }
-
-void Config::replaceOwned(NewDeBox *box, NewDeOwner *element)
-{
-    if (!element || box->content == element)
-        return;
-    NewDocumentElement *old = box->content;
-    if (old && old->kind() == KindOwner) {
-        // The box deletes the old element outright: its ids must not outlive it.
-        if (NewDeUtil *u = old->util()) {
-            u->context->removeObj(old);
-            for (NewDeProp *p : static_cast<NewDeOwner *>(old)->propertyList)
-                u->context->removeObj(p);
-        }
-    }
-    box->setContent(element);
-    element->NewDocumentElement::setName(box->key);
-    if (util() && !element->util())
-        element->setUtil(util());
-}
 
 void Config::setProps(ConfigProps *props) { replaceOwned(m_propsBox, props); }
 

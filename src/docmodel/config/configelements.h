@@ -34,11 +34,8 @@ enum class TextModeConfig { PURE_TEXT = 0, OX_TEXT = 1 };
 enum class ShapeMLMode { LATEX = 0, SYMPY = 1, SYMPY_EX = 2, PYTHON = 3 };
 enum class DblclkAction { NEW_NOTE = 0, NEW_SHAPE = 1 };
 
-// The text of an enumerator of one of the four enumerations (named as in the file), or the
-// empty text for another name or a value outside the enumeration.
-QString configEnumText(const QString &enumName, int value);
-// The value whose text equals `text` exactly; false when there is none.
-bool configEnumValue(const QString &enumName, const QString &text, int *value);
+// The texts of the four enumerations, under their names as the file gives them.
+const ::com::vorlen::doc::EnumTable &configEnumTable();
 
 class ConfigDocumentElement : public NewDeOwner {
 public:
@@ -212,10 +209,6 @@ protected:
     NewDeBox *m_recentFileListBox;
     NewDeBox *m_templateFileListBox;
     NewDeBox *m_optionsBox;
-
-private:
-    // Replaces an owned element; the replaced one leaves the util's ids before it is deleted.
-    void replaceOwned(NewDeBox *box, NewDeOwner *element);
 };
 
 }}}} // namespace com::vorlen::pinwell::config

@@ -35,16 +35,12 @@ Config *ConfigUtil::currentConfig()
 
 QString ConfigUtil::enumToString(const QString &enumName, NewDeProp *property)
 {
-    auto *e = dynamic_cast<::com::vorlen::doc::NewDeEnumBase *>(property);
-    return e ? configEnumText(enumName, e->get()) : QString();
+    return enumText(configEnumTable(), enumName, property);
 }
 
 void ConfigUtil::stringToEnum(NewDeProp *property, const QString &enumName, const QString &text)
 {
-    auto *e = dynamic_cast<::com::vorlen::doc::NewDeEnumBase *>(property);
-    int value = 0;
-    if (e && configEnumValue(enumName, text, &value))
-        e->set(value);
+    setEnumFromText(configEnumTable(), property, enumName, text);
 }
 
 int ConfigUtil::propertyKind(const QString &className, const QString &memberName)

@@ -28,6 +28,25 @@ void NewDeOwner::setUtil(NewDeUtil *util)
     }
 }
 
+void NewDeOwner::replaceOwned(NewDeBox *box, NewDeOwner *element)
+{
+    if (!element || box->content == element)
+        return;
+    NewDocumentElement *old = box->content;
+    if (old && old->kind() == KindOwner) {
+        // The box deletes the old element outright: its ids must not outlive it.
+        if (NewDeUtil *u = old->util()) {
+            u->context->removeObj(old);
+            for (NewDeProp *p : static_cast<NewDeOwner *>(old)->propertyList)
+                u->context->removeObj(p);
+        }
+    }
+    box->setContent(element);
+    element->NewDocumentElement::setName(box->key);
+    if (util() && !element->util())
+        element->setUtil(util());
+}
+
 void NewDeOwner::addReferrer(NewDocumentElement *referrer) { referrerList.append(referrer); }
 
 void NewDeOwner::removeReferrer(NewDocumentElement *referrer) { referrerList.removeOne(referrer); }

@@ -54,6 +54,9 @@ protected:
     // constructor), installs it and appends the box.
     template <class C>
     C *installBox(NewDeBox *box);
+    // Puts another element into an owned-element box; the one it held leaves the util's ids and
+    // is deleted. The new one is named after the key and gets this element's util.
+    void replaceOwned(NewDeBox *box, NewDeOwner *element);
 
 private:
     void removeWith(bool recorded);

@@ -30,6 +30,41 @@ int NewDeUtil::propertyKind(const QString &className, const QString &propertyNam
     return KindProperty;
 }
 
+namespace {
+
+const QStringList *textsOf(const EnumTable &table, const QString &enumName)
+{
+    for (const EnumTexts &e : table) {
+        if (e.name == enumName)
+            return &e.texts;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+QString NewDeUtil::enumText(const EnumTable &table, const QString &enumName, NewDeProp *property)
+{
+    auto *e = dynamic_cast<NewDeEnumBase *>(property);
+    const QStringList *texts = textsOf(table, enumName);
+    if (!e || !texts)
+        return QString();
+    const int value = e->get();
+    return value >= 0 && value < texts->size() ? texts->at(value) : QString();
+}
+
+void NewDeUtil::setEnumFromText(const EnumTable &table, NewDeProp *property, const QString &enumName,
+                                const QString &text)
+{
+    auto *e = dynamic_cast<NewDeEnumBase *>(property);
+    const QStringList *texts = textsOf(table, enumName);
+    if (!e || !texts)
+        return;
+    const int value = texts->indexOf(text);
+    if (value >= 0)
+        e->set(value);
+}
+
 void NewDeUtil::notify(NewDocumentElement *e, OperationType type)
 {
     if (listener && e)

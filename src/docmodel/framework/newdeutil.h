@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 #include <functional>
 
 #include "docmodel/framework/operation.h"
@@ -33,6 +34,14 @@ T *as(serialize::SerializeContext *c, int id)
 {
     return dynamic_cast<T *>(c->objectOf(id));
 }
+
+// The texts of one enumeration in value order, filed under the enumeration's name: the file form
+// of enumeration properties. A util's table lists the enumerations its classes use.
+struct EnumTexts {
+    QString name;
+    QStringList texts;
+};
+using EnumTable = QVector<EnumTexts>;
 
 class NewDeUtil : public QObject {
 public:
@@ -167,6 +176,15 @@ public:
     bool saveRootFile(const QString &path, const QJsonValue &rootJson);
 
 protected:
+    // enumToString and stringToEnum over a table. The text of the enumeration property's value
+    // in the enumeration named `enumName`: empty for another name, a value without text or a
+    // property that holds no enumeration.
+    static QString enumText(const EnumTable &table, const QString &enumName, NewDeProp *property);
+    // Sets the property plainly to the value whose text is exactly `text`; nothing when the name
+    // or the text is unknown.
+    static void setEnumFromText(const EnumTable &table, NewDeProp *property, const QString &enumName,
+                                const QString &text);
+
     // The record of a factory: flushes a pending update whose element is still registered,
     // then records the creation of e in `parent` with its JSON (written by `json`) as both old
     // and new JSON and its index in the parent's list (-1 when it is not held by a list). The

@@ -1,0 +1,109 @@
+// The document utility: the current document, the element factories that record creations, the
+// element JSON of every class, and the texts of the diagram's enumerations.
+#pragma once
+
+#include <QJsonValue>
+
+#include "docmodel/diagram/diagram.h"
+#include "docmodel/framework/newdeutil.h"
+
+namespace com { namespace vorlen { namespace pinwell { namespace doc {
+
+using ::com::vorlen::doc::ChangeListener;
+using ::com::vorlen::doc::NewDeUtil;
+using ::com::vorlen::doc::OperationType;
+using ::com::vorlen::serialize::SerializeContext;
+
+// Writer and reader with the util's own context, and their filtered twins with a given one.
+#define PW_DOC_JSON_WRAPPERS(Class, lower)                                                         \
+    virtual QJsonValue lower##ToJson(Class *e);                                                    \
+    virtual Class *jsonTo##Class(const QJsonValue &value);                                         \
+    virtual QJsonValue lower##ToJsonFiltered(SerializeContext *context, Class *e);                 \
+    virtual Class *jsonTo##Class##Filtered(SerializeContext *context, const QJsonValue &value);
+
+class SingleDocUtil : public NewDeUtil {
+public:
+    SingleDocUtil();
+    ~SingleDocUtil() override;
+
+    static SingleDocUtil *instance();
+    // The current root, attached to instance() when it has no util yet.
+    static SingleDoc *currentDocument();
+
+    // The text of the property's value in the named enumeration; empty for an unknown name or a
+    // value without text.
+    QString enumToString(const QString &typeName, NewDeProp *property) override;
+    // Sets the property plainly to the value whose text is exactly `text`; an unknown name or
+    // text leaves it as it is.
+    void stringToEnum(NewDeProp *property, const QString &typeName, const QString &text) override;
+    // The container kind of a class's member, keyed by the list's stem ("note" for "noteList");
+    // 1 for anything not listed.
+    int propertyKind(const QString &className, const QString &key) override;
+    // A new element of the named class, not attached and not placed; a SingleDoc for any name
+    // that is no element class.
+    NewDocumentElement *createByTypeName(const QString &typeName) override;
+    // Replaying recorded operations is not wired to the diagram yet: it changes nothing.
+    void applyOperation(OperationType type, const QString &key, int parentOid, int oldOid, int oid,
+                        const QJsonValue &jsonA, int indexA, const QJsonValue &jsonB, int indexB) override;
+
+    // Factories: a new element attached to this util, its references set plainly, appended to
+    // the parent (null: the current root) and its creation recorded in the open transaction.
+    // Nothing is committed and the listener is not told.
+    virtual SingleDocProps *createSingleDocProps(SingleDoc *parent = nullptr);
+    virtual Schema *createSchema(SingleDoc *parent = nullptr);
+    virtual Note *createNote(SingleDoc *parent = nullptr);
+    virtual Shape *createShape(SingleDoc *parent = nullptr);
+    virtual Link *createLink(SingleDoc *parent, PdeNode *from, PdeNode *to);
+    virtual Layer *createLayer(SingleDoc *parent = nullptr);
+    virtual NoteRef *createNoteRef(SingleDoc *parent, Note *note);
+    virtual ShapeRef *createShapeRef(SingleDoc *parent, Shape *shape);
+    virtual LinkRef *createLinkRef(SingleDoc *parent, Link *link, GeNode *from, GeNode *to);
+    virtual Group *createGroup(SingleDoc *parent = nullptr);
+    // The new entry goes last: the placement is painted on top.
+    virtual ZOrderRef *createZOrderRef(SingleDoc *parent, GraphicElement *ge);
+    virtual Topic *createTopic(SingleDoc *parent, GraphicElement *ge);
+    virtual TopicFolder *createTopicFolder(SingleDoc *parent = nullptr);
+    // These three need their parent: without one nothing is made and null is returned.
+    virtual Container *createContainer(NoteRef *parent);
+    virtual Annotation *createAnnotation(LinkRef *parent, GeNode *noteRef);
+    virtual TopicRef *createTopicRef(TopicFolder *parent, AbstractTopic *topic);
+
+    // Removes the current root with recording and puts a new empty one in its place, which is
+    // attached on the next currentDocument(). Callers commit and clear the history afterwards.
+    virtual SingleDoc *newDocument();
+
+    PW_DOC_JSON_WRAPPERS(SingleDoc, singleDoc)
+    PW_DOC_JSON_WRAPPERS(SingleDocProps, singleDocProps)
+    PW_DOC_JSON_WRAPPERS(Schema, schema)
+    PW_DOC_JSON_WRAPPERS(Note, note)
+    PW_DOC_JSON_WRAPPERS(Shape, shape)
+    PW_DOC_JSON_WRAPPERS(Link, link)
+    PW_DOC_JSON_WRAPPERS(Layer, layer)
+    PW_DOC_JSON_WRAPPERS(NoteRef, noteRef)
+    PW_DOC_JSON_WRAPPERS(Container, container)
+    PW_DOC_JSON_WRAPPERS(ShapeRef, shapeRef)
+    PW_DOC_JSON_WRAPPERS(LinkRef, linkRef)
+    PW_DOC_JSON_WRAPPERS(Annotation, annotation)
+    PW_DOC_JSON_WRAPPERS(Group, group)
+    PW_DOC_JSON_WRAPPERS(ZOrderRef, zOrderRef)
+    PW_DOC_JSON_WRAPPERS(Topic, topic)
+    PW_DOC_JSON_WRAPPERS(TopicFolder, topicFolder)
+    PW_DOC_JSON_WRAPPERS(TopicRef, topicRef)
+
+    // Replaces the change listener.
+    virtual void setListener(ChangeListener listener);
+
+private:
+    static SingleDoc *&rootSlot();
+    // The factories' parent: the given root, or the current one as it is (not attached here).
+    static SingleDoc *rootOr(SingleDoc *parent);
+    // The factory steps after the element is built and its references are set: the creation of
+    // e in `parent` recorded with e's JSON (`write`) and its position in `list` (-1 for none).
+    template <class E>
+    E *recordCreated(NewDeOwner *parent, E *e, ::com::vorlen::doc::NewDeListBase *list,
+                     QJsonValue (SingleDocUtil::*write)(E *));
+};
+
+#undef PW_DOC_JSON_WRAPPERS
+
+}}}} // namespace com::vorlen::pinwell::doc
