@@ -7,15 +7,14 @@
 #include "lang/parser/funclang.h"
 #include "lang/parser/rulelang.h"
 
-#include <memory>
-
 using namespace com::vorlen::lang::parser;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    // One interpreter for every run: each parse replaces the tree, each run its cells.
     static RuleLang *compiler = new RuleLang();
+    static FuncLang *f = compiler->createFuncLang(myLangGrammar());
     const QString text = fuzzinput::text(data, size);
-    std::unique_ptr<FuncLang> f(compiler->createFuncLang(myLangGrammar()));
     f->parse(QString(), text);
     if (!text.contains(QLatin1String("while"), Qt::CaseInsensitive))
         f->loadProgram();

@@ -221,6 +221,9 @@ protected:
 
 private:
     void notify(NewDocumentElement *e, OperationType type);
+    // Records the open transaction's pending update as an update operation, with its list
+    // indexes or with none.
+    void recordPending(bool withIndexes);
     // Elements whose boxes are being read; an item naming one of them would make a cycle.
     QList<NewDocumentElement *> m_reading;
 };

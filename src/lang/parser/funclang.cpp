@@ -317,13 +317,22 @@ bool memberOf(const OperatorCall &c)
 }
 
 // List operators: "[]" item, "[]+" append or insert, "[]_" remove at, "[]-" remove, "[]#" size.
+
+// The list of an item operator when its second argument is an index in it, which *index takes.
+DataUnit *indexedList(const OperatorCall &c, int *index)
+{
+    DataUnit *l = c.targetOf(2);
+    if (!l)
+        return nullptr;
+    *index = c.lang.toInt(c.arg(1)->text);
+    return validIndex(*index, l->list->size()) ? l : nullptr;
+}
+
 bool listItem(const OperatorCall &c)
 {
-    if (DataUnit *l = c.targetOf(2)) {
-        const int i = c.lang.toInt(c.arg(1)->text);
-        if (validIndex(i, l->list->size()))
-            c.takeCell(l->list->at(i));
-    }
+    int i = 0;
+    if (DataUnit *l = indexedList(c, &i))
+        c.takeCell(l->list->at(i));
     return true;
 }
 
@@ -349,11 +358,9 @@ bool listAdd(const OperatorCall &c)
 
 bool listRemoveAt(const OperatorCall &c)
 {
-    if (DataUnit *l = c.targetOf(2)) {
-        const int i = c.lang.toInt(c.arg(1)->text);
-        if (validIndex(i, l->list->size()))
-            l->list->remove(i);
-    }
+    int i = 0;
+    if (DataUnit *l = indexedList(c, &i))
+        l->list->remove(i);
     return true;
 }
 

@@ -4,52 +4,14 @@
 #include <QtTest>
 
 #include "testmodel.h"
+#include "treejson.h"
 
 using namespace com::vorlen::doc;
 using com::vorlen::graphic::Rect;
 using com::vorlen::serialize::SerializeContext;
 using namespace testmodel;
-
-namespace {
-
-// Property objects carry ids of the writing context only; readers never use them.
-QJsonValue withoutPropertyIds(const QJsonValue &v)
-{
-    if (v.isArray()) {
-        QJsonArray out;
-        for (const QJsonValue &x : v.toArray())
-            out.append(withoutPropertyIds(x));
-        return out;
-    }
-    if (!v.isObject())
-        return v;
-    QJsonObject o = v.toObject();
-    if (!o.contains("pid") && !o.value("type").toString().startsWith("ref-"))
-        o.remove("oid");
-    for (auto it = o.begin(); it != o.end(); ++it)
-        it.value() = withoutPropertyIds(it.value());
-    return o;
-}
-
-// The registered elements that root does not hold through owners (root itself is held).
-QList<int> unheldIds(NewDocumentElement *root, SerializeContext *c)
-{
-    QList<int> out;
-    QScopedPointer<QVector<int>> ids(c->ids());
-    for (int id : *ids) {
-        auto *e = dynamic_cast<NewDocumentElement *>(c->objectOf(id));
-        if (!e || e->kind() != KindOwner)
-            continue;
-        NewDocumentElement *p = e;
-        while (p && p != root)
-            p = p->owner();
-        if (!p)
-            out.append(id);
-    }
-    return out;
-}
-
-} // namespace
+using treejson::unheldIds;
+using treejson::withoutPropertyIds;
 
 class TstElementJson : public QObject {
     Q_OBJECT
