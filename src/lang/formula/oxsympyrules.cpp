@@ -86,6 +86,9 @@ QString eachAfter(const Texts &texts, const QString &before)
 
 QString withoutBraces(QString text) { return text.remove(QLatin1Char('{')).remove(QLatin1Char('}')); }
 
+// A natural number's value from its display text or its digits; 0 when it is no number or too large.
+qint64 valueOf(const QString &digits) { return withoutBraces(digits).toLongLong(); }
+
 // One run of a rule action: reads the parse nodes of the rule's elements and
 // the results each produced, then collects; composes the new result; pushes it.
 class Step {
@@ -136,6 +139,13 @@ public:
             take(key, r);
     }
     void takeAt(const QString &key, int i) { take(key, results_.value(i)); }
+    // Result k under keys[k].
+    void takeInOrder(std::initializer_list<const char *> keys)
+    {
+        int i = 0;
+        for (const char *key : keys)
+            takeAt(QString::fromLatin1(key), i++);
+    }
     // A leaf whose rule name is its key.
     void leaf(const QString &key, const QString &text) { node()->addChild(key, new OxSymPyNode(key, text)); }
 
@@ -259,10 +269,7 @@ Compose bigOperator(const QString &sign)
     return [sign](Step &s) {
         s.display() = "{" + sign + R"(\limits_{)" + s.latex(1) + "=" + s.latex(2) + "}^{" + s.latex(3) + "}" +
                       s.latex(0) + "}";
-        s.takeAt("rExpr", 0);
-        s.takeAt("rVariant", 1);
-        s.takeAt("rFrom", 2);
-        s.takeAt("rTo", 3);
+        s.takeInOrder({"rExpr", "rVariant", "rFrom", "rTo"});
     };
 }
 
@@ -344,8 +351,6 @@ void composeLinspace(Step &s)
 // The widest table a "@data" statement lays out, as many columns as rows it shows by default.
 constexpr qint64 DataLayoutColumnBound = 1000000;
 
-// A count of a "@data" statement; 0 when it is no number.
-qint64 countOf(const QString &digits) { return withoutBraces(digits).toLongLong(); }
 
 void composeData(Step &s)
 {
@@ -354,11 +359,11 @@ void composeData(Step &s)
     const int firstEntry = limits ? 3 : 1;
     // No column count, or 0, lays the entries out in one column. A count far
     // beyond any table is bounded so that its column specification stays small.
-    const qint64 columns = qBound<qint64>(1, countOf(s.latex(0)), DataLayoutColumnBound);
+    const qint64 columns = qBound<qint64>(1, valueOf(s.latex(0)), DataLayoutColumnBound);
     qint64 maxRow = 1000000, maxCol = 1000000;
     if (limits) {
-        maxRow = countOf(s.results().at(1)->node->text());
-        maxCol = countOf(s.results().at(2)->node->text());
+        maxRow = valueOf(s.results().at(1)->node->text());
+        maxCol = valueOf(s.results().at(2)->node->text());
     }
     const QString ellipsis = R"(\,\, ... \,\,)";
     QString shown = R"(\begin{array}{l}@data:\\\begin{array}{)" + columnSpec('l', int(columns)) + "}";
@@ -530,12 +535,10 @@ void composeInt(Step &s)
     s.display() = "{" + signs + s.latex(0) + differentials + "}";
     s.leaf("rOp", s.word(0));
     s.takeAt("rExpr", 0);
+    static const char *const bounds[] = {"rVariant", "rFrom", "rTo"};
     for (int k = 1; k < s.results().size(); ++k)
-        s.takeAt(QStringList{"rVariant", "rFrom", "rTo"}.at((k - 1) % 3), k);
+        s.takeAt(bounds[(k - 1) % 3], k);
 }
-
-// The digits of a natural number's display text; 0 for one too large to read.
-qint64 orderValue(const QString &latex) { return withoutBraces(latex).toLongLong(); }
 
 void composeDerivative(Step &s)
 {
@@ -552,7 +555,7 @@ void composeDerivative(Step &s)
     const QString d = partial ? R"(\operatorname{\partial})" : R"(\operatorname{d})";
     for (int k = 1; k + 1 < s.results().size(); k += 2) {
         const QString order = s.latex(k + 1);
-        const qint64 value = orderValue(order);
+        const qint64 value = valueOf(order);
         // orders past the range of the count add no more
         total = value > std::numeric_limits<qint64>::max() - total ? std::numeric_limits<qint64>::max() : total + value;
         denominator += d + s.latex(k);
@@ -585,9 +588,7 @@ void composeLim(Step &s)
         side = leafText(partsOf(s.element(7)).value(1)).remove(QLatin1Char('\''));
     const QString superscript = side.isEmpty() ? QString() : "^" + side;
     s.display() = R"({\lim\limits_{)" + s.latex(1) + R"( \to )" + s.latex(2) + superscript + "} {" + s.latex(0) + "}} ";
-    s.takeAt("rExpr", 0);
-    s.takeAt("rVariant", 1);
-    s.takeAt("rTo", 2);
+    s.takeInOrder({"rExpr", "rVariant", "rTo"});
     s.leaf("rSide", side);
 }
 
@@ -733,8 +734,7 @@ void OxSymPyML::buildRules()
                key(")")}),
          [](Step &s) {
              s.display() = R"({\sqrt[)" + s.latex(1) + "]{" + s.latex(0) + "}}";
-             s.takeAt("rExpr", 0);
-             s.takeAt("rExponent", 1);
+             s.takeInOrder({"rExpr", "rExponent"});
          });
     ruleOfCall("rRootOf2", "sqrt", applied(R"({\sqrt{)", "}}"));
     rule("rLn", list({keyChoice({"ln", "log"}), key("("), R("rExpr"), key(")")}),
@@ -743,8 +743,7 @@ void OxSymPyML::buildRules()
          applied(R"({\lg\left()", closeBracket));
     rule("rLog", list({key("log"), key("("), R("rExpr"), key(","), R("rExpr"), key(")")}), [](Step &s) {
         s.display() = R"({\log_{)" + s.latex(1) + R"(} \left()" + s.latex(0) + R"(\right)})";
-        s.takeAt("rExpr", 0);
-        s.takeAt("rBase", 1);
+        s.takeInOrder({"rExpr", "rBase"});
     });
     ruleOfCall("rExp", "exp", applied(R"({\operatorname{e}^{)", "}}"));
     ruleOfCall("rSin", "sin", trigonometric("sin"));
@@ -812,9 +811,7 @@ void OxSymPyML::buildRules()
     rule("rMatrixCell", list({R("rVariant"), key("["), R("rExpr"), key(","), R("rExpr"), key("]")}),
          [](Step &s) {
              s.display() = "{" + s.latex(0) + "_{" + s.latex(1) + "," + s.latex(2) + "}}";
-             s.takeAt("rVariant", 0);
-             s.takeAt("rRow", 1);
-             s.takeAt("rCol", 2);
+             s.takeInOrder({"rVariant", "rRow", "rCol"});
          });
     rule("rFuncCall", list({R("rVariant"), key("("), R("rExpr"), seq(Many, {key(","), R("rExpr")}), key(")")}),
          composeFuncCall);

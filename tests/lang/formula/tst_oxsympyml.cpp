@@ -524,6 +524,9 @@ void TestOxSymPyML::dataLayout_data()
     QTest::newRow("zero columns") << "@data(0) {1}" << "l" << e(1) + next;
     QTest::newRow("zero columns, more entries") << "@data(0) {1 2}" << "l" << e(1) + next + e(2) + next;
     QTest::newRow("count past numbers") << "@data(99999999999999999999) {1}" << "l" << e(1) + next;
+    // A count far beyond any table is bounded: as many columns as rows are shown by default.
+    QTest::newRow("count beyond any table") << "@data(2000000000) {1 2}" << QString("l|").repeated(999999) + "l"
+                                            << e(1) + " & " + e(2);
     QTest::newRow("widest limits") << "@data(2: 9223372036854775807, 9223372036854775807) {1 2}" << "l|l"
                                    << e(1) + " & " + e(2) + next;
 }
