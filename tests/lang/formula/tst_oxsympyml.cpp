@@ -2,9 +2,7 @@
 // and display texts the rule actions build, and the entry points.
 #include "formulatexts.h"
 #include "lang/formula/oxsympyml.h"
-#if __has_include("lang/latex/mylatex.h")
 #include "lang/latex/mylatex.h"
-#endif
 
 #include <QRandomGenerator>
 #include <QtTest>
@@ -619,7 +617,6 @@ void TestOxSymPyML::displayTextsReadByLaTeX_data()
 
 void TestOxSymPyML::displayTextsReadByLaTeX()
 {
-#if __has_include("lang/latex/mylatex.h")
     QFETCH(QString, text);
     QString latex = language()->latexText(text);
     QVERIFY(!latex.isEmpty());
@@ -640,9 +637,6 @@ void TestOxSymPyML::displayTextsReadByLaTeX()
     QVERIFY(read->ok);
     deleteNode(read->node);
     QCOMPARE(read->end, readable.size());
-#else
-    QSKIP("the LaTeX engine is not part of this build yet");
-#endif
 }
 
 void TestOxSymPyML::matchesNodeComparesSymPyTexts_data()
