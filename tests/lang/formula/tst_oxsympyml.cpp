@@ -68,6 +68,95 @@ QString oneOperand(const QString &latex) { return oneStatement("{" + latex + "}"
 
 QString identity(QString s) { return s; }
 
+// Rows of displayTexts for function, calculus and matrix operands: the display
+// text of the one operand of an expression statement.
+void addOperandRows()
+{
+    auto row = [](const char *name, const char *text, const QString &latex) {
+        QTest::newRow(name) << QString(text) << oneOperand(latex);
+    };
+    const QString x = "{{x}}", f = "{{f}}"; // the display texts of x and f as arguments
+    row("log as ln", "log(x)", R"({\ln\left()" + x + R"(\right)})");
+    row("ln", "ln(x)", R"({\ln\left()" + x + R"(\right)})");
+    row("lg", "log(x, 10)", R"({\lg\left()" + x + R"(\right)})");
+    row("log", "log(x, 2)", R"({\log_{{{2}}} \left()" + x + R"(\right)})");
+    row("root", "pow(x, 1/(3))", R"({\sqrt[{{3}}]{)" + x + "}}");
+    row("square root", "sqrt(x)", R"({\sqrt{)" + x + "}}");
+    row("exp", "exp(x)", R"({\operatorname{e}^{)" + x + "}}");
+    row("sin", "sin(x)", R"({\operatorname{sin}\left()" + x + R"(\right)})");
+    row("cos", "cos(x)", R"({\operatorname{cos}\left()" + x + R"(\right)})");
+    row("tan", "tan(x)", R"({\operatorname{tan}\left()" + x + R"(\right)})");
+    row("cot", "cot(x)", R"({\operatorname{cot}\left()" + x + R"(\right)})");
+    row("asin", "asin(x)", R"({\operatorname{arcsin}\left()" + x + R"(\right)})");
+    row("acos", "acos(x)", R"({\operatorname{arccos}\left()" + x + R"(\right)})");
+    row("atan", "atan(x)", R"({\operatorname{arctan}\left()" + x + R"(\right)})");
+    row("acot", "acot(x)", R"({\operatorname{arccot}\left()" + x + R"(\right)})");
+    row("capital O", "O(x)", R"({\operatorname O\left()" + x + R"(\right)})");
+    row("small o", "o(x)", R"({\operatorname o\left()" + x + R"(\right)})");
+    row("abs", "abs(x)", R"({\left |)" + x + R"(\right |})");
+    row("norm", "(x).norm()", R"({\left \|)" + x + R"(\right \|})");
+    row("Re", "Re(x)", R"({\Re\left()" + x + R"(\right)})");
+    row("Im", "Im(x)", R"({\Im\left()" + x + R"(\right)})");
+    row("indefinite", "integrate(f, x)", R"({\int )" + f + R"( \operatorname{d}{x}})");
+    row("two variables", "integrate(f, x, y)",
+                                   R"({\iint )" + f + R"( \operatorname{d}{x} \operatorname{d}{y}})");
+    row("repeated variable", "integrate(f, x, x, x)",
+                                       R"({\iiint )" + f +
+                                              R"( \operatorname{d}{x} \operatorname{d}{x} \operatorname{d}{x}})");
+    row("definite", "Integral(f, (x, 0, 1))", R"({\int_{{{0}}}^{{{1}}})" + f + R"(\operatorname{d}{x}})");
+    row("nested in order", "integrate(f, (x, a, b), (y, c, d))",
+                                     R"({\int_{{{c}}}^{{{d}}}\int_{{{a}}}^{{{b}}})" + f +
+                                            R"(\operatorname{d}{x}\operatorname{d}{y}})");
+    row("first order", "diff(f, x, 1)", R"({\frac{\operatorname{d})" + f + R"(}{\operatorname{d}{x}}})");
+    row("second order", "diff(f, x, 2)",
+                                  R"({\frac{\operatorname{d^{2}})" + f + R"(}{\operatorname{d}{x}^{2}}})");
+    row("total of two", "diff(f, x, 1, y, 2)",
+                                  R"({\frac{\operatorname{d^{3}})" + f +
+                                         R"(}{\operatorname{d}{x}\operatorname{d}{y}^{2}}})");
+    row("partial", "diff(f, x, +1, y, 1)",
+                             R"({\frac{\operatorname{\partial^{2}})" + f +
+                                    R"(}{\operatorname{\partial}{x}\operatorname{\partial}{y}}})");
+    row("partial later", "diff(f, x, 1, y, +1)",
+                                   R"({\frac{\operatorname{\partial^{2}})" + f +
+                                          R"(}{\operatorname{\partial}{x}\operatorname{\partial}{y}}})");
+    row("orders past the count", "diff(f, x, 9223372036854775807, y, 9223372036854775807)",
+                                           R"({\frac{\operatorname{d^{9223372036854775807}})" + f +
+                                                  R"(}{\operatorname{d}{x}^{9223372036854775807})"
+                                                  R"(\operatorname{d}{y}^{9223372036854775807}}})");
+    row("limit from below", "limit(f, x, 0, '-')", R"({\lim\limits_{{x} \to {{0}}^-} {)" + f + "}} ");
+    row("limit from above", "limit(f, x, 0, '+')", R"({\lim\limits_{{x} \to {{0}}^+} {)" + f + "}} ");
+    row("limit", "limit(f, x, 0)", R"({\lim\limits_{{x} \to {{0}}} {)" + f + "}} ");
+    row("Sum", "Sum(k, (k, 1, n)).doit()", R"({\sum\limits_{{k}={{1}}}^{{{n}}}{{k}}})");
+    row("Product", "Product(k, (k, 1, n)).doit()", R"({\prod\limits_{{k}={{1}}}^{{{n}}}{{k}}})");
+    const QString one = R"(\,\,{{1}}\,\,)", two = R"(\,\,{{2}}\,\,)", three = R"(\,\,{{3}}\,\,)",
+                  four = R"(\,\,{{4}}\,\,)";
+    row("column", "Matrix([1, 2, 3])",
+                            R"({\left(\begin{array}{c})" + one + R"( \\ )" + two + R"( \\ )" + three +
+                                   R"(\end{array}\right)})");
+    row("rows", "Matrix([[1, 2], [3, 4]])",
+                          R"({\left(\begin{array}{c|c})" + one + " & " + two + R"( \\ )" + three + " & " + four +
+                                 R"(\end{array}\right)})");
+    row("ragged rows", "Matrix([[1], [2, 3, 4]])",
+                                 R"({\left(\begin{array}{c|c|c})" + one + R"( \\ )" + two + " & " + three + " & " +
+                                        four + R"(\end{array}\right)})");
+    row("bracket form", "[1, 2; 3, 4]",
+                                  R"({\left(\begin{array}{c|c})" + one + " & " + two + R"( \\ )" + three + " & " +
+                                         four + R"(\end{array}\right)})");
+    row("bracket row", "[1, 2, 3]",
+                                 R"({\left(\begin{array}{c|c|c})" + one + " & " + two + " & " + three +
+                                        R"(\end{array}\right)})");
+    row("determinant", "Matrix([[1, 2], [3, 4]]).det()",
+                                 R"({\left |\begin{array}{c|c})" + one + " & " + two + R"( \\ )" + three + " & " +
+                                        four + R"(\end{array}\right |})");
+    row("bracket determinant", "[1; 2].det()",
+                                         R"({\left |\begin{array}{c})" + one + R"( \\ )" + two +
+                                                R"(\end{array}\right |})");
+    row("transpose", "A.T", R"({{A}^{\operatorname T}})");
+    row("inverse", "A.inv()", R"({{A}^{-1}})");
+    row("cell", "A[1, 2]", R"({{A}_{{{1}},{{2}}}})");
+    row("greek argument", "sin(theta_dot)", R"({\operatorname{sin}\left({{\dot{\theta}}}\right)})");
+}
+
 } // namespace
 
 class TestOxSymPyML : public QObject {
@@ -83,8 +172,6 @@ private slots:
     void operandTrees();
     void displayTexts_data();
     void displayTexts();
-    void applicationDisplayTexts_data();
-    void applicationDisplayTexts();
     void dataLayout_data();
     void dataLayout();
     void identifiersInLatex_data();
@@ -394,6 +481,7 @@ void TestOxSymPyML::displayTexts_data()
     QTest::newRow("to-latex") << "@to-latex" << oneStatement("@to-LaTeX");
     QTest::newRow("to-file") << "@to-file" << oneStatement("@to-file");
     QTest::newRow("from-file") << "@from-file" << oneStatement("@from-file");
+    addOperandRows();
 }
 
 void TestOxSymPyML::displayTexts()
@@ -401,100 +489,6 @@ void TestOxSymPyML::displayTexts()
     QFETCH(QString, text);
     QFETCH(QString, latex);
     QCOMPARE(language()->latexText(text), latex);
-}
-
-void TestOxSymPyML::applicationDisplayTexts_data()
-{
-    // The display text of the one operand of an expression statement.
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("latex");
-    const QString x = "{{x}}", f = "{{f}}"; // the display texts of x and f as arguments
-    QTest::newRow("log as ln") << "log(x)" << R"({\ln\left()" + x + R"(\right)})";
-    QTest::newRow("ln") << "ln(x)" << R"({\ln\left()" + x + R"(\right)})";
-    QTest::newRow("lg") << "log(x, 10)" << R"({\lg\left()" + x + R"(\right)})";
-    QTest::newRow("log") << "log(x, 2)" << R"({\log_{{{2}}} \left()" + x + R"(\right)})";
-    QTest::newRow("root") << "pow(x, 1/(3))" << R"({\sqrt[{{3}}]{)" + x + "}}";
-    QTest::newRow("square root") << "sqrt(x)" << R"({\sqrt{)" + x + "}}";
-    QTest::newRow("exp") << "exp(x)" << R"({\operatorname{e}^{)" + x + "}}";
-    QTest::newRow("sin") << "sin(x)" << R"({\operatorname{sin}\left()" + x + R"(\right)})";
-    QTest::newRow("cos") << "cos(x)" << R"({\operatorname{cos}\left()" + x + R"(\right)})";
-    QTest::newRow("tan") << "tan(x)" << R"({\operatorname{tan}\left()" + x + R"(\right)})";
-    QTest::newRow("cot") << "cot(x)" << R"({\operatorname{cot}\left()" + x + R"(\right)})";
-    QTest::newRow("asin") << "asin(x)" << R"({\operatorname{arcsin}\left()" + x + R"(\right)})";
-    QTest::newRow("acos") << "acos(x)" << R"({\operatorname{arccos}\left()" + x + R"(\right)})";
-    QTest::newRow("atan") << "atan(x)" << R"({\operatorname{arctan}\left()" + x + R"(\right)})";
-    QTest::newRow("acot") << "acot(x)" << R"({\operatorname{arccot}\left()" + x + R"(\right)})";
-    QTest::newRow("capital O") << "O(x)" << R"({\operatorname O\left()" + x + R"(\right)})";
-    QTest::newRow("small o") << "o(x)" << R"({\operatorname o\left()" + x + R"(\right)})";
-    QTest::newRow("abs") << "abs(x)" << R"({\left |)" + x + R"(\right |})";
-    QTest::newRow("norm") << "(x).norm()" << R"({\left \|)" + x + R"(\right \|})";
-    QTest::newRow("Re") << "Re(x)" << R"({\Re\left()" + x + R"(\right)})";
-    QTest::newRow("Im") << "Im(x)" << R"({\Im\left()" + x + R"(\right)})";
-    QTest::newRow("indefinite") << "integrate(f, x)" << R"({\int )" + f + R"( \operatorname{d}{x}})";
-    QTest::newRow("two variables") << "integrate(f, x, y)"
-                                   << R"({\iint )" + f + R"( \operatorname{d}{x} \operatorname{d}{y}})";
-    QTest::newRow("repeated variable") << "integrate(f, x, x, x)"
-                                       << R"({\iiint )" + f +
-                                              R"( \operatorname{d}{x} \operatorname{d}{x} \operatorname{d}{x}})";
-    QTest::newRow("definite") << "Integral(f, (x, 0, 1))" << R"({\int_{{{0}}}^{{{1}}})" + f + R"(\operatorname{d}{x}})";
-    QTest::newRow("nested in order") << "integrate(f, (x, a, b), (y, c, d))"
-                                     << R"({\int_{{{c}}}^{{{d}}}\int_{{{a}}}^{{{b}}})" + f +
-                                            R"(\operatorname{d}{x}\operatorname{d}{y}})";
-    QTest::newRow("first order") << "diff(f, x, 1)" << R"({\frac{\operatorname{d})" + f + R"(}{\operatorname{d}{x}}})";
-    QTest::newRow("second order") << "diff(f, x, 2)"
-                                  << R"({\frac{\operatorname{d^{2}})" + f + R"(}{\operatorname{d}{x}^{2}}})";
-    QTest::newRow("total of two") << "diff(f, x, 1, y, 2)"
-                                  << R"({\frac{\operatorname{d^{3}})" + f +
-                                         R"(}{\operatorname{d}{x}\operatorname{d}{y}^{2}}})";
-    QTest::newRow("partial") << "diff(f, x, +1, y, 1)"
-                             << R"({\frac{\operatorname{\partial^{2}})" + f +
-                                    R"(}{\operatorname{\partial}{x}\operatorname{\partial}{y}}})";
-    QTest::newRow("partial later") << "diff(f, x, 1, y, +1)"
-                                   << R"({\frac{\operatorname{\partial^{2}})" + f +
-                                          R"(}{\operatorname{\partial}{x}\operatorname{\partial}{y}}})";
-    QTest::newRow("orders past the count") << "diff(f, x, 9223372036854775807, y, 9223372036854775807)"
-                                           << R"({\frac{\operatorname{d^{9223372036854775807}})" + f +
-                                                  R"(}{\operatorname{d}{x}^{9223372036854775807})"
-                                                  R"(\operatorname{d}{y}^{9223372036854775807}}})";
-    QTest::newRow("limit from below") << "limit(f, x, 0, '-')" << R"({\lim\limits_{{x} \to {{0}}^-} {)" + f + "}} ";
-    QTest::newRow("limit from above") << "limit(f, x, 0, '+')" << R"({\lim\limits_{{x} \to {{0}}^+} {)" + f + "}} ";
-    QTest::newRow("limit") << "limit(f, x, 0)" << R"({\lim\limits_{{x} \to {{0}}} {)" + f + "}} ";
-    QTest::newRow("sum") << "Sum(k, (k, 1, n)).doit()" << R"({\sum\limits_{{k}={{1}}}^{{{n}}}{{k}}})";
-    QTest::newRow("product") << "Product(k, (k, 1, n)).doit()" << R"({\prod\limits_{{k}={{1}}}^{{{n}}}{{k}}})";
-    const QString one = R"(\,\,{{1}}\,\,)", two = R"(\,\,{{2}}\,\,)", three = R"(\,\,{{3}}\,\,)",
-                  four = R"(\,\,{{4}}\,\,)";
-    QTest::newRow("column") << "Matrix([1, 2, 3])"
-                            << R"({\left(\begin{array}{c})" + one + R"( \\ )" + two + R"( \\ )" + three +
-                                   R"(\end{array}\right)})";
-    QTest::newRow("rows") << "Matrix([[1, 2], [3, 4]])"
-                          << R"({\left(\begin{array}{c|c})" + one + " & " + two + R"( \\ )" + three + " & " + four +
-                                 R"(\end{array}\right)})";
-    QTest::newRow("ragged rows") << "Matrix([[1], [2, 3, 4]])"
-                                 << R"({\left(\begin{array}{c|c|c})" + one + R"( \\ )" + two + " & " + three + " & " +
-                                        four + R"(\end{array}\right)})";
-    QTest::newRow("bracket form") << "[1, 2; 3, 4]"
-                                  << R"({\left(\begin{array}{c|c})" + one + " & " + two + R"( \\ )" + three + " & " +
-                                         four + R"(\end{array}\right)})";
-    QTest::newRow("bracket row") << "[1, 2, 3]"
-                                 << R"({\left(\begin{array}{c|c|c})" + one + " & " + two + " & " + three +
-                                        R"(\end{array}\right)})";
-    QTest::newRow("determinant") << "Matrix([[1, 2], [3, 4]]).det()"
-                                 << R"({\left |\begin{array}{c|c})" + one + " & " + two + R"( \\ )" + three + " & " +
-                                        four + R"(\end{array}\right |})";
-    QTest::newRow("bracket determinant") << "[1; 2].det()"
-                                         << R"({\left |\begin{array}{c})" + one + R"( \\ )" + two +
-                                                R"(\end{array}\right |})";
-    QTest::newRow("transpose") << "A.T" << R"({{A}^{\operatorname T}})";
-    QTest::newRow("inverse") << "A.inv()" << R"({{A}^{-1}})";
-    QTest::newRow("cell") << "A[1, 2]" << R"({{A}_{{{1}},{{2}}}})";
-    QTest::newRow("greek argument") << "sin(theta_dot)" << R"({\operatorname{sin}\left({{\dot{\theta}}}\right)})";
-}
-
-void TestOxSymPyML::applicationDisplayTexts()
-{
-    QFETCH(QString, text);
-    QFETCH(QString, latex);
-    QCOMPARE(language()->latexText(text), oneOperand(latex));
 }
 
 void TestOxSymPyML::dataLayout_data()
