@@ -212,7 +212,10 @@ Compose applied(const QString &open, const QString &close)
     };
 }
 
-Compose trigonometric(const QString &name) { return applied(R"({\operatorname{)" + name + R"(}\left()", R"(\right)})"); }
+Compose trigonometric(const QString &name)
+{
+    return applied(R"({\operatorname{)" + name + R"(}\left()", R"(\right)})");
+}
 
 // An entry of a table row.
 QString padded(const QString &latex) { return R"(\,\,)" + latex + R"(\,\,)"; }
@@ -575,7 +578,7 @@ void composeDerivative(Step &s)
 void composeO(Step &s)
 {
     const QString word = s.word(0);
-    s.display() = (word == "O" ? R"({\operatorname O\left()" : R"({\operatorname o\left()") + s.latex(0) + R"(\right)})";
+    s.display() = R"({\operatorname )" + QString(word == "O" ? "O" : "o") + R"(\left()" + s.latex(0) + R"(\right)})";
     s.leaf("rOp", word);
     s.takeAt("rExpr", 0);
 }

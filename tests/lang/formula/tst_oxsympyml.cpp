@@ -499,7 +499,8 @@ void TestOxSymPyML::dataLayout_data()
     QTest::addColumn<QString>("rows");
     auto e = [](int n) { return QString(R"(\,\,{{%1}}\,\,)").arg(n); };
     const QString more = R"(\,\, ... \,\,)", next = R"( \\ )";
-    QTest::newRow("two columns") << "@data(2) {1 2 3 4}" << "l|l" << e(1) + " & " + e(2) + next + e(3) + " & " + e(4) + next;
+    QTest::newRow("two columns") << "@data(2) {1 2 3 4}" << "l|l"
+                                 << e(1) + " & " + e(2) + next + e(3) + " & " + e(4) + next;
     QTest::newRow("unfinished row") << "@data(2) {1 2 3}" << "l|l" << e(1) + " & " + e(2) + next + e(3);
     QTest::newRow("one column") << "@data(1) {1 2}" << "l" << e(1) + next + e(2) + next;
     QTest::newRow("no entries") << "@data(3) {}" << "l|l|l" << "";
@@ -528,8 +529,8 @@ void TestOxSymPyML::dataLayout()
     QFETCH(QString, text);
     QFETCH(QString, columns);
     QFETCH(QString, rows);
-    QCOMPARE(language()->latexText(text),
-             oneStatement(R"(\begin{array}{l}@data:\\\begin{array}{)" + columns + "}" + rows + R"(\end{array}\end{array})"));
+    const QString table = R"(\begin{array}{)" + columns + "}" + rows + R"(\end{array})";
+    QCOMPARE(language()->latexText(text), oneStatement(R"(\begin{array}{l}@data:\\)" + table + R"(\end{array})"));
     // Whatever is shown, the node keeps every entry.
     Tree root(language()->parseTree(text));
     QVERIFY(root);
