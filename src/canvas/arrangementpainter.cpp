@@ -136,45 +136,32 @@ ArrangementLines arrangementLines(const GeNode *element)
     bool second = false;
     const int arrangement = element->lowerArrangement();
     switch (arrangement) {
-    case int(MindArrangement::LeftAndRight): {
-        int busLeft = std::numeric_limits<int>::min();
-        int busRight = std::numeric_limits<int>::max();
-        for (const Box &u : lower) {
-            if (u.icx > e.icx)
-                busRight = std::min(busRight, u.L);
-            else
-                busLeft = std::max(busLeft, u.R());
-        }
-        if (c > 0) {
-            busLeft = e.L - 2 * c;
-            busRight = e.R() + 2 * c;
-        }
-        for (const Box &u : lower) {
-            const bool right = u.icx > e.icx;
-            const double mx = right ? (qint64(e.R()) + busRight) / 2.0 : (qint64(e.L) + busLeft) / 2.0;
-            out.connectors.append(sidewaysRoute(e, u, right, mx, hw, tangent));
-            (right ? second : first) = true;
-        }
-        break;
-    }
+    case int(MindArrangement::LeftAndRight):
     case int(MindArrangement::TopAndBottom): {
-        int busAbove = std::numeric_limits<int>::min();
-        int busBelow = std::numeric_limits<int>::max();
+        // Lower nodes past the node's centre go to the far side (right or below), the others to
+        // the near side; each side's connectors meet on a bus halfway to its nearest lower node.
+        const bool vertical = arrangement == int(MindArrangement::TopAndBottom);
+        const auto start = [vertical](const Box &b) { return vertical ? b.T : b.L; };
+        const auto end = [vertical](const Box &b) { return vertical ? b.B() : b.R(); };
+        const auto beyond = [vertical, &e](const Box &u) { return vertical ? u.icy > e.icy : u.icx > e.icx; };
+        int nearBus = std::numeric_limits<int>::min();
+        int farBus = std::numeric_limits<int>::max();
         for (const Box &u : lower) {
-            if (u.icy > e.icy)
-                busBelow = std::min(busBelow, u.T);
+            if (beyond(u))
+                farBus = std::min(farBus, start(u));
             else
-                busAbove = std::max(busAbove, u.B());
+                nearBus = std::max(nearBus, end(u));
         }
         if (c > 0) {
-            busAbove = e.T - 2 * c;
-            busBelow = e.B() + 2 * c;
+            nearBus = start(e) - 2 * c;
+            farBus = end(e) + 2 * c;
         }
         for (const Box &u : lower) {
-            const bool below = u.icy > e.icy;
-            const double my = below ? (qint64(e.B()) + busBelow) / 2.0 : (qint64(e.T) + busAbove) / 2.0;
-            out.connectors.append(verticalRoute(e, u, below, my, hw, tangent));
-            (below ? second : first) = true;
+            const bool far = beyond(u);
+            const double m = far ? (qint64(end(e)) + farBus) / 2.0 : (qint64(start(e)) + nearBus) / 2.0;
+            out.connectors.append(vertical ? verticalRoute(e, u, far, m, hw, tangent)
+                                           : sidewaysRoute(e, u, far, m, hw, tangent));
+            (far ? second : first) = true;
         }
         break;
     }
