@@ -209,6 +209,33 @@ private slots:
                                      "line " + Recorder::corners(xl, ym, xl + 15, ym)}));
     }
 
+    // Structures as deep as the parser takes them paint, every character handed over once.
+    void deepStructuresPaint_data()
+    {
+        QTest::addColumn<QString>("markup");
+        QTest::addColumn<int>("characters");
+        QTest::addColumn<int>("connectors");
+        const int blocks = com::vorlen::lang::parser::MyParser::maxNesting / 16;
+        QTest::newRow("nested blocks") << QString("{").repeated(blocks) + "xy" + QString("}").repeated(blocks) << 2 << 0;
+        QTest::newRow("nested tables") << QString("\\<table>{").repeated(blocks / 2) + "xy" + QString("}").repeated(blocks / 2) << 2 << 0;
+        QString outline = "\\<table>{a";
+        for (int level = 1; level <= 300; ++level)
+            outline += "\\<;>\\<" + QString("*").repeated(level) + ">b";
+        QTest::newRow("outline 300 levels deep") << outline + "}" << 301 << 600;
+    }
+    void deepStructuresPaint()
+    {
+        QFETCH(QString, markup);
+        QFETCH(int, characters);
+        QFETCH(int, connectors);
+        Fresh f;
+        Recorder r;
+        r.paint(markup);
+        QVERIFY(r.parsed);
+        QCOMPARE(r.kinds().count("text"), characters);
+        QCOMPARE(r.kinds().count("line"), connectors);
+    }
+
     // A table after text on its line has its frame origin where it starts.
     void tableFrameFollowsTheText()
     {
