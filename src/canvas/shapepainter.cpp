@@ -83,7 +83,7 @@ QImage shapePixmap(ShapeRef *shapeRef)
     const int W = bound->width;
     const int H = bound->height;
     // beyond what one image can address Qt makes no picture; said here before 3W overflows
-    if (qint64(3) * W * 4 * 3 * H > std::numeric_limits<int>::max())
+    if (3.0 * W * 4 * 3.0 * H > std::numeric_limits<int>::max())
         return QImage();
     QImage picture(3 * W, 3 * H, QImage::Format_ARGB32_Premultiplied);
     if (picture.isNull())

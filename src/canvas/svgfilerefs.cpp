@@ -46,7 +46,8 @@ QByteArray svgWithoutFileReads(const QString &svg)
     QXmlStreamReader reader(text);
     likeTheRenderer(&reader);
     while (!reader.atEnd()) {
-        reader.readNext();
+        if (reader.readNext() == QXmlStreamReader::Invalid)
+            return QByteArray();
         if (readsFile(reader)) {
             if (reader.isStartElement())
                 reader.skipCurrentElement();
@@ -54,7 +55,7 @@ QByteArray svgWithoutFileReads(const QString &svg)
         }
         writer.writeCurrentToken(reader);
     }
-    return reader.hasError() ? QByteArray() : out;
+    return out;
 }
 
 }}}}} // namespace com::vorlen::pinwell::ui::basic

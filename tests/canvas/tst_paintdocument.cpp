@@ -83,7 +83,7 @@ private slots:
 
     // The frame hooks fire around the walk even for an empty document; OnAfterDrawAllNote also
     // without fireHooks, OnAfterDrawAll and the element hooks only with it.
-    void hooks_data()
+    void frameHooks_data()
     {
         QTest::addColumn<bool>("withShape");
         QTest::addColumn<bool>("fireHooks");
@@ -93,7 +93,7 @@ private slots:
         QTest::newRow("a shape") << true << true << QStringList{"beforeAll", "afterGeNode", "afterAllNote", "afterAll"};
         QTest::newRow("a shape, no hooks") << true << false << QStringList{"beforeAll", "afterAllNote"};
     }
-    void hooks()
+    void frameHooks()
     {
         QFETCH(bool, withShape);
         QFETCH(bool, fireHooks);
@@ -102,7 +102,7 @@ private slots:
         if (withShape)
             d.box(10, 10, 20, 20);
         documentPicture(fireHooks, false);
-        QCOMPARE(painttest::hooks().events, fired);
+        QCOMPARE(hooks().events, fired);
     }
 
     // Entries are numbered from n - 1 at the bottom to 0 at the top; only the selection is
@@ -163,7 +163,7 @@ private slots:
         const QImage image = documentPicture(true, false);
         const QRect between(60, 0, 220, 200);
         QCOMPARE(!inkBox(image.copy(between)).isNull(), visible);
-        QCOMPARE(painttest::hooks().events.filter("link").size(), visible ? 1 : 0);
+        QCOMPARE(hooks().events.filter(QRegularExpression("^link ")).size(), visible ? 1 : 0);
         view()->setShowZOrder(false);
     }
 

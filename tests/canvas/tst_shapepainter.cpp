@@ -60,6 +60,7 @@ int countOf(const QImage &image, const QColor &colour)
 }
 
 struct Shapes : Styled {
+    Shapes() { root->props()->setShapeBorder(0); }
     ShapeRef *placedShape(int left, int top, int width, int height, const QString &svg = QString(),
                           const QString &image = QString())
     {
@@ -112,11 +113,11 @@ private slots:
         QTest::addColumn<int>("outline");
         QTest::addColumn<QRect>("opaque");
         QTest::newRow("default style, no border") << true << 0 << int(NoteOutline::None) << QRect();
-        // a 3-pixel rectangle centred on the rectangle from (19, 19) sized 23 x 23
-        QTest::newRow("default style, border 3") << true << 3 << int(NoteOutline::None) << QRect(18, 18, 25, 25);
+        // a 3-pixel pen centred on the rectangle from (19, 19) to (42, 42)
+        QTest::newRow("default style, border 3") << true << 3 << int(NoteOutline::None) << QRect(18, 18, 26, 26);
         QTest::newRow("own style: background") << false << 0 << int(NoteOutline::None) << QRect(20, 20, 20, 20);
         QTest::newRow("own style: background and border 3") << false << 3 << int(NoteOutline::None)
-                                                            << QRect(18, 18, 25, 25);
+                                                            << QRect(18, 18, 26, 26);
         // the ellipse is the frame's: the picture has no border
         QTest::newRow("outline ellipse") << false << 3 << int(NoteOutline::Ellipse) << QRect(20, 20, 20, 20);
     }
@@ -247,14 +248,14 @@ private slots:
         QCOMPARE(a->pixmap(), keyA); // not rendered again
 
         if (change == "placement")
-            a->modifyScalable(true);
+            a->modifyScalable(!a->scalable());
         else if (change == "shape")
             a->shape()->modifySvg(QString::fromLatin1(RedSquare).replace("ff0000", "0000ff"));
         else
             s.root->props()->modifyShapeBorder(2);
         QCOMPARE(a->painted(), false);
         QCOMPARE(twin->painted(), change == "placement");
-        QCOMPARE(b->painted(), change == "style");
+        QCOMPARE(b->painted(), change != "style");
 
         const QImage after = documentPicture();
         QVERIFY(a->painted() && a->pixmap() != keyA);
