@@ -74,6 +74,11 @@ public:
     virtual void measureText(com::vorlen::pinwell::ui::formula::text::OxText *root,
                              com::vorlen::pinwell::doc::NoteRef *noteRef);
 
+    // SEAM: mathWalk (the first unit of type code 12 in a formula-unit tree, found through a
+    // Maxima walk context) is not here. Formula units and their walker live in the formula
+    // library, which is built on this one, and nothing calls the query; it belongs here once a
+    // formula-unit interface exists below the languages.
+
     // Parses text from its start with the start rule; tracked switches on furthest-position
     // tracking. The result holds a tree and a root only when the whole text matched (blanks and
     // comments may follow).

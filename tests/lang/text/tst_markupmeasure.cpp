@@ -60,6 +60,14 @@ bool undoReplays(Doc &doc)
     return replays;
 }
 
+QList<int> operationTypes(const com::vorlen::doc::OperationSet *set)
+{
+    QList<int> out;
+    for (const com::vorlen::doc::Operation *o : set->operations)
+        out << o->type;
+    return out;
+}
+
 int width(const QString &s) { return advance(testMetrics(), s); }
 
 } // namespace
@@ -141,8 +149,6 @@ private slots:
     void recordsUndoAsOneStep()
     {
         Placed p;
-        if (!undoReplays(p.doc))
-            QSKIP("the document does not replay recorded operations yet");
         p.measure("x\\<inc:\"a\">");
         p.doc.util.commit();
         const QStringList made = p.records();
@@ -151,7 +157,15 @@ private slots:
         p.doc.util.commit();
         QCOMPARE(p.records(), QStringList());
         QCOMPARE(p.doc.util.undoList.size(), 2);
+        QCOMPARE(operationTypes(p.doc.util.undoList.at(0)).count(com::vorlen::doc::OpCreate), 1);
+        QCOMPARE(operationTypes(p.doc.util.undoList.at(1)).count(com::vorlen::doc::OpDelete), 1);
 
+        if (!undoReplays(p.doc))
+            QSKIP("the document does not replay recorded operations yet");
+        p.measure("x\\<inc:\"a\">");
+        p.doc.util.commit();
+        p.measure("x");
+        p.doc.util.commit();
         p.doc.util.undo();
         QCOMPARE(p.records(), made);
         p.doc.util.undo();
