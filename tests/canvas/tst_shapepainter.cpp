@@ -362,6 +362,11 @@ private slots:
         const QByteArray kept = svgWithoutFileReads(svg);
         QVERIFY(!kept.contains("image") && !kept.contains("title"));
         QVERIFY(kept.contains("<rect"));
+        QImage image = blank(QSize(10, 10));
+        QPainter p(&image);
+        QSvgRenderer(kept).render(&p);
+        p.end();
+        QCOMPARE(countOf(image, Red), 100);
         QCOMPARE(svgWithoutFileReads(svg.left(svg.size() - 3)), QByteArray()); // not well-formed
         QCOMPARE(svgWithoutFileReads(RedSquare), QByteArray(RedSquare));
     }
