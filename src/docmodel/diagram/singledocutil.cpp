@@ -1,5 +1,7 @@
 #include "docmodel/diagram/singledocutil.h"
 
+#include "app/modules/singletons.h"
+
 #include <QHash>
 
 namespace com { namespace vorlen { namespace pinwell { namespace doc {
@@ -113,16 +115,19 @@ const QHash<QString, Maker> &makers()
 SingleDocUtil::SingleDocUtil() = default;
 SingleDocUtil::~SingleDocUtil() = default;
 
-SingleDocUtil *SingleDocUtil::instance()
-{
-    static SingleDocUtil *util = new SingleDocUtil();
-    return util;
-}
+namespace {
+// Created at load; the root is attached to the util by the first currentDocument().
+SingleDocUtil *utilSingleton = nullptr;
+SingleDoc *rootSingleton = nullptr;
+[[maybe_unused]] const bool createdAtLoad = (loadTimeInstance(utilSingleton), loadTimeInstance(rootSingleton), true);
+} // namespace
+
+SingleDocUtil *SingleDocUtil::instance() { return loadTimeInstance(utilSingleton); }
 
 SingleDoc *&SingleDocUtil::rootSlot()
 {
-    static SingleDoc *root = new SingleDoc();
-    return root;
+    loadTimeInstance(rootSingleton);
+    return rootSingleton;
 }
 
 SingleDoc *SingleDocUtil::rootOr(SingleDoc *parent) { return parent ? parent : rootSlot(); }
