@@ -67,6 +67,14 @@ PW_DOC_OWNER_LIST_DEF(SingleDoc, Topic, topicList, TopicList, m_topicListBox)
 PW_DOC_OWNER_LIST_DEF(SingleDoc, TopicFolder, topicFolderList, TopicFolderList, m_topicFolderListBox)
 PW_DOC_REFERENCE_DEF(SingleDoc, TopicFolder, rootTopic, RootTopic, m_rootTopicBox)
 
+bool SingleDoc::isWellFormed() const
+{
+    // A root read without its style element keeps the default one, which no id of the file
+    // names: such a file is no document.
+    auto *style = dynamic_cast<SingleDocProps *>(m_propsBox->content);
+    return style && style->oid() != 0;
+}
+
 ZOrderRef::ZOrderRef()
 {
     m_geRefBox = new NewDeBox(this, "geRef", KindDependRef, "GraphicElement");

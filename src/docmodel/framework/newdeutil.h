@@ -148,10 +148,14 @@ public:
                                  const std::function<bool(NewDocumentElement *)> &accept);
     // The load of a util that keeps one root: reads the file's tree into a fresh context (a
     // wrong version is announced). Only when that worked is the root that `currentRoot` gives
-    // removed with recording and the fresh context taken over; the new root is returned for the
+    // retired (retireRoot) and the fresh context taken over; the new root is returned for the
     // util to keep. Null when the util's tree and context stay as they were.
     NewDocumentElement *loadRootFile(const QString &path, const std::function<bool(NewDocumentElement *)> &accept,
                                      const std::function<NewDocumentElement *()> &currentRoot);
+    // Takes away the root that a load or a new tree replaces: removed with recording, so that the
+    // removal lands in the open transaction. A util whose history must not outlive its tree
+    // overrides it.
+    virtual void retireRoot(NewDocumentElement *root);
     // loadRootFile for a root class that tells whether a read tree is complete (isWellFormed).
     template <class Root>
     Root *loadRootFile(const QString &path, Root *(*currentRoot)())

@@ -113,12 +113,17 @@ void NewDeUtil::scanContext(serialize::SerializeContext *c)
         delete c->ids();
 }
 
+void NewDeUtil::retireRoot(NewDocumentElement *root) { root->modifyRemoveOnce(); }
+
 NewDocumentElement *NewDeUtil::readTree(const QJsonObject &top, serialize::SerializeContext *fresh,
                                         const std::function<bool(NewDocumentElement *)> &accept)
 {
     NewDocumentElement *e = jsonToOwnedElement(top, fresh);
     resolveAll(fresh);
-    if (e && e->kind() == KindOwner && !fresh->hasReadErrors() && (!accept || accept(e)))
+    // The factories answer a class name they do not know with a root: the root must be of the
+    // class the file names.
+    if (e && e->kind() == KindOwner && e->typeName() == top.value(QStringLiteral("type")).toString()
+        && !fresh->hasReadErrors() && (!accept || accept(e)))
         return e;
     if (e && e->kind() == KindPlaceholder)
         delete e;
@@ -151,7 +156,7 @@ NewDocumentElement *NewDeUtil::loadRootFile(const QString &path,
         delete fresh;
         return nullptr;
     }
-    currentRoot()->modifyRemoveOnce();
+    retireRoot(currentRoot());
     delete context;
     context = fresh;
     return read;
