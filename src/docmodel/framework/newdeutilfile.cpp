@@ -42,19 +42,18 @@ bool readWhole(const QString &path, QByteArray *bytes)
 
 NewDeUtil::FileRead NewDeUtil::readVersionedFile(const QString &path, QJsonObject *object)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    if (!readWhole(path, &bytes))
         return FileRead::Unreadable;
-    if (file.size() == 0) {
-        // A write cut short leaves an empty file: the backup stands in for it.
-        file.close();
-        QFile::remove(path);
-        QFile::copy(path + QStringLiteral(".bak"), path);
-        if (!file.open(QIODevice::ReadOnly))
+    if (bytes.isEmpty()) {
+        // A write cut short leaves an empty file: the backup stands in for it and takes its place.
+        // Without a backup the empty file is all there is, and it stays.
+        if (!readWhole(path + QStringLiteral(".bak"), &bytes))
             return FileRead::Unreadable;
+        QSaveFile restored(path);
+        if (restored.open(QIODevice::WriteOnly) && restored.write(bytes) == bytes.size())
+            restored.commit();
     }
-    const QByteArray bytes = file.readAll();
-    file.close();
 
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);

@@ -220,13 +220,14 @@ private slots:
         QCOMPARE(readAll(path()), saved);
     }
 
+    // The empty file is what is left: it stays, and the load fails.
     void emptyFileWithoutBackupFails()
     {
         writeAll(path(), QByteArray());
         Config *root = freshConfig();
         root->props()->setFps(44);
         QVERIFY(!ConfigUtil::instance()->load(path()));
-        QVERIFY(!QFile::exists(path()));
+        QVERIFY(QFileInfo(path()).isFile());
         QCOMPARE(ConfigUtil::currentConfig(), root);
         QCOMPARE(root->props()->fps(), 44);
         QVERIFY(versionErrors.isEmpty());
