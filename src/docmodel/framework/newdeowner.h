@@ -63,6 +63,8 @@ private:
     void detach(bool recorded);
     void release(bool recorded);
     void removeBoxContents(bool recorded);
+    // Releases with recording what others hold to the elements this one owns, at any depth.
+    void releasePartReferences();
 
     // Boxes taken out of this element's list while its own removal walks them; freed with it.
     QList<NewDeBox *> m_detachedBoxes;
