@@ -38,9 +38,11 @@ run)
 test)
     install_missing
     # A fault that only one build shows (a freed address reused, say) fails the command.
-    build "$root/build-test" -DCMAKE_BUILD_TYPE=Debug -DPINWELL_SANITIZE=ON -DPINWELL_TESTS=ON
+    # Line tables are all a sanitizer report needs; full debug information only costs build time.
+    build "$root/build-test" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DPINWELL_SANITIZE=ON -DPINWELL_TESTS=ON
     (cd "$root/build-test" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs")
-    build "$root/build-test-opt" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPINWELL_SANITIZE=OFF -DPINWELL_TESTS=ON
+    # The same code as the RelWithDebInfo program (-O2), without the debug information.
+    build "$root/build-test-opt" -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" -DPINWELL_SANITIZE=OFF -DPINWELL_TESTS=ON
     (cd "$root/build-test-opt" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs")
     ;;
 *)
