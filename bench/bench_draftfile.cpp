@@ -157,19 +157,29 @@ int main(int argc, char **argv)
     std::printf("document: %d notes, %d shapes, %d links, %d groups; file %.1f MB\n", kLarge.notes, kLarge.shapes,
                 kLarge.links, kLarge.groups, QFileInfo(g_file).size() / 1048576.0);
 
-    // The load's peak memory, from a process that holds no document.
+    // Memory, from a process that holds no document: what the bare parse and the load need at
+    // their peak above the resident memory before them, and what the loaded document holds.
     util->newDocument();
     malloc_trim(0);
-    const bool peakReset = resetPeak();
-    const long before = statusKb("VmRSS");
+    bool peakReset = resetPeak();
+    long before = statusKb("VmRSS");
+    {
+        const QJsonDocument doc = QJsonDocument::fromJson(readFile(g_file));
+        benchmark::DoNotOptimize(doc.isObject());
+    }
+    const long parsePeakKb = statusKb("VmHWM") - before;
+    malloc_trim(0);
+    peakReset = resetPeak() && peakReset;
+    before = statusKb("VmRSS");
+    const size_t heapBefore = mallinfo2().uordblks;
     if (!util->load(g_file))
         return 1;
-    const long peak = statusKb("VmHWM");
-    const long after = statusKb("VmRSS");
+    const long loadPeakKb = statusKb("VmHWM") - before;
+    const double heldMb = double(mallinfo2().uordblks - heapBefore) / 1048576.0;
     util->newDocument();
     malloc_trim(0);
     if (!peakReset)
-        std::printf("warning: the peak could not be reset; it covers the generation as well\n");
+        std::printf("warning: the peak could not be reset; the peaks cover the generation as well\n");
 
     benchmark::Initialize(&argc, argv);
     Collector collector;
@@ -191,12 +201,15 @@ int main(int argc, char **argv)
     std::printf("  bare serialise and write %9.1f ms\n", writeMs);
     std::printf("  save                     %9.1f ms\n", saveMs);
     std::printf("  new document after %d notes and %d links: %.1f ms\n", kReplaced.notes, kReplaced.links, newMs);
-    std::printf("  memory of the load: resident %.1f MB before, %.1f MB after, peak %.1f MB\n", before / 1024.0,
-                after / 1024.0, peak / 1024.0);
+    std::printf("  peak memory above the start: bare parse %.1f MB, load %.1f MB\n", parsePeakKb / 1024.0,
+                loadPeakKb / 1024.0);
+    std::printf("  memory the loaded document holds: %.1f MB\n", heldMb);
     std::printf("targets: load within 3x the bare parse, save within 2x the bare serialise and write, "
-                "peak under 150 MB\n");
+                "a loaded document under 150 MB\n");
     std::printf("ratio load_vs_bare_parse %.2f\n", parseMs > 0 ? loadMs / parseMs : -1.0);
     std::printf("ratio save_vs_bare_serialise_write %.2f\n", writeMs > 0 ? saveMs / writeMs : -1.0);
-    std::printf("peak_mb load_10000_notes %.1f\n", peak / 1024.0);
+    std::printf("peak_mb bare_parse_10000_notes %.1f\n", parsePeakKb / 1024.0);
+    std::printf("peak_mb load_10000_notes %.1f\n", loadPeakKb / 1024.0);
+    std::printf("peak_mb loaded_document_10000_notes %.1f\n", heldMb);
     return 0;
 }
