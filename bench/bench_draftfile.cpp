@@ -119,24 +119,30 @@ BENCHMARK(bareSerialiseAndWrite)->Unit(benchmark::kMillisecond)->UseRealTime()->
 BENCHMARK(save)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 BENCHMARK(newDocumentAfterALargeOne)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
 
-// Keeps the fastest repetition of every benchmark: the figure least disturbed by other work on
-// the machine.
+// Keeps the fastest repetition of every benchmark, in processor time and in wall time: the
+// figures least disturbed by other work on the machine. The ratios use processor time.
 class Collector : public benchmark::ConsoleReporter {
 public:
+    struct Figure {
+        double cpuMs = -1;
+        double realMs = -1;
+    };
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &run : runs) {
             if (run.run_type != Run::RT_Iteration || run.error_occurred)
                 continue;
-            const std::string name = run.run_name.function_name;
-            const double ms = run.GetAdjustedRealTime();
-            auto it = fastest.find(name);
-            if (it == fastest.end() || ms < it->second)
-                fastest[name] = ms;
+            Figure &f = fastest[run.run_name.function_name];
+            const double cpu = run.GetAdjustedCPUTime();
+            const double real = run.GetAdjustedRealTime();
+            if (f.cpuMs < 0 || cpu < f.cpuMs)
+                f.cpuMs = cpu;
+            if (f.realMs < 0 || real < f.realMs)
+                f.realMs = real;
         }
         ConsoleReporter::ReportRuns(runs);
     }
-    std::map<std::string, double> fastest;
+    std::map<std::string, Figure> fastest;
 };
 
 } // namespace
@@ -188,26 +194,30 @@ int main(int argc, char **argv)
 
     const auto figure = [&](const char *name) {
         auto it = collector.fastest.find(name);
-        return it == collector.fastest.end() ? -1.0 : it->second;
+        return it == collector.fastest.end() ? Collector::Figure() : it->second;
     };
-    const double parseMs = figure("bareParse");
-    const double loadMs = figure("load");
-    const double writeMs = figure("bareSerialiseAndWrite");
-    const double saveMs = figure("save");
-    const double newMs = figure("newDocumentAfterALargeOne");
+    const Collector::Figure parse = figure("bareParse");
+    const Collector::Figure loaded = figure("load");
+    const Collector::Figure write = figure("bareSerialiseAndWrite");
+    const Collector::Figure saved = figure("save");
+    const Collector::Figure replaced = figure("newDocumentAfterALargeOne");
+    const auto line = [](const char *what, const Collector::Figure &f) {
+        std::printf("  %-52s %9.1f ms processor %9.1f ms wall\n", what, f.cpuMs, f.realMs);
+    };
     std::printf("\nfastest of the repetitions:\n");
-    std::printf("  bare parse               %9.1f ms\n", parseMs);
-    std::printf("  load                     %9.1f ms\n", loadMs);
-    std::printf("  bare serialise and write %9.1f ms\n", writeMs);
-    std::printf("  save                     %9.1f ms\n", saveMs);
-    std::printf("  new document after %d notes and %d links: %.1f ms\n", kReplaced.notes, kReplaced.links, newMs);
+    line("bare parse", parse);
+    line("load", loaded);
+    line("bare serialise and write", write);
+    line("save", saved);
+    line(qPrintable(QStringLiteral("new document after %1 notes and %2 links").arg(kReplaced.notes).arg(kReplaced.links)),
+         replaced);
     std::printf("  peak memory above the start: bare parse %.1f MB, load %.1f MB\n", parsePeakKb / 1024.0,
                 loadPeakKb / 1024.0);
     std::printf("  memory the loaded document holds: %.1f MB\n", heldMb);
     std::printf("targets: load within 3x the bare parse, save within 2x the bare serialise and write, "
                 "a loaded document under 150 MB\n");
-    std::printf("ratio load_vs_bare_parse %.2f\n", parseMs > 0 ? loadMs / parseMs : -1.0);
-    std::printf("ratio save_vs_bare_serialise_write %.2f\n", writeMs > 0 ? saveMs / writeMs : -1.0);
+    std::printf("ratio load_vs_bare_parse %.2f\n", parse.cpuMs > 0 ? loaded.cpuMs / parse.cpuMs : -1.0);
+    std::printf("ratio save_vs_bare_serialise_write %.2f\n", write.cpuMs > 0 ? saved.cpuMs / write.cpuMs : -1.0);
     std::printf("peak_mb bare_parse_10000_notes %.1f\n", parsePeakKb / 1024.0);
     std::printf("peak_mb load_10000_notes %.1f\n", loadPeakKb / 1024.0);
     std::printf("peak_mb loaded_document_10000_notes %.1f\n", heldMb);

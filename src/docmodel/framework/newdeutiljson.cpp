@@ -1,7 +1,10 @@
 // The JSON form of element trees: writers, readers and placeholder resolution.
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QVarLengthArray>
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 #include <limits>
 
@@ -146,46 +149,127 @@ QJsonObject referenceObject(NewDocumentElement *target, SerializeContext *contex
 
 // --- properties --------------------------------------------------------------------------
 
+namespace {
+
+// A property's JSON is a small object whose keys are fixed by its type. It is made from a
+// prototype of the type holding every key, with the values set in place: inserting the keys one
+// by one costs three times as much, and a document writes some thirty properties an element.
+const QJsonObject &propertyPrototype(const QString &type)
+{
+    static QHash<QString, QJsonObject> prototypes;
+    auto it = prototypes.constFind(type);
+    if (it != prototypes.constEnd())
+        return it.value();
+    QJsonObject prototype{{kOid, 0}, {kType, type}};
+    if (type == QLatin1String("Rect")) {
+        for (const char *key : {"left", "top", "width", "height"})
+            prototype.insert(QLatin1String(key), 0);
+    } else if (type == QLatin1String("Color")) {
+        for (const char *key : {"red", "green", "blue", "alpha"})
+            prototype.insert(QLatin1String(key), 0);
+    } else {
+        prototype.insert(kValue, QJsonValue());
+    }
+    return prototypes.insert(type, prototype).value();
+}
+
+void setMember(QJsonObject &json, const QString &key, const QJsonValue &value) { *json.find(key) = value; }
+
+using Members = QVarLengthArray<QPair<QString, QJsonValue>, 48>;
+
+// The members of an element object, from a prototype of its class that holds every key when the
+// members are those the class wrote the first time (else inserted one by one): each value then
+// replaces one at a known place instead of inserting a key.
+QJsonObject elementObject(const QString &type, const Members &members)
+{
+    struct Shape {
+        QVector<QString> keys;
+        QVector<int> places;
+        QJsonObject prototype;
+    };
+    static QHash<QString, Shape> shapes;
+    const auto inserted = [&members] {
+        QJsonObject json;
+        for (const auto &m : members)
+            json.insert(m.first, m.second);
+        return json;
+    };
+    if (type.isEmpty())
+        return inserted();
+    auto it = shapes.find(type);
+    if (it == shapes.end()) {
+        Shape shape;
+        for (const auto &m : members) {
+            shape.keys.append(m.first);
+            shape.prototype.insert(m.first, QJsonValue());
+        }
+        for (const QString &key : qAsConst(shape.keys))
+            shape.places.append(int(std::distance(shape.prototype.begin(), shape.prototype.find(key))));
+        it = shapes.insert(type, shape);
+    }
+    const Shape &shape = it.value();
+    bool same = shape.keys.size() == members.size() && shape.prototype.size() == members.size();
+    // An undefined value is no member: the object would lose a key and its places shift.
+    for (int i = 0; same && i < members.size(); ++i)
+        same = members[i].first == shape.keys[i] && !members[i].second.isUndefined();
+    if (!same)
+        return inserted();
+    QJsonObject json = shape.prototype;
+    const QJsonObject::iterator first = json.begin();
+    for (int i = 0; i < members.size(); ++i)
+        (first + shape.places[i]).value() = members[i].second;
+    return json;
+}
+
+} // namespace
+
 QJsonObject NewDeUtil::propertyToJson(NewDeProp *p, SerializeContext *context)
 {
-    QJsonObject json;
     if (!p)
-        return json;
+        return QJsonObject();
     const QString type = p->typeName();
-    json.insert(kOid, context->idOf(p));
-    json.insert(kType, type);
+    QJsonObject json = propertyPrototype(type);
+    setMember(json, kOid, context->idOf(p));
+    QJsonValue value(QJsonValue::Undefined);
     if (type == QLatin1String("boolean")) {
         if (auto *v = dynamic_cast<NewDeBoolean *>(p))
-            json.insert(kValue, v->get());
+            value = v->get();
     } else if (type == QLatin1String("int")) {
         if (auto *v = dynamic_cast<NewDeInt *>(p))
-            json.insert(kValue, v->get());
+            value = v->get();
     } else if (type == QLatin1String("ulong")) {
         if (auto *v = dynamic_cast<NewDeULong *>(p))
-            json.insert(kValue, qint64(v->get()));
+            value = qint64(v->get());
     } else if (type == QLatin1String("double")) {
         if (auto *v = dynamic_cast<NewDeDouble *>(p))
-            json.insert(kValue, v->get());
+            value = v->get();
     } else if (type == QLatin1String("String")) {
         if (auto *v = dynamic_cast<NewDeString *>(p))
-            json.insert(kValue, v->get());
+            value = v->get();
     } else if (type == QLatin1String("Rect")) {
         auto *v = dynamic_cast<NewDeRect *>(p);
         graphic::Rect *r = v ? v->get() : nullptr;
-        json.insert(QStringLiteral("left"), r ? r->left : 0);
-        json.insert(QStringLiteral("top"), r ? r->top : 0);
-        json.insert(QStringLiteral("width"), r ? r->width : 0);
-        json.insert(QStringLiteral("height"), r ? r->height : 0);
+        setMember(json, QStringLiteral("left"), r ? r->left : 0);
+        setMember(json, QStringLiteral("top"), r ? r->top : 0);
+        setMember(json, QStringLiteral("width"), r ? r->width : 0);
+        setMember(json, QStringLiteral("height"), r ? r->height : 0);
     } else if (type == QLatin1String("Color")) {
         auto *v = dynamic_cast<NewDeColor *>(p);
         QColor color = v && v->get() ? *v->get() : QColor();
-        json.insert(QStringLiteral("red"), color.red());
-        json.insert(QStringLiteral("green"), color.green());
-        json.insert(QStringLiteral("blue"), color.blue());
-        json.insert(QStringLiteral("alpha"), color.alpha());
+        setMember(json, QStringLiteral("red"), color.red());
+        setMember(json, QStringLiteral("green"), color.green());
+        setMember(json, QStringLiteral("blue"), color.blue());
+        setMember(json, QStringLiteral("alpha"), color.alpha());
     } else {
-        json.insert(kValue, enumToString(type, p));
+        value = enumToString(type, p);
     }
+    if (!json.contains(kValue))
+        return json;
+    // A property whose class does not match its type name has no value.
+    if (value.isUndefined())
+        json.remove(kValue);
+    else
+        setMember(json, kValue, value);
     return json;
 }
 
@@ -247,13 +331,14 @@ QJsonValue NewDeUtil::writeDeep(NewDocumentElement *e, SerializeContext *context
     switch (e->kind()) {
     case KindOwner: {
         auto *owner = static_cast<NewDeOwner *>(e);
-        QJsonObject json;
-        json.insert(kOid, context->idOf(e));
-        json.insert(kPid, context->idOf(holderOf(e)));
-        json.insert(kType, e->typeName());
+        Members members;
+        const QString type = e->typeName();
+        members.append({kOid, context->idOf(e)});
+        members.append({kPid, context->idOf(holderOf(e))});
+        members.append({kType, type});
         for (NewDeProp *p : owner->propertyList) {
             if (p->isPersistent())
-                json.insert(p->name(), propertyToJson(p, context));
+                members.append({p->name(), propertyToJson(p, context)});
         }
         for (NewDeBox *b : owner->boxList) {
             if (!b->persistent)
@@ -263,9 +348,10 @@ QJsonValue NewDeUtil::writeDeep(NewDocumentElement *e, SerializeContext *context
                 if (k == KindOwnerList || k == KindReference || k == KindReferenceList)
                     continue;
             }
-            json.insert(b->key, elementToJson(b->content, context));
+            members.append({b->key, elementToJson(b->content, context)});
         }
-        return json;
+        // A shallow object lacks members of its class: its keys are inserted one by one.
+        return elementObject(shallow ? QString() : type, members);
     }
     case KindOwnerList: {
         QJsonArray array;
