@@ -1,0 +1,304 @@
+#include "canvas/elementgeometry.h"
+
+#include <QFontMetrics>
+#include <QImage>
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "canvas/geometry.h"
+#include "canvas/numeric.h"
+#include "canvas/viewtransform.h"
+#include "docmodel/diagram/singledocutil.h"
+
+namespace com { namespace vorlen { namespace utils {
+
+using namespace ::com::vorlen::pinwell::doc;
+using namespace ::com::vorlen::utils::math;
+
+namespace {
+
+constexpr double pi = 3.141592653589793;
+constexpr double halfPi = pi / 2;
+constexpr double twoPi = 2 * pi;
+
+SingleDocProps *documentProps() { return SingleDocUtil::currentDocument()->props(); }
+
+QPointF centreOf(const Rect *r) { return {r->left + r->width * 0.5, r->top + r->height * 0.5}; }
+
+// Where the line from `from` to the centre of r leaves r.
+std::unique_ptr<DPoint> borderPoint(const QPointF &from, const Rect *r)
+{
+    return std::unique_ptr<DPoint>(
+        rectBorderIntersection(from.x(), from.y(), r->left, r->top, r->width, r->height));
+}
+
+int charWidth(const QFontMetrics &metrics, QChar c)
+{
+    return c == QLatin1Char('\t') ? 4 * metrics.horizontalAdvance(QLatin1Char(' ')) : metrics.horizontalAdvance(c);
+}
+
+QString noteText(const NoteRef *note) { return note->note() ? note->note()->text() : QString(); }
+
+} // namespace
+
+std::optional<LinkSegment> offsetLinkSegment(const LinkRef *link)
+{
+    if (!link)
+        return std::nullopt;
+    const GeNode *fromNode = link->fromNoteRef();
+    const GeNode *toNode = link->toNoteRef();
+    const Rect *f = fromNode ? fromNode->bound() : nullptr;
+    const Rect *t = toNode ? toNode->bound() : nullptr;
+    if (!f || !t)
+        return std::nullopt;
+    const std::unique_ptr<DPoint> pt = borderPoint(centreOf(f), t);
+    const std::unique_ptr<DPoint> pf = borderPoint(centreOf(t), f);
+    if (!pt || !pf)
+        return std::nullopt;
+    const double dx = pf->x - pt->x;
+    const double dy = pf->y - pt->y;
+    const double len = std::sqrt(dx * dx + dy * dy);
+    if (len < 1)
+        return std::nullopt;
+    // The direction as the painter measures it, so that a link is picked where it is drawn.
+    double a = std::acos(std::clamp(dx / len, -1.0, 1.0));
+    if (dy < 0)
+        a = twoPi - a;
+    const double o = link->offset();
+    const QPointF shift(o * std::cos(a - halfPi), o * std::sin(a - halfPi));
+    return LinkSegment{QPointF(pt->x, pt->y) + shift, QPointF(pf->x, pf->y) + shift};
+}
+
+bool hitTestLink(const LinkRef *link, double x, double y)
+{
+    const std::optional<LinkSegment> segment = offsetLinkSegment(link);
+    if (!segment)
+        return false;
+    const QPointF &pt = segment->toEnd;
+    const QPointF &pf = segment->fromEnd;
+    const Link *content = link->link();
+    const auto *layers = SingleDocUtil::currentDocument()->layerList();
+    // A link on a layer the document does not have is not hittable (nor drawn).
+    if (!content || content->layer() < 0 || content->layer() >= layers->count())
+        return false;
+    const int tolerance = layers->at(content->layer())->width() / 2 + linkPickMargin;
+    const double d = distanceToLine(x, y, pt.x(), pt.y(), pf.x(), pf.y());
+    if (!(currentScale() * d < tolerance))
+        return false;
+    const double span = pointDistance(pt.x(), pt.y(), pf.x(), pf.y());
+    return pointDistance(x, y, pt.x(), pt.y()) < span && pointDistance(x, y, pf.x(), pf.y()) < span;
+}
+
+bool linkIntersectsRect(const LinkRef *link, int x, int y, int width, int height)
+{
+    const std::optional<LinkSegment> segment = offsetLinkSegment(link);
+    if (!segment)
+        return false;
+    const QPointF &pt = segment->toEnd;
+    const QPointF &pf = segment->fromEnd;
+    if (pointInRect(x, y, width, height, truncInt(pt.x()), truncInt(pt.y()))
+        || pointInRect(x, y, width, height, truncInt(pf.x()), truncInt(pf.y())))
+        return true;
+    const double l = x;
+    const double t = y;
+    const double r = l + width;
+    const double b = t + height;
+    const double edges[4][4] = {{l, t, r, t}, {r, b, r, t}, {r, b, l, b}, {l, b, l, t}};
+    for (const auto &e : edges) {
+        const std::unique_ptr<DPoint> p(segmentIntersection(pt.x(), pt.y(), pf.x(), pf.y(), e[0], e[1], e[2], e[3]));
+        if (p)
+            return true;
+    }
+    return false;
+}
+
+bool nodeContainsPoint(const GeNode *node, int x, int y) { return node && rectContainsPoint(node->bound(), x, y); }
+
+bool nodeIntersectsRect(const GeNode *node, int x, int y, int width, int height)
+{
+    return node && rectIntersects(node->bound(), x, y, width, height);
+}
+
+Rect *boundOf(SingleDocDocumentElement *e)
+{
+    if (!e || (e->typeCode() != TypeNoteRef && e->typeCode() != TypeShapeRef))
+        return nullptr;
+    return static_cast<GeNode *>(e)->bound();
+}
+
+void copyBound(const GeNode *node, Rect *target)
+{
+    const Rect *b = node ? node->bound() : nullptr;
+    if (!b || !target)
+        return;
+    target->left = b->left;
+    target->top = b->top;
+    target->width = b->width;
+    target->height = b->height;
+}
+
+void boundingRectOfNodes(const QVector<GraphicElement *> &elements, Rect *target)
+{
+    if (!target)
+        return;
+    qint64 minLeft = 1000000000;
+    qint64 minTop = 1000000000;
+    qint64 maxRight = -1000000000;
+    qint64 maxBottom = -1000000000;
+    for (GraphicElement *e : elements) {
+        const Rect *b = boundOf(e);
+        if (!b)
+            continue;
+        minLeft = std::min<qint64>(minLeft, b->left);
+        minTop = std::min<qint64>(minTop, b->top);
+        maxRight = std::max(maxRight, qint64(b->left) + b->width);
+        maxBottom = std::max(maxBottom, qint64(b->top) + b->height);
+    }
+    target->left = clampToInt(minLeft);
+    target->top = clampToInt(minTop);
+    target->width = clampToInt(maxRight - minLeft + 1);
+    target->height = clampToInt(maxBottom - minTop + 1);
+}
+
+void convexHull(const QVector<QPoint *> &points, QVector<QPoint *> *hull)
+{
+    if (points.isEmpty() || !hull)
+        return;
+    QPoint *q = points.first();
+    for (QPoint *p : points) {
+        if (p->x() < q->x())
+            q = p;
+    }
+    // Products of coordinate differences can exceed 64 bits for bounds near the int limits.
+    const auto turnsRight = [](const QPoint *q, const QPoint *r, const QPoint *s) {
+        const __int128 a = __int128(qint64(r->x()) - q->x()) * (qint64(s->y()) - q->y());
+        const __int128 b = __int128(qint64(s->x()) - q->x()) * (qint64(r->y()) - q->y());
+        return a - b < 0;
+    };
+    for (;;) {
+        QPoint *r = q;
+        for (QPoint *s : points) {
+            if (s == q)
+                continue;
+            if (r == q || turnsRight(q, r, s))
+                r = s;
+        }
+        if (r == q || hull->contains(r))
+            return;
+        hull->append(r);
+        q = r;
+    }
+}
+
+int textWidth(const QFontMetrics *metrics, const QString &text)
+{
+    if (!metrics)
+        return 0;
+    int sum = 0;
+    for (QChar c : text)
+        sum += charWidth(*metrics, c);
+    return sum;
+}
+
+void forEachCharacter(const QString &text, const std::function<void()> &onBegin,
+                      const std::function<bool(int, const QString &)> &onChar,
+                      const std::function<void()> &onEnd)
+{
+    if (onBegin)
+        onBegin();
+    for (int i = 0; i < text.length(); ++i) {
+        if (onChar && onChar(i, QString(text.at(i))))
+            break;
+    }
+    if (onEnd)
+        onEnd();
+}
+
+QFont noteFont(const NoteRef *note)
+{
+    if (!note)
+        return QFont();
+    const SingleDocProps *props = documentProps();
+    const bool byDocument = note->useDefaultStyle();
+    QFont font(byDocument ? props->fontName() : note->fontName());
+    const int size = byDocument ? props->fontSize() : note->fontSize();
+    // A size of 0 or below would only make Qt complain; such a note keeps the default size.
+    if (size > 0)
+        font.setPixelSize(size);
+    return font;
+}
+
+int noteAlignment(const NoteRef *note)
+{
+    if (!note)
+        return int(Alignment::AlignLeft);
+    return note->useDefaultStyle() ? documentProps()->alignment() : note->alignment();
+}
+
+int minimumNoteWidth(const NoteRef *note)
+{
+    if (!note)
+        return 0;
+    if (note->connector())
+        return 20;
+    const QFontMetrics metrics(noteFont(note));
+    int widest = 0;
+    for (QChar c : noteText(note))
+        widest = std::max(widest, charWidth(metrics, c));
+    return widest + 2 * documentProps()->edgeWidth();
+}
+
+void autofitNoteBound(NoteRef *note)
+{
+    if (!note)
+        return;
+    const QFontMetrics metrics(noteFont(note));
+    const int lineHeight = metrics.height() + noteLineGap;
+    const qint64 pad = 2 * qint64(documentProps()->edgeWidth());
+    qint64 lineWidth = 0;
+    qint64 maxWidth = 0;
+    qint64 extra = 0;
+    for (QChar c : noteText(note)) {
+        const int w = charWidth(metrics, c);
+        if (c == QLatin1Char('\n')) {
+            lineWidth = w;
+            extra += lineHeight;
+        } else {
+            lineWidth += w;
+        }
+        maxWidth = std::max(maxWidth, lineWidth);
+    }
+    const Rect *b = note->bound();
+    const Rect current = b ? Rect(b->left, b->top, b->width, b->height) : Rect();
+    const int newWidth = clampToInt(pad + maxWidth);
+    const int newHeight = clampToInt(extra + pad + lineHeight);
+    qint64 left = current.left;
+    const int alignment = noteAlignment(note);
+    if (alignment == int(Alignment::AlignRight))
+        left = qint64(current.left) + current.width - newWidth;
+    else if (alignment == int(Alignment::AlignCenter))
+        left = current.left + (qint64(current.width) - newWidth) / 2;
+    const Rect fitted(clampToInt(left), current.top, newWidth, newHeight);
+    if (b && fitted.equals(b))
+        return;
+    note->modifyBound(fitted.clone());
+}
+
+void fitShapeToImage(ShapeRef *shape)
+{
+    if (!shape || shape->scalable())
+        return;
+    const Shape *content = shape->shape();
+    if (!content || content->image().isEmpty())
+        return;
+    QImage picture;
+    if (!picture.loadFromData(QByteArray::fromBase64(content->image().toLatin1()), "PNG"))
+        return;
+    Rect *fitted = shape->bound() ? shape->bound()->clone() : new Rect();
+    fitted->width = picture.width();
+    fitted->height = picture.height();
+    shape->modifyBound(fitted);
+}
+
+}}} // namespace com::vorlen::utils

@@ -1,0 +1,84 @@
+// Geometric questions about placed elements of the current document: whether a point is on a
+// link or in a node, whether they meet a rubber band, boxes and hulls around nodes, where the
+// view must be to show a document point, and the measuring of plain note text. Coordinates are
+// document coordinates unless said otherwise.
+#pragma once
+
+#include <QFont>
+#include <QPoint>
+#include <QPointF>
+#include <QString>
+#include <QVector>
+#include <functional>
+#include <optional>
+
+#include "docmodel/diagram/diagram.h"
+
+class QFontMetrics;
+
+namespace com { namespace vorlen { namespace utils {
+
+using ::com::vorlen::graphic::Rect;
+using ::com::vorlen::pinwell::doc::GeNode;
+using ::com::vorlen::pinwell::doc::GraphicElement;
+using ::com::vorlen::pinwell::doc::LinkRef;
+using ::com::vorlen::pinwell::doc::NoteRef;
+using ::com::vorlen::pinwell::doc::ShapeRef;
+using ::com::vorlen::pinwell::doc::SingleDocDocumentElement;
+
+// Window pixels added to half a link's pen width wherever a point is tested against a link.
+constexpr int linkPickMargin = 5;
+// Added to the font height to make the line height of plain-text notes.
+constexpr int noteLineGap = 1;
+
+// A link placement as drawn: between the borders of its two end nodes, each end moved sideways
+// by the placement's offset.
+struct LinkSegment {
+    QPointF toEnd;   // on the border of the to-node
+    QPointF fromEnd; // on the border of the from-node
+};
+// None when an end node or bound is missing, the centres coincide or the ends lie closer
+// than 1.
+std::optional<LinkSegment> offsetLinkSegment(const LinkRef *link);
+// Whether the point lies on the drawn link: its screen distance from the link's line is below
+// half the layer's width plus linkPickMargin, and it is nearer to each end than the ends are to
+// each other. A link whose layer is not in the document's layer list is never hit.
+bool hitTestLink(const LinkRef *link, double x, double y);
+// Rubber band: an end of the drawn link lies in the rectangle or the link crosses an edge.
+bool linkIntersectsRect(const LinkRef *link, int x, int y, int width, int height);
+bool nodeContainsPoint(const GeNode *node, int x, int y);
+bool nodeIntersectsRect(const GeNode *node, int x, int y, int width, int height);
+
+// The live bound of a note or shape placement; null for any other element.
+Rect *boundOf(SingleDocDocumentElement *e);
+void copyBound(const GeNode *node, Rect *target);
+// The box around the note and shape placements of the list, both edge lines counted: width and
+// height are right - left + 1 and bottom - top + 1. Without nodes: left and top 1000000000,
+// width and height -1999999999.
+void boundingRectOfNodes(const QVector<GraphicElement *> &elements, Rect *target);
+// Gift wrapping over the points (by identity): the hull starts with the point after the one of
+// smallest x and ends with that point; a single point gives no hull. Appends to `hull`.
+void convexHull(const QVector<QPoint *> &points, QVector<QPoint *> *hull);
+
+// Pixel width of the text summed character by character, a tab counting as four spaces.
+int textWidth(const QFontMetrics *metrics, const QString &text);
+// onBegin, then onChar(index, character) for each character until it returns true, then
+// onEnd; unset callbacks are skipped.
+void forEachCharacter(const QString &text, const std::function<void()> &onBegin,
+                      const std::function<bool(int, const QString &)> &onChar,
+                      const std::function<void()> &onEnd);
+// The font of a note's plain text: family and pixel size of the document when the note uses
+// the default style, else its own.
+QFont noteFont(const NoteRef *note);
+// Its alignment (an Alignment value) by the same rule.
+int noteAlignment(const NoteRef *note);
+// 20 for a connection point; else the widest single character plus twice the edge width.
+int minimumNoteWidth(const NoteRef *note);
+// Fits the bound of a plain-text note to its text, keeping the left edge, the centre or the
+// right edge as the note is aligned, and the top.
+void autofitNoteBound(NoteRef *note);
+// Sets the bound's size to the pixel size of the shape's PNG picture, unless the placement is
+// scalable or has no readable picture.
+void fitShapeToImage(ShapeRef *shape);
+
+}}} // namespace com::vorlen::utils

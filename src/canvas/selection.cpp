@@ -1,0 +1,255 @@
+#include "canvas/selection.h"
+
+#include <algorithm>
+
+#include "canvas/numeric.h"
+#include "docmodel/config/configutil.h"
+#include "docmodel/diagram/singledocutil.h"
+
+namespace com { namespace vorlen { namespace utils {
+
+using namespace ::com::vorlen::pinwell::doc;
+using ::com::vorlen::pinwell::config::ConfigUtil;
+
+namespace {
+
+SingleDoc *document() { return SingleDocUtil::currentDocument(); }
+
+bool isNode(SingleDocDocumentElement *e) { return isKindOf(e->typeCode(), TypeGeNode); }
+
+
+// Where the walk goes from e, in the order it visits them.
+QVector<GraphicElement *> linkedFrom(GraphicElement *e)
+{
+    QVector<GraphicElement *> next;
+    switch (e->typeCode()) {
+    case TypeNoteRef:
+    case TypeShapeRef: {
+        auto *node = static_cast<GeNode *>(e);
+        for (LinkRef *l : node->inGeList()->list())
+            next.append(l);
+        for (LinkRef *l : node->outGeList()->list())
+            next.append(l);
+        // An annotating shape is reached from its link, but does not lead back to it.
+        if (e->typeCode() == TypeNoteRef)
+            next.append(node->linkToAnnotation());
+        break;
+    }
+    case TypeLinkRef: {
+        auto *link = static_cast<LinkRef *>(e);
+        next.append(link->fromNoteRef());
+        next.append(link->toNoteRef());
+        for (Annotation *a : link->annotationList()->list())
+            next.append(a ? a->annotationNoteRef() : nullptr);
+        break;
+    }
+    default:
+        break;
+    }
+    return next;
+}
+
+} // namespace
+
+void selectElement(GraphicElement *e)
+{
+    if (!e)
+        return;
+    if (isKindOf(e->typeCode(), TypeShapeRef) && static_cast<ShapeRef *>(e)->asBackground()
+        && !ConfigUtil::currentConfig()->props()->selectBackgroundGe())
+        return;
+    document()->modifyAppendToSelectedRefList(e);
+    e->modifySelected(true);
+}
+
+void deselectElement(GraphicElement *e)
+{
+    if (!e)
+        return;
+    document()->modifyRemoveFromSelectedRefList(e);
+    e->modifySelected(false);
+}
+
+void deselectAll()
+{
+    for (ZOrderRef *z : document()->zOrderRefList()->list())
+        deselectElement(z->geRef());
+}
+
+void selectAll()
+{
+    for (ZOrderRef *z : document()->zOrderRefList()->list())
+        selectElement(z->geRef());
+}
+
+void selectLinked()
+{
+    VisitedElements visited;
+    for (GraphicElement *e : document()->selectedRefList()->list()) {
+        if (isNode(e))
+            selectLinkedFrom(&visited, e);
+    }
+}
+
+void selectLinkedFrom(VisitedElements *visited, GraphicElement *start)
+{
+    VisitedElements own;
+    if (!visited)
+        visited = &own;
+    // Depth first without recursion: a long chain of linked notes must not exhaust the stack.
+    // The elements still to visit wait in reverse, so that they are taken in list order.
+    QVector<GraphicElement *> pending{start};
+    while (!pending.isEmpty()) {
+        GraphicElement *e = pending.takeLast();
+        if (!e || visited->contains(e))
+            continue;
+        visited->insert(e);
+        selectElement(e);
+        const QVector<GraphicElement *> next = linkedFrom(e);
+        for (auto it = next.crbegin(); it != next.crend(); ++it)
+            pending.append(*it);
+    }
+}
+
+void selectLinkedDirectional()
+{
+    VisitedElements visited;
+    const QVector<GraphicElement *> selection = document()->selectedRefList()->list();
+    for (GraphicElement *e : selection) {
+        if (e->typeCode() == TypeLinkRef)
+            visited.insert(e);
+    }
+    for (GraphicElement *e : selection) {
+        if (isNode(e))
+            selectLinkedFrom(&visited, e);
+    }
+}
+
+bool isSelected(GraphicElement *e) { return e && e->selected(); }
+
+bool isGrouped(GeNode *node) { return node && node->grouped(); }
+
+bool isConnectionPoint(SingleDocDocumentElement *e)
+{
+    return e && e->typeCode() == TypeNoteRef && static_cast<NoteRef *>(e)->connector();
+}
+
+Group *findGroupOf(GraphicElement *e)
+{
+    if (!e)
+        return nullptr;
+    for (Group *g : document()->groupList()->list()) {
+        if (g->memberList()->contains(e))
+            return g;
+    }
+    return nullptr;
+}
+
+void addGroupMember(Group *group, GeNode *node)
+{
+    if (!group || !node)
+        return;
+    group->modifyAppendToMemberList(node);
+    node->modifyGrouped(true);
+}
+
+void ungroupMember(Group *group, GeNode *node)
+{
+    if (!group || !node)
+        return;
+    group->modifyRemoveFromMemberList(node);
+    node->modifyGrouped(false);
+}
+
+bool groupHasSelectedMember(Group *group)
+{
+    if (!group)
+        return false;
+    const QVector<GraphicElement *> members = group->memberList()->list();
+    return std::any_of(members.cbegin(), members.cend(), [](GraphicElement *m) { return m && m->selected(); });
+}
+
+int zOrderIndexOf(GraphicElement *e)
+{
+    if (!e)
+        return -1;
+    const auto *list = document()->zOrderRefList();
+    for (int i = 0; i < list->count(); ++i) {
+        if (list->at(i)->geRef() == e)
+            return i;
+    }
+    return -1;
+}
+
+ZOrderRef *findZOrderRef(GraphicElement *e)
+{
+    const int i = zOrderIndexOf(e);
+    return i < 0 ? nullptr : document()->zOrderRefList()->at(i);
+}
+
+int firstZOrderIndexIn(const QVector<GraphicElement *> &elements)
+{
+    const QSet<GraphicElement *> wanted(elements.cbegin(), elements.cend());
+    const auto *list = document()->zOrderRefList();
+    for (int i = 0; i < list->count(); ++i) {
+        if (wanted.contains(list->at(i)->geRef()))
+            return i;
+    }
+    return list->count() - 1;
+}
+
+PdeNode *elementOfRef(GeNode *ref)
+{
+    if (!ref)
+        return nullptr;
+    if (ref->typeCode() == TypeNoteRef)
+        return static_cast<NoteRef *>(ref)->note();
+    if (ref->typeCode() == TypeShapeRef)
+        return static_cast<ShapeRef *>(ref)->shape();
+    return nullptr;
+}
+
+ElementExtent placedExtent(bool selectedOnly)
+{
+    ElementExtent extent;
+    bool first = true;
+    const auto take = [&](GeNode *node) {
+        const Rect *b = node ? node->bound() : nullptr;
+        if (!b)
+            return;
+        const qint64 right = qint64(b->left) + b->width;
+        const qint64 bottom = qint64(b->top) + b->height;
+        if (first) {
+            extent = {b->left, b->top, right, bottom};
+            first = false;
+            return;
+        }
+        extent.left = std::min<qint64>(extent.left, b->left);
+        extent.top = std::min<qint64>(extent.top, b->top);
+        extent.right = std::max(extent.right, right);
+        extent.bottom = std::max(extent.bottom, bottom);
+    };
+    for (ZOrderRef *z : document()->zOrderRefList()->list()) {
+        GraphicElement *e = z->geRef();
+        if (!e || (selectedOnly && !e->selected()))
+            continue;
+        if (isNode(e)) {
+            take(static_cast<GeNode *>(e));
+        } else if (e->typeCode() == TypeLinkRef) {
+            take(static_cast<LinkRef *>(e)->fromNoteRef());
+            take(static_cast<LinkRef *>(e)->toNoteRef());
+        }
+    }
+    return extent;
+}
+
+int documentLeft() { return clampToInt(placedExtent(false).left); }
+int documentTop() { return clampToInt(placedExtent(false).top); }
+int documentRight() { return clampToInt(placedExtent(false).right); }
+int documentBottom() { return clampToInt(placedExtent(false).bottom); }
+int selectionLeft() { return clampToInt(placedExtent(true).left); }
+int selectionTop() { return clampToInt(placedExtent(true).top); }
+int selectionRight() { return clampToInt(placedExtent(true).right); }
+int selectionBottom() { return clampToInt(placedExtent(true).bottom); }
+
+}}} // namespace com::vorlen::utils

@@ -1,0 +1,20 @@
+// Code text of one formula node: the SymPy emitter and its NumPy/SciPy twin.
+// Each handles one node and gets the text of any child it needs through the
+// recursion that mapNodeRecursively hands it. A rule without a row gives "".
+#pragma once
+
+#include "lang/formula/oxsympynode.h"
+
+namespace com { namespace vorlen { namespace lang { namespace parser {
+
+// With mapEach set, every node's text but the root's goes through postMapper.
+QString generateSymPyText(bool mapEach, const NodePostMapper &postMapper, OxSymPyNode *node,
+                          const NodeRecursion &recurse);
+// derivativeNames: derivatives as the names of a differential-equation system.
+QString generateNumPyText(bool derivativeNames, OxSymPyNode *node, const NodeRecursion &recurse);
+
+// A relation as the node tree keeps it ("le") and as code writes it ("<="); "" for anything else.
+QString relationOperator(const QString &word);
+QString relationWord(const QString &op);
+
+}}}} // namespace com::vorlen::lang::parser

@@ -1,0 +1,130 @@
+#include "lang/formula/formulaparser.h"
+
+namespace com { namespace vorlen { namespace lang { namespace parser {
+
+namespace {
+
+MyNode *copyNode(MyNode *n)
+{
+    MyNode *c = nullptr;
+    switch (n->kind) {
+    case MyNodeKind::Symbol: {
+        auto *s = static_cast<SymbolNode *>(n);
+        c = newSymbolNode(n->rule, s->text, s->position);
+        break;
+    }
+    case MyNodeKind::Text: {
+        auto *t = static_cast<TextNode *>(n);
+        c = newTextNode(n->rule, t->text, t->position);
+        break;
+    }
+    case MyNodeKind::List:
+        c = newListNode(n->rule);
+        break;
+    case MyNodeKind::Combined:
+        c = newCombinedNode(n->rule);
+        break;
+    default:
+        c = newNullNode(n->rule);
+        break;
+    }
+    c->ruleName = n->ruleName;
+    c->kind = n->kind;
+    c->value = n->value;
+    c->tag = n->tag;
+    c->complete = n->complete;
+    c->furthest = n->furthest;
+    c->element = n->element;
+    return c;
+}
+
+} // namespace
+
+MyNode *copyParseTree(MyNode *node)
+{
+    if (!node)
+        return nullptr;
+    // Without recursion: a tree may be as deep as the parser's nesting bound.
+    MyNode *root = copyNode(node);
+    QVector<QPair<MyNode *, MyNode *>> todo{qMakePair(node, root)};
+    while (!todo.isEmpty()) {
+        const QPair<MyNode *, MyNode *> p = todo.takeLast();
+        QVector<MyNode *> *from = nodeChildren(p.first);
+        QVector<MyNode *> *to = nodeChildren(p.second);
+        if (!from || !to)
+            continue;
+        for (MyNode *k : *from) {
+            MyNode *c = k ? copyNode(k) : nullptr;
+            to->append(c);
+            if (c) {
+                c->parent = p.second;
+                todo.append(qMakePair(k, c));
+            }
+        }
+    }
+    return root;
+}
+
+FormulaParser::~FormulaParser() { forget(); }
+
+void FormulaParser::forget()
+{
+    for (const QVector<Outcome> &outcomes : qAsConst(memo_))
+        for (const Outcome &o : outcomes)
+            deleteNode(o.node);
+    memo_.clear();
+}
+
+ParseResult *FormulaParser::parse(CharSeq *seq, int pos, RuleElement *start, bool flag)
+{
+    forget();
+    ParseResult *r = SeparateParser::parse(seq, pos, start, flag);
+    forget();
+    return r;
+}
+
+ParseResult *FormulaParser::parseElementAt(SeparateParserState *state, int i, RuleElement *element,
+                                           QSet<QString> *keywords)
+{
+    auto *rule = element && element->kind == RuleElementKind::NamedRule ? dynamic_cast<NamedRule *>(element)
+                                                                        : nullptr;
+    if (!rule || state->tooDeep)
+        return SeparateParser::parseElementAt(state, i, element, keywords);
+
+    // An exclusion at an earlier token cannot touch a parse from this one.
+    Exclusions exclusions;
+    for (RuleExclude *x : *state->exclusions)
+        if (x->index >= i)
+            exclusions.append(qMakePair(x->rule, x->index));
+    // A rule is remembered the second time it is asked for at a token: most
+    // are asked for once, and copying their trees would be wasted.
+    const QPair<NamedRule *, int> at(rule, i);
+    bool seenBefore = false;
+    for (const Outcome &o : memo_.value(at)) {
+        if (o.exclusions != exclusions)
+            continue;
+        if (!o.kept) {
+            seenBefore = true;
+            break;
+        }
+        return new ParseResult(o.ok, o.ok ? o.end : i, o.ok ? copyParseTree(o.node) : nullptr);
+    }
+    ParseResult *r = SeparateParser::parseElementAt(state, i, element, keywords);
+    // Past the nesting bound the whole parse fails; nothing of it is worth keeping.
+    if (state->tooDeep)
+        return r;
+    QVector<Outcome> &outcomes = memo_[at];
+    if (!seenBefore) {
+        outcomes.append({exclusions, false, false, 0, nullptr});
+        return r;
+    }
+    for (Outcome &o : outcomes) {
+        if (o.exclusions == exclusions) {
+            o = {exclusions, true, r->ok, r->end, r->ok ? copyParseTree(r->node) : nullptr};
+            break;
+        }
+    }
+    return r;
+}
+
+}}}} // namespace com::vorlen::lang::parser

@@ -1,0 +1,41 @@
+// The token parser of the formula notation, with the outcome of every rule at
+// every token remembered for the length of one parse. The notation's ordered
+// choices try the same rule at the same token again and again (a bracketed
+// operand is read by the norm, the transpose, the inverse and the plain
+// bracket in turn), which without it costs four times more per bracket level.
+#pragma once
+
+#include "lang/parser/separateparser.h"
+
+#include <QHash>
+#include <QPair>
+#include <QVector>
+
+namespace com { namespace vorlen { namespace lang { namespace parser {
+
+class FormulaParser : public SeparateParser {
+public:
+    ~FormulaParser() override;
+
+    ParseResult *parse(CharSeq *seq, int pos, RuleElement *start, bool flag) override;
+    ParseResult *parseElementAt(SeparateParserState *state, int i, RuleElement *element,
+                                QSet<QString> *keywords) override;
+
+private:
+    using Exclusions = QVector<QPair<NamedRule *, int>>;
+    struct Outcome {
+        Exclusions exclusions; // those in force from the token on
+        bool kept;             // false: asked for once, nothing kept yet
+        bool ok;
+        int end;
+        MyNode *node; // a copy kept by the memo
+    };
+    void forget();
+
+    QHash<QPair<NamedRule *, int>, QVector<Outcome>> memo_;
+};
+
+// A copy of a parse tree with every field of every node.
+MyNode *copyParseTree(MyNode *node);
+
+}}}} // namespace com::vorlen::lang::parser

@@ -1,0 +1,541 @@
+// The formula notation: which texts it accepts, the token order, the node trees
+// and display texts the rule actions build, and the entry points.
+#include "formulatexts.h"
+#include "lang/formula/oxsympyml.h"
+
+#include <QRandomGenerator>
+#include <QtTest>
+#include <memory>
+
+using namespace com::vorlen::lang::parser;
+
+namespace {
+
+using Tree = std::unique_ptr<OxSymPyNode>;
+
+OxSymPyML *language() { return OxSymPyML::instance(); }
+
+// The first statement of the first line.
+OxSymPyNode *statement(OxSymPyNode *root) { return root->child(0)->child(0)->child(0); }
+
+// The operand of an expression statement made of one operand.
+OxSymPyNode *operand(OxSymPyNode *root)
+{
+    OxSymPyNode *first = statement(root)->child(0)->childrenByKey("rFirst").value(0);
+    return first ? first->childrenByKey("rSingleExpr").value(0) : nullptr;
+}
+
+// The children of a node in one line: key, "=rule" where the rule is not the
+// key, then ":text" for a leaf or "(SymPy text)" for a subtree.
+QString describe(OxSymPyNode *node)
+{
+    QStringList parts;
+    for (OxSymPyNode *c : node->children) {
+        QString p = c->key;
+        if (c->rule != c->key)
+            p += (c->key.isEmpty() ? "" : "=") + c->rule;
+        p += c->children.isEmpty() ? ":" + c->nodeText : "(" + c->text() + ")";
+        parts << p;
+    }
+    return parts.join(' ');
+}
+
+// Child keys, or "#n" for the n-th child, separated by "/".
+OxSymPyNode *follow(OxSymPyNode *node, const QString &path)
+{
+    for (const QString &step : path.split('/', Qt::SkipEmptyParts)) {
+        if (!node)
+            break;
+        node = step.startsWith('#') ? node->children.value(step.mid(1).toInt()) : node->childrenByKey(step).value(0);
+    }
+    return node;
+}
+
+QString ruleAndText(OxSymPyNode *node)
+{
+    return node->nodeText.isEmpty() ? node->rule : node->rule + ":" + node->nodeText;
+}
+
+// The display text of a text of one statement.
+QString oneStatement(const QString &latex)
+{
+    return R"(\begin{array}{l}\begin{array}{l})" + latex + R"(\end{array}\end{array})";
+}
+
+QString identity(QString s) { return s; }
+
+} // namespace
+
+class TestOxSymPyML : public QObject {
+    Q_OBJECT
+private slots:
+    void acceptsTheNotation_data();
+    void acceptsTheNotation();
+    void tokenOrderPutsDecimalsFirstAndKeywordsInWalkOrder();
+    void rulesAreDefinedOnceInOrder();
+    void statementTrees_data();
+    void statementTrees();
+    void operandTrees_data();
+    void operandTrees();
+    void displayTexts_data();
+    void displayTexts();
+    void matchesNodeComparesSymPyTexts_data();
+    void matchesNodeComparesSymPyTexts();
+    void transformRebuildsStatements_data();
+    void transformRebuildsStatements();
+    void numPyTextOfExpressions();
+    void entryPointsOnFailure_data();
+    void entryPointsOnFailure();
+    void parseTreeBelongsToTheCaller();
+    void malformedTextsFailCleanly();
+    void deepNestingFailsCleanly_data();
+    void deepNestingFailsCleanly();
+};
+
+void TestOxSymPyML::acceptsTheNotation_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    const QStringList valid{"x == 1; y < 2, z", "2*x", "T + A.T", "@nsolve{x y}[1 0.01, -2 0.01]", "x /* note */ + 1",
+                            "0.01", "sinx", "a ;",
+                            // further readings the grammar settles
+                            "a <= b", "a >= b", "x != y", "6.28", "1.5e-3", "1.5e+3", "10.5", "sinh(x)", "sin(x)",
+                            "Ex", "pix", "x_1", "2^-1", "+-x", "2**3**2", "e", "@file \"a.csv\"", "@file \"a\\\"b\"",
+                            "integrate(f, (x, 0, 1))", "Integral(f, (x, 0, 1))", "diff(f, x, 2)", "log(x, 10)",
+                            "pow(x, 1/(3))", "[1, 2; 3, 4].T", "Matrix([[1, 2], [3, 4]]).det()", "A[1, 2]", "f(x, y)",
+                            "{ x == 1; y == 2 }", "@var{a in [0, 1], M 3*3, k}", "@to-shape{line: x y, points: t}",
+                            "@data(3) {1 -2 3}", "@linspace (0, 100, 1]", "@to-latex, @compute",
+                            "@init{x == 1; y == 2;}", "@replace{a : b; c : d}", "  x // end of line\n",
+                            "limit(f, x, 0, '-')", "Sum(1/k, (k, 1, n)).doit()"};
+    const QStringList invalid{"2x", "pi_1", "012", "3.", ".5", "a = b", ";;", "sin x", "", "x +", "@nsolve{x y}",
+                              "@var{M 3*3 in (0, 1)}", "@input{}",
+                              // further refusals
+                              "2 x", "x y", "007", "1e-3", "1.5E3", "5.", "in", "line", "@file a.csv",
+                              "@file \"a.csv", "Integral(f, x)", "diff(f, x)", "pow(x, 1/3)", "pow(x, 2)",
+                              "Product(f, (k, 1, n))", "Matrix([1, 2]).det()", "sin(x, y)", "norm(v)", "x < y < z",
+                              "@linspace [0, 1.5, 1]", "   ", "/* only a note */", "x; ;"};
+    for (const QString &t : valid)
+        QTest::newRow(qPrintable("valid: " + t)) << t << true;
+    for (const QString &t : invalid)
+        QTest::newRow(qPrintable("invalid: " + t)) << t << false;
+}
+
+void TestOxSymPyML::acceptsTheNotation()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    QCOMPARE(language()->isValid(text), valid);
+}
+
+void TestOxSymPyML::tokenOrderPutsDecimalsFirstAndKeywordsInWalkOrder()
+{
+    const QStringList keywords{
+        "+",     "-",     "diff",  "(",     ",",        ")",        "integrate", "Integral", "pow",      "1",
+        "/",     "sqrt",  "ln",    "log",   "10",       "exp",      "sin",       "cos",      "tan",      "cot",
+        "asin",  "acos",  "atan",  "acot",  "O",        "o",        "limit",     "'+'",      "'-'",      "abs",
+        ".",     "norm",  "Re",    "Im",    "oo",       "pi",       "I",         "E",        "i",        "j",
+        "Matrix", "[",    "]",     ";",     "det",      "Sum",      "doit",      "Product",  "T",        "inv",
+        "**",    "^",     "*",     "==",    "!=",       "<=",       "<",         ">=",       ">",        "{",
+        "}",     "@model", "@init", "@to-latex", "@compute", "@solve", "@replace", ":",      "@nsolve",  "@input",
+        "@output", "@linspace", "@data", "@from-file", "@to-file", "@file", "@to-shape", "points", "line",
+        "surface", "@var", "@fun",  "@param", "in"};
+    QCOMPARE(keywords.size(), 84);
+
+    // The token texts, by the rule whose body holds them.
+    QHash<RuleElement *, QString> texts;
+    for (NamedRule *r : *language()->rules) {
+        if (r->body->kind != RuleElementKind::TheSeq)
+            continue;
+        for (RuleElement *e : *static_cast<TheSeq *>(r->body)->elements)
+            if (e->kind == RuleElementKind::Text)
+                texts.insert(e, r->name);
+    }
+    QStringList order;
+    for (RuleElement *e : *language()->parser->tokenElements)
+        order << (e->kind == RuleElementKind::Key ? static_cast<Key *>(e)->text : texts.value(e, "?"));
+    const QStringList expected = QStringList("rDecimals") + keywords + QStringList({"rVariant", "rNatural", "rDataFile"});
+    QCOMPARE(order, expected);
+}
+
+void TestOxSymPyML::rulesAreDefinedOnceInOrder()
+{
+    const QStringList order{
+        "rOxSymPy", "rLines", "rLine", "rStmt", "rSymbol", "rSymbols", "rInitial", "rShape", "rToShape", "rToFile",
+        "rDataFile", "rFromFile", "rLinspace", "rData", "rOutput", "rInput", "rSolve", "rNumSolve", "rSolveInit",
+        "rReplace", "rReplacePair", "rCompute", "rModel", "rToLatex", "rGroup", "rEquation", "rInequation", "rExpr",
+        "rExprRight", "rMulti", "rRightFirstExpr", "rSingleExpr", "rInInt", "rInt", "rDerivative", "rRootOf",
+        "rRootOf2", "rLn", "rLg", "rLog", "rExp", "rSin", "rCos", "rTan", "rCot", "rArcsin", "rArccos", "rArctan",
+        "rArccot", "rO", "rLim", "rAbs", "rNorm", "rRe", "rIm", "rParenthesesUnit", "rRealDimDet", "rRealDimMatrix",
+        "rArrayT", "rArray", "rArrayOfArray", "rMatArray", "rMatArrayOfArray", "rBaseExpr", "rMaybeMatrix",
+        "rTranspose", "rInv", "rConst", "rVariant", "rMatrixCell", "rFuncCall", "rSum", "rProduct", "rNatural",
+        "rDecimals"};
+    const QSet<QString> choices{"rStmt", "rSingleExpr", "rBaseExpr", "rMaybeMatrix"};
+
+    OxSymPyML *first = OxSymPyML::instance();
+    QCOMPARE(OxSymPyML::instance(), first);
+    QStringList names;
+    for (NamedRule *r : *first->rules) {
+        names << r->name;
+        QCOMPARE(r->body->kind, choices.contains(r->name) ? int(RuleElementKind::TextOr) : int(RuleElementKind::TheSeq));
+        QCOMPARE(r->body->repeat, int(RepeatMode::Once));
+    }
+    QCOMPARE(names, order); // 75, so the grammar was built once
+}
+
+void TestOxSymPyML::statementTrees_data()
+{
+    // The statement node, or the node that a path of child keys (or "#n" for
+    // the n-th child) leads to from it.
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("rule"); // ":text" after it when the node has a text
+    QTest::addColumn<QString>("children");
+    QTest::newRow("equation") << "x == 1" << "" << "rEquation" << "rLeft=rExpr(x) rRight=rExpr(1)";
+    QTest::newRow("less") << "a < b" << "" << "rInequation" << "rLeft=rExpr(a) rOp=rRelation:lt rRight=rExpr(b)";
+    QTest::newRow("not equal") << "a != b" << "" << "rInequation" << "rLeft=rExpr(a) rOp=rRelation:ne rRight=rExpr(b)";
+    QTest::newRow("at most") << "a <= b" << "" << "rInequation" << "rLeft=rExpr(a) rOp=rRelation:le rRight=rExpr(b)";
+    QTest::newRow("at least") << "a >= b" << "" << "rInequation" << "rLeft=rExpr(a) rOp=rRelation:ge rRight=rExpr(b)";
+    QTest::newRow("greater") << "a > b" << "" << "rInequation" << "rLeft=rExpr(a) rOp=rRelation:gt rRight=rExpr(b)";
+    QTest::newRow("group") << "{ x == 1; y == 2 }" << "" << "rGroup" << "rLines(x == 1;\r\ny == 2)";
+    QTest::newRow("linspace closed") << "@linspace [0, 100, 6.28]" << "" << "rLinspace"
+                                     << "rFromType:close rFrom=rExpr(0) rCount=rNatural:100 rTo=rExpr(6.28) "
+                                        "rToType:close";
+    QTest::newRow("linspace open") << "@linspace (0, 100, 1]" << "" << "rLinspace"
+                                   << "rFromType:open rFrom=rExpr(0) rCount=rNatural:100 rTo=rExpr(1) rToType:close";
+    QTest::newRow("nsolve") << "@nsolve{x y}[1 0.01, -2 0.01]" << "" << "rNumSolve"
+                            << "rVariant:x rVariant:y rSolveInit() rSolveInit()";
+    QTest::newRow("var") << "@var{a in [0, 1], M 3*3, k}" << "" << "rSymbols"
+                         << "rType:@var rSymbol() rSymbol() rSymbol()";
+    QTest::newRow("fun") << "@fun{f}" << "" << "rSymbols" << "rType:@fun rSymbol()";
+    QTest::newRow("to-shape") << "@to-shape{line: x y, points: t}" << "" << "rToShape" << "rShape() rShape()";
+    QTest::newRow("input") << "@input{t u}" << "" << "rInput" << "rVariant:t rVariant:u";
+    QTest::newRow("output") << "@output{t}" << "" << "rOutput" << "rVariant:t";
+    QTest::newRow("solve") << "@solve{x y}" << "" << "rSolve" << "rVariant:x rVariant:y";
+    QTest::newRow("init") << "@init{x == 1; y == 2}" << "" << "rInitial" << "rEquation(x == 1) rEquation(y == 2)";
+    QTest::newRow("replace") << "@replace{a : b; c : d}" << "" << "rReplace" << "rReplacePair() rReplacePair()";
+    QTest::newRow("data") << "@data(2) {1 2 3 4}" << "" << "rData" << "rCol=rNatural:2 rExpr(1) rExpr(2) rExpr(3) rExpr(4)";
+    QTest::newRow("data limited") << "@data(3: 1, 1) {1 2}" << "" << "rData"
+                                  << "rCol=rNatural:3 rMaxRow=rNatural:1 rMaxCol=rNatural:1 rExpr(1) rExpr(2)";
+    QTest::newRow("data sign") << "@data(3) {1 -2 3}" << "" << "rData" << "rCol=rNatural:3 rExpr(1-2) rExpr(3)";
+    QTest::newRow("file") << "@file \"a\\\"b.csv\"" << "" << "rDataFile:\"a\\\"b.csv\"" << "";
+    QTest::newRow("compute") << "@compute" << "" << "rCompute" << "";
+    QTest::newRow("model") << "@model" << "" << "rModel" << "";
+    QTest::newRow("to-latex") << "@to-latex" << "" << "rToLatex" << "";
+    QTest::newRow("to-file") << "@to-file" << "" << "rToFile" << "";
+    QTest::newRow("from-file") << "@from-file" << "" << "rFromFile" << "";
+    QTest::newRow("nsolve start") << "@nsolve{x y}[1 0.01, -2 0.01]" << "#3" << "rSolveInit"
+                                  << "rSign:- rSign: rValue=rNatural:2 rValue=rDecimals(0.01)";
+    QTest::newRow("interval") << "@var{a in [0, 1), M 3*3, k}" << "#1" << "rSymbol"
+                              << "rVariant:a rFrom=rExpr(0) rFromType:close rTo=rExpr(1) rToType:open";
+    QTest::newRow("dimensions") << "@var{a in [0, 1), M 3*3, k}" << "#2" << "rSymbol"
+                                << "rVariant:M rRow=rNatural:3 rCol=rNatural:3";
+    QTest::newRow("plain symbol") << "@var{a in [0, 1), M 3*3, k}" << "#3" << "rSymbol" << "rVariant:k";
+    QTest::newRow("shape") << "@to-shape{line: x y, points: t}" << "#0" << "rShape" << "rType:line rVariant:x rVariant:y";
+    QTest::newRow("pair") << "@replace{a : b; c : d}" << "#1" << "rReplacePair" << "rFrom=rExpr(c) rTo=rExpr(d)";
+}
+
+void TestOxSymPyML::statementTrees()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, path);
+    QFETCH(QString, rule);
+    QFETCH(QString, children);
+    Tree root(language()->parseTree(text));
+    QVERIFY(root);
+    QCOMPARE(root->rule, QString("rOxSymPy"));
+    QCOMPARE(root->childCount(), 1);
+    QCOMPARE(root->child(0)->rule, QString("rLines"));
+    OxSymPyNode *s = statement(root.get());
+    QCOMPARE(s->key, QString("rStmt"));
+    s = follow(s, path);
+    QVERIFY(s);
+    QCOMPARE(ruleAndText(s), rule);
+    QCOMPARE(describe(s), children);
+}
+
+void TestOxSymPyML::operandTrees_data()
+{
+    // The node that a path of child keys (or "#n" for the n-th child) leads to
+    // from the operand of a one-operand expression; ":text" after the rule of a
+    // node with a text.
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("rule");
+    QTest::addColumn<QString>("children");
+    QTest::newRow("column") << "Matrix([1, 2, 3])" << "" << "rRealDimMatrix" << "rExpr=rArrayT()";
+    QTest::newRow("column entries") << "Matrix([1, 2, 3])" << "rExpr" << "rArrayT" << "rExpr(1) rExpr(2) rExpr(3)";
+    QTest::newRow("rows") << "Matrix([[1, 2], [3, 4]])" << "" << "rRealDimMatrix" << "rExpr=rArrayOfArray()";
+    QTest::newRow("row") << "Matrix([[1, 2], [3, 4]])" << "rExpr/#0" << "rArray" << "rExpr(1) rExpr(2)";
+    QTest::newRow("bracket form") << "[1, 2; 3, 4]" << "" << "rRealDimMatrix" << "rExpr=rMatArrayOfArray()";
+    QTest::newRow("bracket rows") << "[1, 2; 3, 4]" << "rExpr" << "rMatArrayOfArray" << "rExpr=rMatArray() rExpr=rMatArray()";
+    QTest::newRow("bracket row") << "[1, 2, 3]" << "rExpr" << "rMatArrayOfArray" << "rExpr=rMatArray()";
+    QTest::newRow("determinant") << "[1, 2; 3, 4].det()" << "" << "rRealDimDet" << "rExpr=rMatArrayOfArray()";
+    QTest::newRow("transpose") << "[1, 2; 3, 4].T" << "" << "rTranspose" << "rMaybeMatrix=rRealDimMatrix()";
+    QTest::newRow("transpose of T") << "T.T" << "" << "rTranspose" << "rMaybeMatrix=rVariant:T";
+    QTest::newRow("inverse") << "A.inv()" << "" << "rInv" << "rMaybeMatrix=rVariant:A";
+    QTest::newRow("cell") << "A[1, 2]" << "" << "rMatrixCell" << "rVariant:A rRow=rExpr(1) rCol=rExpr(2)";
+    QTest::newRow("call") << "f(x, y)" << "" << "rFuncCall" << "rVariant:f rExpr(x) rExpr(y)";
+    QTest::newRow("Delta") << "Delta(u, v)" << "" << "rFuncCall" << "rVariant:Delta rExpr(u)";
+    QTest::newRow("gradient") << "gradient(u, v)" << "" << "rFuncCall" << "rVariant:gradient rExpr(u)";
+    QTest::newRow("bracket") << "(a+b)" << "" << "rParenthesesUnit" << "rExpr(a+b)";
+    QTest::newRow("norm") << "(a+b).norm()" << "" << "rNorm" << "rExpr(a+b)";
+    QTest::newRow("constant") << "pi" << "" << "rConst" << "rConst:pi";
+    QTest::newRow("decimal") << "1.5e-3" << "" << "rDecimals" << "rValue:1.5e-3";
+    QTest::newRow("natural") << "12" << "" << "rNatural:12" << "";
+    QTest::newRow("ln") << "log(x)" << "" << "rLn" << "rExpr(x)";
+    QTest::newRow("lg") << "log(x, 10)" << "" << "rLg" << "rExpr(x)";
+    QTest::newRow("log") << "log(x, 2)" << "" << "rLog" << "rExpr(x) rBase=rExpr(2)";
+    QTest::newRow("root") << "pow(x, 1/(3))" << "" << "rRootOf" << "rExpr(x) rExponent=rExpr(3)";
+    QTest::newRow("small o") << "o(x)" << "" << "rO" << "rOp:o rExpr(x)";
+    QTest::newRow("indefinite") << "integrate(f, x, y)" << "" << "rInInt" << "rExpr(f) rVariant:x rVariant:y";
+    QTest::newRow("definite") << "Integral(f, (x, a, b), (y, c, d))" << "" << "rInt"
+                              << "rOp:Integral rExpr(f) rVariant:x rFrom=rExpr(a) rTo=rExpr(b) rVariant:y "
+                                 "rFrom=rExpr(c) rTo=rExpr(d)";
+    QTest::newRow("partial") << "diff(f, x, +1, y, 2)" << "" << "rDerivative"
+                             << "rExpr(f) rPatial:+ rVariant:x rNatural:1 rVariant:y rNatural:2";
+    QTest::newRow("total") << "diff(f, t, 2)" << "" << "rDerivative" << "rExpr(f) rPatial: rVariant:t rNatural:2";
+    QTest::newRow("limit side") << "limit(f, x, 0, '-')" << "" << "rLim" << "rExpr(f) rVariant:x rTo=rExpr(0) rSide:-";
+    QTest::newRow("limit") << "limit(f, x, 0)" << "" << "rLim" << "rExpr(f) rVariant:x rTo=rExpr(0) rSide:";
+    QTest::newRow("sum") << "Sum(k, (k, 1, n)).doit()" << "" << "rSum"
+                         << "rExpr(k) rVariant:k rFrom=rExpr(1) rTo=rExpr(n)";
+    QTest::newRow("product") << "Product(k, (k, 1, n)).doit()" << "" << "rProduct"
+                             << "rExpr(k) rVariant:k rFrom=rExpr(1) rTo=rExpr(n)";
+    QTest::newRow("sin") << "sin(x)" << "" << "rSin" << "rExpr(x)";
+}
+
+void TestOxSymPyML::operandTrees()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, path);
+    QFETCH(QString, rule);
+    QFETCH(QString, children);
+    Tree root(language()->parseTree(text));
+    QVERIFY(root);
+    OxSymPyNode *n = follow(operand(root.get()), path);
+    QVERIFY(n);
+    QCOMPARE(ruleAndText(n), rule);
+    QCOMPARE(describe(n), children);
+}
+
+void TestOxSymPyML::displayTexts_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("latex");
+    const QString x = "{x}";
+    QTest::newRow("identifier") << "x" << oneStatement("{" + x + "}");
+    QTest::newRow("two lines") << "x; y"
+                               << R"(\begin{array}{l}\begin{array}{l}{{x}}\end{array} \\\\ \begin{array}{l}{{y}}\end{array}\end{array})";
+    QTest::newRow("statements") << "x, y" << oneStatement(R"({{x}}\,\,,\,\,\,\,{{y}})");
+    QTest::newRow("equation") << "x == 1" << oneStatement(R"({{x}}\,=\,{{1}})");
+    QTest::newRow("inequation") << "a < b" << oneStatement(R"({{a}}\,\lt\,{{b}})");
+    QTest::newRow("at least") << "a >= b" << oneStatement(R"({{a}}\,\ge\,{{b}})");
+    QTest::newRow("sum") << "a+b-c" << oneStatement(R"({{a}}+{{b}}-{{c}})");
+    QTest::newRow("product then quotient") << "a*b/c" << oneStatement(R"(\frac{\,{{a}} \cdot {{b}}\,}{\,{{c}}\,})");
+    QTest::newRow("quotient then product") << "a/b*c" << oneStatement(R"(\frac{\,{{a}}\,}{\,{{b}}\,} \cdot {{c}})");
+    QTest::newRow("quotients nest") << "a/b/c"
+                                    << oneStatement(R"(\frac{\,\frac{\,{{a}}\,}{\,{{b}}\,}\,}{\,{{c}}\,})");
+    QTest::newRow("signed power") << "-x**2" << oneStatement(R"({{-{x}}^{{2}}})");
+    QTest::newRow("powers group right") << "2^3^2" << oneStatement(R"({{{2}}^{{{3}}^{{2}}}})");
+    QTest::newRow("two signs") << "+-x" << oneStatement(R"({+-{x}})");
+    QTest::newRow("bracket") << "(a+b)" << oneStatement(R"({{\left({{a}}+{{b}}\right)}})");
+    QTest::newRow("call") << "f(x, y)" << oneStatement(R"({{{f}\left({{x}},\,{{y}}\right)}})");
+    QTest::newRow("Delta") << "Delta(u)" << oneStatement(R"({{\Delta{{u}}}})");
+    QTest::newRow("gradient") << "gradient(u, v)" << oneStatement(R"({{\nabla{{u}}}})");
+    QTest::newRow("e") << "E" << oneStatement(R"({{\operatorname e}})");
+    QTest::newRow("infinity") << "oo" << oneStatement(R"({{\infty}})");
+    QTest::newRow("pi") << "pi" << oneStatement(R"({{\operatorname \pi}})");
+    QTest::newRow("I") << "I" << oneStatement(R"({{\operatorname i}})");
+    QTest::newRow("j") << "j" << oneStatement(R"({{\operatorname j}})");
+    QTest::newRow("decimal") << "1.5" << oneStatement(R"({{1.5}})");
+    QTest::newRow("greek") << "theta" << oneStatement(R"({{\theta}})");
+    QTest::newRow("capital greek") << "Omega" << oneStatement(R"({{\varOmega}})");
+    QTest::newRow("group") << "{ x == 1; y == 2 }"
+                           << oneStatement(R"(\left \{\begin{array}{l}\begin{array}{l}\begin{array}{l}{{x}}\,=\,{{1}})"
+                                           R"(\end{array} \\\\ \begin{array}{l}{{y}}\,=\,{{2}}\end{array}\end{array})"
+                                           R"(\end{array}\right .)");
+    QTest::newRow("solve") << "@solve{x y}" << oneStatement(R"(@solve \, \{ \,{x} \, {y}\, \})");
+    QTest::newRow("nsolve") << "@nsolve{x}[1]" << oneStatement(R"(@nsolve \, \{ \,{x}\, \} \, [ \\{1}\\ ])");
+    QTest::newRow("nsolve signs") << "@nsolve{x y}[1 0.01, -2 0.01]"
+                                  << oneStatement(R"(@nsolve \, \{ \,{x} \, {y}\, \} \, [ \\{1} \,\, {0.01} \\ )"
+                                                  R"(-{2} \,\, {0.01}\\ ])");
+    QTest::newRow("var") << "@var{theta}" << oneStatement(R"(\begin{array}{l}@var: \\ {\theta}\end{array})");
+    QTest::newRow("param") << "@param{a}" << oneStatement(R"(\begin{array}{l}@parameter: \\ {a}\end{array})");
+    QTest::newRow("fun") << "@fun{f}" << oneStatement(R"(\begin{array}{l}@function: \\ {f}\end{array})");
+    QTest::newRow("symbols") << "@var{a in [0, 1), M 3*3, k}"
+                             << oneStatement(R"(\begin{array}{l}@var: \\ {a} \in [{{0}},\,{{1}}) \\ )"
+                                             R"({M}_{{3}\times{3}} \\ {k}\end{array})");
+    QTest::newRow("init") << "@init{x == 1}" << oneStatement(R"(\begin{array}{l}@init: \\ {{x}}\,=\,{{1}}\end{array})");
+    QTest::newRow("to-shape") << "@to-shape{line: x y, points: t}"
+                              << oneStatement(R"(\begin{array}{l}@to-shape: \\ line \, {x} \, {y} \\ points \, {t})"
+                                              R"(\end{array})");
+    QTest::newRow("input") << "@input{t u}" << oneStatement(R"(@input: {t} ,\, {u})");
+    QTest::newRow("output") << "@output{t}" << oneStatement(R"(@output: {t})");
+    QTest::newRow("linspace") << "@linspace (0, 100, 1]" << oneStatement(R"(@linspace\,({{0}},\,{100},\,{{1}}])");
+    QTest::newRow("replace") << "@replace{a : b; c : d}"
+                             << oneStatement(R"(@replace \, \{ \\ {{a}}\,\,=>\,\,{{b}} \\ {{c}}\,\,=>\,\,{{d}} \\ \})");
+    QTest::newRow("file") << "@file \"a.csv\"" << oneStatement(R"(@file:"a.csv")");
+    QTest::newRow("compute") << "@compute" << oneStatement("@compute");
+    QTest::newRow("model") << "@model" << oneStatement("@model");
+    QTest::newRow("to-latex") << "@to-latex" << oneStatement("@to-LaTeX");
+    QTest::newRow("to-file") << "@to-file" << oneStatement("@to-file");
+    QTest::newRow("from-file") << "@from-file" << oneStatement("@from-file");
+}
+
+void TestOxSymPyML::displayTexts()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, latex);
+    QCOMPARE(language()->latexText(text), latex);
+}
+
+void TestOxSymPyML::matchesNodeComparesSymPyTexts_data()
+{
+    QTest::addColumn<QString>("parsed");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("matches");
+    QTest::newRow("blanks do not count") << "a+b" << "a + b" << true;
+    QTest::newRow("other operand") << "a+b" << "a+c" << false;
+    QTest::newRow("brackets count") << "(a+b)*c" << "a+b*c" << false;
+    QTest::newRow("equation") << "x == 2*y" << "x==2 * y" << true;
+    QTest::newRow("text does not parse") << "a+b" << "a+" << false;
+}
+
+void TestOxSymPyML::matchesNodeComparesSymPyTexts()
+{
+    QFETCH(QString, parsed);
+    QFETCH(QString, text);
+    QFETCH(bool, matches);
+    Tree node(language()->parseTree(parsed));
+    QVERIFY(node);
+    QCOMPARE(language()->matchesNode(node.get(), text), matches);
+    QCOMPARE(node->text(), Tree(language()->parseTree(parsed))->text()); // the node is left as it was
+    QVERIFY(!language()->matchesNode(nullptr, text));
+}
+
+void TestOxSymPyML::transformRebuildsStatements_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("identity");
+    QTest::addColumn<QString>("marked"); // fn wraps each text it gets in <>
+    QTest::newRow("relation") << "x < y" << "x<y;\r\n" << "<x><<y>;\r\n";
+    QTest::newRow("lines") << "a == 1; b" << "a == 1;\r\nb;\r\n" << "<a> == <1>;\r\n<b>;\r\n";
+    QTest::newRow("line") << "x, y" << "x,y;\r\n" << "<x>,<y>;\r\n";
+    QTest::newRow("group") << "{ a == 1 }" << "{\r\na == 1;\r\n\r\n};\r\n" << "{\r\n<a> == <1>;\r\n\r\n};\r\n";
+    QTest::newRow("at most") << "x <= y" << "x<=y;\r\n" << "<x><=<y>;\r\n";
+    QTest::newRow("not equal") << "x != y" << "x!=y;\r\n" << "<x>!=<y>;\r\n";
+    QTest::newRow("expression") << "a + b*(c - 1)" << "a+b*(c-1);\r\n" << "<a+b*(c-1)>;\r\n";
+    QTest::newRow("parse failure") << "x +" << "语法错误" << "语法错误";
+}
+
+void TestOxSymPyML::transformRebuildsStatements()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, identity);
+    QFETCH(QString, marked);
+    QCOMPARE(language()->transform(text, ::identity), identity);
+    QStringList given;
+    const QString out = language()->transform(text, [&given](QString s) {
+        given << s;
+        return "<" + s + ">";
+    });
+    QCOMPARE(out, marked);
+    if (!language()->isValid(text))
+        QVERIFY(given.isEmpty()); // a text that does not parse never reaches fn
+}
+
+void TestOxSymPyML::numPyTextOfExpressions()
+{
+    QCOMPARE(language()->numPyText("2*pi + x", false), QString("2*np.pi+x"));
+    QCOMPARE(language()->numPyText("f(x) == -y**2", true), QString("f(x) == -y**2"));
+}
+
+void TestOxSymPyML::entryPointsOnFailure_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("empty") << "";
+    QTest::newRow("unfinished") << "x +";
+    QTest::newRow("no token") << "x § y";
+}
+
+void TestOxSymPyML::entryPointsOnFailure()
+{
+    QFETCH(QString, text);
+    QVERIFY(!language()->isValid(text));
+    QCOMPARE(language()->latexText(text), QString());
+    QVERIFY(!Tree(language()->parseTree(text)));
+    QCOMPARE(language()->numPyText(text, false), QString());
+    QCOMPARE(language()->transform(text, identity), QString("语法错误"));
+}
+
+void TestOxSymPyML::parseTreeBelongsToTheCaller()
+{
+    // Deleting one tree leaves the language and other trees usable.
+    Tree a(language()->parseTree("a*x**2 + b == 0"));
+    Tree b(language()->parseTree("a*x**2 + b == 0"));
+    QVERIFY(a && b);
+    a.reset();
+    QCOMPARE(b->text(), QString("a*x**2+b == 0"));
+    QVERIFY(language()->isValid("a*x**2 + b == 0"));
+    // The parse result holder gives its tree up and keeps nothing.
+    std::unique_ptr<OxSymPyText> result(language()->parseResult("x"));
+    QVERIFY(result && result->node);
+    Tree taken(result->takeNode());
+    QVERIFY(!result->node);
+    result.reset();
+    QCOMPARE(taken->rule, QString("rOxSymPy"));
+    QCOMPARE(taken->text(), QString("x"));
+}
+
+void TestOxSymPyML::malformedTextsFailCleanly()
+{
+    // Random texts over the notation's characters, and every cut of valid texts:
+    // each either parses into a whole tree or fails, without a fault the
+    // sanitizers would report.
+    auto tryParse = [](const QString &text) {
+        Tree root(language()->parseTree(text));
+        if (root)
+            QCOMPARE(root->rule, QString("rOxSymPy"));
+    };
+    const QString alphabet = "xyT1 0.5e+-*/^()[]{},;:=<>!'\"@._ \n/sinlogMatrixdiff";
+    QRandomGenerator random(26);
+    for (int i = 0; i < 100; ++i)
+        tryParse(randomText(random, alphabet, 39));
+    const QStringList formulas{"integrate(f, (x, 0, 1)) + diff(y, t, 2) == limit(sin(x)/x, x, 0, '+')",
+                               "@var{a in [0, 1], M 3*3}; @nsolve{x}[-2 0.01], @file \"a\\\"b\" /* c */"};
+    for (const QString &f : formulas)
+        for (int cut = 0; cut <= f.size(); ++cut)
+            tryParse(f.left(cut));
+}
+
+void TestOxSymPyML::deepNestingFailsCleanly_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    auto nest = [](const QString &open, const QString &inner, const QString &close, int n) {
+        return open.repeated(n) + inner + close.repeated(n);
+    };
+    // Within reach: each bracket level is read once however many readings try it.
+    QTest::newRow("brackets 25") << nest("(", "x", ")", 25) << true;
+    QTest::newRow("calls 20") << nest("f(", "x", ")", 20) << true;
+    QTest::newRow("groups 25") << nest("{", "x", "}", 25) << true;
+    QTest::newRow("unclosed 25") << nest("(", "x", "", 25) << false;
+    QTest::newRow("powers 40") << nest("x**", "x", "", 40) << true;
+    QTest::newRow("signs 1000") << nest("-", "x", "", 1000) << true;
+    // Past the parser's nesting bound the whole parse fails.
+    QTest::newRow("brackets 1000") << nest("(", "x", ")", 1000) << false;
+    QTest::newRow("unclosed 1000") << nest("(", "", "", 1000) << false;
+    QTest::newRow("matrices 500") << nest("[", "1", "]", 500) << false;
+}
+
+void TestOxSymPyML::deepNestingFailsCleanly()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    Tree root(language()->parseTree(text));
+    QCOMPARE(root != nullptr, valid);
+    if (root)
+        QVERIFY(!root->text().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestOxSymPyML)
+#include "tst_oxsympyml.moc"
