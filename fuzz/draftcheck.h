@@ -4,40 +4,19 @@
 
 #include <QDir>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QString>
 
 #include "docmodel/diagram/singledocutil.h"
+#include "docmodel/jsoncompare.h"
 
 namespace draftcheck {
 
 using com::vorlen::pinwell::doc::SingleDocUtil;
 
-// Property objects lose their "oid": a load registers elements only, so properties are numbered
-// afresh on every write.
-inline QJsonValue withoutPropertyIds(const QJsonValue &v)
-{
-    if (v.isArray()) {
-        QJsonArray a;
-        for (const QJsonValue &item : v.toArray())
-            a.append(withoutPropertyIds(item));
-        return a;
-    }
-    if (!v.isObject())
-        return v;
-    QJsonObject o = v.toObject();
-    if (!o.contains(QStringLiteral("pid")) && !o.value(QStringLiteral("type")).toString().startsWith(QStringLiteral("ref-")))
-        o.remove(QStringLiteral("oid"));
-    for (auto it = o.begin(); it != o.end(); ++it)
-        it.value() = withoutPropertyIds(it.value());
-    return o;
-}
-
 inline QJsonValue currentContent()
 {
     SingleDocUtil *util = SingleDocUtil::instance();
-    return withoutPropertyIds(util->singleDocToJson(SingleDocUtil::currentDocument()));
+    return jsoncompare::withoutPropertyIds(util->singleDocToJson(SingleDocUtil::currentDocument()));
 }
 
 // Loads `bytes` as a document file written into `dir`. Sets `loaded` to whether the document

@@ -4,34 +4,16 @@
 #include <QJsonObject>
 
 #include "configtestutil.h"
+#include "docmodel/jsoncompare.h"
 
 using namespace com::vorlen::pinwell::config;
 using namespace com::vorlen::doc;
 using configtest::freshConfig;
+using jsoncompare::withoutPropertyIds;
 
 namespace {
 
 ConfigUtil *util() { return ConfigUtil::instance(); }
-
-// Property objects lose their "oid": ids of properties are handed out afresh when an element
-// is rebuilt, and nothing reads them.
-QJsonValue withoutPropertyIds(const QJsonValue &v)
-{
-    if (v.isArray()) {
-        QJsonArray a;
-        for (const QJsonValue &item : v.toArray())
-            a.append(withoutPropertyIds(item));
-        return a;
-    }
-    if (!v.isObject())
-        return v;
-    QJsonObject o = v.toObject();
-    if (!o.contains("pid"))
-        o.remove("oid");
-    for (auto it = o.begin(); it != o.end(); ++it)
-        it.value() = withoutPropertyIds(it.value());
-    return o;
-}
 
 // The whole tree as the file would hold it; element ids included.
 QJsonValue snapshot() { return withoutPropertyIds(util()->configToJson(ConfigUtil::currentConfig())); }

@@ -11,9 +11,11 @@
 
 #include "app/events/docevents.h"
 #include "diagramtest.h"
+#include "docmodel/jsoncompare.h"
 
 using namespace diagramtest;
 using com::vorlen::pinwell::OnVersionError;
+using jsoncompare::withoutPropertyIds;
 
 namespace {
 
@@ -45,26 +47,6 @@ void collectKeys(const QJsonValue &v, QSet<QString> *keys)
             collectKeys(it.value(), keys);
         }
     }
-}
-
-// Property objects lose their "oid": a load registers elements only, so properties are numbered
-// afresh on the next write.
-QJsonValue withoutPropertyIds(const QJsonValue &v)
-{
-    if (v.isArray()) {
-        QJsonArray a;
-        for (const QJsonValue &item : v.toArray())
-            a.append(withoutPropertyIds(item));
-        return a;
-    }
-    if (!v.isObject())
-        return v;
-    QJsonObject o = v.toObject();
-    if (!o.contains("pid") && !o.value("type").toString().startsWith("ref-"))
-        o.remove("oid");
-    for (auto it = o.begin(); it != o.end(); ++it)
-        it.value() = withoutPropertyIds(it.value());
-    return o;
 }
 
 QJsonValue documentJson()
