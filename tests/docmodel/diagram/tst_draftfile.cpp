@@ -9,30 +9,17 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
-#include "app/events/docevents.h"
 #include "diagramtest.h"
+#include "docmodel/filetesting.h"
 #include "docmodel/jsoncompare.h"
 
+using filetesting::readAll;
+using filetesting::versionErrors;
+using filetesting::writeAll;
 using namespace diagramtest;
-using com::vorlen::pinwell::OnVersionError;
 using jsoncompare::withoutPropertyIds;
 
 namespace {
-
-QStringList versionErrors;
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
 
 // Every key used anywhere in a JSON value.
 void collectKeys(const QJsonValue &v, QSet<QString> *keys)
@@ -73,17 +60,12 @@ class TestDraftFile : public QObject {
     QString path() const { return m_dir->filePath("doc.draft"); }
 
 private slots:
-    void initTestCase()
-    {
-        OnVersionError::handlers().append([](QString message) { versionErrors.append(message); });
-    }
-
     void init()
     {
         m_dir = new QTemporaryDir();
         QVERIFY(m_dir->isValid());
         freshDocument();
-        versionErrors.clear();
+        versionErrors().clear();
     }
     void cleanup()
     {
@@ -221,7 +203,7 @@ private slots:
         QVERIFY(QFileInfo(path()).isFile());
         QCOMPARE(SingleDocUtil::currentDocument(), s.root);
         QCOMPARE(s.root->noteList()->count(), 5);
-        QVERIFY(versionErrors.isEmpty());
+        QVERIFY(versionErrors().isEmpty());
     }
 
     // A refused file leaves the open document, its ids and its open transaction alone.
@@ -284,7 +266,7 @@ private slots:
         QCOMPARE(s.util.context, context);
         QCOMPARE(documentJson(), before);
         QCOMPARE(s.operations().size(), operations);
-        QCOMPARE(versionErrors, versionError ? QStringList{"版本号错误"} : QStringList());
+        QCOMPARE(versionErrors(), versionError ? QStringList{"版本号错误"} : QStringList());
     }
 
     // Version members are read as whole numbers; anything else reads as 0.
@@ -308,7 +290,7 @@ private slots:
         freshDocument();
         QVERIFY(SingleDocUtil::instance()->load(path()));
         QCOMPARE(SingleDocUtil::currentDocument()->noteList()->count(), 5);
-        QVERIFY(versionErrors.isEmpty());
+        QVERIFY(versionErrors().isEmpty());
     }
 
     // Damaged content that a load survives: what cannot be placed is left out.
@@ -468,7 +450,7 @@ private slots:
         Sample s;
         QVERIFY(!s.util.load(m_dir->filePath("absent.draft")));
         QCOMPARE(SingleDocUtil::currentDocument(), s.root);
-        QVERIFY(versionErrors.isEmpty());
+        QVERIFY(versionErrors().isEmpty());
     }
 };
 
