@@ -7,7 +7,7 @@
 #include <QString>
 
 #include "docmodel/diagram/singledocutil.h"
-#include "docmodel/jsoncompare.h"
+#include "docmodel/framework/treejson.h"
 
 namespace draftcheck {
 
@@ -16,7 +16,7 @@ using com::vorlen::pinwell::doc::SingleDocUtil;
 inline QJsonValue currentContent()
 {
     SingleDocUtil *util = SingleDocUtil::instance();
-    return jsoncompare::withoutPropertyIds(util->singleDocToJson(SingleDocUtil::currentDocument()));
+    return treejson::withoutPropertyIds(util->singleDocToJson(SingleDocUtil::currentDocument()));
 }
 
 // Loads `bytes` as a document file written into `dir`. Sets `loaded` to whether the document

@@ -6,7 +6,9 @@
 
 namespace com { namespace vorlen { namespace pinwell {
 
-// Fired once by main, after the application object exists and before the main window.
+// The start of the application: fired once after the application object exists and before
+// the main window is built. main does not fire it; the start-up that does comes with the
+// modules that subscribe to it.
 PW_EVENT(AppStart);
 // A loader refused a file of the wrong version; nobody listens.
 PW_FIRE_ONLY_EVENT(OnVersionError, QString);

@@ -25,7 +25,7 @@ public:
     static E *create(Handler handler)
     {
         E *unit = new E;
-        unit->setKind(10);
+        unit->setKind(GuKind::Wait);
         unit->handler = std::move(handler);
         units().append(unit);
         return unit;

@@ -12,30 +12,30 @@ GU *enterUnit(GU *u)
             return u;
         GU *next = nullptr;
         switch (u->kind()) {
-        case 1: {
+        case GuKind::Loop: {
             auto *loop = static_cast<WFRL *>(u);
             if (loop->condition())
                 next = loop->bodyUnit;
             break;
         }
-        case 2: {
+        case GuKind::Guard: {
             auto *guard = static_cast<GWFRL *>(u);
             if (guard->condition(guard))
                 next = guard->child;
             break;
         }
-        case 4: {
+        case GuKind::IfElse: {
             auto *ie = static_cast<IEB *>(u);
             next = ie->condition() ? ie->thenUnit : ie->elseUnit;
             break;
         }
-        case 6: {
+        case GuKind::SideBySide: {
             auto *par = static_cast<PUB *>(u);
             if (!par->branches.isEmpty())
                 next = par->branches.first();
             break;
         }
-        case 11: {
+        case GuKind::Sequence: {
             auto *seq = static_cast<AU *>(u);
             if (!seq->steps.isEmpty())
                 next = seq->steps.first();
@@ -62,7 +62,7 @@ GU *advanceFlow(GU *u)
     GU *c = u;
     for (;;) {
         GU *p = c->parent();
-        if (p->kind() == 11) {
+        if (p->kind() == GuKind::Sequence) {
             const QVector<GU *> &steps = static_cast<AU *>(p)->steps;
             const int i = steps.indexOf(c);
             if (i < steps.size() - 1) {
@@ -71,7 +71,7 @@ GU *advanceFlow(GU *u)
                 return next;
             }
         }
-        if (p->kind() == 1)
+        if (p->kind() == GuKind::Loop)
             return p;
         p->setActiveAll(false);
         if (!p->parent()) {
@@ -92,17 +92,17 @@ void runFlow(GU *start)
         GU *q = enterUnit(current);
         if (q->isDisposed())
             return;
-        if (q->kind() == 7) {
+        if (q->kind() == GuKind::Action) {
             q->execute();
             if (q->isDisposed())
                 return;
         }
-        if (q->kind() == 10) {
+        if (q->kind() == GuKind::Wait) {
             GU *c = q;
             GU *s = c->parent();
             GU *branch = nullptr;
             while (s) {
-                if (s->kind() == 6) {
+                if (s->kind() == GuKind::SideBySide) {
                     const QVector<GU *> &branches = static_cast<PUB *>(s)->branches;
                     const int i = branches.indexOf(c);
                     if (i >= 0 && i + 1 < branches.size() && !branches.at(i + 1)->isActive()) {
@@ -163,7 +163,7 @@ WFRL *makeLoop(GU *unit)
 AU *makeSequence(QVector<GU *> *list)
 {
     auto *seq = new AU;
-    seq->setKind(11);
+    seq->setKind(GuKind::Sequence);
     for (GU *u : take(list)) {
         seq->steps.append(u);
         seq->addChild(u);
@@ -174,7 +174,7 @@ AU *makeSequence(QVector<GU *> *list)
 EU *makeAction(std::function<void()> action)
 {
     auto *eu = new EU;
-    eu->setKind(7);
+    eu->setKind(GuKind::Action);
     eu->action = std::move(action);
     return eu;
 }
@@ -182,7 +182,7 @@ EU *makeAction(std::function<void()> action)
 GWFRL *makeGuard(std::function<bool(GU *)> condition, GU *unit)
 {
     auto *g = new GWFRL;
-    g->setKind(2);
+    g->setKind(GuKind::Guard);
     g->condition = std::move(condition);
     g->child = unit;
     g->addChild(unit);
@@ -192,7 +192,7 @@ GWFRL *makeGuard(std::function<bool(GU *)> condition, GU *unit)
 IEB *makeIfElse(std::function<bool()> condition, GU *thenUnit, GU *elseUnit)
 {
     auto *ie = new IEB;
-    ie->setKind(4);
+    ie->setKind(GuKind::IfElse);
     ie->condition = std::move(condition);
     ie->thenUnit = thenUnit;
     ie->elseUnit = elseUnit;
@@ -206,7 +206,7 @@ IEB *makeIfElse(std::function<bool()> condition, GU *thenUnit, GU *elseUnit)
 PUB *makeParallel(QVector<GU *> *list)
 {
     auto *par = new PUB;
-    par->setKind(6);
+    par->setKind(GuKind::SideBySide);
     par->branches = take(list);
     for (GU *u : par->branches)
         par->addChild(u);
@@ -234,7 +234,7 @@ WFRL *makeWhileSequence(std::function<bool()> condition, QVector<GU *> *list)
 WFRL *makeWhile(std::function<bool()> condition, GU *unit)
 {
     auto *loop = new WFRL;
-    loop->setKind(1);
+    loop->setKind(GuKind::Loop);
     loop->condition = std::move(condition);
     loop->bodyUnit = unit;
     loop->addChild(unit);

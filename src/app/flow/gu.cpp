@@ -94,7 +94,7 @@ GU *GU::start()
     return this;
 }
 
-// Every unit starts as kind 7; the builder or create operation that makes it
+// Every unit starts as an action; the builder or create operation that makes it
 // gives it its kind.
 WFRL::WFRL() = default;
 GWFRL::GWFRL() = default;

@@ -11,6 +11,19 @@ namespace com { namespace vorlen { namespace utils {
 // Next stamp to hand out; only GU::setActive moves it, and only forwards.
 extern qint64 activationCounter;
 
+// Unit kinds; the flow engine switches on them.
+struct GuKind {
+    enum : int {
+        Loop = 1,
+        Guard = 2,
+        IfElse = 4,
+        SideBySide = 6,
+        Action = 7,
+        Wait = 10,
+        Sequence = 11,
+    };
+};
+
 class GU : public QObject {
 public:
     GU();
@@ -47,7 +60,7 @@ public:
 
 private:
     friend void disposeUnit(GU *);
-    int kind_ = 7;
+    int kind_ = GuKind::Action;
     qint64 stamp_ = 0;
     void *context_ = nullptr;
     GU *parent_ = nullptr;
@@ -58,7 +71,7 @@ private:
     QVector<GU *> children_;
 };
 
-// Loop (kind 1): enters its body again each time it finishes while the condition holds.
+// Loop (GuKind::Loop): enters its body again each time it finishes while the condition holds.
 class WFRL : public GU {
 public:
     WFRL();
@@ -66,7 +79,7 @@ public:
     GU *bodyUnit = nullptr;
 };
 
-// Guard (kind 2): enters its child once when the condition, given the guard, holds.
+// Guard (GuKind::Guard): enters its child once when the condition, given the guard, holds.
 class GWFRL : public GU {
 public:
     GWFRL();
@@ -74,7 +87,7 @@ public:
     GU *child = nullptr;
 };
 
-// If-else (kind 4).
+// If-else (GuKind::IfElse).
 class IEB : public GU {
 public:
     IEB();
@@ -83,14 +96,14 @@ public:
     GU *elseUnit = nullptr;
 };
 
-// Side by side (kind 6): branches started one after another that end together.
+// Side by side (GuKind::SideBySide): branches started one after another that end together.
 class PUB : public GU {
 public:
     PUB();
     QVector<GU *> branches;
 };
 
-// Action (kind 7).
+// Action (GuKind::Action).
 class EU : public GU {
 public:
     EU();
@@ -98,14 +111,14 @@ public:
     std::function<void()> action;
 };
 
-// Sequence (kind 11).
+// Sequence (GuKind::Sequence).
 class AU : public GU {
 public:
     AU();
     QVector<GU *> steps;
 };
 
-// Wait unit of a listener point (kind 10); the signature is the handler's.
+// Wait unit of a listener point (GuKind::Wait); the signature is the handler's.
 template <typename Sig>
 class WaitUnit : public GU {
 public:

@@ -19,7 +19,7 @@ template <typename Unit, typename Handler>
 Unit *appendWaitUnit(QVector<Unit *> &list, Handler handler)
 {
     auto *u = new Unit;
-    u->setKind(10);
+    u->setKind(GuKind::Wait);
     u->handler = std::move(handler);
     list.append(u);
     return u;

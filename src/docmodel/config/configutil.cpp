@@ -8,49 +8,6 @@ namespace com { namespace vorlen { namespace pinwell { namespace config {
 
 using namespace ::com::vorlen::doc;
 
-namespace {
-
-QJsonValue member(const QJsonValue &json, const QString &name) { return json.toObject().value(name); }
-
-int componentOf(const QJsonValue &color, const char *name)
-{
-    const QJsonValue v = color.toObject().value(QLatin1String(name));
-    return v.isDouble() ? qBound(0, v.toInt(), 255) : 0;
-}
-
-template <class T>
-T *as(SerializeContext *c, int id)
-{
-    return dynamic_cast<T *>(c->objectOf(id));
-}
-
-// Sets the values of one element from its recorded JSON with the plain setters. Only the
-// properties the JSON carries are set: properties that are not saved are not in it and keep
-// their values for the run.
-void setFromJson(ConfigUtil *util, NewDeOwner *e, const QJsonValue &json)
-{
-    for (NewDeProp *p : e->propertyList) {
-        if (!p->isPersistent() || p->name() == QLatin1String("version"))
-            continue;
-        const QJsonValue m = member(json, p->name());
-        const QJsonValue v = m.toObject().value(QStringLiteral("value"));
-        if (auto *s = dynamic_cast<NewDeString *>(p)) {
-            s->set(v.toString());
-        } else if (auto *b = dynamic_cast<NewDeBoolean *>(p)) {
-            b->set(v.toBool(false));
-        } else if (auto *i = dynamic_cast<NewDeInt *>(p)) {
-            i->set(v.toInt(0));
-        } else if (auto *c = dynamic_cast<NewDeColor *>(p)) {
-            c->set(new QColor(componentOf(m, "red"), componentOf(m, "green"), componentOf(m, "blue"),
-                              componentOf(m, "alpha")));
-        } else if (dynamic_cast<::com::vorlen::doc::NewDeEnumBase *>(p)) {
-            util->stringToEnum(p, p->typeName(), v.toString());
-        }
-    }
-}
-
-} // namespace
-
 ConfigUtil::ConfigUtil() = default;
 ConfigUtil::~ConfigUtil() = default;
 
@@ -141,8 +98,9 @@ void ConfigUtil::applyOperation(OperationType type, const QString &key, int pare
     const bool listed = recent || className == QLatin1String("TemplateFile");
     if (type == ::com::vorlen::doc::OpUpdate) {
         if (listed || className == QLatin1String("ConfigProps") || className == QLatin1String("ConfigOptions")) {
-            if (auto *e = as<NewDeOwner>(context, oid))
-                setFromJson(this, e, jsonB);
+            // The stored build stamp is not undone with the other settings; properties that
+            // are not saved are not in the JSON and keep their values for the run.
+            replayProperties(as<NewDeOwner>(context, oid), jsonB, {QStringLiteral("version")});
         }
         return;
     }

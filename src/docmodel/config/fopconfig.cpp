@@ -7,23 +7,6 @@ namespace com { namespace vorlen { namespace pinwell { namespace config {
 
 using namespace ::com::vorlen::doc;
 
-namespace {
-
-QJsonValue member(const QJsonValue &json, const QString &name) { return json.toObject().value(name); }
-
-QString textOf(const QJsonValue &json, const QString &name)
-{
-    return member(json, name).toObject().value(QStringLiteral("value")).toString();
-}
-
-template <class T>
-T *as(SerializeContext *c, int id)
-{
-    return dynamic_cast<T *>(c->objectOf(id));
-}
-
-} // namespace
-
 // --- elements ----------------------------------------------------------------------------
 
 FormulaOp::FormulaOp()
@@ -171,12 +154,7 @@ void FopConfigUtil::applyOperation(OperationType type, const QString &key, int p
     if (replayedClassName(type, jsonA, jsonB) != QLatin1String("FormulaOp"))
         return;
     if (type == OpUpdate) {
-        if (auto *e = as<FormulaOp>(context, oid)) {
-            e->setName(textOf(jsonB, QStringLiteral("name")));
-            e->setProt(textOf(jsonB, QStringLiteral("prot")));
-            e->setDesc(textOf(jsonB, QStringLiteral("desc")));
-            e->setCode(textOf(jsonB, QStringLiteral("code")));
-        }
+        replayProperties(as<FormulaOp>(context, oid), jsonB);
         return;
     }
     replayListItem(

@@ -129,15 +129,12 @@ static NewDeOwner *registeredFor(SerializeContext *context, NewDeContainer *cont
 
 void SingleDocUtil::updateFromJson(NewDeOwner *e, const QJsonObject &json)
 {
+    replayProperties(e, json);
     for (NewDeProp *p : e->propertyList) {
-        if (p->isPersistent()) {
-            // A member the record lacks reads as an empty property object: its default.
-            const QJsonValue m = json.value(p->name());
-            jsonToProperty(p, m.isObject() ? m : QJsonValue(QJsonObject()), context);
-        } else if (auto *flag = dynamic_cast<NewDeBoolean *>(p)) {
-            // Selection, paint and open marks are not recorded: the replayed state has them off.
+        // Selection, paint and open marks are not recorded: the replayed state has them off.
+        auto *flag = dynamic_cast<NewDeBoolean *>(p);
+        if (flag && !p->isPersistent())
             flag->set(false);
-        }
     }
     for (NewDeBox *b : e->boxList) {
         if (!b->persistent || !b->content)

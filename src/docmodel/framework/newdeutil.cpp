@@ -130,20 +130,21 @@ void NewDeUtil::recordOperation(OperationType type, const QString &key, int pare
 
 void NewDeUtil::flushPendingUpdate()
 {
-    Transaction *t = currentTransaction();
-    if (t->pending.type == OpNone)
-        return;
-    const Operation &p = t->pending;
-    recordOperation(OpUpdate, p.key, p.parentOid, p.oldOid, p.oid, p.oldJson, -1, p.newJson, -1);
+    if (currentTransaction()->pending.type != OpNone)
+        recordPending(false);
 }
 
 void NewDeUtil::flushPendingIfRegistered()
 {
-    Transaction *t = currentTransaction();
-    if (!context->objectOf(t->pending.oid))
-        return;
-    const Operation &p = t->pending;
-    recordOperation(OpUpdate, p.key, p.parentOid, p.oldOid, p.oid, p.oldJson, p.oldIndex, p.newJson, p.newIndex);
+    if (context->objectOf(currentTransaction()->pending.oid))
+        recordPending(true);
+}
+
+void NewDeUtil::recordPending(bool withIndexes)
+{
+    const Operation &p = transaction->pending;
+    recordOperation(OpUpdate, p.key, p.parentOid, p.oldOid, p.oid, p.oldJson, withIndexes ? p.oldIndex : -1,
+                    p.newJson, withIndexes ? p.newIndex : -1);
 }
 
 void NewDeUtil::recordCreation(NewDeOwner *parent, NewDocumentElement *e, const std::function<QJsonValue()> &json,
@@ -162,7 +163,7 @@ void NewDeUtil::discardElements(serialize::SerializeContext *c)
     QList<QPointer<NewDeOwner>> roots;
     QVector<int> *ids = c->ids();
     for (int id : *ids) {
-        auto *e = dynamic_cast<NewDocumentElement *>(c->objectOf(id));
+        auto *e = as<NewDocumentElement>(c, id);
         if (e && e->kind() == KindOwner && !e->owner())
             roots.append(static_cast<NewDeOwner *>(e));
     }
@@ -174,13 +175,14 @@ void NewDeUtil::discardElements(serialize::SerializeContext *c)
     c->clear();
     c->clearById();
     c->unwrittenList.clear();
+    c->inlineTargetIds.clear();
 }
 
 QJsonObject NewDeUtil::referenceJson(int id)
 {
     QJsonObject json;
     json.insert(QStringLiteral("oid"), id);
-    auto *e = dynamic_cast<NewDocumentElement *>(context->objectOf(id));
+    auto *e = as<NewDocumentElement>(context, id);
     if (e)
         json.insert(QStringLiteral("type"), e->typeName());
     return json;

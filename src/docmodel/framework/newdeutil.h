@@ -25,6 +25,16 @@ class NewDeOwnerListBase;
 
 using ChangeListener = std::function<void(NewDocumentElement *, OperationType)>;
 
+// A member of a JSON object; undefined when the value is not an object or lacks the member.
+inline QJsonValue member(const QJsonValue &json, const QString &name) { return json.toObject().value(name); }
+
+// The object registered under id in c when it is a T, otherwise null.
+template <class T>
+T *as(serialize::SerializeContext *c, int id)
+{
+    return dynamic_cast<T *>(c->objectOf(id));
+}
+
 // The texts of one enumeration in value order, filed under the enumeration's name: the file form
 // of enumeration properties. A util's table lists the enumerations its classes use.
 struct EnumTexts {
@@ -190,6 +200,11 @@ protected:
     // S: sets the reference `key` of the holder to the element named by b["oid"] (none when no
     // element has that id).
     void replaySetReference(const QString &key, int parentOid, const QJsonValue &jsonB);
+    // U: sets the saved properties of e from its JSON b with the plain setters, each read as the
+    // tree reader reads it; one that b lacks gets its type's empty value (the empty text, 0,
+    // false, a colour of zeros), an enumeration keeps its value. Properties named in `kept`,
+    // and those that are not saved, keep their values.
+    void replayProperties(NewDeOwner *e, const QJsonValue &jsonB, const QStringList &kept = {});
     // The class an operation is about: a["type"] for D and R, b["type"] for the others.
     static QString replayedClassName(OperationType type, const QJsonValue &jsonA, const QJsonValue &jsonB);
     // C, D, M, A and R of an element held in an owner list of its holder; other types do
@@ -210,6 +225,9 @@ protected:
 
 private:
     void notify(NewDocumentElement *e, OperationType type);
+    // Records the open transaction's pending update as an update operation, with its list
+    // indexes or with none.
+    void recordPending(bool withIndexes);
     // Elements whose boxes are being read; an item naming one of them would make a cycle.
     QList<NewDocumentElement *> m_reading;
 };

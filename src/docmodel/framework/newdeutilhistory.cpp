@@ -12,17 +12,14 @@ using serialize::SerializeContext;
 
 namespace {
 
-NewDocumentElement *elementOf(SerializeContext *c, int id)
-{
-    return dynamic_cast<NewDocumentElement *>(c->objectOf(id));
-}
+NewDocumentElement *elementOf(SerializeContext *c, int id) { return as<NewDocumentElement>(c, id); }
 
-NewDeOwner *registeredOwner(SerializeContext *c, int id) { return dynamic_cast<NewDeOwner *>(c->objectOf(id)); }
+NewDeOwner *registeredOwner(SerializeContext *c, int id) { return as<NewDeOwner>(c, id); }
 
 // The id a member of a recorded JSON object holds; 0 when it is missing or not a number.
 int idIn(const QJsonValue &json, const QString &name)
 {
-    const QJsonValue v = json.toObject().value(name);
+    const QJsonValue v = member(json, name);
     return v.isDouble() ? v.toInt() : 0;
 }
 
@@ -205,7 +202,17 @@ void NewDeUtil::replaySetReference(const QString &key, int parentOid, const QJso
 QString NewDeUtil::replayedClassName(OperationType type, const QJsonValue &jsonA, const QJsonValue &jsonB)
 {
     const bool fromA = type == OpDelete || type == OpRemove;
-    return (fromA ? jsonA : jsonB).toObject().value(QStringLiteral("type")).toString();
+    return member(fromA ? jsonA : jsonB, QStringLiteral("type")).toString();
+}
+
+void NewDeUtil::replayProperties(NewDeOwner *e, const QJsonValue &jsonB, const QStringList &kept)
+{
+    if (!e)
+        return;
+    for (NewDeProp *p : e->propertyList) {
+        if (p->isPersistent() && !kept.contains(p->name()))
+            jsonToProperty(p, member(jsonB, p->name()).toObject(), context);
+    }
 }
 
 void NewDeUtil::replayListItem(OperationType type, const QString &key, int parentOid, int oid,

@@ -72,10 +72,7 @@ NewDocumentElement *holderOf(NewDocumentElement *e)
     return h;
 }
 
-NewDocumentElement *registered(SerializeContext *c, int id)
-{
-    return dynamic_cast<NewDocumentElement *>(c->objectOf(id));
-}
+NewDocumentElement *registered(SerializeContext *c, int id) { return as<NewDocumentElement>(c, id); }
 
 // The registered owner element under id, or null (ids of properties and containers that a
 // shared context may hold do not count).
@@ -135,6 +132,15 @@ void resolveListPlaceholders(NewDeListBase *list, NewDeOwner *owner, SerializeCo
         }
         delete item;
     }
+}
+
+// The tree reader keeps the id of an element it read in full in place of a reference, to be
+// checked for a holder once the read is resolved. The filtered reader hands such elements to
+// its caller, which merges them (a paste).
+void noteInlineTarget(NewDocumentElement *e, SerializeContext *context, bool second)
+{
+    if (!second && e)
+        context->inlineTargetIds.append(e->oid());
 }
 
 } // namespace
@@ -498,6 +504,7 @@ NewDocumentElement *NewDeUtil::readElement(const QJsonValue &value, SerializeCon
         auto *list = static_cast<NewDeListBase *>(container);
         const QJsonArray array = value.toArray();
         for (const QJsonValue &item : array) {
+            const bool known = registered(context, toId(item.toObject().value(kOid))) != nullptr;
             NewDocumentElement *x = readNested(item, context, KindOwner, second);
             if (!x)
                 continue; // a null, malformed or id-less item is skipped
@@ -520,6 +527,8 @@ NewDocumentElement *NewDeUtil::readElement(const QJsonValue &value, SerializeCon
                 static_cast<NewDeOwnerListBase *>(list)->insert(element, list->count());
             } else {
                 static_cast<NewDeWeakListBase *>(list)->insert(element, list->count());
+                if (!known && x->kind() == KindOwner)
+                    noteInlineTarget(x, context, second);
             }
         }
         return container;
@@ -551,6 +560,7 @@ NewDocumentElement *NewDeUtil::readElement(const QJsonValue &value, SerializeCon
             delete e;
         } else {
             auto *target = static_cast<NewDeOwner *>(readOwnedInto(e, o, context, second));
+            noteInlineTarget(target, context, second);
             if (ref->accepts(target))
                 ref->setTarget(target);
             else
@@ -672,6 +682,14 @@ void NewDeUtil::resolveAll(SerializeContext *context)
     for (int id : *ids)
         resolvePlaceholders(registered(context, id), context);
     delete ids;
+    // An element written in full where a reference stood, and taken by no owner since, would
+    // be held by nothing: the next save would write a reference to it alone and lose it.
+    for (int id : qAsConst(context->inlineTargetIds)) {
+        NewDeOwner *e = registeredOwner(context, id);
+        if (e && !e->owner())
+            context->addReadError(QStringLiteral("element %1 is referred to but held by nothing").arg(id));
+    }
+    context->inlineTargetIds.clear();
 }
 
 }}} // namespace com::vorlen::doc

@@ -36,6 +36,9 @@ public:
 
     // Elements given an id only as the holder of a written element; the filtered writer's.
     QList<DocumentElement *> unwrittenList;
+    // Ids of elements that the tree reader found written in full where a reference stood. Such an
+    // element is part of the tree only when an owner takes it before the read is resolved.
+    QVector<int> inlineTargetIds;
 
     // Problems that make a read tree incomplete (unresolved owned or dependent targets, refused
     // items). A reader goes on; the caller decides whether the read failed.

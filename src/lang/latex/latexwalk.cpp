@@ -20,7 +20,7 @@ void MyLaTeX::walk(WalkContext *context, MyNode *node, float x, float y)
     const Nested level(this, Nested::Node);
     if (!level.entered())
         return;
-    auto ended = [context] { return context->walkState == 2 || context->walkState == 3; };
+    auto ended = [context] { return context->walkState == WalkSkipNode || context->walkState == WalkStop; };
     context->enterProcs->fire(node, x, y);
     if (ended())
         return;
@@ -37,7 +37,7 @@ void MyLaTeX::walk(WalkContext *context, MyNode *node, float x, float y)
         QVector<MyNode *> *items = nodeChildren(node);
         for (int i = 0; i < items->size(); ++i) {
             walk(context, items->at(i), X, Y);
-            if (context->walkState == 3)
+            if (context->walkState == WalkStop)
                 break;
         }
     } else if (node->kind == MyNodeKind::Combined) {
@@ -150,7 +150,7 @@ CaretSize *MyLaTeX::caretAt(MyNode *root, float x0, float y0, float px, float py
         caret->x = at;
         caret->top = b.top;
         caret->height = r->above + r->below;
-        context->walkState = 3;
+        context->walkState = WalkStop;
     });
     return caret;
 }

@@ -101,9 +101,9 @@ void BaseLang::walk(QString name, MyNode *node, Visitor visitor)
         return;
     visitor(name, node);
     QVector<MyNode *> children;
-    if (node->kind == 4)
+    if (node->kind == MyNodeKind::List)
         children = *static_cast<ListNode *>(node)->children;
-    else if (node->kind == 5)
+    else if (node->kind == MyNodeKind::Combined)
         children = *static_cast<CombinedNode *>(node)->children;
     for (MyNode *c : children)
         walk(name, c, visitor);

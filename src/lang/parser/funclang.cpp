@@ -1,6 +1,9 @@
 #include "lang/parser/funclang.h"
 
 #include "lang/parser/myparser.h"
+#include "lang/parser/stackuse.h"
+
+#include <QHash>
 
 #include <limits>
 
@@ -12,9 +15,9 @@ const QString kExprList = QStringLiteral("exprList");
 
 QVector<MyNode *> childrenOf(MyNode *node)
 {
-    if (node && node->kind == 4)
+    if (node && node->kind == MyNodeKind::List)
         return *static_cast<ListNode *>(node)->children;
-    if (node && node->kind == 5)
+    if (node && node->kind == MyNodeKind::Combined)
         return *static_cast<CombinedNode *>(node)->children;
     return {};
 }
@@ -27,9 +30,9 @@ MyNode *childAt(MyNode *node, int i)
 
 QString nodeText(MyNode *node)
 {
-    if (node && node->kind == 1)
+    if (node && node->kind == MyNodeKind::Symbol)
         return static_cast<SymbolNode *>(node)->text;
-    if (node && node->kind == 3)
+    if (node && node->kind == MyNodeKind::Text)
         return static_cast<TextNode *>(node)->text;
     return QString();
 }
@@ -39,13 +42,13 @@ QString nodeText(MyNode *node)
 QVector<MyNode *> features(MyNode *node, const QString &name)
 {
     QVector<MyNode *> out;
-    if (!node || node->kind != 5)
+    if (!node || node->kind != MyNodeKind::Combined)
         return out;
     QVector<MyNode *> *found = static_cast<CombinedNode *>(node)->findByRule(name);
     for (MyNode *f : qAsConst(*found)) {
         bool nested = false;
         for (MyNode *p = f->parent; p && p != node; p = p->parent) {
-            if (p->kind == 4 && p->ruleName == kExprList) {
+            if (p->kind == MyNodeKind::List && p->ruleName == kExprList) {
                 nested = true;
                 break;
             }
@@ -71,7 +74,7 @@ QString featureText(MyNode *node, const QString &name)
 
 QString ruleOf(MyNode *node)
 {
-    if (node->element && node->element->kind == 10)
+    if (node->element && node->element->kind == RuleElementKind::NamedRule)
         return static_cast<NamedRule *>(node->element)->name;
     return QString();
 }
@@ -80,13 +83,378 @@ QString ruleOf(MyNode *node)
 bool startsWithKeyword(MyNode *node, int childCount, const char *word)
 {
     const QVector<MyNode *> c = childrenOf(node);
-    if (c.size() != childCount || c.first()->kind != 5)
+    if (c.size() != childCount || c.first()->kind != MyNodeKind::Combined)
         return false;
     MyNode *k = childAt(c.first(), 0);
-    return k && k->kind == 1 && static_cast<SymbolNode *>(k)->text == QLatin1String(word);
+    return k && k->kind == MyNodeKind::Symbol && static_cast<SymbolNode *>(k)->text == QLatin1String(word);
 }
 
 bool validIndex(int i, int size) { return i >= 0 && i < size; }
+
+// --- built-in operators ------------------------------------------------------------------
+//
+// Inputs the operators cannot use (too few arguments, a reference without target, an index
+// outside the list, an integer division by zero or one that overflows) leave the result as it
+// was.
+
+// One call of a built-in operator.
+struct OperatorCall {
+    FuncLang &lang;
+    const QString &name;
+    DataUnit *result;
+    int argc;
+    QVector<DataUnit *> *args;
+
+    DataUnit *arg(int i) const { return args->at(i); }
+    // The container an operator works on: the target of a Ref first argument.
+    DataUnit *targetOf(int needed) const
+    {
+        if (argc < needed)
+            return nullptr;
+        DataUnit *a = arg(0);
+        return a->type == DataUnitType::Ref ? a->target : nullptr;
+    }
+    void setResult(int type, const QString &text) const
+    {
+        result->type = type;
+        result->text = text;
+    }
+    // The result becomes a copy of cell, and the reference register points at cell.
+    void takeCell(DataUnit *cell) const
+    {
+        result->assign(cell);
+        lang.reference->target = cell;
+    }
+};
+
+// Performs the operator; false when the call is not one of it (the name then goes on to the
+// host and script functions).
+using BuiltIn = bool (*)(const OperatorCall &);
+
+// The arithmetic of two operands.
+enum Promotion { NoRule, AsFloat, AsInt, AsUInt };
+
+Promotion promote(DataUnit *a, DataUnit *b)
+{
+    using T = DataUnitType;
+    if (a->type == T::Float || b->type == T::Float)
+        return AsFloat;
+    if (a->type == T::Int || b->type == T::Int)
+        return AsInt;
+    if (a->type == T::UInt && b->type == T::UInt)
+        return AsUInt;
+    return NoRule;
+}
+
+bool assignment(const OperatorCall &c)
+{
+    if (DataUnit *target = c.targetOf(2)) {
+        target->assign(c.arg(1));
+        c.result->assign(target);
+    }
+    return true;
+}
+
+// "==" and "!=": references compare their targets, other values their texts.
+bool equality(const OperatorCall &c)
+{
+    if (c.argc < 2)
+        return true;
+    DataUnit *a = c.arg(0), *b = c.arg(1);
+    const bool equal = a->type == DataUnitType::Ref ? a->target == b->target : a->text == b->text;
+    c.setResult(DataUnitType::Bool, c.lang.fromBool(c.name == QLatin1String("==") ? equal : !equal));
+    return true;
+}
+
+// "+", "-", "*" and "/"; "+" of a text first operand joins texts.
+bool arithmetic(const OperatorCall &c)
+{
+    if (c.argc < 2)
+        return true;
+    FuncLang &l = c.lang;
+    DataUnit *a = c.arg(0), *b = c.arg(1);
+    const QChar op = c.name.at(0);
+    if (op == QLatin1Char('+') && a->type == DataUnitType::String) {
+        c.setResult(DataUnitType::String, a->text + b->text);
+        return true;
+    }
+    switch (promote(a, b)) {
+    case AsFloat: {
+        const double x = l.toDouble(a->text), y = l.toDouble(b->text);
+        const double r = op == QLatin1Char('+') ? x + y : op == QLatin1Char('-') ? x - y : op == QLatin1Char('*') ? x * y : x / y;
+        c.setResult(DataUnitType::Float, l.fromDouble(r));
+        break;
+    }
+    case AsInt: {
+        const qlonglong x = l.toLongLong(a->text), y = l.toLongLong(b->text);
+        // Wrap on overflow: compute in unsigned arithmetic.
+        const qulonglong ux = qulonglong(x), uy = qulonglong(y);
+        qlonglong r;
+        if (op == QLatin1Char('+')) {
+            r = qlonglong(ux + uy);
+        } else if (op == QLatin1Char('-')) {
+            r = qlonglong(ux - uy);
+        } else if (op == QLatin1Char('*')) {
+            r = qlonglong(ux * uy);
+        } else {
+            if (y == 0 || (x == std::numeric_limits<qlonglong>::min() && y == -1))
+                return true;
+            r = x / y;
+        }
+        c.setResult(DataUnitType::Int, l.fromLongLong(r));
+        break;
+    }
+    case AsUInt: {
+        const qulonglong x = l.toULongLong(a->text), y = l.toULongLong(b->text);
+        qulonglong r;
+        if (op == QLatin1Char('+')) {
+            r = x + y;
+        } else if (op == QLatin1Char('-')) {
+            r = x - y;
+        } else if (op == QLatin1Char('*')) {
+            r = x * y;
+        } else {
+            if (y == 0)
+                return true;
+            r = x / y;
+        }
+        c.setResult(DataUnitType::UInt, l.fromULongLong(r));
+        break;
+    }
+    case NoRule:
+        break;
+    }
+    return true;
+}
+
+// "<", ">", "<=" and ">=": texts in code-unit order, numbers by value.
+bool ordering(const OperatorCall &c)
+{
+    if (c.argc < 2)
+        return true;
+    FuncLang &l = c.lang;
+    DataUnit *a = c.arg(0), *b = c.arg(1);
+    c.result->type = DataUnitType::Bool;
+    int order; // <0, 0, >0
+    if (a->type == DataUnitType::String) {
+        order = QString::compare(a->text, b->text, Qt::CaseSensitive);
+    } else {
+        switch (promote(a, b)) {
+        case AsFloat: {
+            const double x = l.toDouble(a->text), y = l.toDouble(b->text);
+            if (x < y)
+                order = -1;
+            else if (x > y)
+                order = 1;
+            else if (x == y)
+                order = 0;
+            else { // NaN: every comparison is false
+                c.result->text = l.fromBool(false);
+                return true;
+            }
+            break;
+        }
+        case AsInt: {
+            const qlonglong x = l.toLongLong(a->text), y = l.toLongLong(b->text);
+            order = x < y ? -1 : x > y ? 1 : 0;
+            break;
+        }
+        case AsUInt: {
+            const qulonglong x = l.toULongLong(a->text), y = l.toULongLong(b->text);
+            order = x < y ? -1 : x > y ? 1 : 0;
+            break;
+        }
+        default:
+            return true;
+        }
+    }
+    bool r;
+    if (c.name == QLatin1String("<"))
+        r = order < 0;
+    else if (c.name == QLatin1String(">"))
+        r = order > 0;
+    else if (c.name == QLatin1String("<="))
+        r = order <= 0;
+    else
+        r = order >= 0;
+    c.result->text = l.fromBool(r);
+    return true;
+}
+
+bool negation(const OperatorCall &c)
+{
+    if (c.argc < 1)
+        return true;
+    c.setResult(DataUnitType::Bool, c.lang.fromBool(!c.lang.toBool(c.arg(0)->text)));
+    return true;
+}
+
+// "&&" and "||".
+bool logic(const OperatorCall &c)
+{
+    if (c.argc < 2)
+        return true;
+    FuncLang &l = c.lang;
+    const bool x = l.toBool(c.arg(0)->text);
+    const bool r = c.name == QLatin1String("&&") ? (x && l.toBool(c.arg(1)->text)) : (x || l.toBool(c.arg(1)->text));
+    c.setResult(DataUnitType::Bool, l.fromBool(r));
+    return true;
+}
+
+// ".": the member of an object, made on first use.
+bool memberOf(const OperatorCall &c)
+{
+    if (DataUnit *object = c.targetOf(2)) {
+        const QString name = c.arg(1)->text;
+        DataUnit *cell = object->members->value(name, nullptr);
+        if (!cell) {
+            cell = c.lang.newDataUnit(DataUnitType::UInt);
+            object->members->insert(name, cell);
+        }
+        c.takeCell(cell);
+    }
+    return true;
+}
+
+// List operators: "[]" item, "[]+" append or insert, "[]_" remove at, "[]-" remove, "[]#" size.
+
+// The list of an item operator when its second argument is an index in it, which *index takes.
+DataUnit *indexedList(const OperatorCall &c, int *index)
+{
+    DataUnit *l = c.targetOf(2);
+    if (!l)
+        return nullptr;
+    *index = c.lang.toInt(c.arg(1)->text);
+    return validIndex(*index, l->list->size()) ? l : nullptr;
+}
+
+bool listItem(const OperatorCall &c)
+{
+    int i = 0;
+    if (DataUnit *l = indexedList(c, &i))
+        c.takeCell(l->list->at(i));
+    return true;
+}
+
+bool listAdd(const OperatorCall &c)
+{
+    // Only with two or three arguments is this the list operator.
+    if (c.argc != 2 && c.argc != 3)
+        return false;
+    if (DataUnit *l = c.targetOf(2)) {
+        DataUnit *value = c.arg(c.argc - 1);
+        if (c.argc == 2) {
+            l->list->append(value);
+        } else {
+            const int i = c.lang.toInt(c.arg(1)->text);
+            if (i < 0 || i > l->list->size())
+                return true;
+            l->list->insert(i, value);
+        }
+        c.takeCell(value);
+    }
+    return true;
+}
+
+bool listRemoveAt(const OperatorCall &c)
+{
+    int i = 0;
+    if (DataUnit *l = indexedList(c, &i))
+        l->list->remove(i);
+    return true;
+}
+
+// Removes the element a reference points at, or else the first element with the same text.
+bool listRemove(const OperatorCall &c)
+{
+    if (DataUnit *l = c.targetOf(2)) {
+        DataUnit *value = c.arg(1);
+        int at = -1;
+        if (value->type == DataUnitType::Ref && value->target)
+            at = l->list->indexOf(value->target);
+        for (int i = 0; at < 0 && i < l->list->size(); ++i)
+            if (l->list->at(i)->text == value->text)
+                at = i;
+        if (at >= 0)
+            l->list->remove(at);
+    }
+    return true;
+}
+
+bool listSize(const OperatorCall &c)
+{
+    if (DataUnit *l = c.targetOf(1))
+        c.setResult(DataUnitType::UInt, c.lang.fromInt(l->list->size()));
+    return true;
+}
+
+// Map operators: "[k]" value, "[K]" keys, "[+]" put, "[*]" has key, "[-]" remove, "[#]" size.
+bool mapValue(const OperatorCall &c)
+{
+    if (DataUnit *m = c.targetOf(2)) {
+        if (DataUnit *cell = m->map->value(c.arg(1)->text, nullptr))
+            c.takeCell(cell);
+    }
+    return true;
+}
+
+bool mapKeys(const OperatorCall &c)
+{
+    if (DataUnit *m = c.targetOf(1)) {
+        DataUnit *keys = c.lang.newDataUnit(DataUnitType::List);
+        for (auto it = m->map->constBegin(); it != m->map->constEnd(); ++it) {
+            DataUnit *k = c.lang.newDataUnit(DataUnitType::String);
+            k->text = it.key();
+            keys->list->append(k);
+        }
+        c.takeCell(keys);
+    }
+    return true;
+}
+
+bool mapPut(const OperatorCall &c)
+{
+    if (DataUnit *m = c.targetOf(3))
+        m->map->insert(c.arg(1)->text, c.arg(2));
+    return true;
+}
+
+bool mapHas(const OperatorCall &c)
+{
+    if (DataUnit *m = c.targetOf(2))
+        c.setResult(DataUnitType::Bool, c.lang.fromBool(m->map->contains(c.arg(1)->text)));
+    return true;
+}
+
+bool mapRemove(const OperatorCall &c)
+{
+    if (DataUnit *m = c.targetOf(2))
+        m->map->remove(c.arg(1)->text);
+    return true;
+}
+
+bool mapSize(const OperatorCall &c)
+{
+    if (DataUnit *m = c.targetOf(1))
+        c.setResult(DataUnitType::UInt, c.lang.fromInt(m->map->size()));
+    return true;
+}
+
+const QHash<QString, BuiltIn> &builtInOperators()
+{
+    static const QHash<QString, BuiltIn> table{
+        {QStringLiteral("="), assignment},   {QStringLiteral("=="), equality},   {QStringLiteral("!="), equality},
+        {QStringLiteral("+"), arithmetic},   {QStringLiteral("-"), arithmetic},  {QStringLiteral("*"), arithmetic},
+        {QStringLiteral("/"), arithmetic},   {QStringLiteral("<"), ordering},    {QStringLiteral(">"), ordering},
+        {QStringLiteral("<="), ordering},    {QStringLiteral(">="), ordering},   {QStringLiteral("!"), negation},
+        {QStringLiteral("&&"), logic},       {QStringLiteral("||"), logic},      {QStringLiteral("."), memberOf},
+        {QStringLiteral("[]"), listItem},    {QStringLiteral("[]+"), listAdd},   {QStringLiteral("[]_"), listRemoveAt},
+        {QStringLiteral("[]-"), listRemove}, {QStringLiteral("[]#"), listSize},  {QStringLiteral("[k]"), mapValue},
+        {QStringLiteral("[K]"), mapKeys},    {QStringLiteral("[+]"), mapPut},    {QStringLiteral("[*]"), mapHas},
+        {QStringLiteral("[-]"), mapRemove},  {QStringLiteral("[#]"), mapSize},
+    };
+    return table;
+}
 
 } // namespace
 
@@ -175,7 +543,7 @@ void FuncLang::loadProgram()
     breakFlag = false;
     memberNameMode = false;
     aborted_ = false;
-    stackBase_ = reinterpret_cast<quintptr>(__builtin_frame_address(0));
+    stackBase_ = PW_STACK_FRAME();
 
     auto *globals = new QMap<QString, DataUnit *>();
     for (MyNode *g : qAsConst(*collections.value(QStringLiteral("globalVar"))))
@@ -306,297 +674,11 @@ void FuncLang::callOperator(QString name, DataUnit *result, int argc, QVector<Da
         callFunction(current->funcNode, current, argc, args);
 }
 
-// The built-in operators. Returns false when `name` is none of them. Inputs
-// the operators cannot use (too few arguments, a reference without target,
-// an index outside the list, an integer division by zero or one that
-// overflows) leave the result as it was.
+// The built-in operators. Returns false when `name` is none of them.
 bool FuncLang::applyOperator(const QString &name, DataUnit *result, int argc, QVector<DataUnit *> *args)
 {
-    using T = DataUnitType;
-    auto arg = [&](int i) { return args->at(i); };
-    // The container an operator works on: the target of a Ref first argument.
-    auto targetOf = [&](int needed) -> DataUnit * {
-        if (argc < needed)
-            return nullptr;
-        DataUnit *a = arg(0);
-        return a->type == T::Ref ? a->target : nullptr;
-    };
-
-    enum Promotion { NoRule, AsFloat, AsInt, AsUInt };
-    auto promote = [&](DataUnit *a, DataUnit *b) {
-        if (a->type == T::Float || b->type == T::Float)
-            return AsFloat;
-        if (a->type == T::Int || b->type == T::Int)
-            return AsInt;
-        if (a->type == T::UInt && b->type == T::UInt)
-            return AsUInt;
-        return NoRule;
-    };
-
-    if (name == QLatin1String("=")) {
-        if (DataUnit *target = targetOf(2)) {
-            target->assign(arg(1));
-            result->assign(target);
-        }
-        return true;
-    }
-    if (name == QLatin1String("==") || name == QLatin1String("!=")) {
-        if (argc < 2)
-            return true;
-        DataUnit *a = arg(0), *b = arg(1);
-        const bool equal = a->type == T::Ref ? a->target == b->target : a->text == b->text;
-        result->type = T::Bool;
-        result->text = fromBool(name == QLatin1String("==") ? equal : !equal);
-        return true;
-    }
-    if (name == QLatin1String("+") || name == QLatin1String("-") || name == QLatin1String("*")
-        || name == QLatin1String("/")) {
-        if (argc < 2)
-            return true;
-        DataUnit *a = arg(0), *b = arg(1);
-        const QChar op = name.at(0);
-        if (op == QLatin1Char('+') && a->type == T::String) {
-            result->type = T::String;
-            result->text = a->text + b->text;
-            return true;
-        }
-        switch (promote(a, b)) {
-        case AsFloat: {
-            const double x = toDouble(a->text), y = toDouble(b->text);
-            const double r = op == QLatin1Char('+') ? x + y : op == QLatin1Char('-') ? x - y : op == QLatin1Char('*') ? x * y : x / y;
-            result->type = T::Float;
-            result->text = fromDouble(r);
-            break;
-        }
-        case AsInt: {
-            const qlonglong x = toLongLong(a->text), y = toLongLong(b->text);
-            // Wrap on overflow: compute in unsigned arithmetic.
-            const qulonglong ux = qulonglong(x), uy = qulonglong(y);
-            qlonglong r;
-            if (op == QLatin1Char('+')) {
-                r = qlonglong(ux + uy);
-            } else if (op == QLatin1Char('-')) {
-                r = qlonglong(ux - uy);
-            } else if (op == QLatin1Char('*')) {
-                r = qlonglong(ux * uy);
-            } else {
-                if (y == 0 || (x == std::numeric_limits<qlonglong>::min() && y == -1))
-                    return true;
-                r = x / y;
-            }
-            result->type = T::Int;
-            result->text = fromLongLong(r);
-            break;
-        }
-        case AsUInt: {
-            const qulonglong x = toULongLong(a->text), y = toULongLong(b->text);
-            qulonglong r;
-            if (op == QLatin1Char('+')) {
-                r = x + y;
-            } else if (op == QLatin1Char('-')) {
-                r = x - y;
-            } else if (op == QLatin1Char('*')) {
-                r = x * y;
-            } else {
-                if (y == 0)
-                    return true;
-                r = x / y;
-            }
-            result->type = T::UInt;
-            result->text = fromULongLong(r);
-            break;
-        }
-        case NoRule:
-            break;
-        }
-        return true;
-    }
-    if (name == QLatin1String("<") || name == QLatin1String(">") || name == QLatin1String("<=")
-        || name == QLatin1String(">=")) {
-        if (argc < 2)
-            return true;
-        DataUnit *a = arg(0), *b = arg(1);
-        result->type = T::Bool;
-        int order; // <0, 0, >0
-        if (a->type == T::String) {
-            order = QString::compare(a->text, b->text, Qt::CaseSensitive);
-        } else {
-            switch (promote(a, b)) {
-            case AsFloat: {
-                const double x = toDouble(a->text), y = toDouble(b->text);
-                if (x < y)
-                    order = -1;
-                else if (x > y)
-                    order = 1;
-                else if (x == y)
-                    order = 0;
-                else { // NaN: every comparison is false
-                    result->text = fromBool(false);
-                    return true;
-                }
-                break;
-            }
-            case AsInt: {
-                const qlonglong x = toLongLong(a->text), y = toLongLong(b->text);
-                order = x < y ? -1 : x > y ? 1 : 0;
-                break;
-            }
-            case AsUInt: {
-                const qulonglong x = toULongLong(a->text), y = toULongLong(b->text);
-                order = x < y ? -1 : x > y ? 1 : 0;
-                break;
-            }
-            default:
-                return true;
-            }
-        }
-        bool r;
-        if (name == QLatin1String("<"))
-            r = order < 0;
-        else if (name == QLatin1String(">"))
-            r = order > 0;
-        else if (name == QLatin1String("<="))
-            r = order <= 0;
-        else
-            r = order >= 0;
-        result->text = fromBool(r);
-        return true;
-    }
-    if (name == QLatin1String("!")) {
-        if (argc < 1)
-            return true;
-        result->type = T::Bool;
-        result->text = fromBool(!toBool(arg(0)->text));
-        return true;
-    }
-    if (name == QLatin1String("&&") || name == QLatin1String("||")) {
-        if (argc < 2)
-            return true;
-        const bool x = toBool(arg(0)->text);
-        const bool r = name == QLatin1String("&&") ? (x && toBool(arg(1)->text)) : (x || toBool(arg(1)->text));
-        result->type = T::Bool;
-        result->text = fromBool(r);
-        return true;
-    }
-    if (name == QLatin1String(".")) {
-        if (DataUnit *object = targetOf(2)) {
-            const QString member = arg(1)->text;
-            DataUnit *cell = object->members->value(member, nullptr);
-            if (!cell) {
-                cell = newDataUnit(T::UInt);
-                object->members->insert(member, cell);
-            }
-            result->assign(cell);
-            reference->target = cell;
-        }
-        return true;
-    }
-    if (name == QLatin1String("[]")) {
-        if (DataUnit *l = targetOf(2)) {
-            const int i = toInt(arg(1)->text);
-            if (validIndex(i, l->list->size())) {
-                DataUnit *cell = l->list->at(i);
-                result->assign(cell);
-                reference->target = cell;
-            }
-        }
-        return true;
-    }
-    if (name == QLatin1String("[]+") && (argc == 2 || argc == 3)) {
-        if (DataUnit *l = targetOf(2)) {
-            DataUnit *value = arg(argc - 1);
-            if (argc == 2) {
-                l->list->append(value);
-            } else {
-                const int i = toInt(arg(1)->text);
-                if (i < 0 || i > l->list->size())
-                    return true;
-                l->list->insert(i, value);
-            }
-            result->assign(value);
-            reference->target = value;
-        }
-        return true;
-    }
-    if (name == QLatin1String("[]_")) {
-        if (DataUnit *l = targetOf(2)) {
-            const int i = toInt(arg(1)->text);
-            if (validIndex(i, l->list->size()))
-                l->list->remove(i);
-        }
-        return true;
-    }
-    if (name == QLatin1String("[]-")) {
-        // Removes the element a reference points at, or else the first
-        // element with the same text.
-        if (DataUnit *l = targetOf(2)) {
-            DataUnit *value = arg(1);
-            int at = -1;
-            if (value->type == T::Ref && value->target)
-                at = l->list->indexOf(value->target);
-            for (int i = 0; at < 0 && i < l->list->size(); ++i)
-                if (l->list->at(i)->text == value->text)
-                    at = i;
-            if (at >= 0)
-                l->list->remove(at);
-        }
-        return true;
-    }
-    if (name == QLatin1String("[]#")) {
-        if (DataUnit *l = targetOf(1)) {
-            result->type = T::UInt;
-            result->text = fromInt(l->list->size());
-        }
-        return true;
-    }
-    if (name == QLatin1String("[k]")) {
-        if (DataUnit *m = targetOf(2)) {
-            if (DataUnit *cell = m->map->value(arg(1)->text, nullptr)) {
-                result->assign(cell);
-                reference->target = cell;
-            }
-        }
-        return true;
-    }
-    if (name == QLatin1String("[K]")) {
-        if (DataUnit *m = targetOf(1)) {
-            DataUnit *keys = newDataUnit(T::List);
-            for (auto it = m->map->constBegin(); it != m->map->constEnd(); ++it) {
-                DataUnit *k = newDataUnit(T::String);
-                k->text = it.key();
-                keys->list->append(k);
-            }
-            result->assign(keys);
-            reference->target = keys;
-        }
-        return true;
-    }
-    if (name == QLatin1String("[+]")) {
-        if (DataUnit *m = targetOf(3))
-            m->map->insert(arg(1)->text, arg(2));
-        return true;
-    }
-    if (name == QLatin1String("[*]")) {
-        // Tells whether the key exists.
-        if (DataUnit *m = targetOf(2)) {
-            result->type = T::Bool;
-            result->text = fromBool(m->map->contains(arg(1)->text));
-        }
-        return true;
-    }
-    if (name == QLatin1String("[-]")) {
-        if (DataUnit *m = targetOf(2))
-            m->map->remove(arg(1)->text);
-        return true;
-    }
-    if (name == QLatin1String("[#]")) {
-        if (DataUnit *m = targetOf(1)) {
-            result->type = T::UInt;
-            result->text = fromInt(m->map->size());
-        }
-        return true;
-    }
-    return false;
+    const BuiltIn op = builtInOperators().value(name, nullptr);
+    return op && op({*this, name, result, argc, args});
 }
 
 void FuncLang::lookupVariable(QString name)
@@ -672,7 +754,7 @@ void FuncLang::evalBlock(MyNode *body)
 {
     scopes->append(new BlockVars());
     MyNode *statements = childAt(childAt(body, 1), 0);
-    if (statements && statements->kind == 4) {
+    if (statements && statements->kind == MyNodeKind::List) {
         const QVector<MyNode *> list = childrenOf(statements);
         for (MyNode *s : list) {
             evalExpr(s);
@@ -690,9 +772,7 @@ bool FuncLang::enterNesting()
     if (aborted_)
         return false;
     if (stackBase_) {
-        const quintptr here = reinterpret_cast<quintptr>(__builtin_frame_address(0));
-        const quintptr used = stackBase_ > here ? stackBase_ - here : here - stackBase_;
-        if (used > stackBudget) {
+        if (stackUsed(stackBase_, PW_STACK_FRAME()) > stackBudget) {
             aborted_ = true;
             return false;
         }
@@ -741,7 +821,7 @@ void FuncLang::evalExpr(MyNode *node)
     }
 
     const QString &kind = node->ruleName;
-    if (node->kind == 3) {
+    if (node->kind == MyNodeKind::Text) {
         const QString text = static_cast<TextNode *>(node)->text;
         if (kind == QLatin1String("STRING") || kind == QLatin1String("CHAR")) {
             const QString resolved = unescapeString(text);
@@ -765,7 +845,7 @@ void FuncLang::evalExpr(MyNode *node)
         }
     }
 
-    if (node->kind == 5) {
+    if (node->kind == MyNodeKind::Combined) {
         if (MyNode *op = feature(node, QStringLiteral("operator"))) {
             evalCall(node, op);
             return;
@@ -775,11 +855,11 @@ void FuncLang::evalExpr(MyNode *node)
             return;
         }
     }
-    if (node->kind == 4) {
+    if (node->kind == MyNodeKind::List) {
         evalExpr(childAt(node, 0));
         return;
     }
-    if (node->kind != 5)
+    if (node->kind != MyNodeKind::Combined)
         return;
 
     if (startsWithKeyword(node, 2, "var")) {

@@ -240,29 +240,10 @@ QSet<QString> *collectKeywords(RuleElement *start)
         if (!e || seen.contains(e))
             continue;
         seen.insert(e);
-        QVector<RuleElement *> next;
-        switch (e->kind) {
-        case RuleElementKind::Key:
+        if (e->kind == RuleElementKind::Key)
             keys->insert(static_cast<Key *>(e)->text);
-            break;
-        case RuleElementKind::TextOr:
-            if (auto *l = static_cast<TextOr *>(e)->alternatives)
-                next = *l;
-            break;
-        case RuleElementKind::TheSeq:
-            if (auto *l = static_cast<TheSeq *>(e)->elements)
-                next = *l;
-            break;
-        case RuleElementKind::NamedRule:
-            if (auto *r = dynamic_cast<NamedRule *>(e))
-                next.append(r->body);
-            break;
-        case RuleElementKind::NamedRuleRef:
-            next.append(static_cast<NamedRuleRef *>(e)->rule);
-            break;
-        default:
-            break;
-        }
+        QVector<RuleElement *> next;
+        grammarSuccessors(e, next, false);
         for (int i = next.size() - 1; i >= 0; --i)
             todo.append(next.at(i));
     }

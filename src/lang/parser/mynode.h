@@ -34,7 +34,7 @@ public:
 
     NamedRule *rule = nullptr;
     QString ruleName;
-    int kind = 2;
+    int kind = MyNodeKind::Null;
     int value = 2;
     MyNode *parent = nullptr;
     MyNodeTag *tag = nullptr;

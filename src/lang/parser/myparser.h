@@ -3,6 +3,7 @@
 // Blanks and comments are skipped before every element above character level.
 #pragma once
 
+#include "lang/parser/charmatcher.h"
 #include "lang/parser/mynode.h"
 #include "lang/parser/ruleelement.h"
 
@@ -14,20 +15,13 @@
 
 namespace com { namespace vorlen { namespace lang { namespace parser {
 
-class MyParser : public QObject {
+class MyParser : public CharMatcher {
 public:
     MyParser();
     ~MyParser() override;
 
-    virtual MatchResult *matchChars(CharSeq *seq, int pos, RuleElement *element);
-    virtual MatchResult *matchChOr(CharSeq *seq, int pos, RuleElement *element);
-    virtual MatchResult *matchChSeq(CharSeq *seq, int pos, RuleElement *element);
-    virtual MatchResult *matchChr(CharSeq *seq, int pos, RuleElement *element);
-    virtual MatchResult *matchChl(CharSeq *seq, int pos, RuleElement *element);
-    virtual MatchResult *matchCh(CharSeq *seq, int pos, RuleElement *element);
     virtual NamedRule *currentRule(RuleElement *element);
     virtual int currentRuleValue(RuleElement *element);
-    virtual int skipBlanks(CharSeq *seq, int pos, int end);
     virtual void clearExpected();
     virtual void saveExpected();
     virtual ParseResult *parseRepeat(CharSeq *seq, int pos, RuleElement *element, QSet<QString> *keywords);
@@ -48,9 +42,9 @@ public:
     // How deeply elements may nest in one parse (rule, reference, choice and
     // sequence levels together). Deeper input (thousands of nested brackets,
     // runaway left recursion) fails the whole parse instead of exhausting the
-    // stack. One level costs about half a kilobyte of stack in a sanitizer
-    // build, so a parse stays near 2 MiB, and the walks over its tree (actions,
-    // layout) keep room within an 8 MiB stack.
+    // stack. One level costs about 0.4 KiB of stack optimised and 1.3 KiB in a
+    // sanitizer build; a build with larger frames meets the stack budget of
+    // the nesting guard first.
     static const int maxNesting = 4000;
     // True when the last parse was refused for nesting too deeply.
     bool nestingExceeded() const { return tooDeep_; }
@@ -59,10 +53,5 @@ private:
     int nesting_ = 0;
     bool tooDeep_ = false;
 };
-
-// Shared by both parsers: blanks, comments and line continuations.
-int skipBlankText(CharSeq *seq, int pos, int end);
-// Character-level matching, shared by both parsers; fills start with pos.
-MatchResult *matchCharElement(CharSeq *seq, int pos, RuleElement *element);
 
 }}}} // namespace com::vorlen::lang::parser

@@ -149,32 +149,15 @@ void resolveRefsIn(QVector<NamedRule *> *rules, RuleElement *element, bool withE
 {
     if (!element)
         return;
-    switch (element->kind) {
-    case RuleElementKind::TextOr:
-        if (auto *l = static_cast<TextOr *>(element)->alternatives)
-            for (RuleElement *e : QVector<RuleElement *>(*l))
-                resolve(e);
-        break;
-    case RuleElementKind::TheSeq:
-        if (auto *l = static_cast<TheSeq *>(element)->elements)
-            for (RuleElement *e : QVector<RuleElement *>(*l))
-                resolve(e);
-        break;
-    case RuleElementKind::NamedRule:
-        if (auto *r = dynamic_cast<NamedRule *>(element))
-            resolve(r->body);
-        break;
-    case RuleElementKind::NamedRuleRef: {
-        auto *ref = static_cast<NamedRuleRef *>(element);
-        bindRef(rules, ref);
-        if (withExclusions && ref->excluded)
-            for (RuleElement *e : QVector<RuleElement *>(*ref->excluded))
-                resolve(e);
-        break;
+    QVector<RuleElement *> next;
+    grammarSuccessors(element, next, withExclusions);
+    if (element->kind == RuleElementKind::NamedRuleRef) {
+        // the reference is bound, not followed: its rule is resolved as a rule of its own
+        bindRef(rules, static_cast<NamedRuleRef *>(element));
+        next.removeFirst();
     }
-    default:
-        break;
-    }
+    for (RuleElement *e : next)
+        resolve(e);
 }
 
 void *runActionsWith(MyNode *root, const ResultDeleter *deleter,

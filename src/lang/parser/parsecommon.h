@@ -1,13 +1,15 @@
 // What the character parser and the token parser share: their results, the
 // repeat modes, the rule-stack lookup, the nesting bound and the element loops
 // (repeat, ordered choice, sequence) over either kind of input position. Only
-// the two parsers include this; the names live in their own namespace so that they
-// do not meet the local helpers of other files.
+// the two parsers, their character matcher and the grammar compiler (for the
+// nesting bound) include this; the names live in their own namespace so that
+// they do not meet the local helpers of other files.
 #pragma once
 
 #include "lang/parser/mynode.h"
 #include "lang/parser/myparser.h"
 #include "lang/parser/ruleelement.h"
+#include "lang/parser/stackuse.h"
 
 #include <QString>
 #include <QVector>
@@ -23,12 +25,6 @@ inline MatchResult *matchFail(int pos) { return new MatchResult(false, pos, pos,
 inline bool validRepeat(int repeat) { return repeat >= RepeatMode::ZeroOrMore && repeat <= RepeatMode::Optional; }
 
 inline bool repeats(int repeat) { return repeat == RepeatMode::ZeroOrMore || repeat == RepeatMode::OneOrMore; }
-
-// Character-level matching of element when it is of the given kind only.
-inline MatchResult *matchCharKind(CharSeq *seq, int pos, RuleElement *element, int kind)
-{
-    return element && element->kind == kind ? matchCharElement(seq, pos, element) : matchFail(pos);
-}
 
 // The innermost rule, when element is its body: the rule a node for element belongs to.
 inline NamedRule *ruleOfBody(const QVector<NamedRule *> *ruleStack, RuleElement *element)
@@ -57,10 +53,25 @@ ParseResult *leafMatched(Rules *rules, Node *(*make)(NamedRule *, QString, int),
 // One level of element nesting, held while the level is parsed. At the bound
 // the level is not entered and the whole parse is marked too deep, so that
 // the alternatives above do not retry the same depth again and again.
+// The stack in use below the outermost level is bounded too: the count alone assumes the
+// frame sizes of the builds that are tested (a parse at the count's bound takes about 1.6 MiB
+// optimised and 5.2 MiB with the sanitizers), which an unoptimised build of another compiler
+// exceeds. Within an 8 MiB stack the rest stays for the frames above the parse.
+constexpr quintptr nestingStackBudget = 6 * 1024 * 1024;
+// The frame of the outermost level entered on this thread, from which the stack is measured;
+// 0 while no level is entered.
+inline thread_local quintptr nestingBase = 0;
+
 class NestingLevel {
 public:
-    NestingLevel(int &depth, bool &tooDeep) : depth_(depth), entered_(depth < MyParser::maxNesting)
+    NestingLevel(int &depth, bool &tooDeep, int bound = MyParser::maxNesting) : depth_(depth)
     {
+        const quintptr here = PW_STACK_FRAME();
+        if (!nestingBase) {
+            nestingBase = here;
+            ownsBase_ = true;
+        }
+        entered_ = depth < bound && stackUsed(nestingBase, here) <= nestingStackBudget;
         if (entered_)
             ++depth_;
         else
@@ -70,6 +81,8 @@ public:
     {
         if (entered_)
             --depth_;
+        if (ownsBase_)
+            nestingBase = 0;
     }
     NestingLevel(const NestingLevel &) = delete;
     NestingLevel &operator=(const NestingLevel &) = delete;
@@ -78,7 +91,8 @@ public:
 
 private:
     int &depth_;
-    const bool entered_;
+    bool entered_ = false;
+    bool ownsBase_ = false;
 };
 
 // Where the two parsers' element loops differ.

@@ -131,6 +131,34 @@ MatchResult::MatchResult(bool ok, int end, QString text) : MatchResult(ok, 0, en
 
 RuleExclude::RuleExclude(NamedRule *rule, int index) : rule(rule), index(index) {}
 
+void grammarSuccessors(RuleElement *e, QVector<RuleElement *> &out, bool withExclusions)
+{
+    out.clear();
+    switch (e->kind) {
+    case RuleElementKind::TextOr:
+        if (auto *s = static_cast<TextOr *>(e)->alternatives)
+            out = *s;
+        break;
+    case RuleElementKind::TheSeq:
+        if (auto *s = static_cast<TheSeq *>(e)->elements)
+            out = *s;
+        break;
+    case RuleElementKind::NamedRule:
+        if (auto *r = dynamic_cast<NamedRule *>(e))
+            out.append(r->body);
+        break;
+    case RuleElementKind::NamedRuleRef: {
+        auto *ref = static_cast<NamedRuleRef *>(e);
+        out.append(ref->rule);
+        if (withExclusions && ref->excluded)
+            out += *ref->excluded;
+        break;
+    }
+    default:
+        break;
+    }
+}
+
 void ruleGraphSuccessors(RuleElement *e, QVector<RuleElement *> &out)
 {
     out.clear();
@@ -143,31 +171,12 @@ void ruleGraphSuccessors(RuleElement *e, QVector<RuleElement *> &out)
         if (auto *s = static_cast<ChOr *>(e)->alternatives)
             out = *s;
         break;
-    case RuleElementKind::TextOr:
-        if (auto *s = static_cast<TextOr *>(e)->alternatives)
-            out = *s;
-        break;
-    case RuleElementKind::TheSeq:
-        if (auto *s = static_cast<TheSeq *>(e)->elements)
-            out = *s;
-        break;
     case RuleElementKind::Text:
         out.append(static_cast<Text *>(e)->element);
         break;
-    case RuleElementKind::NamedRule:
-        // a bare RuleElement shares the kind number; only a real rule has a body
-        if (auto *r = dynamic_cast<NamedRule *>(e))
-            out.append(r->body);
-        break;
-    case RuleElementKind::NamedRuleRef: {
-        auto *ref = static_cast<NamedRuleRef *>(e);
-        out.append(ref->rule);
-        // the excluded references belong to the grammar too; nothing else frees them
-        if (ref->excluded)
-            out += *ref->excluded;
-        break;
-    }
     default:
+        // the excluded references belong to the grammar too; nothing else frees them
+        grammarSuccessors(e, out, true);
         break;
     }
 }

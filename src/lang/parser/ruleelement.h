@@ -15,6 +15,8 @@ class OxBaseCbObj;
 
 struct RuleElementKind {
     enum : int {
+        // a bare RuleElement: none of the classes below, so no parser takes it for one
+        Bare = 0,
         Ch = 1,
         Chl = 2,
         Chr = 3,
@@ -26,8 +28,6 @@ struct RuleElementKind {
         TheSeq = 9,
         NamedRule = 10,
         NamedRuleRef = 11,
-        // a bare RuleElement
-        Bare = 10,
     };
 };
 
@@ -174,6 +174,10 @@ public:
     int index;
 };
 
+// The elements e leads to above character level (the alternatives of a
+// choice, the parts of a sequence, a rule's body, a reference's rule and, when
+// asked, its exclusions), in order; a Text's character element is not entered.
+void grammarSuccessors(RuleElement *e, QVector<RuleElement *> &out, bool withExclusions);
 // The elements e leads to in the grammar graph (list entries, a Text's
 // element, a rule's body, a reference's rule and its exclusions), in order.
 void ruleGraphSuccessors(RuleElement *e, QVector<RuleElement *> &out);

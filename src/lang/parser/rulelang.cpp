@@ -2,12 +2,17 @@
 
 #include "lang/parser/funclang.h"
 #include "lang/parser/myparser.h"
+#include "lang/parser/parsecommon.h"
 
 namespace com { namespace vorlen { namespace lang { namespace parser {
 
 namespace {
 
-enum Repeat { Any = 1, Once = 2, Some = 3, Maybe = 4 };
+// The repeat modes under the marks that write them in a grammar (*, none, +, ?).
+constexpr int Any = RepeatMode::ZeroOrMore;
+constexpr int Once = RepeatMode::Once;
+constexpr int Some = RepeatMode::OneOrMore;
+constexpr int Maybe = RepeatMode::Optional;
 
 QVector<RuleElement *> *list(std::initializer_list<RuleElement *> items)
 {
@@ -43,11 +48,11 @@ RuleElement *opName(const char *op)
 
 MyNode *firstChild(MyNode *node)
 {
-    if (node && node->kind == 5) {
+    if (node && node->kind == MyNodeKind::Combined) {
         auto *c = static_cast<CombinedNode *>(node)->children;
         if (!c->isEmpty())
             return c->first();
-    } else if (node && node->kind == 4) {
+    } else if (node && node->kind == MyNodeKind::List) {
         auto *c = static_cast<ListNode *>(node)->children;
         if (!c->isEmpty())
             return c->first();
@@ -57,7 +62,7 @@ MyNode *firstChild(MyNode *node)
 
 MyNode *childAt(MyNode *node, int i)
 {
-    if (!node || node->kind != 5)
+    if (!node || node->kind != MyNodeKind::Combined)
         return nullptr;
     auto *c = static_cast<CombinedNode *>(node)->children;
     return i < c->size() ? c->at(i) : nullptr;
@@ -66,7 +71,7 @@ MyNode *childAt(MyNode *node, int i)
 QVector<MyNode *> find(MyNode *node, const QString &name)
 {
     QVector<MyNode *> out;
-    if (node && node->kind == 5) {
+    if (node && node->kind == MyNodeKind::Combined) {
         QVector<MyNode *> *found = static_cast<CombinedNode *>(node)->findByRule(name);
         out = *found;
         delete found;
@@ -84,9 +89,9 @@ QString nodeText(MyNode *node)
 {
     if (!node)
         return QString();
-    if (node->kind == 1)
+    if (node->kind == MyNodeKind::Symbol)
         return static_cast<SymbolNode *>(node)->text;
-    if (node->kind == 3)
+    if (node->kind == MyNodeKind::Text)
         return static_cast<TextNode *>(node)->text;
     return QString();
 }
@@ -218,11 +223,14 @@ void RuleLang::buildMetaGrammar()
     // Collects rule definitions: the definition itself and the repetition item
     // that holds it both lead to a "ruleName" node.
     visitors.append([this](QString, MyNode *node) {
-        if (node->kind == 5 && !find(node, QStringLiteral("ruleName")).isEmpty())
+        if (node->kind == MyNodeKind::Combined && !find(node, QStringLiteral("ruleName")).isEmpty())
             ruleDefinitions.append(node);
     });
     // The collected nodes belong to the tree the next parse deletes.
-    beforeParse = [this](QString) { ruleDefinitions.clear(); };
+    beforeParse = [this](QString) {
+        ruleDefinitions.clear();
+        definitionsByName_.clear();
+    };
 }
 
 FuncLang *RuleLang::createFuncLang(QString grammarText)
@@ -236,10 +244,39 @@ FuncLang *RuleLang::createFuncLang(QString grammarText)
 NamedRule *RuleLang::compileGrammar(QString grammarText)
 {
     parse(QString(), grammarText);
+    nesting_ = 0;
+    tooDeep_ = false;
     if (ruleDefinitions.isEmpty())
         return nullptr;
     Compiled compiled;
-    return compileRule(ruleDefinitions.first(), compiled);
+    NamedRule *start = compileRule(ruleDefinitions.first(), compiled);
+    if (tooDeep_) {
+        discardCompiled(compiled);
+        return nullptr;
+    }
+    return start;
+}
+
+MyNode *RuleLang::definitionOf(const QString &name)
+{
+    // Indexed once per parsed grammar: a grammar of many rules compiles each reference in
+    // constant time.
+    if (definitionsByName_.isEmpty()) {
+        for (MyNode *def : qAsConst(ruleDefinitions)) {
+            const QString defined = nodeText(findFirst(def, QStringLiteral("ruleName")));
+            if (!definitionsByName_.contains(defined))
+                definitionsByName_.insert(defined, def);
+        }
+    }
+    return definitionsByName_.value(name, nullptr);
+}
+
+void RuleLang::discardCompiled(const Compiled &compiled)
+{
+    QSet<RuleElement *> own;
+    for (NamedRule *rule : compiled)
+        collectRuleGraph(rule, own, sharedElements.get());
+    qDeleteAll(own);
 }
 
 NamedRule *RuleLang::compileRule(MyNode *node, Compiled &compiled)
@@ -273,8 +310,13 @@ TheSeq *RuleLang::compileDefinitions(MyNode *node, Compiled &compiled)
 TheSeq *RuleLang::compileDefinition(MyNode *node, Compiled &compiled)
 {
     auto *result = new TheSeq(Once);
+    // Past the bound the compile is refused: nothing more is compiled, and what was built
+    // stays attached so that it can be freed from the rules.
+    const common::NestingLevel level(nesting_, tooDeep_, maxNesting);
+    if (tooDeep_ || !level.entered())
+        return result;
     MyNode *first = firstChild(node);
-    if (!first || node->kind != 5)
+    if (!first || node->kind != MyNodeKind::Combined)
         return result;
 
     const QString kindName = first->ruleName;
@@ -284,12 +326,8 @@ TheSeq *RuleLang::compileDefinition(MyNode *node, Compiled &compiled)
         const QString ref = nodeText(first);
         RuleElement *found = compiled.value(ref, nullptr);
         if (!found) {
-            for (MyNode *def : qAsConst(ruleDefinitions)) {
-                if (nodeText(findFirst(def, QStringLiteral("ruleName"))) == ref) {
-                    found = compileRule(def, compiled);
-                    break;
-                }
-            }
+            if (MyNode *def = definitionOf(ref))
+                found = compileRule(def, compiled);
         }
         if (!found)
             found = builtins.value(ref, nullptr);
@@ -304,7 +342,7 @@ TheSeq *RuleLang::compileDefinition(MyNode *node, Compiled &compiled)
     }
 
     MyNode *mark = childAt(node, 1);
-    if (mark && mark->kind == 1) {
+    if (mark && mark->kind == MyNodeKind::Symbol) {
         const QString m = static_cast<SymbolNode *>(mark)->text;
         if (m == QLatin1String("*"))
             result->repeat = Any;

@@ -79,38 +79,6 @@ SeparateParser::SeparateParser() : tokenElements(new QVector<RuleElement *>) {}
 
 SeparateParser::~SeparateParser() { delete tokenElements; }
 
-MatchResult *SeparateParser::matchChars(CharSeq *seq, int pos, RuleElement *element)
-{
-    return matchCharElement(seq, pos, element);
-}
-
-MatchResult *SeparateParser::matchChOr(CharSeq *seq, int pos, RuleElement *element)
-{
-    return matchCharKind(seq, pos, element, RuleElementKind::ChOr);
-}
-
-MatchResult *SeparateParser::matchChSeq(CharSeq *seq, int pos, RuleElement *element)
-{
-    return matchCharKind(seq, pos, element, RuleElementKind::ChSeq);
-}
-
-MatchResult *SeparateParser::matchChr(CharSeq *seq, int pos, RuleElement *element)
-{
-    return matchCharKind(seq, pos, element, RuleElementKind::Chr);
-}
-
-MatchResult *SeparateParser::matchChl(CharSeq *seq, int pos, RuleElement *element)
-{
-    return matchCharKind(seq, pos, element, RuleElementKind::Chl);
-}
-
-MatchResult *SeparateParser::matchCh(CharSeq *seq, int pos, RuleElement *element)
-{
-    return matchCharKind(seq, pos, element, RuleElementKind::Ch);
-}
-
-int SeparateParser::skipBlanks(CharSeq *seq, int pos, int end) { return skipBlankText(seq, pos, end); }
-
 void SeparateParser::indexKeywords(RuleElement *start)
 {
     tokenElements->clear();
@@ -122,36 +90,12 @@ void SeparateParser::indexKeywords(RuleElement *start)
             if (!e || visited.contains(e))
                 return;
             visited.insert(e);
-            switch (e->kind) {
-            case RuleElementKind::Key:
-            case RuleElementKind::Text:
+            if (e->kind == RuleElementKind::Key || e->kind == RuleElementKind::Text)
                 onToken(e);
-                break;
-            case RuleElementKind::TextOr:
-                if (auto *l = static_cast<TextOr *>(e)->alternatives)
-                    for (RuleElement *x : QVector<RuleElement *>(*l))
-                        cont(x);
-                break;
-            case RuleElementKind::TheSeq:
-                if (auto *l = static_cast<TheSeq *>(e)->elements)
-                    for (RuleElement *x : QVector<RuleElement *>(*l))
-                        cont(x);
-                break;
-            case RuleElementKind::NamedRule:
-                if (auto *r = dynamic_cast<NamedRule *>(e))
-                    cont(r->body);
-                break;
-            case RuleElementKind::NamedRuleRef: {
-                auto *ref = static_cast<NamedRuleRef *>(e);
-                cont(ref->rule);
-                if (ref->excluded)
-                    for (RuleElement *x : QVector<RuleElement *>(*ref->excluded))
-                        cont(x);
-                break;
-            }
-            default:
-                break;
-            }
+            QVector<RuleElement *> next;
+            grammarSuccessors(e, next, true);
+            for (RuleElement *x : next)
+                cont(x);
         });
     };
     walk([this](RuleElement *e) {

@@ -4,6 +4,7 @@
 // Rule references may exclude rules from starting at their first token.
 #pragma once
 
+#include "lang/parser/charmatcher.h"
 #include "lang/parser/mynode.h"
 #include "lang/parser/ruleelement.h"
 
@@ -47,18 +48,11 @@ public:
     bool tooDeep = false;
 };
 
-class SeparateParser : public QObject {
+class SeparateParser : public CharMatcher {
 public:
     SeparateParser();
     ~SeparateParser() override;
 
-    virtual MatchResult *matchChars(CharSeq *seq, int pos, RuleElement *element);
-    virtual MatchResult *matchChOr(CharSeq *seq, int pos, RuleElement *element);
-    virtual MatchResult *matchChSeq(CharSeq *seq, int pos, RuleElement *element);
-    virtual MatchResult *matchChr(CharSeq *seq, int pos, RuleElement *element);
-    virtual MatchResult *matchChl(CharSeq *seq, int pos, RuleElement *element);
-    virtual MatchResult *matchCh(CharSeq *seq, int pos, RuleElement *element);
-    virtual int skipBlanks(CharSeq *seq, int pos, int end);
     virtual void indexKeywords(RuleElement *start);
     virtual void tokenize(SeparateParserState *state, CharSeq *seq, int pos, RuleElement *start,
                           QSet<QString> *keywords);

@@ -8,7 +8,7 @@
 
 namespace com { namespace vorlen { namespace lang { namespace parser {
 
-// Results of the function points; 1 lets the walk go on.
+// Results of the function points; WalkOn lets the walk go on.
 enum WalkProcFlag : int {
     WalkOn = 1,
     WalkSkipNode = 2,
@@ -24,8 +24,9 @@ public:
     utils::GLP3<MyNode *, float, float> *leaveProcs;
     utils::GLF3<MyNode *, float, float, WalkProcFlag> *enterFuncs;
     utils::GLF3<MyNode *, float, float, WalkProcFlag> *leaveFuncs;
-    // 1 walk on; 2 ends the visit of the current node; 3 ends the whole walk
-    int walkState = 1;
+    // A WalkProcFlag: WalkOn, WalkSkipNode ends the visit of the current node, WalkStop ends
+    // the whole walk.
+    int walkState = WalkOn;
 };
 
 }}}} // namespace com::vorlen::lang::parser

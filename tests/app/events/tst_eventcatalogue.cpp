@@ -90,7 +90,7 @@ template <typename E, typename... A> void checkClass(Kind kind)
         heard->log << "unit";
         heard->unit = Args(a...);
     });
-    QCOMPARE(unit->kind(), 10);
+    QCOMPARE(unit->kind(), int(GuKind::Wait));
     QCOMPARE(E::units().size(), 1);
     GU *flow = makeSequence({unit});
     flow->start();

@@ -36,7 +36,7 @@ private slots:
     void newUnitIsBlank()
     {
         GU u;
-        QCOMPARE(u.kind(), 7);
+        QCOMPARE(u.kind(), int(GuKind::Action));
         QVERIFY(!u.isActive());
         QCOMPARE(u.stamp(), qint64(0));
         QVERIFY(!u.parent());
@@ -44,7 +44,7 @@ private slots:
         QVERIFY(!u.context());
     }
 
-    // A unit is constructed as kind 7; the builder or create operation that
+    // A unit is constructed as an action; the builder or create operation that
     // makes it gives it its kind.
     void kindsComeFromTheMaker()
     {
@@ -55,7 +55,7 @@ private slots:
         AU sequence;
         GUP0 wait;
         for (GU *bare : std::initializer_list<GU *>{&loop, &guard, &ifElse, &sideBySide, &sequence, &wait})
-            QCOMPARE(bare->kind(), 7);
+            QCOMPARE(bare->kind(), int(GuKind::Action));
 
         LP0 point;
         LF0<bool> fpoint;
@@ -69,7 +69,8 @@ private slots:
                       point.create([] {}),
                       fpoint.create([](bool r) { return r; }),
                       sub};
-        const int kinds[] = {1, 2, 4, 6, 11, 7, 10, 10, 10};
+        const int kinds[] = {GuKind::Loop, GuKind::Guard,  GuKind::IfElse, GuKind::SideBySide, GuKind::Sequence,
+                             GuKind::Action, GuKind::Wait, GuKind::Wait,   GuKind::Wait};
         for (int i = 0; i < 9; ++i) {
             QCOMPARE(made[i]->kind(), kinds[i]);
             made[i]->detachAll();

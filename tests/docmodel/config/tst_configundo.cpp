@@ -4,12 +4,12 @@
 #include <QJsonObject>
 
 #include "configtestutil.h"
-#include "docmodel/jsoncompare.h"
+#include "docmodel/framework/treejson.h"
 
 using namespace com::vorlen::pinwell::config;
 using namespace com::vorlen::doc;
 using configtest::freshConfig;
-using jsoncompare::withoutPropertyIds;
+using treejson::withoutPropertyIds;
 
 namespace {
 

@@ -11,13 +11,13 @@
 
 #include "diagramtest.h"
 #include "docmodel/filetesting.h"
-#include "docmodel/jsoncompare.h"
+#include "docmodel/framework/treejson.h"
 
 using filetesting::readAll;
 using filetesting::versionErrors;
 using filetesting::writeAll;
 using namespace diagramtest;
-using jsoncompare::withoutPropertyIds;
+using treejson::withoutPropertyIds;
 
 namespace {
 

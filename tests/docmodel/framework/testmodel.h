@@ -223,12 +223,16 @@ public:
     {
     }
 
-    // Every notification, in order.
-    QList<QPair<NewDocumentElement *, OperationType>> heard;
+    // Every notification, in order, with the object id the element had then (0 when it had
+    // none). An element that is gone is known by its id only: the allocator may hand its
+    // address to the next element.
+    QList<QPair<int, OperationType>> heard;
     void listen()
     {
-        listener = [this](NewDocumentElement *e, OperationType t) { heard.append({e, t}); };
+        listener = [this](NewDocumentElement *e, OperationType t) { heard.append({e->objectId(), t}); };
     }
+    // The id by which notifications about e are counted; taken while e is alive.
+    int tag(NewDocumentElement *e) { return context->idOf(e); }
 
     // A new item attached to this util and appended to a list.
     TItem *addItem(NewDeOwnerListBase *list, const QString &label)

@@ -4,34 +4,14 @@
 #include <QtTest>
 
 #include "testmodel.h"
+#include "treejson.h"
 
 using namespace com::vorlen::doc;
 using com::vorlen::graphic::Rect;
 using com::vorlen::serialize::SerializeContext;
 using namespace testmodel;
-
-namespace {
-
-// Property objects carry ids of the writing context only; readers never use them.
-QJsonValue withoutPropertyIds(const QJsonValue &v)
-{
-    if (v.isArray()) {
-        QJsonArray out;
-        for (const QJsonValue &x : v.toArray())
-            out.append(withoutPropertyIds(x));
-        return out;
-    }
-    if (!v.isObject())
-        return v;
-    QJsonObject o = v.toObject();
-    if (!o.contains("pid") && !o.value("type").toString().startsWith("ref-"))
-        o.remove("oid");
-    for (auto it = o.begin(); it != o.end(); ++it)
-        it.value() = withoutPropertyIds(it.value());
-    return o;
-}
-
-} // namespace
+using treejson::unheldIds;
+using treejson::withoutPropertyIds;
 
 class TstElementJson : public QObject {
     Q_OBJECT
@@ -264,11 +244,12 @@ private slots:
         items.append(u->elementToJsonFiltered(link, &c));
         items.append(u->elementToJsonFiltered(a, &c));
         TestUtil v;
+        SerializeContext pasted;
         QList<NewDocumentElement *> read;
         for (const QJsonValue &x : items)
-            read.append(v.jsonToOwnedElement2(x, v.context));
-        v.resolveAll(v.context);
-        QVERIFY(!v.context->hasReadErrors());
+            read.append(v.jsonToOwnedElement2(x, &pasted));
+        v.resolveAll(&pasted);
+        QVERIFY(!pasted.hasReadErrors());
         auto *rl = static_cast<TLink *>(read[0]);
         auto *ra = static_cast<TItem *>(read[1]);
         QCOMPARE(rl->from()->get()->label->get(), QString("a1"));
@@ -276,7 +257,32 @@ private slots:
         QCOMPARE(rl->to()->get()->label->get(), QString("b"));
         QCOMPARE(ra->buddy()->get(), rl->to()->get());
         QCOMPARE(ra->children()->count(), 2);
-        v.discardElements(v.context);
+        // b came in full as the link's target and no owner took it: the filtered reader hands
+        // it to the caller, and a paste merges it into the tree with the rest.
+        auto *target = new TRoot();
+        target->setUtil(&v);
+        v.mergeContext(target, &pasted);
+        QVERIFY(!pasted.hasReadErrors());
+        QCOMPARE(unheldIds(target, &pasted), QList<int>());
+        target->removeOnce();
+    }
+
+    // The reader of a file refuses a tree that holds an element nowhere, and frees what it read.
+    void loadRefusesElementsHeldByNothing_data()
+    {
+        QTest::addColumn<QString>("json");
+        QTest::newRow("reference") << R"({"oid": 1, "type": "TRoot", "favorite": {"oid": 5, "type": "TItem"}})";
+        QTest::newRow("dependent reference")
+            << R"({"oid": 1, "type": "TRoot", "links": [{"oid": 3, "type": "TLink", "from": {"oid": 5, "type": "TItem"}, "to": {"oid": 5, "type": "ref-TItem"}}]})";
+    }
+    void loadRefusesElementsHeldByNothing()
+    {
+        QFETCH(QString, json);
+        TestUtil v;
+        SerializeContext fresh;
+        QVERIFY(!v.readTree(QJsonDocument::fromJson(json.toUtf8()).object(), &fresh, nullptr));
+        QVERIFY(fresh.hasReadErrors());
+        QCOMPARE(QScopedPointer<QVector<int>>(fresh.ids())->size(), 0);
     }
 
     void enumTextThatNoEnumeratorHasLeavesTheValue()
@@ -395,8 +401,21 @@ private slots:
         QTest::newRow("reference not an object") << root(R"("favorite": [3])") << true << false << 0 << 0 << "" << -1;
         QTest::newRow("reference to a property id") << root(R"("caption": {"oid": 9, "type": "String"}, "favorite": {"oid": 9, "type": "ref-TItem"})")
                                                     << true << false << 0 << 0 << "" << -1;
+        // A target written in full where a reference stands is held by nothing unless an owner
+        // takes it: a save would keep the reference only, and lose the element.
         QTest::newRow("reference with an inline element")
-            << root(R"("favorite": {"oid": 9, "type": "TItem", "label": {"value": "inline"}})") << true << false << 0 << 0 << "" << -1;
+            << root(R"("favorite": {"oid": 9, "type": "TItem", "label": {"value": "inline"}})") << true << true << 0 << 0 << "" << -1;
+        QTest::newRow("reference with an inline element, root 1")
+            << R"({"oid": 1, "type": "TRoot", "favorite": {"oid": 5, "type": "TItem"}})" << true << true << 0 << 0 << "" << -1;
+        QTest::newRow("dependent reference with an inline element")
+            << R"({"oid": 1, "type": "TRoot", "links": [{"oid": 3, "type": "TLink", "from": {"oid": 5, "type": "TItem"}, "to": {"oid": 5, "type": "ref-TItem"}}]})"
+            << true << true << 0 << 1 << "" << -1;
+        QTest::newRow("reference-list item inline") << root(R"("picks": [{"oid": 9, "type": "TItem"}])")
+                                                    << true << true << 0 << 0 << "" << 1;
+        QTest::newRow("dependent-reference list item inline")
+            << root(R"("items": [)" + item3
+                    + R"(], "links": [{"oid": 5, "type": "TLink", "from": {"oid": 3, "type": "ref-TItem"}, "to": {"oid": 3, "type": "ref-TItem"}, "via": [{"oid": 8, "type": "TItem"}]}])")
+            << true << true << 1 << 1 << "" << -1;
         QTest::newRow("reference list with dangling ids")
             << root(R"("items": [)" + item3
                     + R"(], "picks": [{"oid": 77, "type": "ref-TItem"}, {"oid": 78, "type": "ref-TItem"}, {"oid": 3, "type": "ref-TItem"}])")
@@ -432,6 +451,9 @@ private slots:
         v.resolveAll(v.context);
         QCOMPARE(v.context->hasReadErrors(), failed);
         auto *r = static_cast<TRoot *>(e);
+        // A read without errors holds everything it registered.
+        if (!failed)
+            QCOMPARE(unheldIds(r, v.context), QList<int>());
         if (items >= 0)
             QCOMPARE(r->items()->count(), items);
         if (links >= 0)

@@ -21,11 +21,12 @@ public:
     void modifyRemove() override { ++modifyRemoved; }
 };
 
-int countHeard(TestUtil &u, NewDocumentElement *e, OperationType t)
+// Notifications of type t about the element tagged id (TestUtil::tag).
+int countHeard(TestUtil &u, int id, OperationType t)
 {
     int n = 0;
     for (const auto &p : u.heard)
-        n += (p.first == e && p.second == t) ? 1 : 0;
+        n += (p.first == id && p.second == t) ? 1 : 0;
     return n;
 }
 
@@ -168,14 +169,15 @@ private slots:
         other->buddy()->set(note);
         root->picks()->append(other);
         root->picks()->append(note);
+        const int noteTag = u->tag(note), linkTag = u->tag(link);
         note->removeOnce();
         QVERIFY(!root->favorite()->get());
         QVERIFY(!other->buddy()->get());
         QCOMPARE(root->picks()->list(), QVector<TItem *>{other});
         QCOMPARE(root->links()->count(), 0);
         QCOMPARE(root->items()->list(), QVector<TItem *>{other});
-        QCOMPARE(countHeard(*u, note, OpDelete), 1);
-        QCOMPARE(countHeard(*u, link, OpDelete), 1);
+        QCOMPARE(countHeard(*u, noteTag, OpDelete), 1);
+        QCOMPARE(countHeard(*u, linkTag, OpDelete), 1);
         QCOMPARE(other->referrerList.count(), 2); // its owner list and the pick list remain
     }
 
@@ -185,11 +187,11 @@ private slots:
         holder->setUtil(u);
         root->links()->append(holder);
         u->listen();
-        TProps *tag = holder->tag();
-        tag->removeOnce();
+        const int holderTag = u->tag(holder), tagTag = u->tag(holder->tag());
+        holder->tag()->removeOnce();
         QCOMPARE(root->links()->count(), 0);
-        QCOMPARE(countHeard(*u, holder, OpDelete), 1);
-        QCOMPARE(countHeard(*u, tag, OpDelete), 1);
+        QCOMPARE(countHeard(*u, holderTag, OpDelete), 1);
+        QCOMPARE(countHeard(*u, tagTag, OpDelete), 1);
     }
 
     void removingAnOwnerRemovesItsOwnedChildOnce()
@@ -198,11 +200,12 @@ private slots:
         TProps *props = root->props();
         TItem *item = u->addItem(root->items(), "a");
         u->addItem(item->children(), "child");
+        const int propsTag = u->tag(props), rootTag = u->tag(root);
         TRoot *r = root;
         root = nullptr;
         r->removeOnce();
-        QCOMPARE(countHeard(*u, props, OpDelete), 1);
-        QCOMPARE(countHeard(*u, r, OpDelete), 1);
+        QCOMPARE(countHeard(*u, propsTag, OpDelete), 1);
+        QCOMPARE(countHeard(*u, rootTag, OpDelete), 1);
         QCOMPARE(u->heard.size(), 4); // root, props, item and child, none twice
     }
 
@@ -221,24 +224,24 @@ private slots:
         TItem *x = u->addItem(root->items(), "x");
         TLink *twice = u->addLink(root, x, x);
         twice->via()->append(x);
+        const int twiceTag = u->tag(twice);
         recorded ? x->modifyRemoveOnce() : x->removeOnce();
         QCOMPARE(root->links()->count(), 0);
         QCOMPARE(root->items()->count(), 0);
-        QCOMPARE(countHeard(*u, twice, OpDelete), 1);
+        QCOMPARE(countHeard(*u, twiceTag, OpDelete), 1);
 
-        // A holder that depends on its own owned child. What was heard of the freed elements
-        // above goes: a new element may take a freed one's address.
-        u->heard.clear();
+        // A holder that depends on its own owned child.
         auto *holder = new TLink();
         holder->setUtil(u);
         root->links()->append(holder);
         TProps *tag = holder->tag();
         holder->fromBox->content->setOwner(holder);
         static_cast<NewDeDependRefBase *>(holder->fromBox->content)->set(tag);
+        const int holderTag = u->tag(holder), tagTag = u->tag(tag);
         recorded ? tag->modifyRemoveOnce() : tag->removeOnce();
         QCOMPARE(root->links()->count(), 0);
-        QCOMPARE(countHeard(*u, tag, OpDelete), 1);
-        QCOMPARE(countHeard(*u, holder, OpDelete), 1);
+        QCOMPARE(countHeard(*u, tagTag, OpDelete), 1);
+        QCOMPARE(countHeard(*u, holderTag, OpDelete), 1);
     }
 
     void removingAnOwnerListWithADependentItemRemovesItOnce()
@@ -248,10 +251,11 @@ private slots:
         TItem *b = u->addItem(a->children(), "b");
         TItem *c = u->addItem(a->children(), "c");
         TLink *link = u->addLink(root, b, c);
+        const int bTag = u->tag(b), cTag = u->tag(c), linkTag = u->tag(link);
         a->removeOnce();
-        QCOMPARE(countHeard(*u, b, OpDelete), 1);
-        QCOMPARE(countHeard(*u, c, OpDelete), 1);
-        QCOMPARE(countHeard(*u, link, OpDelete), 1);
+        QCOMPARE(countHeard(*u, bTag, OpDelete), 1);
+        QCOMPARE(countHeard(*u, cTag, OpDelete), 1);
+        QCOMPARE(countHeard(*u, linkTag, OpDelete), 1);
         QCOMPARE(root->links()->count(), 0);
         QCOMPARE(root->items()->count(), 0);
     }
@@ -346,10 +350,11 @@ private slots:
         root->items()->insert(a, 0);
         QCOMPARE(root->items()->count(), 2);
         u->listen();
+        const int aTag = u->tag(a);
         TRoot *r = root;
         root = nullptr;
         r->removeOnce();
-        QCOMPARE(countHeard(*u, a, OpDelete), 1);
+        QCOMPARE(countHeard(*u, aTag, OpDelete), 1);
     }
 
     void utilBasics()
@@ -420,6 +425,7 @@ private slots:
     void modifyRunsOfOneElementMakeOnePendingUpdate()
     {
         u->listen();
+        const int rootTag = u->tag(root);
         QJsonValue before = u->elementToJson(root, u->context);
         root->count->modify(8);
         root->caption->modify("x");
@@ -429,7 +435,7 @@ private slots:
         QCOMPARE(u->pending().oid, root->oid());
         QCOMPARE(u->pending().oldJson, before);
         QCOMPARE(u->pending().newJson, u->elementToJson(root, u->context));
-        QCOMPARE(countHeard(*u, root, OpUpdate), 3);
+        QCOMPARE(countHeard(*u, rootTag, OpUpdate), 3);
     }
 
     void modifyOfAnotherElementRecordsThePendingOne()
@@ -537,6 +543,7 @@ private slots:
         TItem *a = u->addItem(root->items(), "a");
         TItem *b = u->addItem(root->items(), "b");
         u->listen();
+        const int rootTag = u->tag(root);
         root->favorite()->set(a);
         root->favorite()->set(a);
         QCOMPARE(a->referrerList.count(root->favorite()), 1);
@@ -551,7 +558,7 @@ private slots:
         QCOMPARE(op->oldJson.toObject(), (QJsonObject{{"oid", a->oid()}, {"type", "TItem"}}));
         QCOMPARE(op->newJson.toObject(), (QJsonObject{{"oid", b->oid()}, {"type", "TItem"}}));
         QCOMPARE(op->oldIndex, -1);
-        QCOMPARE(countHeard(*u, root, OpUpdate), 1);
+        QCOMPARE(countHeard(*u, rootTag, OpUpdate), 1);
         QCOMPARE(a->referrerList.count(root->favorite()), 0);
         root->favorite()->set(nullptr);
         QCOMPARE(b->referrerList.count(root->favorite()), 0);
@@ -566,6 +573,7 @@ private slots:
         TItem *b = u->addItem(root->items(), "b");
         TItem *c = u->addItem(root->items(), "c");
         u->listen();
+        const int rootTag = u->tag(root);
         root->picks()->modifyAppend(a);
         root->picks()->modifyAppend(a);
         root->picks()->modifyAppend(b);
@@ -587,7 +595,7 @@ private slots:
         QCOMPARE(ops[3]->newJson.toObject().value("type").toString(), QString("TItem"));
         QCOMPARE(root->picks()->list(), QVector<TItem *>{b});
         QCOMPARE(a->referrerList.count(root->picks()), 0);
-        QCOMPARE(countHeard(*u, root, OpUpdate), 3); // A, A, R; the move tells nobody
+        QCOMPARE(countHeard(*u, rootTag, OpUpdate), 3); // A, A, R; the move tells nobody
 
         // Not persistent: plain, and still no duplicates through modifyAppend.
         root->cache()->modifyAppend(a);

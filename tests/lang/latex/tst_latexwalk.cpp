@@ -62,7 +62,7 @@ class TestLaTeXWalk : public QObject {
             if (roman)
                 *roman << latex->romanDepth;
             if (n == stopAt)
-                context.walkState = 3;
+                context.walkState = WalkStop;
         }));
         add(context.enterFuncs->create([&](GU *, MyNode *, float, float, WalkProcFlag r) {
             log << "f";

@@ -64,7 +64,8 @@ private slots:
     void elementDefaults()
     {
         RuleElement bare;
-        QCOMPARE(bare.kind, 10);
+        QCOMPARE(bare.kind, int(RuleElementKind::Bare));
+        QVERIFY(bare.kind != RuleElementKind::NamedRule);
         QCOMPARE(bare.repeat, 2);
         QCOMPARE(bare.value, 2);
         QCOMPARE(bare.keywordIndex, -1);
@@ -152,7 +153,7 @@ private slots:
     void newNodeDefaults()
     {
         MyNode bare;
-        QCOMPARE(bare.kind, 2);
+        QCOMPARE(bare.kind, int(MyNodeKind::Null));
         QCOMPARE(bare.value, 2);
         QVERIFY(bare.complete);
         QCOMPARE(bare.furthest, 0);

@@ -260,6 +260,47 @@ private slots:
         f->loadProgram();
     }
 
+    // Nesting is bounded across groups and rules compiled on demand: a grammar past the bound
+    // fails to compile, with nothing left behind, instead of exhausting the stack.
+    void deepGrammars_data()
+    {
+        QTest::addColumn<QString>("grammar");
+        QTest::addColumn<int>("rules"); // reachable from the start; 0: refused
+
+        auto chain = [](int n) {
+            QString g;
+            for (int i = 0; i + 1 < n; ++i)
+                g += QStringLiteral("A%1: A%2;\n").arg(i).arg(i + 1);
+            return g + QStringLiteral("A%1: \"x\";").arg(n - 1);
+        };
+        auto nested = [](int n, int depth) {
+            QString g;
+            for (int i = 0; i < n; ++i)
+                g += QStringLiteral("A%1: %2A%3%4;\n").arg(i).arg(QString(depth, '(')).arg(i + 1).arg(QString(depth, ')'));
+            return g + QStringLiteral("A%1: \"x\";").arg(n);
+        };
+        QTest::newRow("60 rules in 100 parentheses each") << nested(60, 100) << 0;
+        QTest::newRow("chain of 10000 rules") << chain(10000) << 0;
+        QTest::newRow("chain at the bound") << chain(RuleLang::maxNesting) << RuleLang::maxNesting;
+        QTest::newRow("chain past the bound") << chain(RuleLang::maxNesting + 1) << 0;
+        QTest::newRow("3 rules in 100 parentheses each") << nested(3, 100) << 4;
+        // compiles, and a script under it recurses without consuming until the parser's bound
+        QTest::newRow("left-recursive rule") << "E: (E) | INT;" << 2;
+    }
+    void deepGrammars()
+    {
+        QFETCH(QString, grammar);
+        QFETCH(int, rules);
+        RuleLang lang;
+        std::unique_ptr<FuncLang> f(lang.createFuncLang(grammar));
+        QCOMPARE(lang.nestingExceeded(), rules == 0);
+        QCOMPARE(f->startRule != nullptr, rules > 0);
+        if (rules > 0)
+            QCOMPARE(reachableRuleNames(f->startRule).size(), rules);
+        // A script under a grammar that compiled runs or fails within the parser's own bound.
+        f->parse(QString(), QStringLiteral("x"));
+    }
+
     void oneCompilerTwoGrammars()
     {
         RuleLang lang;

@@ -14,7 +14,7 @@ private slots:
     void newContext()
     {
         WalkContext ctx;
-        QCOMPARE(ctx.walkState, 1);
+        QCOMPARE(ctx.walkState, int(WalkOn));
         QVERIFY(ctx.enterProcs && ctx.leaveProcs && ctx.enterFuncs && ctx.leaveFuncs);
         QVERIFY(ctx.units().isEmpty());
     }
@@ -44,14 +44,14 @@ private slots:
             QVERIFY(self);
             QCOMPARE(n, static_cast<MyNode *>(&node));
             seen << x << y;
-            ctx.walkState = 3;
+            ctx.walkState = WalkStop;
         });
         ctx.addUnit(makeLoop(unit)); // subscribed for every firing
         ctx.runUnits();
         ctx.enterProcs->fire(&node, 1.5f, 2.5f);
         ctx.enterProcs->fire(&node, 3.0f, 4.0f);
         QCOMPARE(seen, (QList<float>{1.5f, 2.5f, 3.0f, 4.0f}));
-        QCOMPARE(ctx.walkState, 3);
+        QCOMPARE(ctx.walkState, int(WalkStop));
     }
 
     void unitCreatedDuringFiringWaitsForTheNext()
