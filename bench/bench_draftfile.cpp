@@ -209,8 +209,8 @@ int main(int argc, char **argv)
     line("load", loaded);
     line("bare serialise and write", write);
     line("save", saved);
-    line(qPrintable(QStringLiteral("new document after %1 notes and %2 links").arg(kReplaced.notes).arg(kReplaced.links)),
-         replaced);
+    const QString replacing = QStringLiteral("new document after %1 notes and %2 links");
+    line(qPrintable(replacing.arg(kReplaced.notes).arg(kReplaced.links)), replaced);
     std::printf("  peak memory above the start: bare parse %.1f MB, load %.1f MB\n", parsePeakKb / 1024.0,
                 loadPeakKb / 1024.0);
     std::printf("  memory the loaded document holds: %.1f MB\n", heldMb);

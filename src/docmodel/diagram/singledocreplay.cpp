@@ -45,7 +45,7 @@ NewDeOwner *ownerElement(NewDocumentElement *e)
 }
 
 // The elements of a tree below e that its owner lists hold, e first.
-void collectOwned(NewDeOwner *e, QList<QPointer<NewDeOwner>> *out)
+void collectOwned(NewDeOwner *e, QList<NewDeOwner *> *out)
 {
     out->append(e);
     for (NewDeBox *b : e->boxList) {
@@ -56,21 +56,11 @@ void collectOwned(NewDeOwner *e, QList<QPointer<NewDeOwner>> *out)
     }
 }
 
-bool hasEmptyDependentReference(NewDeOwner *e)
-{
-    for (NewDeBox *b : e->boxList) {
-        if (b->content && b->content->kind() == KindDependRef
-            && !static_cast<NewDeSingleRefBase *>(b->content)->target())
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 // An element rebuilt from its recorded JSON (a class reader: a registered id gives that
 // element), with its references resolved among the registered elements and its properties under
-// their recorded ids, so that it writes the same JSON again. What still misses the target of a
+// their recorded ids, so that it writes the same JSON again. What misses the target of a
 // dependent reference is dropped (a placement without its note): null when that is the element.
 NewDeOwner *SingleDocUtil::rebuild(const QJsonValue &json)
 {
@@ -84,21 +74,14 @@ NewDeOwner *SingleDocUtil::rebuild(const QJsonValue &json)
     auto *e = static_cast<NewDeOwner *>(read);
     if (e->owner())
         return e;
-    QList<QPointer<NewDeOwner>> tree;
+    QList<NewDeOwner *> tree;
     collectOwned(e, &tree);
     for (NewDeOwner *part : qAsConst(tree))
         resolvePlaceholders(part, context);
     restorePropertyIds(e, json.toObject());
-
-    // Nobody has seen what is dropped here.
-    const ChangeListener keep = listener;
-    listener = nullptr;
-    for (const QPointer<NewDeOwner> &part : qAsConst(tree)) {
-        if (part && hasEmptyDependentReference(part))
-            part->removeOnce();
-    }
-    listener = keep;
-    return tree.first();
+    QPointer<NewDeOwner> rebuilt = e;
+    dropIncomplete(context);
+    return rebuilt;
 }
 
 void SingleDocUtil::restorePropertyIds(NewDeOwner *e, const QJsonObject &json)

@@ -176,6 +176,7 @@ void NewDeUtil::discardElements(serialize::SerializeContext *c)
     c->clearById();
     c->unwrittenList.clear();
     c->inlineTargetIds.clear();
+    c->incompleteIds.clear();
 }
 
 QJsonObject NewDeUtil::referenceJson(int id)

@@ -68,6 +68,9 @@ public:
     virtual NewDocumentElement *jsonToOwnedElement2(const QJsonValue &value, serialize::SerializeContext *context);
     virtual void resolvePlaceholders(NewDocumentElement *e, serialize::SerializeContext *context);
     virtual void resolveAll(serialize::SerializeContext *context);
+    // Removes, quietly, the elements noted as incomplete (a dependent reference without target)
+    // with what depends on them, and lets the context forget every element that went.
+    void dropIncomplete(serialize::SerializeContext *context);
 
     // Files. The base reads a JSON file and writes one holding only the version pair; the
     // concrete utils read and write their trees.

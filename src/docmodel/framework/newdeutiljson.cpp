@@ -2,6 +2,8 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QPointer>
+#include <QScopedPointer>
 #include <QVarLengthArray>
 #include <algorithm>
 #include <iterator>
@@ -141,6 +143,16 @@ void noteInlineTarget(NewDocumentElement *e, SerializeContext *context, bool sec
 {
     if (!second && e)
         context->inlineTargetIds.append(e->oid());
+}
+
+// A dependent reference that finds no target: its holder is noted to go once the read is
+// resolved. A reference outside an element read from the tree makes the read fail instead.
+void noteMissingTarget(NewDocumentElement *holder, SerializeContext *context)
+{
+    if (holder && holder->kind() == KindOwner && holder->oid() != 0)
+        context->incompleteIds.append(holder->oid());
+    else
+        context->addReadError(QStringLiteral("dependent reference without target"));
 }
 
 } // namespace
@@ -542,17 +554,17 @@ NewDocumentElement *NewDeUtil::readElement(const QJsonValue &value, SerializeCon
     int id = toId(o.value(kOid));
     if (id == 0) {
         if (kind == KindDependRef)
-            context->addReadError(QStringLiteral("dependent reference without target"));
+            noteMissingTarget(container->owner(), context);
         return container;
     }
     if (NewDeOwner *existing = registeredOwner(context, id)) {
         if (ref->accepts(existing))
             ref->setTarget(existing);
         else if (kind == KindDependRef)
-            context->addReadError(QStringLiteral("dependent target %1 of another class").arg(id));
+            noteMissingTarget(container->owner(), context); // a target of another class
     } else if (registered(context, id)) {
         if (kind == KindDependRef)
-            context->addReadError(QStringLiteral("dependent reference to a non-element %1").arg(id));
+            noteMissingTarget(container->owner(), context); // the id of a property
     } else if (o.value(kType).toString().startsWith(kRefPrefix)) {
         ref->setTarget(new NewDeReplacer(id));
     } else if (NewDocumentElement *e = createByTypeName(o.value(kType).toString())) {
@@ -665,7 +677,7 @@ void NewDeUtil::resolvePlaceholders(NewDocumentElement *e, SerializeContext *con
             if (t && !ref->accepts(t))
                 t = nullptr;
             if (!t && content->kind() == KindDependRef)
-                context->addReadError(QStringLiteral("dependent target %1 not found").arg(placeholder->oid()));
+                noteMissingTarget(owner, context);
             ref->setTarget(t);
             delete placeholder;
             break;
@@ -682,6 +694,7 @@ void NewDeUtil::resolveAll(SerializeContext *context)
     for (int id : *ids)
         resolvePlaceholders(registered(context, id), context);
     delete ids;
+    dropIncomplete(context);
     // An element written in full where a reference stood, and taken by no owner since, would
     // be held by nothing: the next save would write a reference to it alone and lose it.
     for (int id : qAsConst(context->inlineTargetIds)) {
@@ -690,6 +703,36 @@ void NewDeUtil::resolveAll(SerializeContext *context)
             context->addReadError(QStringLiteral("element %1 is referred to but held by nothing").arg(id));
     }
     context->inlineTargetIds.clear();
+}
+
+void NewDeUtil::dropIncomplete(SerializeContext *context)
+{
+    if (context->incompleteIds.isEmpty())
+        return;
+    // The removals reach elements through references and owners, not through the context: every
+    // registered element is watched, so that the context forgets those that go.
+    QVector<QPair<int, QPointer<NewDeOwner>>> watched;
+    QScopedPointer<QVector<int>> ids(context->ids());
+    for (int id : qAsConst(*ids)) {
+        if (NewDeOwner *e = registeredOwner(context, id))
+            watched.append({id, e});
+    }
+    QVector<QPointer<NewDeOwner>> incomplete;
+    for (int id : qAsConst(context->incompleteIds))
+        incomplete.append(registeredOwner(context, id));
+    context->incompleteIds.clear();
+    // Nobody has heard of what is dropped here.
+    const ChangeListener keep = listener;
+    listener = nullptr;
+    for (const QPointer<NewDeOwner> &e : qAsConst(incomplete)) {
+        if (e)
+            e->removeOnce();
+    }
+    listener = keep;
+    for (const auto &w : qAsConst(watched)) {
+        if (!w.second)
+            context->removeObj(context->objectOf(w.first));
+    }
 }
 
 }}} // namespace com::vorlen::doc

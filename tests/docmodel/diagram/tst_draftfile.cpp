@@ -1,6 +1,7 @@
 // The document file: its layout, the backup copy, the version check, and what a load does with
 // files it cannot take (the open document stays as it was).
 #include <QtTest>
+#include <functional>
 
 #include <QDir>
 #include <QFile>
@@ -12,12 +13,16 @@
 #include "diagramtest.h"
 #include "docmodel/filetesting.h"
 #include "docmodel/framework/treejson.h"
+#include "../../../fuzz/draftcheck.h"
 
 using filetesting::readAll;
 using filetesting::versionErrors;
 using filetesting::writeAll;
 using namespace diagramtest;
 using treejson::withoutPropertyIds;
+
+using Edit = std::function<void(QJsonObject &)>;
+Q_DECLARE_METATYPE(Edit)
 
 namespace {
 
@@ -243,7 +248,8 @@ private slots:
                      "\"Shape\"}]}"
             << false;
         QTest::newRow("one element owned twice")
-            << "{" + v10 + body + ", \"noteList\": [{\"oid\": 4, \"type\": \"Note\"}, {\"oid\": 4, \"type\": \"Note\"}]}"
+            << "{" + v10 + body
+                   + ", \"noteList\": [{\"oid\": 4, \"type\": \"Note\"}, {\"oid\": 4, \"type\": \"Note\"}]}"
             << false;
         QTest::newRow("owned list item that is not there")
             << "{" + v10 + body + ", \"noteList\": [{\"oid\": 9, \"type\": \"ref-Note\"}]}" << false;
@@ -293,73 +299,85 @@ private slots:
         QVERIFY(versionErrors().isEmpty());
     }
 
-    // Damaged content that a load survives: what cannot be placed is left out.
+    // Damaged content that a load survives: what cannot be placed is left out, and an element
+    // whose dependent reference finds no target goes with what depends on it, as if its target
+    // had been removed.
     void damagedContentIsLeftOut_data()
     {
-        QTest::addColumn<QString>("change");
-        QTest::addColumn<int>("notes");
-        QTest::addColumn<int>("groupMembers");
-        QTest::newRow("note without id") << "note oid 0" << 4 << 3;
-        QTest::newRow("group member that is not there") << "member 99999" << 5 << 2;
-        QTest::newRow("null list item") << "null note" << 4 << 3;
+        QTest::addColumn<Edit>("edit");
+        QTest::addColumn<QList<int>>("counts"); // notes, note placements, link placements, paint
+                                                // order, annotations, group members, topics
+        const auto member = [](QJsonObject &top, const char *list, int i, const char *key, const QJsonValue &v) {
+            QJsonArray a = top[list].toArray();
+            QJsonObject o = a[i].toObject();
+            if (v.isUndefined())
+                o.remove(key);
+            else
+                o[key] = v;
+            a[i] = o;
+            top[list] = a;
+        };
+        const QJsonObject nowhere{{"oid", 99999}, {"type", "ref-NoteRef"}};
+        QTest::newRow("intact") << Edit([](QJsonObject &) {}) << QList<int>{5, 6, 3, 10, 1, 3, 1};
+        // The last note's placement shows the annotation.
+        QTest::newRow("note without id")
+            << Edit([=](QJsonObject &top) { member(top, "noteList", 4, "oid", 0); }) << QList<int>{4, 5, 3, 9, 0, 3, 1};
+        QTest::newRow("null note") << Edit([](QJsonObject &top) {
+            QJsonArray a = top["noteList"].toArray();
+            a[4] = QJsonValue();
+            top["noteList"] = a;
+        }) << QList<int>{4, 5, 3, 9, 0, 3, 1};
+        // The second placement ends two link placements, the first of them with the annotation.
+        QTest::newRow("placement of a note that is not there")
+            << Edit([=](QJsonObject &top) {
+                   member(top, "noteRefList", 1, "note", QJsonObject{{"oid", 99999}, {"type", "ref-Note"}});
+               })
+            << QList<int>{5, 5, 1, 7, 0, 2, 1};
+        QTest::newRow("placement without its note")
+            << Edit([=](QJsonObject &top) { member(top, "noteRefList", 1, "note", QJsonValue::Undefined); })
+            << QList<int>{5, 5, 1, 7, 0, 2, 1};
+        QTest::newRow("placement whose note is a shape") << Edit([=](QJsonObject &top) {
+            const int shape = top["shapeList"].toArray()[0].toObject()["oid"].toInt();
+            member(top, "noteRefList", 1, "note", QJsonObject{{"oid", shape}, {"type", "ref-Shape"}});
+        }) << QList<int>{5, 5, 1, 7, 0, 2, 1};
+        QTest::newRow("link placement without an end")
+            << Edit([=](QJsonObject &top) { member(top, "linkRefList", 2, "toNoteRef", QJsonValue::Null); })
+            << QList<int>{5, 6, 2, 9, 1, 3, 1};
+        // The topic shows the first placement; its folder entry goes with it.
+        QTest::newRow("topic on a placement that is not there")
+            << Edit([=](QJsonObject &top) { member(top, "topicList", 0, "geRef", nowhere); })
+            << QList<int>{5, 6, 3, 10, 1, 3, 0};
+        QTest::newRow("group member that is not there") << Edit([=](QJsonObject &top) {
+            QJsonArray members = top["groupList"].toArray()[0].toObject()["memberList"].toArray();
+            members[1] = nowhere;
+            member(top, "groupList", 0, "memberList", members);
+        }) << QList<int>{5, 6, 3, 10, 1, 2, 1};
     }
     void damagedContentIsLeftOut()
     {
-        QFETCH(QString, change);
-        QFETCH(int, notes);
-        QFETCH(int, groupMembers);
+        QFETCH(Edit, edit);
+        QFETCH(QList<int>, counts);
         QJsonObject top = savedSample(path());
-        QJsonArray noteList = top["noteList"].toArray();
-        QJsonObject lastNote = noteList.last().toObject();
-        QJsonArray groups = top["groupList"].toArray();
-        QJsonObject group = groups.first().toObject();
-        QJsonArray members = group["memberList"].toArray();
-        if (change == "note oid 0" || change == "null note") {
-            // The last note has a placement: the placement and its z-order entry go too.
-            const int id = lastNote["oid"].toInt();
-            if (change == "null note") {
-                noteList[noteList.size() - 1] = QJsonValue();
-            } else {
-                lastNote["oid"] = 0;
-                noteList[noteList.size() - 1] = lastNote;
-            }
-            QJsonArray placements;
-            QJsonArray zOrder;
-            int placementId = 0;
-            for (const QJsonValue &v : top["noteRefList"].toArray()) {
-                if (v["note"]["oid"].toInt() == id)
-                    placementId = v["oid"].toInt();
-                else
-                    placements.append(v);
-            }
-            for (const QJsonValue &v : top["zOrderRefList"].toArray()) {
-                if (v["geRef"]["oid"].toInt() != placementId)
-                    zOrder.append(v);
-            }
-            top["noteRefList"] = placements;
-            top["zOrderRefList"] = zOrder;
-            // The annotation showed that placement.
-            QJsonArray linkRefs = top["linkRefList"].toArray();
-            for (int i = 0; i < linkRefs.size(); ++i) {
-                QJsonObject l = linkRefs[i].toObject();
-                l["annotationList"] = QJsonArray();
-                linkRefs[i] = l;
-            }
-            top["linkRefList"] = linkRefs;
-        } else {
-            members[1] = QJsonObject{{"oid", 99999}, {"type", "ref-NoteRef"}};
-        }
-        top["noteList"] = noteList;
-        group["memberList"] = members;
-        groups[0] = group;
-        top["groupList"] = groups;
+        edit(top);
         writeAll(path(), QJsonDocument(top).toJson());
 
         freshDocument();
         QVERIFY(SingleDocUtil::instance()->load(path()));
         SingleDoc *root = SingleDocUtil::currentDocument();
-        QCOMPARE(root->noteList()->count(), notes);
-        QCOMPARE(root->groupList()->at(0)->memberList()->count(), groupMembers);
+        const int topics = root->topicFolderList()->at(0)->subTopicList()->count();
+        QCOMPARE(topics, root->topicList()->count());
+        const int annotations =
+            root->linkRefList()->count() ? root->linkRefList()->at(0)->annotationList()->count() : 0;
+        const QList<int> found{root->noteList()->count(),     root->noteRefList()->count(),
+                               root->linkRefList()->count(),  root->zOrderRefList()->count(),
+                               annotations,                   root->groupList()->at(0)->memberList()->count(),
+                               topics};
+        QCOMPARE(found, counts);
+        // What is left is whole: it saves and loads back the same.
+        bool loaded = false;
+        QTemporaryDir again;
+        QCOMPARE(draftcheck::check(QJsonDocument(top).toJson(), again.path(), &loaded), QString());
+        QVERIFY(loaded);
     }
 
     void referenceToAnElementLaterInTheFileIsResolved()

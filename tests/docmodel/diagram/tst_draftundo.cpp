@@ -27,7 +27,11 @@ QJsonObject snapshot()
     return SingleDocUtil::instance()->singleDocToJson(SingleDocUtil::currentDocument()).toObject();
 }
 
-QJsonObject jsonOf(NewDeOwner *e) { return SingleDocUtil::instance()->elementToJson(e, SingleDocUtil::instance()->context).toObject(); }
+QJsonObject jsonOf(NewDeOwner *e)
+{
+    SingleDocUtil *u = SingleDocUtil::instance();
+    return u->elementToJson(e, u->context).toObject();
+}
 
 int idOf(NewDocumentElement *e) { return SingleDocUtil::instance()->context->idOf(e); }
 
@@ -293,8 +297,9 @@ private slots:
             s.util.traceAndApply(t, key, parent, 0, oid, a, index, b, index);
         };
         QTest::newRow("root replayed") << R([=](Sample &s) {
-            apply(s, OpUpdate, "", 0, idOf(s.root), QJsonValue(), QJsonObject{{"oid", idOf(s.root)}, {"type", "SingleDoc"}});
-            apply(s, OpDelete, "", 0, idOf(s.root), QJsonObject{{"oid", idOf(s.root)}, {"type", "SingleDoc"}}, QJsonValue());
+            const QJsonObject root{{"oid", idOf(s.root)}, {"type", "SingleDoc"}};
+            apply(s, OpUpdate, "", 0, idOf(s.root), QJsonValue(), root);
+            apply(s, OpDelete, "", 0, idOf(s.root), root, QJsonValue());
         });
         QTest::newRow("style element created or deleted") << R([=](Sample &s) {
             const int id = idOf(s.root->props());
@@ -307,7 +312,8 @@ private slots:
                   QJsonObject{{"oid", 77777}, {"pid", idOf(s.root)}, {"type", "Picture"}});
         });
         QTest::newRow("creation in a holder that is not there") << R([=](Sample &s) {
-            apply(s, OpCreate, "", 0, 77777, QJsonValue(), QJsonObject{{"oid", 77777}, {"pid", 66666}, {"type", "Note"}});
+            apply(s, OpCreate, "", 0, 77777, QJsonValue(),
+                  QJsonObject{{"oid", 77777}, {"pid", 66666}, {"type", "Note"}});
         });
         QTest::newRow("creation in a holder without such a list") << R([=](Sample &s) {
             apply(s, OpCreate, "", 0, 77777, QJsonValue(),
