@@ -47,25 +47,69 @@ void OxSymPyML::init()
 
 QString OxSymPyML::identifierToLatex(QString identifier)
 {
-    // A Greek name stands for its letter; the parts after the first "_" make one subscript.
+    // A leading Greek name stands for its letter and the rest of the first word
+    // is its subscript; later parts after "_" are subscripts, except that,
+    // before any subscript, accents and derivative marks apply to all so far.
     const QStringList lower = lowerGreekNames();
     const QStringList upper = upperGreekNames();
-    auto letter = [&](const QString &part) {
-        if (lower.contains(part))
-            return "\\" + part;
-        if (upper.contains(part))
-            return "\\var" + part;
-        return part;
+    // Writes the LaTeX prefix of the Greek name the word begins with; returns its length, or 0.
+    auto greek = [&](const QString &word, QString &out) {
+        int n = 0;
+        for (const QString &name : lower)
+            if (word.startsWith(name)) {
+                out += QLatin1Char('\\');
+                n = name.size();
+                break;
+            }
+        for (const QString &name : upper)
+            if (word.startsWith(name)) {
+                out += QStringLiteral("\\var");
+                n = name.size();
+                break;
+            }
+        return n;
     };
+    static const QStringList accents{"dot", "ddot", "hat", "tilde", "bar", "vec"};
+    static const QStringList primes{"{1}", "{2}", "{3}"};
+
     const QStringList parts = identifier.split(QLatin1Char('_'));
-    QString out = letter(parts.first());
-    if (parts.size() > 1) {
-        QStringList rest;
-        for (int i = 1; i < parts.size(); ++i)
-            rest << letter(parts.at(i));
-        out += "_{" + rest.join("\\_") + "}";
+    QString out, close;
+    bool open = false;
+    const QString &first = parts.first();
+    const int n = qMax(greek(first, out), 1);
+    if (n >= first.size()) {
+        out += first;
+    } else {
+        out += first.left(n) + "_{" + first.mid(n);
+        close = "}";
+        open = true;
     }
-    return "{" + out + "}";
+    for (int i = 1; i < parts.size(); ++i) {
+        QString w = parts.at(i);
+        if (!open && accents.contains(w)) {
+            out = "\\" + w + "{" + out + "}";
+        } else if (!open && w.startsWith("diff")) {
+            const QString d = identifierToLatex(w.mid(4));
+            const int order = primes.indexOf(d) + 1;
+            out += order > 0 ? QString(order, QLatin1Char('\'')) : "^{(" + d + ")}";
+        } else {
+            // each Greek name or else single character of the part, followed by a blank
+            QString sub;
+            while (!w.isEmpty()) {
+                const int m = qMax(greek(w, sub), 1);
+                sub += w.left(m) + " ";
+                w.remove(0, m);
+            }
+            if (open) {
+                out += "\\_{" + sub + "}";
+            } else {
+                out += "_{" + sub;
+                close = "}";
+                open = true;
+            }
+        }
+    }
+    return "{" + out + close + "}";
 }
 
 OxSymPyText *OxSymPyML::parseResult(const QString &text, bool *parsed)

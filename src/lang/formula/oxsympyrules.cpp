@@ -5,6 +5,7 @@
 #include "lang/formula/oxsympyml.h"
 
 #include <initializer_list>
+#include <limits>
 
 namespace com { namespace vorlen { namespace lang { namespace parser {
 
@@ -85,6 +86,9 @@ QString eachAfter(const Texts &texts, const QString &before)
 
 QString withoutBraces(QString text) { return text.remove(QLatin1Char('{')).remove(QLatin1Char('}')); }
 
+// A natural number's value from its display text or its digits; 0 when it is no number or too large.
+qint64 valueOf(const QString &digits) { return withoutBraces(digits).toLongLong(); }
+
 // One run of a rule action: reads the parse nodes of the rule's elements and
 // the results each produced, then collects; composes the new result; pushes it.
 class Step {
@@ -115,6 +119,7 @@ public:
     QString latex(int i) const { return i < results_.size() ? results_.at(i)->latex : QString(); }
 
     QString &display() { return out_->latex; }
+    OxSymPyText *result() { return out_; }
     OxSymPyNode *node() { return out_->node; }
 
     // Hangs a result's node under the key ("" for none).
@@ -134,6 +139,13 @@ public:
             take(key, r);
     }
     void takeAt(const QString &key, int i) { take(key, results_.value(i)); }
+    // Result k under keys[k].
+    void takeInOrder(std::initializer_list<const char *> keys)
+    {
+        int i = 0;
+        for (const char *key : keys)
+            takeAt(QString::fromLatin1(key), i++);
+    }
     // A leaf whose rule name is its key.
     void leaf(const QString &key, const QString &text) { node()->addChild(key, new OxSymPyNode(key, text)); }
 
@@ -191,27 +203,76 @@ Compose variableList(const QString &label)
 
 QString endType(const QString &bracket, const char *closed) { return bracket == closed ? "close" : "open"; }
 
-// The rules whose display text is still the plain list of their parts; their
-// nodes already carry the keys the emitters read.
-void listDisplay(Step &s) { s.display() = "{" + joinLatex(s.results(), R"(,\,)") + "}"; }
-
-// Result k hangs under prefix[k], the results after the prefix under cycle in turn.
-void hangKeyed(Step &s, const QStringList &prefix, const QStringList &cycle)
+// The display text of a one-argument application: open + argument + close.
+Compose applied(const QString &open, const QString &close)
 {
-    for (int k = 0; k < s.results().size(); ++k) {
-        const int c = k - prefix.size();
-        if (c < 0)
-            s.takeAt(prefix.at(k), k);
-        else if (!cycle.isEmpty())
-            s.takeAt(cycle.at(c % cycle.size()), k);
-    }
+    return [open, close](Step &s) {
+        s.display() = open + s.latex(0) + close;
+        s.takeAt("rExpr", 0);
+    };
 }
 
-Compose keyed(QStringList prefix, QStringList cycle = QStringList())
+Compose trigonometric(const QString &name)
 {
-    return [prefix, cycle](Step &s) {
-        listDisplay(s);
-        hangKeyed(s, prefix, cycle);
+    return applied(R"({\operatorname{)" + name + R"(}\left()", R"(\right)})");
+}
+
+// An entry of a table row.
+QString padded(const QString &latex) { return R"(\,\,)" + latex + R"(\,\,)"; }
+
+// The column specification of an array environment: the letter n times, "|" between.
+QString columnSpec(QChar letter, int n)
+{
+    QString out;
+    for (int i = 0; i < n; ++i) {
+        if (i > 0)
+            out += QLatin1Char('|');
+        out += letter;
+    }
+    return out;
+}
+
+// One row: its entries padded and separated; the column count is the number of entries.
+Compose row(const QString &separator, bool column)
+{
+    return [separator, column](Step &s) {
+        QStringList entries;
+        for (OxSymPyText *e : s.results())
+            entries << padded(e->latex);
+        s.display() = entries.join(separator);
+        s.result()->columns = column ? 1 : s.results().size();
+        s.takeEach("rExpr", s.results());
+    };
+}
+
+// Rows one under the other; the widest row gives the column count.
+void composeRows(Step &s)
+{
+    int columns = 0;
+    s.display() = joinLatex(s.results(), R"( \\ )");
+    for (OxSymPyText *r : s.results())
+        columns = qMax(columns, r->columns);
+    s.result()->columns = columns;
+    s.takeEach("rExpr", s.results());
+}
+
+Compose matrix(const QString &open, const QString &close)
+{
+    return [open, close](Step &s) {
+        const int columns = s.results().isEmpty() ? 0 : s.results().first()->columns;
+        s.display() = open + R"(\begin{array}{)" + columnSpec('c', columns) + "}" + joinLatex(s.results(), QString()) +
+                      R"(\end{array})" + close;
+        s.takeAt("rExpr", 0);
+    };
+}
+
+// Sum and Product: the summand or factor, then the index with its two bounds.
+Compose bigOperator(const QString &sign)
+{
+    return [sign](Step &s) {
+        s.display() = "{" + sign + R"(\limits_{)" + s.latex(1) + "=" + s.latex(2) + "}^{" + s.latex(3) + "}" +
+                      s.latex(0) + "}";
+        s.takeInOrder({"rExpr", "rVariant", "rFrom", "rTo"});
     };
 }
 
@@ -290,20 +351,52 @@ void composeLinspace(Step &s)
     s.leaf("rToType", toType);
 }
 
+// The widest table a "@data" statement lays out, as many columns as rows it shows by default.
+constexpr qint64 DataLayoutColumnBound = 1000000;
+
+
 void composeData(Step &s)
 {
     // Without the limit group the fourth element is the ")" keyword.
     const bool limits = s.elementCount() > 3 && !dynamic_cast<SymbolNode *>(s.element(3));
     const int firstEntry = limits ? 3 : 1;
-    // The entries in one column; the laid-out table comes with the display rules.
-    s.display() = R"(\begin{array}{l}@data:\\\begin{array}{l})" +
-                  joinLatex(s.results().mid(firstEntry), R"( \\ )") + R"(\end{array}\end{array})";
+    // No column count, or 0, lays the entries out in one column. A count far
+    // beyond any table is bounded so that its column specification stays small.
+    const qint64 columns = qBound<qint64>(1, valueOf(s.latex(0)), DataLayoutColumnBound);
+    qint64 maxRow = 1000000, maxCol = 1000000;
+    if (limits) {
+        maxRow = valueOf(s.results().at(1)->node->text());
+        maxCol = valueOf(s.results().at(2)->node->text());
+    }
+    const QString ellipsis = R"(\,\, ... \,\,)";
+    QString shown = R"(\begin{array}{l}@data:\\\begin{array}{)" + columnSpec('l', int(columns)) + "}";
+    qint64 rowsDone = 0;
+    const Texts entries = s.results().mid(firstEntry);
+    for (int k = 0; k < entries.size(); ++k) {
+        if (rowsDone < maxRow) {
+            if (k % columns <= maxCol) {
+                const qint64 p = (k + 1) % columns;
+                if (p == 1 || columns < 2)
+                    shown += padded(entries.at(k)->latex);
+                else
+                    shown += " & " + (p - 1 == maxCol ? ellipsis : padded(entries.at(k)->latex));
+            }
+            if ((k + 1) % columns == 0) {
+                shown += R"( \\ )";
+                ++rowsDone;
+            }
+        } else if (rowsDone == maxRow) {
+            shown += ellipsis;
+            ++rowsDone;
+        }
+    }
+    s.display() = shown + R"(\end{array}\end{array})";
     s.takeAt("rCol", 0);
     if (limits) {
         s.takeAt("rMaxRow", 1);
         s.takeAt("rMaxCol", 2);
     }
-    s.takeEach("rExpr", s.results().mid(firstEntry));
+    s.takeEach("rExpr", entries);
 }
 
 void composeNumSolve(Step &s)
@@ -421,12 +514,33 @@ void composeDecimals(Step &s)
     s.leaf("rValue", s.word(0));
 }
 
-// Function and calculus rules with a leaf among their keyed children.
+// Integrals, derivatives and limits.
+void composeIndefiniteIntegral(Step &s)
+{
+    // one more letter i for every further variable: \int, \iint, \iiint ...
+    const int variables = s.results().size() - 1;
+    QString shown = R"({\)" + QString(qMax(variables, 0), QLatin1Char('i')) + "nt " + s.latex(0);
+    for (int k = 1; k < s.results().size(); ++k)
+        shown += R"( \operatorname{d})" + s.latex(k);
+    s.display() = shown + "}";
+    s.takeAt("rExpr", 0);
+    s.takeEach("rVariant", s.results().mid(1));
+}
+
 void composeInt(Step &s)
 {
-    listDisplay(s);
+    // The first bound triple's sign stands next to the integrand.
+    QString signs, differentials;
+    for (int k = 1; k + 2 < s.results().size(); k += 3) {
+        signs = R"(\int_{)" + s.latex(k + 1) + "}^{" + s.latex(k + 2) + "}" + signs;
+        differentials += R"(\operatorname{d})" + s.latex(k);
+    }
+    s.display() = "{" + signs + s.latex(0) + differentials + "}";
     s.leaf("rOp", s.word(0));
-    hangKeyed(s, {"rExpr"}, {"rVariant", "rFrom", "rTo"});
+    s.takeAt("rExpr", 0);
+    static const char *const bounds[] = {"rVariant", "rFrom", "rTo"};
+    for (int k = 1; k < s.results().size(); ++k)
+        s.takeAt(bounds[(k - 1) % 3], k);
 }
 
 void composeDerivative(Step &s)
@@ -439,7 +553,22 @@ void composeDerivative(Step &s)
             break;
         }
     }
-    listDisplay(s);
+    qint64 total = 0;
+    QString denominator;
+    const QString d = partial ? R"(\operatorname{\partial})" : R"(\operatorname{d})";
+    for (int k = 1; k + 1 < s.results().size(); k += 2) {
+        const QString order = s.latex(k + 1);
+        const qint64 value = valueOf(order);
+        // orders past the range of the count add no more
+        total = value > std::numeric_limits<qint64>::max() - total ? std::numeric_limits<qint64>::max() : total + value;
+        denominator += d + s.latex(k);
+        if (order != "1" && order != "{1}")
+            denominator += "^" + order;
+    }
+    QString shown = partial ? R"({\frac{\operatorname{\partial)" : R"({\frac{\operatorname{d)";
+    if (total > 1)
+        shown += "^{" + QString::number(total) + "}";
+    s.display() = shown + "}" + s.latex(0) + "}{" + denominator + "}}";
     s.takeAt("rExpr", 0);
     s.leaf("rPatial", partial ? "+" : "");
     for (int k = 1; k < s.results().size(); ++k)
@@ -448,8 +577,9 @@ void composeDerivative(Step &s)
 
 void composeO(Step &s)
 {
-    listDisplay(s);
-    s.leaf("rOp", s.word(0));
+    const QString word = s.word(0);
+    s.display() = R"({\operatorname )" + QString(word == "O" ? "O" : "o") + R"(\left()" + s.latex(0) + R"(\right)})";
+    s.leaf("rOp", word);
     s.takeAt("rExpr", 0);
 }
 
@@ -459,8 +589,9 @@ void composeLim(Step &s)
     QString side;
     if (s.elementCount() == 9)
         side = leafText(partsOf(s.element(7)).value(1)).remove(QLatin1Char('\''));
-    listDisplay(s);
-    hangKeyed(s, {"rExpr", "rVariant", "rTo"}, {});
+    const QString superscript = side.isEmpty() ? QString() : "^" + side;
+    s.display() = R"({\lim\limits_{)" + s.latex(1) + R"( \to )" + s.latex(2) + superscript + "} {" + s.latex(0) + "}} ";
+    s.takeInOrder({"rExpr", "rVariant", "rTo"});
     s.leaf("rSide", side);
 }
 
@@ -489,7 +620,10 @@ void OxSymPyML::buildRules()
     auto bracketed = [&](const char *word) {
         return list({key(word), key("{"), seq(Some, {R("rVariant")}), key("}")});
     };
-    auto ruleOfCall = [&](const char *name, const char *word) { rule(name, call(word), keyed({"rExpr"})); };
+    auto ruleOfCall = [&](const char *name, const char *word, const Compose &compose) {
+        rule(name, call(word), compose);
+    };
+    const QString closeBracket = R"(\right)})";
 
     rule("rOxSymPy", list({R("rLines")}), [](Step &s) {
         s.display() = joinLatex(s.results(), QString());
@@ -588,7 +722,7 @@ void OxSymPyML::buildRules()
                                "rSin", "rCos", "rTan", "rCot", "rArcsin", "rArccos", "rArctan", "rArccot", "rO",
                                "rLim", "rAbs", "rNorm", "rRe", "rIm", "rBaseExpr"});
     rule("rInInt", list({key("integrate"), key("("), R("rExpr"), seq(Some, {key(","), R("rVariant")}), key(")")}),
-         keyed({"rExpr"}, {"rVariant"}));
+         composeIndefiniteIntegral);
     rule("rInt",
          list({keyChoice({"integrate", "Integral"}), key("("), R("rExpr"),
                seq(Some, {key(","), key("("), R("rVariant"), key(","), R("rExpr"), key(","), R("rExpr"), key(")")}),
@@ -601,30 +735,38 @@ void OxSymPyML::buildRules()
     rule("rRootOf",
          list({key("pow"), key("("), R("rExpr"), key(","), sharedKey("1"), key("/"), key("("), R("rExpr"), key(")"),
                key(")")}),
-         keyed({"rExpr", "rExponent"}));
-    ruleOfCall("rRootOf2", "sqrt");
-    rule("rLn", list({keyChoice({"ln", "log"}), key("("), R("rExpr"), key(")")}), keyed({"rExpr"}));
-    rule("rLg", list({key("log"), key("("), R("rExpr"), key(","), sharedKey("10"), key(")")}), keyed({"rExpr"}));
-    rule("rLog", list({key("log"), key("("), R("rExpr"), key(","), R("rExpr"), key(")")}), keyed({"rExpr", "rBase"}));
-    ruleOfCall("rExp", "exp");
-    ruleOfCall("rSin", "sin");
-    ruleOfCall("rCos", "cos");
-    ruleOfCall("rTan", "tan");
-    ruleOfCall("rCot", "cot");
-    ruleOfCall("rArcsin", "asin");
-    ruleOfCall("rArccos", "acos");
-    ruleOfCall("rArctan", "atan");
-    ruleOfCall("rArccot", "acot");
+         [](Step &s) {
+             s.display() = R"({\sqrt[)" + s.latex(1) + "]{" + s.latex(0) + "}}";
+             s.takeInOrder({"rExpr", "rExponent"});
+         });
+    ruleOfCall("rRootOf2", "sqrt", applied(R"({\sqrt{)", "}}"));
+    rule("rLn", list({keyChoice({"ln", "log"}), key("("), R("rExpr"), key(")")}),
+         applied(R"({\ln\left()", closeBracket));
+    rule("rLg", list({key("log"), key("("), R("rExpr"), key(","), sharedKey("10"), key(")")}),
+         applied(R"({\lg\left()", closeBracket));
+    rule("rLog", list({key("log"), key("("), R("rExpr"), key(","), R("rExpr"), key(")")}), [](Step &s) {
+        s.display() = R"({\log_{)" + s.latex(1) + R"(} \left()" + s.latex(0) + R"(\right)})";
+        s.takeInOrder({"rExpr", "rBase"});
+    });
+    ruleOfCall("rExp", "exp", applied(R"({\operatorname{e}^{)", "}}"));
+    ruleOfCall("rSin", "sin", trigonometric("sin"));
+    ruleOfCall("rCos", "cos", trigonometric("cos"));
+    ruleOfCall("rTan", "tan", trigonometric("tan"));
+    ruleOfCall("rCot", "cot", trigonometric("cot"));
+    ruleOfCall("rArcsin", "asin", trigonometric("arcsin"));
+    ruleOfCall("rArccos", "acos", trigonometric("arccos"));
+    ruleOfCall("rArctan", "atan", trigonometric("arctan"));
+    ruleOfCall("rArccot", "acot", trigonometric("arccot"));
     rule("rO", list({keyChoice({"O", "o"}), key("("), R("rExpr"), key(")")}), composeO);
     rule("rLim",
          list({key("limit"), key("("), R("rExpr"), key(","), R("rVariant"), key(","), R("rExpr"),
                seq(Maybe, {key(","), keyChoice({"'+'", "'-'"})}), key(")")}),
          composeLim);
-    ruleOfCall("rAbs", "abs");
+    ruleOfCall("rAbs", "abs", applied(R"({\left |)", R"(\right |})"));
     rule("rNorm", list({key("("), R("rExpr"), key(")"), key("."), key("norm"), key("("), key(")")}),
-         keyed({"rExpr"}));
-    ruleOfCall("rRe", "Re");
-    ruleOfCall("rIm", "Im");
+         applied(R"({\left \|)", R"(\right \|})"));
+    ruleOfCall("rRe", "Re", applied(R"({\Re\left()", closeBracket));
+    ruleOfCall("rIm", "Im", applied(R"({\Im\left()", closeBracket));
     rule("rParenthesesUnit", list({key("("), R("rExpr"), key(")")}), [](Step &s) {
         s.display() = R"({\left()" + joinLatex(s.results(), QString()) + R"(\right)})";
         s.takeAt("rExpr", 0);
@@ -633,28 +775,34 @@ void OxSymPyML::buildRules()
          list({oneOf({seq(Once, {key("Matrix"), key("("), oneOf({R("rArrayOfArray")}), key(")")}),
                       seq(Once, {R("rMatArrayOfArray")})}),
                key("."), key("det"), key("("), key(")")}),
-         keyed({"rExpr"}));
+         matrix(R"({\left |)", R"(\right |})"));
     rule("rRealDimMatrix",
          list({oneOf({seq(Once, {key("Matrix"), key("("), oneOf({R("rArrayT"), R("rArrayOfArray")}), key(")")}),
                       seq(Once, {R("rMatArrayOfArray")})})}),
-         keyed({"rExpr"}));
+         matrix(R"({\left()", R"(\right)})"));
     // An entry may not start with a bracket-form matrix, so Matrix([[1, 2], [3, 4]]) reads as rows.
     auto entryOfColumn = [this]() {
         return ruleRefExcept("rExpr", list({ruleRef("rMatArrayOfArray")}));
     };
     rule("rArrayT", list({key("["), entryOfColumn(), seq(Many, {key(","), entryOfColumn()}), key("]")}),
-         keyed({}, {"rExpr"}));
-    rule("rArray", list({key("["), R("rExpr"), seq(Many, {key(","), R("rExpr")}), key("]")}), keyed({}, {"rExpr"}));
+         row(R"( \\ )", true));
+    rule("rArray", list({key("["), R("rExpr"), seq(Many, {key(","), R("rExpr")}), key("]")}), row(" & ", false));
     rule("rArrayOfArray", list({key("["), R("rArray"), seq(Many, {key(","), R("rArray")}), key("]")}),
-         keyed({}, {"rExpr"}));
-    rule("rMatArray", list({R("rExpr"), seq(Many, {key(","), R("rExpr")})}), keyed({}, {"rExpr"}));
+         composeRows);
+    rule("rMatArray", list({R("rExpr"), seq(Many, {key(","), R("rExpr")})}), row(" & ", false));
     rule("rMatArrayOfArray", list({key("["), R("rMatArray"), seq(Many, {key(";"), R("rMatArray")}), key("]")}),
-         keyed({}, {"rExpr"}));
+         composeRows);
     choiceRule("rBaseExpr", {"rConst", "rRealDimDet", "rTranspose", "rInv", "rMaybeMatrix", "rDecimals", "rNatural"});
     choiceRule("rMaybeMatrix",
                {"rRealDimMatrix", "rParenthesesUnit", "rSum", "rProduct", "rMatrixCell", "rFuncCall", "rVariant"});
-    rule("rTranspose", list({R("rMaybeMatrix"), key("."), sharedKey("T")}), keyed({"rMaybeMatrix"}));
-    rule("rInv", list({R("rMaybeMatrix"), key("."), key("inv"), key("("), key(")")}), keyed({"rMaybeMatrix"}));
+    rule("rTranspose", list({R("rMaybeMatrix"), key("."), sharedKey("T")}), [](Step &s) {
+        s.display() = "{" + s.latex(0) + R"(^{\operatorname T}})";
+        s.takeAt("rMaybeMatrix", 0);
+    });
+    rule("rInv", list({R("rMaybeMatrix"), key("."), key("inv"), key("("), key(")")}), [](Step &s) {
+        s.display() = "{" + s.latex(0) + "^{-1}}";
+        s.takeAt("rMaybeMatrix", 0);
+    });
     rule("rConst", list({keyChoice({"oo", "pi", "I", "E", "i", "j"})}), composeConst);
     rule("rVariant",
          list({new Text(Once, new ChSeq(Once, list({new ChOr(Once, list({new Ch(Once, '_'), letterClass})),
@@ -664,15 +812,18 @@ void OxSymPyML::buildRules()
              s.display() = identifierToLatex(s.node()->nodeText);
          });
     rule("rMatrixCell", list({R("rVariant"), key("["), R("rExpr"), key(","), R("rExpr"), key("]")}),
-         keyed({"rVariant", "rRow", "rCol"}));
+         [](Step &s) {
+             s.display() = "{" + s.latex(0) + "_{" + s.latex(1) + "," + s.latex(2) + "}}";
+             s.takeInOrder({"rVariant", "rRow", "rCol"});
+         });
     rule("rFuncCall", list({R("rVariant"), key("("), R("rExpr"), seq(Many, {key(","), R("rExpr")}), key(")")}),
          composeFuncCall);
     auto bounded = [&](const char *word) {
         return list({key(word), key("("), R("rExpr"), key(","), key("("), R("rVariant"), key(","), R("rExpr"), key(","),
                      R("rExpr"), key(")"), key(")"), key("."), key("doit"), key("("), key(")")});
     };
-    rule("rSum", bounded("Sum"), keyed({"rExpr", "rVariant", "rFrom", "rTo"}));
-    rule("rProduct", bounded("Product"), keyed({"rExpr", "rVariant", "rFrom", "rTo"}));
+    rule("rSum", bounded("Sum"), bigOperator(R"(\sum)"));
+    rule("rProduct", bounded("Product"), bigOperator(R"(\prod)"));
     rule("rNatural", list({new Text(Once, new ChOr(Once, integerElements()))}), composeNatural);
     rule("rDecimals",
          list({new Text(Once, new ChSeq(Once, list({new ChOr(Once, integerElements()), new Ch(Once, '.'),

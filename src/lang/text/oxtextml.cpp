@@ -2,6 +2,8 @@
 
 #include "docmodel/config/configutil.h"
 #include "docmodel/diagram/singledocutil.h"
+#include "lang/svg/oxsvglanguage.h"
+#include "lang/text/markupgrammar.h"
 
 namespace com { namespace vorlen { namespace lang { namespace parser {
 
@@ -12,9 +14,9 @@ namespace {
 using Elements = QVector<RuleElement *>;
 using ValueList = QVector<QString>;
 
-Key *key(const char *text) { return new Key(RepeatMode::Once, QString::fromUtf8(text)); }
+Key *key(const char *text) { return markupKey(text); }
 
-Elements *list(std::initializer_list<RuleElement *> elements) { return new Elements(elements); }
+Elements *list(std::initializer_list<RuleElement *> elements) { return markupList(elements); }
 
 // The matched text of a leaf child of a rule's node.
 QString childText(CombinedNode *node, int index)
@@ -144,31 +146,13 @@ OxTextParse::~OxTextParse()
 
 OxTextML::OxTextML() = default;
 
-OxTextML *OxTextML::instance()
-{
-    static OxTextML *language = nullptr;
-    if (!language) {
-        language = new OxTextML;
-        language->init();
-    }
-    return language;
-}
+OxTextML *OxTextML::instance() { return svg::languageInstance<OxTextML>(); }
 
-RuleElement *OxTextML::repeatRef(QString name)
-{
-    return new TextOr(RepeatMode::Once, list({bracedRef(name), ruleRef(name)}));
-}
+RuleElement *OxTextML::repeatRef(QString name) { return markupRepeatRef(this, name); }
 
-RuleElement *OxTextML::bracedOrPlain(RuleElement *element)
-{
-    return new TextOr(RepeatMode::Once,
-                      list({new TheSeq(RepeatMode::Once, bracedElements(element)), element}));
-}
+RuleElement *OxTextML::bracedOrPlain(RuleElement *element) { return markupBracedOrPlain(element); }
 
-RuleElement *OxTextML::bracedRef(QString name)
-{
-    return new TheSeq(RepeatMode::Once, bracedElements(ruleRef(name)));
-}
+RuleElement *OxTextML::bracedRef(QString name) { return markupBracedRef(this, name); }
 
 void OxTextML::buildRules()
 {
@@ -190,11 +174,8 @@ void OxTextML::buildRules()
     };
     // Quoted names and font families: every character but the quote and the backslash, and the
     // two escapes.
-    auto quotedText = [this]() {
-        return new Text(RepeatMode::Once,
-                        new ChOr(RepeatMode::ZeroOrMore, list({stringCharClass, stringEscapeClass})));
-    };
-    auto integerText = []() { return new Text(RepeatMode::Once, new ChOr(RepeatMode::Once, integerElements())); };
+    auto quotedText = [this]() { return new Text(RepeatMode::Once, markupQuotedChars(this)); };
+    auto integerText = []() { return markupIntegerText(); };
 
     // 1
     defineRule("rOxText", seq, once, list({refRepeated("rOxTextUnit", RepeatMode::ZeroOrMore)}),
@@ -218,11 +199,7 @@ void OxTextML::buildRules()
                    return true;
                });
     // 4
-    auto *run = new ChSeq(
-        once, list({new ChSeq(RepeatMode::Optional, list({new Ch(once, QLatin1Char('\\')), new Ch(once, QLatin1Char('^'))})),
-                    new ChOr(RepeatMode::OneOrMore, list({markupTextClass, textEscapeClass})),
-                    new ChSeq(RepeatMode::Optional, list({new Ch(once, QLatin1Char('\\')), new Ch(once, QLatin1Char('$'))}))}));
-    defineRule("rText", seq, once, list({new Text(once, run)}), [](CbContext *c, CombinedNode *n) {
+    defineRule("rText", seq, once, list({markupRunText(this)}), [](CbContext *c, CombinedNode *n) {
         auto *text = new OxPureText;
         text->text = childText(n, 0);
         pushUnit(c, text, n);
@@ -309,10 +286,7 @@ void OxTextML::buildRules()
                    return true;
                });
     // 31: a backslash, "<", the stars, ">"
-    auto *stars = new ChSeq(once, list({new Ch(once, QLatin1Char('\\')), new Ch(once, QLatin1Char('<')),
-                                        new Ch(RepeatMode::OneOrMore, QLatin1Char('*')),
-                                        new Ch(once, QLatin1Char('>'))}));
-    defineRule("rTreeLevel", seq, once, list({new Text(once, stars)}), [](CbContext *c, CombinedNode *n) {
+    defineRule("rTreeLevel", seq, once, list({markupTreeLevelText()}), [](CbContext *c, CombinedNode *n) {
         auto *level = new OxTreeLevel;
         level->level = childText(n, 0).length() - 3;
         pushUnit(c, level, n);
@@ -359,6 +333,8 @@ std::unique_ptr<OxTextParse> OxTextML::parseUnits(const QString &text, bool trac
     CharSeq seq(text);
     std::unique_ptr<ParseResult> r(tracked ? parser->parseTracked(&seq, 0, rules->first(), true)
                                            : parser->parse(&seq, 0, rules->first()));
+    // what was reached stays readable; later plain parses need not pay for tracking
+    parser->tracking = false;
     if (!r->ok) {
         deleteNode(r->node);
         return parsed;

@@ -6,7 +6,10 @@
 #include "lang/text/markuplayout.h"
 #include "lang/text/oxtextunits.h"
 
+#include <QStack>
 #include <QString>
+#include <QVector>
+#include <functional>
 #include <memory>
 
 namespace com { namespace vorlen { namespace lang { namespace parser {
@@ -48,6 +51,30 @@ public:
     // tracking. The result holds a tree and a root only when the whole text matched (blanks and
     // comments may follow).
     std::unique_ptr<OxTextParse> parseUnits(const QString &text, bool tracked = false);
+
+    // Source operations of the markup editor (oxtextsource.cpp).
+
+    // The range (first and last character, inclusive) of the element before (Qt::Key_Left),
+    // around (Qt::Key_Up) or after (Qt::Key_Right) the selection from start to end (inclusive;
+    // both the cursor when nothing is selected). The callback hears at most once, and never for
+    // a text that does not parse.
+    virtual void selectElement(QString text, int key, int start, int end,
+                               const std::function<void(int, int)> &callback);
+    // The walk of selectElement over the unit tree of a parse that is still alive.
+    virtual void selectInTree(com::vorlen::pinwell::ui::formula::text::OxText *root, int key, int start, int end,
+                              const std::function<void(int, int)> &callback);
+    // How far a parse of the first length characters gets; when past 0, the callback hears the
+    // position and the rule stacks reached there first.
+    virtual int errorPosition(QString text, int length,
+                              const std::function<void(int, QVector<QStack<NamedRule *> *> *)> &callback);
+    // text count times; empty for a count of 0 or less.
+    virtual QString repeatText(QString text, int count);
+    // The text rewritten in one layout: one mark per line, indented by TAB per level, style
+    // properties sorted one per line, runs at the start of their line closed by "\$", comments
+    // gone. A text that does not parse comes back unchanged.
+    virtual QString formatSource(QString text);
+    // The markup of a unit tree parsed from source whose parse tree is still alive.
+    virtual QString toMarkup(QString source, com::vorlen::pinwell::ui::formula::text::OxText *root);
 };
 
 }}}} // namespace com::vorlen::lang::parser

@@ -2,6 +2,7 @@
 // and display texts the rule actions build, and the entry points.
 #include "formulatexts.h"
 #include "lang/formula/oxsympyml.h"
+#include "lang/latex/mylatex.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
@@ -62,7 +63,99 @@ QString oneStatement(const QString &latex)
     return R"(\begin{array}{l}\begin{array}{l})" + latex + R"(\end{array}\end{array})";
 }
 
+// The display text of an expression statement made of one operand.
+QString oneOperand(const QString &latex) { return oneStatement("{" + latex + "}"); }
+
 QString identity(QString s) { return s; }
+
+// Rows of displayTexts for function, calculus and matrix operands: the display
+// text of the one operand of an expression statement.
+void addOperandRows()
+{
+    auto row = [](const char *name, const char *text, const QString &latex) {
+        QTest::newRow(name) << QString(text) << oneOperand(latex);
+    };
+    const QString x = "{{x}}", f = "{{f}}"; // the display texts of x and f as arguments
+    row("log as ln", "log(x)", R"({\ln\left()" + x + R"(\right)})");
+    row("ln", "ln(x)", R"({\ln\left()" + x + R"(\right)})");
+    row("lg", "log(x, 10)", R"({\lg\left()" + x + R"(\right)})");
+    row("log", "log(x, 2)", R"({\log_{{{2}}} \left()" + x + R"(\right)})");
+    row("root", "pow(x, 1/(3))", R"({\sqrt[{{3}}]{)" + x + "}}");
+    row("square root", "sqrt(x)", R"({\sqrt{)" + x + "}}");
+    row("exp", "exp(x)", R"({\operatorname{e}^{)" + x + "}}");
+    row("sin", "sin(x)", R"({\operatorname{sin}\left()" + x + R"(\right)})");
+    row("cos", "cos(x)", R"({\operatorname{cos}\left()" + x + R"(\right)})");
+    row("tan", "tan(x)", R"({\operatorname{tan}\left()" + x + R"(\right)})");
+    row("cot", "cot(x)", R"({\operatorname{cot}\left()" + x + R"(\right)})");
+    row("asin", "asin(x)", R"({\operatorname{arcsin}\left()" + x + R"(\right)})");
+    row("acos", "acos(x)", R"({\operatorname{arccos}\left()" + x + R"(\right)})");
+    row("atan", "atan(x)", R"({\operatorname{arctan}\left()" + x + R"(\right)})");
+    row("acot", "acot(x)", R"({\operatorname{arccot}\left()" + x + R"(\right)})");
+    row("capital O", "O(x)", R"({\operatorname O\left()" + x + R"(\right)})");
+    row("small o", "o(x)", R"({\operatorname o\left()" + x + R"(\right)})");
+    row("abs", "abs(x)", R"({\left |)" + x + R"(\right |})");
+    row("norm", "(x).norm()", R"({\left \|)" + x + R"(\right \|})");
+    row("Re", "Re(x)", R"({\Re\left()" + x + R"(\right)})");
+    row("Im", "Im(x)", R"({\Im\left()" + x + R"(\right)})");
+    row("indefinite", "integrate(f, x)", R"({\int )" + f + R"( \operatorname{d}{x}})");
+    row("two variables", "integrate(f, x, y)",
+                                   R"({\iint )" + f + R"( \operatorname{d}{x} \operatorname{d}{y}})");
+    row("repeated variable", "integrate(f, x, x, x)",
+                                       R"({\iiint )" + f +
+                                              R"( \operatorname{d}{x} \operatorname{d}{x} \operatorname{d}{x}})");
+    row("definite", "Integral(f, (x, 0, 1))", R"({\int_{{{0}}}^{{{1}}})" + f + R"(\operatorname{d}{x}})");
+    row("nested in order", "integrate(f, (x, a, b), (y, c, d))",
+                                     R"({\int_{{{c}}}^{{{d}}}\int_{{{a}}}^{{{b}}})" + f +
+                                            R"(\operatorname{d}{x}\operatorname{d}{y}})");
+    row("first order", "diff(f, x, 1)", R"({\frac{\operatorname{d})" + f + R"(}{\operatorname{d}{x}}})");
+    row("second order", "diff(f, x, 2)",
+                                  R"({\frac{\operatorname{d^{2}})" + f + R"(}{\operatorname{d}{x}^{2}}})");
+    row("total of two", "diff(f, x, 1, y, 2)",
+                                  R"({\frac{\operatorname{d^{3}})" + f +
+                                         R"(}{\operatorname{d}{x}\operatorname{d}{y}^{2}}})");
+    row("partial", "diff(f, x, +1, y, 1)",
+                             R"({\frac{\operatorname{\partial^{2}})" + f +
+                                    R"(}{\operatorname{\partial}{x}\operatorname{\partial}{y}}})");
+    row("partial later", "diff(f, x, 1, y, +1)",
+                                   R"({\frac{\operatorname{\partial^{2}})" + f +
+                                          R"(}{\operatorname{\partial}{x}\operatorname{\partial}{y}}})");
+    row("orders past the count", "diff(f, x, 9223372036854775807, y, 9223372036854775807)",
+                                           R"({\frac{\operatorname{d^{9223372036854775807}})" + f +
+                                                  R"(}{\operatorname{d}{x}^{9223372036854775807})"
+                                                  R"(\operatorname{d}{y}^{9223372036854775807}}})");
+    row("limit from below", "limit(f, x, 0, '-')", R"({\lim\limits_{{x} \to {{0}}^-} {)" + f + "}} ");
+    row("limit from above", "limit(f, x, 0, '+')", R"({\lim\limits_{{x} \to {{0}}^+} {)" + f + "}} ");
+    row("limit", "limit(f, x, 0)", R"({\lim\limits_{{x} \to {{0}}} {)" + f + "}} ");
+    row("Sum", "Sum(k, (k, 1, n)).doit()", R"({\sum\limits_{{k}={{1}}}^{{{n}}}{{k}}})");
+    row("Product", "Product(k, (k, 1, n)).doit()", R"({\prod\limits_{{k}={{1}}}^{{{n}}}{{k}}})");
+    const QString one = R"(\,\,{{1}}\,\,)", two = R"(\,\,{{2}}\,\,)", three = R"(\,\,{{3}}\,\,)",
+                  four = R"(\,\,{{4}}\,\,)";
+    row("column", "Matrix([1, 2, 3])",
+                            R"({\left(\begin{array}{c})" + one + R"( \\ )" + two + R"( \\ )" + three +
+                                   R"(\end{array}\right)})");
+    row("rows", "Matrix([[1, 2], [3, 4]])",
+                          R"({\left(\begin{array}{c|c})" + one + " & " + two + R"( \\ )" + three + " & " + four +
+                                 R"(\end{array}\right)})");
+    row("ragged rows", "Matrix([[1], [2, 3, 4]])",
+                                 R"({\left(\begin{array}{c|c|c})" + one + R"( \\ )" + two + " & " + three + " & " +
+                                        four + R"(\end{array}\right)})");
+    row("bracket form", "[1, 2; 3, 4]",
+                                  R"({\left(\begin{array}{c|c})" + one + " & " + two + R"( \\ )" + three + " & " +
+                                         four + R"(\end{array}\right)})");
+    row("bracket row", "[1, 2, 3]",
+                                 R"({\left(\begin{array}{c|c|c})" + one + " & " + two + " & " + three +
+                                        R"(\end{array}\right)})");
+    row("determinant", "Matrix([[1, 2], [3, 4]]).det()",
+                                 R"({\left |\begin{array}{c|c})" + one + " & " + two + R"( \\ )" + three + " & " +
+                                        four + R"(\end{array}\right |})");
+    row("bracket determinant", "[1; 2].det()",
+                                         R"({\left |\begin{array}{c})" + one + R"( \\ )" + two +
+                                                R"(\end{array}\right |})");
+    row("transpose", "A.T", R"({{A}^{\operatorname T}})");
+    row("inverse", "A.inv()", R"({{A}^{-1}})");
+    row("cell", "A[1, 2]", R"({{A}_{{{1}},{{2}}}})");
+    row("greek argument", "sin(theta_dot)", R"({\operatorname{sin}\left({{\dot{\theta}}}\right)})");
+}
 
 } // namespace
 
@@ -79,6 +172,12 @@ private slots:
     void operandTrees();
     void displayTexts_data();
     void displayTexts();
+    void dataLayout_data();
+    void dataLayout();
+    void identifiersInLatex_data();
+    void identifiersInLatex();
+    void displayTextsReadByLaTeX_data();
+    void displayTextsReadByLaTeX();
     void matchesNodeComparesSymPyTexts_data();
     void matchesNodeComparesSymPyTexts();
     void transformRebuildsStatements_data();
@@ -282,12 +381,15 @@ void TestOxSymPyML::operandTrees_data()
     QTest::newRow("constant") << "pi" << "" << "rConst" << "rConst:pi";
     QTest::newRow("decimal") << "1.5e-3" << "" << "rDecimals" << "rValue:1.5e-3";
     QTest::newRow("natural") << "12" << "" << "rNatural:12" << "";
-    QTest::newRow("ln") << "log(x)" << "" << "rLn" << "rExpr(x)";
+    QTest::newRow("log as ln") << "log(x)" << "" << "rLn" << "rExpr(x)";
+    QTest::newRow("ln") << "ln(x)" << "" << "rLn" << "rExpr(x)";
     QTest::newRow("lg") << "log(x, 10)" << "" << "rLg" << "rExpr(x)";
     QTest::newRow("log") << "log(x, 2)" << "" << "rLog" << "rExpr(x) rBase=rExpr(2)";
     QTest::newRow("root") << "pow(x, 1/(3))" << "" << "rRootOf" << "rExpr(x) rExponent=rExpr(3)";
     QTest::newRow("small o") << "o(x)" << "" << "rO" << "rOp:o rExpr(x)";
     QTest::newRow("indefinite") << "integrate(f, x, y)" << "" << "rInInt" << "rExpr(f) rVariant:x rVariant:y";
+    QTest::newRow("repeated variable") << "integrate(f, x, x)" << "" << "rInInt" << "rExpr(f) rVariant:x rVariant:x";
+    QTest::newRow("capital O") << "O(x)" << "" << "rO" << "rOp:O rExpr(x)";
     QTest::newRow("definite") << "Integral(f, (x, a, b), (y, c, d))" << "" << "rInt"
                               << "rOp:Integral rExpr(f) rVariant:x rFrom=rExpr(a) rTo=rExpr(b) rVariant:y "
                                  "rFrom=rExpr(c) rTo=rExpr(d)";
@@ -379,6 +481,7 @@ void TestOxSymPyML::displayTexts_data()
     QTest::newRow("to-latex") << "@to-latex" << oneStatement("@to-LaTeX");
     QTest::newRow("to-file") << "@to-file" << oneStatement("@to-file");
     QTest::newRow("from-file") << "@from-file" << oneStatement("@from-file");
+    addOperandRows();
 }
 
 void TestOxSymPyML::displayTexts()
@@ -386,6 +489,149 @@ void TestOxSymPyML::displayTexts()
     QFETCH(QString, text);
     QFETCH(QString, latex);
     QCOMPARE(language()->latexText(text), latex);
+}
+
+void TestOxSymPyML::dataLayout_data()
+{
+    // The table of a "@data" statement: its column specification and its rows.
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("columns");
+    QTest::addColumn<QString>("rows");
+    auto e = [](int n) { return QString(R"(\,\,{{%1}}\,\,)").arg(n); };
+    const QString more = R"(\,\, ... \,\,)", next = R"( \\ )";
+    QTest::newRow("two columns") << "@data(2) {1 2 3 4}" << "l|l"
+                                 << e(1) + " & " + e(2) + next + e(3) + " & " + e(4) + next;
+    QTest::newRow("unfinished row") << "@data(2) {1 2 3}" << "l|l" << e(1) + " & " + e(2) + next + e(3);
+    QTest::newRow("one column") << "@data(1) {1 2}" << "l" << e(1) + next + e(2) + next;
+    QTest::newRow("no entries") << "@data(3) {}" << "l|l|l" << "";
+    QTest::newRow("one row, one column shown") << "@data(3: 1, 1) {1 2 3 4 5 6}" << "l|l|l"
+                                               << e(1) + " & " + more + next + more;
+    QTest::newRow("first column only") << "@data(3: 5, 0) {1 2 3 4 5 6}" << "l|l|l" << e(1) + next + e(4) + next;
+    QTest::newRow("all but the last column") << "@data(3: 5, 2) {1 2 3}" << "l|l|l"
+                                             << e(1) + " & " + e(2) + " & " + e(3) + next;
+    QTest::newRow("two of four columns") << "@data(4: 5, 2) {1 2 3 4}" << "l|l|l|l"
+                                         << e(1) + " & " + e(2) + " & " + more + next;
+    QTest::newRow("rows cut") << "@data(2: 1, 5) {1 2 3 4 5 6}" << "l|l" << e(1) + " & " + e(2) + next + more;
+    QTest::newRow("no rows") << "@data(2: 0, 5) {1 2 3}" << "l|l" << more;
+    // A column count of 0, or one that is no number, lays the entries out in one column.
+    QTest::newRow("zero columns") << "@data(0) {1}" << "l" << e(1) + next;
+    QTest::newRow("zero columns, more entries") << "@data(0) {1 2}" << "l" << e(1) + next + e(2) + next;
+    QTest::newRow("count past numbers") << "@data(99999999999999999999) {1}" << "l" << e(1) + next;
+    // A count far beyond any table is bounded: as many columns as rows are shown by default.
+    QTest::newRow("count beyond any table") << "@data(2000000000) {1 2}" << QString("l|").repeated(999999) + "l"
+                                            << e(1) + " & " + e(2);
+    QTest::newRow("widest limits") << "@data(2: 9223372036854775807, 9223372036854775807) {1 2}" << "l|l"
+                                   << e(1) + " & " + e(2) + next;
+}
+
+void TestOxSymPyML::dataLayout()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, columns);
+    QFETCH(QString, rows);
+    const QString table = R"(\begin{array}{)" + columns + "}" + rows + R"(\end{array})";
+    QCOMPARE(language()->latexText(text), oneStatement(R"(\begin{array}{l}@data:\\)" + table + R"(\end{array})"));
+    // Whatever is shown, the node keeps every entry.
+    Tree root(language()->parseTree(text));
+    QVERIFY(root);
+    const QString entries = text.section('{', 1).section('}', 0, 0).trimmed();
+    QCOMPARE(statement(root.get())->childrenByKey("rExpr").size(), entries.isEmpty() ? 0 : entries.split(' ').size());
+}
+
+void TestOxSymPyML::identifiersInLatex_data()
+{
+    QTest::addColumn<QString>("identifier");
+    QTest::addColumn<QString>("latex");
+    const QList<QPair<QString, QString>> rows{
+        {"x", "{x}"},
+        {"alpha", R"({\alpha})"},
+        {"Omega", R"({\varOmega})"},
+        {"xy", "{x_{y}}"},
+        {"alpha1", R"({\alpha_{1}})"},
+        {"x_1", "{x_{1 }}"},
+        {"x_alpha", R"({x_{\alpha }})"},
+        {"x_ab", "{x_{a b }}"},
+        {"x_1_2", R"({x_{1 \_{2 }}})"},
+        {"x_dot", R"({\dot{x}})"},
+        {"x_dot_hat", R"({\hat{\dot{x}}})"},
+        {"theta_vec", R"({\vec{\theta}})"},
+        {"y_diff1", "{y'}"},
+        {"y_diff2", "{y''}"},
+        {"y_diff3", "{y'''}"},
+        {"y_diffn", "{y^{({n})}}"},
+        {"x_1_dot", R"({x_{1 \_{d o t }}})"},
+        {"epsilon", R"({\epsilon})"},
+        {"varepsilon", R"({\varepsilon})"},
+        {"eta", R"({\eta})"},
+        {"digamma", R"({\digamma})"},
+        {"nabla", R"({\nabla})"},
+        {"Gamma", R"({\varGamma})"},
+        {"gamma", R"({\gamma})"},
+        {"GAMMA", "{G_{AMMA}}"},
+        {"pix", R"({\pi_{x}})"},
+        {"alphabeta", R"({\alpha_{beta}})"},
+        {"x_alphabeta", R"({x_{\alpha \beta }})"},
+        {"y_diff", "{y^{({})}}"},
+        {"y_diff10", "{y^{({1_{0}})}}"},
+        {"_x", "{_{x }}"},
+        {"x__1", R"({x_{\_{1 }}})"},
+        // further accents, and a subscript that comes first
+        {"u_ddot", R"({\ddot{u}})"},
+        {"v_tilde_bar", R"({\bar{\tilde{v}}})"},
+        {"x_dot_diff2", R"({\dot{x}''})"},
+        {"xy_dot", R"({x_{y\_{d o t }}})"},
+        {"x_Omegaomega", R"({x_{\varOmega \omega }})"},
+        {"", "{}"},
+        {"x_", "{x_{}}"},
+    };
+    for (const auto &r : rows)
+        QTest::newRow(qPrintable(r.first.isEmpty() ? QString("(empty)") : r.first)) << r.first << r.second;
+}
+
+void TestOxSymPyML::identifiersInLatex()
+{
+    QFETCH(QString, identifier);
+    QFETCH(QString, latex);
+    QCOMPARE(language()->identifierToLatex(identifier), latex);
+}
+
+void TestOxSymPyML::displayTextsReadByLaTeX_data()
+{
+    QTest::addColumn<QString>("text");
+    const QStringList texts{
+        "log(x)", "log(x, 10)", "log(x, 2)", "pow(x, 1/(3))", "sqrt(x) + exp(x)", "sin(x)*cos(x)/tan(x) - cot(x)",
+        "asin(x) + acos(x) + atan(x) + acot(x)", "O(x) + o(x)", "abs(x) + (x).norm() + Re(x) + Im(x)",
+        "integrate(f, x, x)", "integrate(f, (x, a, b), (y, c, d))", "Integral(f, (x, 0, 1))", "diff(f, x, +1, y, 2)",
+        "diff(f, t, 2)", "limit(f, x, 0, '-')", "limit(sin(x)/x, x, 0)", "Sum(1/k, (k, 1, n)).doit()",
+        "Product(k, (k, 1, n)).doit()", "Matrix([1, 2, 3])", "Matrix([[1, 2], [3, 4]]).det()", "[1, 2; 3, 4].T",
+        "A.inv() * A[1, 2]", "@data(3: 1, 1) {1 2 3 4 5 6}", "@data(0) {1}", "y_diff10 + x__1 + theta_dot_hat",
+        "x_1_2 + alpha1 + Omega + GAMMA + _x + y_diffn"};
+    for (const QString &t : texts)
+        QTest::newRow(qPrintable(t)) << t;
+}
+
+void TestOxSymPyML::displayTextsReadByLaTeX()
+{
+    QFETCH(QString, text);
+    QString latex = language()->latexText(text);
+    QVERIFY(!latex.isEmpty());
+    // The LaTeX reader takes only letters in an array's column specification
+    // and has no colon among its symbols ("@data:").
+    static const QRegularExpression columns(R"(\\begin\{array\}\{[a-z|]*\})");
+    QRegularExpressionMatchIterator it = columns.globalMatch(latex);
+    QString readable;
+    int from = 0;
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        readable += latex.mid(from, m.capturedStart() - from) + m.captured().remove('|');
+        from = m.capturedEnd();
+    }
+    readable += latex.mid(from);
+    readable.remove(':');
+    std::unique_ptr<ParseResult> read(MyLaTeX::instance()->parseText(readable));
+    QVERIFY(read->ok);
+    deleteNode(read->node);
+    QCOMPARE(read->end, readable.size());
 }
 
 void TestOxSymPyML::matchesNodeComparesSymPyTexts_data()
