@@ -298,6 +298,18 @@ QColor MainWindow::linkColorButtonColour() const
     return m_linkColorButton->palette().brush(QPalette::Active, QPalette::Button).color();
 }
 
+void MainWindow::setRebuildCall(RebuildTarget target, std::function<void()> call)
+{
+    m_rebuildCalls.insert(target, std::move(call));
+}
+
+void MainWindow::rebuild(RebuildTarget target)
+{
+    const std::function<void()> call = m_rebuildCalls.value(target);
+    if (call)
+        call();
+}
+
 void MainWindow::updateSchemaButton() { m_schemaButton->setText(parts()->schemaName()); }
 void MainWindow::editHyperlink() { parts()->editHyperlink(this); }
 void MainWindow::selectBackgroundShapes() { parts()->selectBackgroundShapes(this); }

@@ -5,7 +5,9 @@
 #include "app/ui/imecaret.h"
 
 #include <QMainWindow>
+#include <QMap>
 #include <QPoint>
+#include <functional>
 
 class QComboBox;
 class QMenuBar;
@@ -26,6 +28,18 @@ class UpgradeWin;
 namespace com { namespace vorlen { namespace doc {
 class NewDocumentElement;
 }}} // namespace com::vorlen::doc
+
+// The windows that show the configuration's and the document's properties, and the outline.
+// They belong to subsystems above the shell, which attach a rebuild call for each when they
+// build it; until then a rebuild reaches nothing.
+enum class RebuildTarget {
+    ConfigWindow,        // advanced settings
+    ConfigToolPanel,     // drawing pen
+    ConfigPropPanel,     // configuration tool bar
+    PropertiesToolPanel, // element tool bar
+    PropertiesWindow,    // property viewer
+    Outline,             // the outline tree
+};
 
 // The form record: the three widgets every main window has.
 struct Ui_MainWindow {
@@ -116,6 +130,9 @@ public:
     void editHyperlink();
     void selectBackgroundShapes();
     void onLayerSelected(com::vorlen::doc::NewDocumentElement *layer);
+    void setRebuildCall(RebuildTarget target, std::function<void()> call);
+    // Rebuilds the window from what it is bound to.
+    void rebuild(RebuildTarget target);
     // Shows or hides the second tool bar as the configuration says.
     void applyPropsToolBarSetting();
 
@@ -167,6 +184,7 @@ private:
     CustomToolBar *m_propsToolBar = nullptr;
     QComboBox *m_toolCombo = nullptr;
     ImeCaret m_imeCaret;
+    QMap<RebuildTarget, std::function<void()>> m_rebuildCalls;
 };
 
 // Have the whole canvas painted again (the drawing changed).
