@@ -100,6 +100,7 @@ private slots:
         QCoreApplication::sendPostedEvents();
         dialogs.asked.clear();
         timers.pending.clear();
+        autoSaveCtx()->requestPosted = false;
         rebuilds.clear();
     }
 
@@ -294,12 +295,15 @@ private slots:
         changeDocument("second");
         timers.advance(4000);
         changeDocument("third");
+        changeDocument("fourth");
+        // One delayed call in flight, however many changes came.
+        QCOMPARE(timers.pending.size(), 1);
         timers.advance(4999);
         QCOMPARE(probe.modifiedFalse, 0);
         QVERIFY(!readAll(path).contains("first"));
         timers.advance(1);
         QCOMPARE(probe.modifiedFalse, 1);
-        QVERIFY(readAll(path).contains("third"));
+        QVERIFY(readAll(path).contains("fourth"));
         QVERIFY(!props()->modified());
         timers.advance(20000);
         QCOMPARE(probe.modifiedFalse, 1);
