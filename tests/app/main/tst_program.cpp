@@ -3,6 +3,7 @@
 // and titles its window after the document it opened. Xvfb serves the display; xdotool finds
 // the windows by title and answers the question.
 #include "app/ui/helpers.h"
+#include "storedconfig.h"
 #include "docmodel/diagram/diagram.h"
 #include "docmodel/diagram/singledocutil.h"
 
@@ -18,15 +19,6 @@ using com::vorlen::pinwell::doc::SingleDocUtil;
 namespace {
 
 const int StartTimeout = 180000; // a sanitizer build starts slowly on a busy machine
-
-QJsonValue storedValue(const QString &path, const QString &element, const QString &key)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QJsonValue();
-    const QJsonObject root = QJsonDocument::fromJson(f.readAll()).object();
-    return root.value(element).toObject().value(key).toObject().value(QStringLiteral("value"));
-}
 
 } // namespace
 

@@ -9,6 +9,7 @@
 #include "app/main/startupmodules.h"
 #include "app/ui/customtoolbar.h"
 #include "app/ui/helpers.h"
+#include "storedconfig.h"
 #include "docmodel/config/configutil.h"
 #include "docmodel/diagram/diagram.h"
 #include "docmodel/diagram/singledocutil.h"
@@ -30,17 +31,6 @@ using doc::SingleDocUtil;
 namespace {
 
 config::ConfigProps *props() { return ConfigUtil::currentConfig()->props(); }
-
-// The stored value of a key of the "props" or "options" element of a written "config.json".
-QJsonValue storedValue(const QString &path, const QString &element, const QString &key)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QJsonValue();
-    const QJsonObject root = QJsonDocument::fromJson(f.readAll()).object();
-    const QJsonObject e = root.value(element).toObject();
-    return e.value(key).toObject().value(QStringLiteral("value"));
-}
 
 } // namespace
 
