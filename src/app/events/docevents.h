@@ -6,9 +6,8 @@
 
 namespace com { namespace vorlen { namespace pinwell {
 
-// The start of the application: fired once after the application object exists and before
-// the main window is built. main does not fire it; the start-up that does comes with the
-// modules that subscribe to it.
+// The start of the application: fired once by main after the application object exists and
+// before the main window is built.
 PW_EVENT(AppStart);
 // A loader refused a file of the wrong version; nobody listens.
 PW_FIRE_ONLY_EVENT(OnVersionError, QString);

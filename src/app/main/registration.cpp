@@ -1,10 +1,27 @@
 #include "app/main/registration.h"
 
-namespace com::vorlen::pinwell {
+#include "app/main/startupmodules.h"
+#include "docmodel/diagram/docactions.h"
+#include "docmodel/diagram/doctracking.h"
+
+namespace com { namespace vorlen { namespace pinwell {
 
 void registerModules()
 {
-    // Each subsystem's modules join here, at their place in the start-up order.
+    // The program's fixed start-up order; each subsystem's modules join at their places.
+    // Registration makes no module and needs no application object.
+    registerAppInit();                 // 1
+    doc::registerInitRelationLayers(); // 2
+    doc::registerDocDataChanged();     // 3
+    doc::registerAutoSave();           // 4
+    ui::registerMainWinRun();          // 5
+    ui::registerMainWinInit();         // 6
+    ui::registerNewDoc();              // 27
+    ui::registerLoadDoc();             // 28
+    ui::registerSaveDoc();             // 29
+    ui::registerSaveAsDoc();           // 30
+    ui::registerAssistWindowsInit();   // 54
+    trace::registerFunctionTrace();    // 55
 }
 
-} // namespace com::vorlen::pinwell
+}}} // namespace com::vorlen::pinwell

@@ -65,7 +65,9 @@ bool runToInvokeEvent(QEvent *event)
     if (event->type() != ToInvokeEvent::TypeId)
         return false;
     auto *e = static_cast<ToInvokeEvent *>(event);
-    if (e->delay <= 0) {
+    if (!e->function) {
+        // Posted without work: nothing to run (calling it would end the program).
+    } else if (e->delay <= 0) {
         e->function();
     } else {
         auto *timer = new QTimer;

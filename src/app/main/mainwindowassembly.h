@@ -1,0 +1,29 @@
+// The main window as the whole program builds it: its tool windows and panels, the
+// configuration, the current document and the cursor behind the window's own controls.
+#pragma once
+
+#include "app/ui/mainwindow.h"
+
+class MainWindowAssembly : public MainWindowParts {
+public:
+    // The one assembly; main installs it before it builds the window.
+    static MainWindowAssembly *instance();
+
+    void createOutline(MainWindow *w) override;
+    void createUpgradeWin(MainWindow *w) override;
+    void createPanels(MainWindow *w) override;
+    void bindPanels(MainWindow *w) override;
+    void createToolWindows(MainWindow *w) override;
+    void checkUpdateAtStart(MainWindow *w) override;
+
+    void showLayerSelect(MainWindow *w) override;
+    void showOutline(MainWindow *w) override;
+    void selectBackgroundShapes(MainWindow *w) override;
+    void onLayerSelected(MainWindow *w, com::vorlen::doc::NewDocumentElement *layer) override;
+    QString schemaName() override;
+
+    bool documentModified() override;
+    void setCurrentTool(int tool) override;
+    void applyToolCursor(MainWindow *w) override;
+    bool showPropsToolBar() override;
+};

@@ -1,0 +1,130 @@
+#include "app/main/startupmodules.h"
+
+#include "app/events/docevents.h"
+#include "app/events/interactionevents.h"
+#include "app/events/mainwinevents.h"
+#include "app/events/menuevents.h"
+#include "app/ui/helpers.h"
+#include "app/ui/mainwindow.h"
+#include "docmodel/config/configutil.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <cstdio>
+
+namespace com { namespace vorlen { namespace pinwell {
+
+using namespace ::com::vorlen::utils;
+using config::ConfigUtil;
+
+AppInit *appInitModule = nullptr;
+
+void registerAppInit()
+{
+    registerModule<AppStart, AppInit>(appInitModule, [](AppInit *) -> GU * {
+        return ui::OnMainWinCreate::create([](MainWindow *) {});
+    });
+}
+
+void firstStartOfBuild()
+{
+    config::ConfigProps *props = ConfigUtil::currentConfig()->props();
+    const quint64 stamp = buildStamp();
+    if (props->version() >= stamp)
+        return;
+    props->modifyVersion(stamp);
+    ConfigUtil::instance()->save(ConfigUtil::filePath());
+    // Stored with the next save of the configuration: the first document's initialisation.
+    const bool answer = askYesNo(QStringLiteral("启动时，是否检测最新版本？"));
+    ConfigUtil::currentConfig()->options()->modifyCheckUpdate(answer);
+}
+
+bool checkProgramFolderWritable()
+{
+    const QString folder = QCoreApplication::applicationDirPath();
+    if (QFileInfo(folder).isWritable())
+        return true;
+    std::fprintf(stderr, "pinwell: %s is not writable; the settings are kept in memory only.\n",
+                 QDir::toNativeSeparators(folder).toLocal8Bit().constData());
+    return false;
+}
+
+namespace ui {
+
+MainWinRun *mainWinRunModule = nullptr;
+MainWinInit *mainWinInitModule = nullptr;
+AssistWindowsInit *assistWindowsInitModule = nullptr;
+
+void registerMainWinRun()
+{
+    registerModule<OnMainWinCreate, MainWinRun>(mainWinRunModule, [](MainWinRun *) -> GU * {
+        return makeSequence({
+            OnMainWinCreate::create([](MainWindow *) {}),
+            makeParallel({
+                makeSequence({makeWhile(always, OnUpdateCurrentDocument::create(&updateWindowTitle))}),
+                // Nothing fires the close event, so this branch waits for good.
+                makeSequence({OnMainWinClose::create(&saveConfigOnClose)}),
+            }),
+        });
+    });
+}
+
+void registerMainWinInit()
+{
+    registerModule<OnMainWinCreate, MainWinInit>(mainWinInitModule, [](MainWinInit *) -> GU * {
+        return makeSequence({OnMainWinCreate::create(&onMainWindowCreated)});
+    });
+}
+
+void registerAssistWindowsInit()
+{
+    registerModule<OnMainWinInitComplete, AssistWindowsInit>(assistWindowsInitModule, [](AssistWindowsInit *) -> GU * {
+        return OnMainWinInitComplete::create(&selectDocumentOnInitComplete);
+    });
+}
+
+void onMainWindowCreated(MainWindow *window)
+{
+    framework::OnBuildMainMenu::fire(window);
+    OnMainWinInitComplete::fire(window);
+    // Only the first argument after the program counts.
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() > 1)
+        framework::OnOpenDocAction::fire(window, arguments.at(1));
+    else
+        framework::OnNewDocAction::fire(window);
+}
+
+void updateWindowTitle(MainWindow *window, bool modified)
+{
+    QString title = QFileInfo(ConfigUtil::currentConfig()->props()->lastFile()).fileName();
+    if (title.isEmpty())
+        title = QStringLiteral("未命名");
+    if (modified)
+        title += QLatin1Char('*');
+    window->setWindowTitle(title);
+}
+
+void saveConfigOnClose(MainWindow *, QCloseEvent *) { ConfigUtil::instance()->save(ConfigUtil::filePath()); }
+
+void selectDocumentOnInitComplete(MainWindow *window) { basic::OnSelectedDocument::fire(window); }
+
+} // namespace ui
+
+namespace trace {
+
+FunctionTrace *functionTraceModule = nullptr;
+
+void registerFunctionTrace()
+{
+    registerModule<doc::OnFunctionStart, FunctionTrace>(functionTraceModule, [](FunctionTrace *) -> GU * {
+        return makeWhile(always, makeSequence({doc::OnFunctionStart::create(&traceFunctionStart)}));
+    });
+}
+
+void traceFunctionStart(MainWindow *, QString) {}
+
+} // namespace trace
+
+}}} // namespace com::vorlen::pinwell

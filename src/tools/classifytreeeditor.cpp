@@ -1,0 +1,10 @@
+#include "tools/classifytreeeditor.h"
+
+ClassifyTreeEditor::ClassifyTreeEditor(QWidget *parent) : CustomWidget(parent)
+{
+    setObjectName(QStringLiteral("ClassifyTreeEditor"));
+    setWindowTitle(QStringLiteral("分类大纲"));
+    resize(551, 397);
+}
+
+void ClassifyTreeEditor::rebuildOutline() {}
