@@ -4,6 +4,9 @@
 #include "app/ui/mainwindow.h"
 #include "docmodel/config/configutil.h"
 
+#include <QImage>
+#include <QPixmap>
+
 namespace com { namespace vorlen { namespace ui {
 
 using ::com::vorlen::pinwell::config::ConfigUtil;
@@ -14,22 +17,75 @@ CursorUtil *CursorUtil::instance()
     return util;
 }
 
-void CursorUtil::applyToolCursor()
+CursorUtil::CursorUtil()
+    : m_arrowCursor(loadCursor("pwArrow")), m_addCursor(loadCursor("pwAdd")), m_linkCursor(loadCursor("pwLink")),
+      m_lineCursor(loadCursor("pwLine")), m_lineSegmentsCursor(loadCursor("pwLineSeg")),
+      m_rectCursor(loadCursor("pwRect")), m_ellipseCursor(loadCursor("pwEllipse")),
+      m_bezierCursor(loadCursor("pwBezier")), m_pendingCursor(&m_arrowCursor)
 {
-    const int tool = ConfigUtil::currentConfig()->props()->currentTool();
-    setCursor(QCursor(tool == 0 ? Qt::ArrowCursor : Qt::CrossCursor));
 }
 
-void CursorUtil::setCursor(const QCursor &cursor)
+QCursor CursorUtil::loadCursor(const char *name)
 {
-    m_next = cursor;
-    if (m_posted)
-        return;
-    m_posted = true;
+    QPixmap pixmap(QStringLiteral(":/cursor/icon/%1.png").arg(QLatin1String(name)));
+    replaceColor(pixmap, QColor(255, 255, 255, 255), QColor(0, 0, 0, 0));
+    return QCursor(pixmap, -1, -1);
+}
+
+QPixmap &CursorUtil::replaceColor(QPixmap &pixmap, const QColor &from, const QColor &to)
+{
+    QImage image = pixmap.toImage().convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    const QRgb match = from.rgb();
+    const QRgb with = to.rgba();
+    for (int x = 0; x < image.width(); ++x) {
+        for (int y = 0; y < image.height(); ++y) {
+            if (QColor::fromRgba(image.pixel(x, y)).rgb() == match)
+                image.setPixel(x, y, with);
+        }
+    }
+    pixmap = QPixmap::fromImage(image);
+    return pixmap;
+}
+
+void CursorUtil::setCursorShape(int shape)
+{
+    m_pendingShape = shape;
+    m_useShape = true;
+    post();
+}
+
+void CursorUtil::setCursor(QCursor *cursor)
+{
+    m_pendingCursor = cursor;
+    m_useShape = false;
+    post();
+}
+
+void CursorUtil::setToolCursor()
+{
+    switch (ConfigUtil::currentConfig()->props()->currentTool()) {
+    case 0: setCursorShape(Qt::ArrowCursor); break;
+    case 1: setCursor(lineCursor()); break;
+    case 2: setCursor(lineSegmentsCursor()); break;
+    case 3: setCursor(rectCursor()); break;
+    case 4: setCursor(ellipseCursor()); break;
+    case 5: setCursor(bezierCursor()); break;
+    default: break;
+    }
+}
+
+void CursorUtil::post()
+{
+    if (m_pending)
+        return; // the change already posted applies the newer request
+    m_pending = true;
     postToMainWindow([this] {
-        m_posted = false;
-        if (MainWindow *w = mainWindow())
-            w->setCursor(m_next);
+        MainWindow *w = mainWindow();
+        if (w && m_useShape)
+            w->setCursor(QCursor(Qt::CursorShape(m_pendingShape)));
+        else if (w && m_pendingCursor)
+            w->setCursor(*m_pendingCursor);
+        m_pending = false;
     });
 }
 

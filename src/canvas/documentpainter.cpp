@@ -67,6 +67,65 @@ QPolygonF groupBorder(const Group *group)
     return polygon;
 }
 
+// What the painter can still change, in document coordinates (its clip, else its device); an
+// empty rectangle when unknown, which culls nothing.
+QRectF visibleDocumentArea(const QPainter *painter)
+{
+    if (painter->hasClipping())
+        return painter->clipBoundingRect();
+    const QTransform t = painter->combinedTransform();
+    if (!t.isInvertible() || !painter->device())
+        return QRectF();
+    return t.inverted().mapRect(QRectF(0, 0, painter->device()->width(), painter->device()->height()));
+}
+
+// Whether an element certainly paints nothing (its hooks' marks included) inside `area`. The
+// margin takes the hooks' marks beside an element (badges, frames) and pen widths. Note text
+// may run right and down beyond the bound, so a note is skipped only when it starts right of or
+// below the area; a node with hierarchy connectors is never skipped.
+bool missesArea(const GraphicElement *e, const SingleDocProps *props, const QRectF &area, int fontHeight)
+{
+    if (area.isEmpty())
+        return false;
+    const double margin = 64 + 4 * fontHeight;
+    switch (e->typeCode()) {
+    case TypeShapeRef:
+    case TypeNoteRef: {
+        const auto *node = static_cast<const GeNode *>(e);
+        const Rect *b = node->bound();
+        if (!b || node->lowerNodeList()->count() > 0)
+            return false;
+        // outlines reach half a size beyond the bound, a shape's picture a whole size
+        const double border = std::max(std::abs(double(node->border())), std::abs(double(props->border()))) + 10;
+        const double dx = double(b->width) + b->height + border + margin;
+        const double dy = dx;
+        const double left = double(b->left) - dx;
+        const double top = double(b->top) - dy;
+        if (left > area.right() || top > area.bottom())
+            return true;
+        if (e->typeCode() == TypeNoteRef)
+            return false;
+        return double(b->left) + b->width + dx < area.left() || double(b->top) + b->height + dy < area.top();
+    }
+    case TypeLinkRef: {
+        const auto *link = static_cast<const LinkRef *>(e);
+        const Rect *F = link->fromNoteRef() ? link->fromNoteRef()->bound() : nullptr;
+        const Rect *T = link->toNoteRef() ? link->toNoteRef()->bound() : nullptr;
+        const Layer *layer = link->link() ? documentLayer(link->link()->layer()) : nullptr;
+        if (!F || !T || !layer)
+            return false;
+        const double pad = std::abs(double(link->offset())) + 4 * std::abs(double(layer->width())) + margin;
+        const double left = std::min(F->left, T->left) - pad;
+        const double top = std::min(F->top, T->top) - pad;
+        const double right = std::max(double(F->left) + F->width, double(T->left) + T->width) + pad;
+        const double bottom = std::max(double(F->top) + F->height, double(T->top) + T->height) + pad;
+        return left > area.right() || top > area.bottom() || right < area.left() || bottom < area.top();
+    }
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 void paintDocument(MainWindow *window, QPainter *painter, bool fireHooks, bool onlySelected)
@@ -85,10 +144,11 @@ void paintDocument(MainWindow *window, QPainter *painter, bool fireHooks, bool o
     const QVector<ZOrderRef *> entries = doc->zOrderRefList()->list();
     int number = entries.size();
     const bool selectedOnly = onlySelected && doc->selectedRefList()->count() > 0;
+    const QRectF area = visibleDocumentArea(painter);
     for (ZOrderRef *entry : entries) {
         --number; // skipped entries count as well
         GraphicElement *e = entry ? entry->geRef() : nullptr;
-        if (!e || (selectedOnly && !e->selected()))
+        if (!e || (selectedOnly && !e->selected()) || missesArea(e, props, area, metrics.height()))
             continue;
         switch (e->typeCode()) {
         case TypeShapeRef: {

@@ -2,6 +2,7 @@
 
 #include "app/ui/customtoolbar.h"
 #include "app/ui/helpers.h"
+#include "canvas/canvasframe.h"
 #include "canvas/cursorutil.h"
 #include "canvas/selection.h"
 #include "docmodel/config/configutil.h"
@@ -160,6 +161,8 @@ bool MainWindowAssembly::documentModified() { return ConfigUtil::currentConfig()
 
 void MainWindowAssembly::setCurrentTool(int tool) { ConfigUtil::currentConfig()->props()->modifyCurrentTool(tool); }
 
-void MainWindowAssembly::applyToolCursor(MainWindow *) { com::vorlen::ui::CursorUtil::instance()->applyToolCursor(); }
+void MainWindowAssembly::applyToolCursor(MainWindow *) { com::vorlen::ui::CursorUtil::instance()->setToolCursor(); }
+
+void MainWindowAssembly::requestFullRedraw() { com::vorlen::pinwell::ui::basic::paintMainCtx()->documentDirty = true; }
 
 bool MainWindowAssembly::showPropsToolBar() { return ConfigUtil::currentConfig()->props()->showPropsToolBar(); }

@@ -25,5 +25,6 @@ public:
     bool documentModified() override;
     void setCurrentTool(int tool) override;
     void applyToolCursor(MainWindow *w) override;
+    void requestFullRedraw() override;
     bool showPropsToolBar() override;
 };

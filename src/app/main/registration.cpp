@@ -1,6 +1,8 @@
 #include "app/main/registration.h"
 
 #include "app/main/startupmodules.h"
+#include "canvas/canvasframe.h"
+#include "canvas/panzoom.h"
 #include "docmodel/diagram/docactions.h"
 #include "docmodel/diagram/doctracking.h"
 
@@ -16,10 +18,13 @@ void registerModules()
     doc::registerAutoSave();           // 4
     ui::registerMainWinRun();          // 5
     ui::registerMainWinInit();         // 6
+    ui::basic::registerPaintMain();    // 19
     ui::registerNewDoc();              // 27
     ui::registerLoadDoc();             // 28
     ui::registerSaveDoc();             // 29
     ui::registerSaveAsDoc();           // 30
+    ui::basic::registerCoordinatesTranslation(); // 50
+    ui::basic::registerCoordinatesZoom();        // 51
     ui::registerAssistWindowsInit();   // 54
     trace::registerFunctionTrace();    // 55
 }

@@ -1,0 +1,214 @@
+// Rendering the canvas of a 1920 x 1080 main window for generated documents of 100 and 10,000
+// notes (with shapes, links and groups in the same proportion), measured in the same run:
+// - full render: the document marked out of date and the window repainted (the document picture
+//   rendered again);
+// - pan step: one mouse move of a right-button pan and the repaint (the cached picture shifted);
+// - hover move: one mouse move without buttons over a note, then the full repaint that a hover
+//   over an element asks for (updateCanvas), and the repaint.
+// The ratios compare 10,000 notes with 100 notes.
+//
+// Prints Google Benchmark's table, then each figure, and ends with lines a script can read:
+//   ratio <name> <value>
+//   peak_mb <name> <value>
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QMouseEvent>
+
+#include <malloc.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "app/events/docevents.h"
+#include "app/events/mainwinevents.h"
+#include "app/ui/helpers.h"
+#include "app/ui/mainwindow.h"
+#include "canvas/canvasframe.h"
+#include "canvas/panzoom.h"
+#include "docmodel/config/configutil.h"
+#include "draftgen.h"
+
+namespace {
+
+using namespace com::vorlen::pinwell::ui::basic;
+using com::vorlen::pinwell::config::ConfigUtil;
+
+const draftgen::Counts kSmall{100, 10, 100, 4};
+const draftgen::Counts kLarge{10000, 1000, 10000, 400};
+
+MainWindow *g_window = nullptr;
+
+struct FrameParts : MainWindowParts {
+    void requestFullRedraw() override { paintMainCtx()->documentDirty = true; }
+};
+
+long statusKb(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray prefix = QByteArray(field) + ':';
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').first().toLong();
+    }
+    return -1;
+}
+
+bool resetPeak()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+}
+
+// The document of the given size as the current one, the view where both sizes show notes,
+// shapes and links, and a first paint behind it.
+void prepare(const draftgen::Counts &counts)
+{
+    draftgen::generate(counts);
+    auto *props = ConfigUtil::currentConfig()->props();
+    props->setZoom(100);
+    props->setCenterX(60);
+    props->setCenterY(g_window->toolBarsHeight() + 400);
+    paintMainCtx()->documentDirty = true;
+    g_window->repaint();
+}
+
+const draftgen::Counts &countsOf(const benchmark::State &state) { return state.range(0) == 100 ? kSmall : kLarge; }
+
+void fullRender(benchmark::State &state)
+{
+    prepare(countsOf(state));
+    for (auto _ : state) {
+        updateCanvas(g_window);
+        g_window->repaint();
+    }
+}
+
+void send(QEvent::Type type, int x, int y, Qt::MouseButton button, Qt::MouseButtons buttons)
+{
+    QMouseEvent e(type, QPointF(x, y), button, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(g_window, &e);
+}
+
+void panStep(benchmark::State &state)
+{
+    prepare(countsOf(state));
+    send(QEvent::MouseButtonPress, 900, 500, Qt::RightButton, Qt::RightButton);
+    int step = 0;
+    for (auto _ : state) {
+        ++step;
+        send(QEvent::MouseMove, 900 + step % 50, 500 - step % 30, Qt::NoButton, Qt::RightButton);
+        g_window->repaint();
+    }
+    state.PauseTiming();
+    send(QEvent::MouseButtonRelease, 900, 500, Qt::RightButton, Qt::NoButton);
+    g_window->repaint();
+    state.ResumeTiming();
+}
+
+void hoverMove(benchmark::State &state)
+{
+    prepare(countsOf(state));
+    // over the first note (document (0, 0) to (100, 50)), a pixel further on each move
+    const int x = 60 + 10;
+    const int y = g_window->toolBarsHeight() + 400 + 10;
+    int step = 0;
+    for (auto _ : state) {
+        ++step;
+        send(QEvent::MouseMove, x + step % 40, y + step % 20, Qt::NoButton, Qt::NoButton);
+        updateCanvas(g_window);
+        g_window->repaint();
+    }
+}
+
+BENCHMARK(fullRender)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
+BENCHMARK(panStep)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
+BENCHMARK(hoverMove)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
+
+// Keeps the fastest repetition of every benchmark (processor and wall time): the figures least
+// disturbed by other work on the machine. The ratios use processor time.
+class Collector : public benchmark::ConsoleReporter {
+public:
+    struct Figure {
+        double cpuMs = -1;
+        double realMs = -1;
+    };
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred)
+                continue;
+            Figure &f = fastest[run.run_name.function_name + "/" + run.run_name.args];
+            const double cpu = run.GetAdjustedCPUTime();
+            const double real = run.GetAdjustedRealTime();
+            if (f.cpuMs < 0 || cpu < f.cpuMs)
+                f.cpuMs = cpu;
+            if (f.realMs < 0 || real < f.realMs)
+                f.realMs = real;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, Figure> fastest;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    FrameParts parts;
+    MainWindow::setParts(&parts);
+    registerPaintMain();
+    registerCoordinatesTranslation();
+    registerCoordinatesZoom();
+    com::vorlen::pinwell::AppStart::fire();
+    MainWindow window;
+    g_window = &window;
+    setMainWindow(&window);
+    window.resize(1920, 1080);
+    window.show();
+
+    // Peak memory of the first full render of the large document: the two pictures and the walk.
+    draftgen::generate(kLarge);
+    malloc_trim(0);
+    const bool peakReset = resetPeak();
+    const long before = statusKb("VmRSS");
+    prepare(kLarge);
+    const long renderPeakKb = statusKb("VmHWM") - before;
+    if (!peakReset)
+        std::printf("warning: the peak could not be reset; it covers the generation as well\n");
+
+    benchmark::Initialize(&argc, argv);
+    Collector collector;
+    benchmark::RunSpecifiedBenchmarks(&collector);
+    benchmark::Shutdown();
+
+    const auto figure = [&](const std::string &name) {
+        auto it = collector.fastest.find(name);
+        return it == collector.fastest.end() ? Collector::Figure() : it->second;
+    };
+    std::printf("\nfastest of the repetitions (window 1920 x 1080):\n");
+    const char *names[] = {"fullRender", "panStep", "hoverMove"};
+    for (const char *name : names) {
+        for (const char *size : {"100", "10000"}) {
+            const Collector::Figure f = figure(std::string(name) + "/" + size);
+            std::printf("  %-12s %6s notes %9.3f ms processor %9.3f ms wall\n", name, size, f.cpuMs, f.realMs);
+        }
+    }
+    std::printf("  peak memory of the first full render at 10000 notes: %.1f MB\n", renderPeakKb / 1024.0);
+    std::printf("target: a pan step and a hover move at 10000 notes within 2x their cost at 100 notes\n");
+    for (const char *name : names) {
+        const Collector::Figure small = figure(std::string(name) + "/100");
+        const Collector::Figure large = figure(std::string(name) + "/10000");
+        std::printf("ratio %s_10000_vs_100 %.2f\n", name, small.cpuMs > 0 ? large.cpuMs / small.cpuMs : -1.0);
+    }
+    std::printf("peak_mb full_render_10000_notes %.1f\n", renderPeakKb / 1024.0);
+    setMainWindow(nullptr);
+    return 0;
+}

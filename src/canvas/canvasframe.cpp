@@ -1,0 +1,153 @@
+#include "canvas/canvasframe.h"
+
+#include "app/events/docevents.h"
+#include "app/events/mainwinevents.h"
+#include "app/flow/flow.h"
+#include "app/modules/singletons.h"
+#include "app/ui/mainwindow.h"
+#include "canvas/documentpainter.h"
+#include "canvas/editnotestate.h"
+#include "canvas/panzoom.h"
+#include "canvas/viewtransform.h"
+#include "docmodel/config/configutil.h"
+#include "docmodel/diagram/singledocutil.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+
+namespace com { namespace vorlen { namespace pinwell { namespace ui { namespace basic {
+
+using ::com::vorlen::pinwell::config::ConfigProps;
+using ::com::vorlen::pinwell::config::ConfigUtil;
+using ::com::vorlen::pinwell::doc::SingleDocUtil;
+using namespace ::com::vorlen::utils;
+
+PaintMain *paintMainModule = nullptr;
+
+namespace {
+
+PaintMainCtx *paintMainSingleton = nullptr;
+[[maybe_unused]] const bool paintMainMade = loadTimeInstance(paintMainSingleton) != nullptr;
+
+// A transparent picture of the given size in `slot`: the one there when it has that size (its
+// content cleared), else a new one.
+void clearedPicture(QPixmap *&slot, const QSize &size)
+{
+    if (!slot || slot->size() != size) {
+        delete slot;
+        slot = new QPixmap(size);
+    }
+    slot->fill(Qt::transparent);
+}
+
+// Renders the document into documentCache at the view of the last render, inside `clip` (in
+// picture pixels) when it is not empty. Inside the clip the pixels are those of a render of the
+// whole picture.
+void renderDocument(MainWindow *window, PaintMainCtx *ctx, const QRegion &clip)
+{
+    QPainter cache(ctx->documentCache);
+    if (!clip.isEmpty())
+        cache.setClipRegion(clip);
+    // what the last render left there goes; the picture already has its alpha channel
+    cache.setCompositionMode(QPainter::CompositionMode_Source);
+    cache.fillRect(ctx->documentCache->rect(), Qt::transparent);
+    cache.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    cache.translate(ctx->renderedDx, ctx->renderedDy);
+    cache.scale(ctx->renderedScale, ctx->renderedScale);
+    paintWholeDocument(window, &cache, true);
+}
+
+} // namespace
+
+PaintMainCtx::~PaintMainCtx()
+{
+    delete documentCache;
+    delete toolOverlay;
+}
+
+PaintMainCtx *paintMainCtx() { return loadTimeInstance(paintMainSingleton); }
+
+void paintCanvas(MainWindow *window, QPaintEvent *event)
+{
+    PaintMainCtx *ctx = paintMainCtx();
+    const CoordinatesTranslationCtx *pan = coordinatesTranslationCtx();
+    OnBeforeDrawToolPaint::fire(window, event);
+
+    QPainter painter(window);
+    const int W1 = window->width() + 1;
+    const int H1 = window->height() + 1;
+    const int B = window->toolBarsHeight();
+    const QSize cacheSize(3 * W1, 3 * H1);
+
+    const QColor *docBackground = SingleDocUtil::currentDocument()->props()->backgroundColor();
+    const QColor colour = docBackground ? *docBackground : QColor();
+    if (ctx->background.size() != QSize(W1, H1) || ctx->backgroundColour != colour) {
+        ctx->background = QPixmap(W1, H1);
+        ctx->background.fill(colour);
+        ctx->backgroundColour = colour;
+    }
+    if (!ctx->toolOverlay)
+        clearedPicture(ctx->toolOverlay, cacheSize);
+
+    const bool editing = crud::editNoteState()->editing;
+    if (!ctx->documentCache || (ctx->documentDirty && !pan->panning) || editing) {
+        if (!ctx->documentCache || ctx->documentCache->size() != cacheSize)
+            clearedPicture(ctx->documentCache, cacheSize);
+        const ConfigProps *view = ConfigUtil::currentConfig()->props();
+        // document point p lands in the window at (centerX + s p.x, centerY + s p.y)
+        ctx->renderedDx = double(view->centerX()) + W1;
+        ctx->renderedDy = double(view->centerY()) - B + H1;
+        ctx->renderedScale = ::com::vorlen::utils::currentScale();
+        // Only a pan shows the margins; a pan in progress or an edit (whose picture is never
+        // shifted) gets the whole picture at once.
+        ctx->renderedWindowPart = QRect(W1, H1 - B, W1 - 1, H1 - 1);
+        const bool windowOnly = !pan->panning && !editing && !ctx->renderedWindowPart.isEmpty();
+        renderDocument(window, ctx, windowOnly ? QRegion(ctx->renderedWindowPart) : QRegion());
+        ++ctx->documentRenders;
+        ctx->marginsPending = windowOnly;
+    } else if (pan->panning) {
+        completeDocumentCache(window);
+    }
+
+    const bool shifted = pan->panning && !editing;
+    const int x = shifted ? pan->offsetX - W1 : -W1;
+    const int y = shifted ? B + pan->offsetY - H1 : B - H1;
+    painter.drawPixmap(0, B, ctx->background);
+    painter.drawPixmap(x, y, *ctx->documentCache);
+    if ((ctx->documentDirty || ctx->toolDirty) && !pan->panning)
+        OnDrawToolPaint::fire(window, event, ctx->toolOverlay);
+    painter.drawPixmap(x, y, *ctx->toolOverlay);
+    painter.end();
+    ctx->documentDirty = false;
+    ctx->toolDirty = false;
+}
+
+void completeDocumentCache(MainWindow *window)
+{
+    PaintMainCtx *ctx = paintMainCtx();
+    if (!ctx->marginsPending || !ctx->documentCache)
+        return;
+    ctx->marginsPending = false;
+    renderDocument(window, ctx, QRegion(ctx->documentCache->rect()) - QRegion(ctx->renderedWindowPart));
+    ++ctx->marginRenders;
+}
+
+void resizeCanvas(MainWindow *window, QResizeEvent *)
+{
+    PaintMainCtx *ctx = paintMainCtx();
+    clearedPicture(ctx->toolOverlay, QSize(3 * (window->width() + 1), 3 * (window->height() + 1)));
+    ctx->documentDirty = true;
+    ctx->toolDirty = true;
+    updateCanvas(window);
+}
+
+void registerPaintMain()
+{
+    registerModule<AppStart, PaintMain>(paintMainModule, [](PaintMain *) -> GU * {
+        return makeSequence({AppStart::create([] {}),
+                             makeParallel({makeWhile(always, OnMainWinPaint::create(&paintCanvas)),
+                                           makeWhile(always, OnMainWinResizeEvent::create(&resizeCanvas))})});
+    });
+}
+
+}}}}} // namespace com::vorlen::pinwell::ui::basic

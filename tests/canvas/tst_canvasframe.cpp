@@ -1,0 +1,411 @@
+// The canvas frame with panning and wheel zoom on a real (offscreen) main window: where the
+// document lands, renders counted during a pan, the zoom step about the pointer; the deferred
+// cursor; the view-area button; and that skipping elements outside the picture changes no pixel.
+#include "app/events/docevents.h"
+#include "app/events/mainwinevents.h"
+#include "app/ui/helpers.h"
+#include "app/flow/flow.h"
+#include "app/ui/mainwindow.h"
+#include "canvas/canvasframe.h"
+#include "canvas/cursorutil.h"
+#include "canvas/documentpainter.h"
+#include "canvas/editnotestate.h"
+#include "canvas/panzoom.h"
+#include "canvas/viewareatoolbar.h"
+#include "canvas/viewtransform.h"
+#include "painttest.h"
+
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QWheelEvent>
+
+using namespace painttest;
+using namespace com::vorlen::pinwell::ui::basic;
+using com::vorlen::ui::CursorUtil;
+
+namespace {
+
+// What the program's assembly does for the frame: a full redraw marks the document picture.
+struct FrameParts : MainWindowParts {
+    void requestFullRedraw() override { paintMainCtx()->documentDirty = true; }
+};
+
+const QColor NoteColour(200, 0, 0);
+
+struct Scene : Styled {
+    NoteRef *origin;
+    Scene()
+    {
+        origin = placed(0, 0, 20, 20, QString());
+        origin->setUseDefaultStyle(false);
+        origin->setBackgroundColor(new QColor(NoteColour));
+        origin->setBorder(0);
+        origin->setOutline(int(NoteOutline::None));
+    }
+};
+
+void press(MainWindow *w, Qt::MouseButton button, int x, int y)
+{
+    QMouseEvent e(QEvent::MouseButtonPress, QPointF(x, y), button, button, Qt::NoModifier);
+    OnMainWinMouseDown::fire(w, &e);
+}
+void move(MainWindow *w, int x, int y)
+{
+    QMouseEvent e(QEvent::MouseMove, QPointF(x, y), Qt::NoButton, Qt::RightButton, Qt::NoModifier);
+    OnMainWinMouseMove::fire(w, &e);
+}
+void release(MainWindow *w, Qt::MouseButton button, int x, int y)
+{
+    QMouseEvent e(QEvent::MouseButtonRelease, QPointF(x, y), button, Qt::NoButton, Qt::NoModifier);
+    OnMainWinMouseUp::fire(w, &e);
+}
+void wheel(MainWindow *w, int x, int y, int delta, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWheelEvent e(QPointF(x, y), QPointF(x, y), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers, Qt::NoScrollPhase,
+                  false);
+    OnMainWinWheelEvent::fire(w, &e);
+}
+
+// Counts the cursor changes a widget sees.
+struct CursorChanges : QObject {
+    int count = 0;
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::CursorChange)
+            ++count;
+        return false;
+    }
+};
+
+struct Document : Styled {
+    Document() { root->props()->setBorderColor(new QColor(Qt::black)); }
+    ShapeRef *box(int left, int top, int width, int height, const QColor &fill)
+    {
+        ShapeRef *r = shapeAt(left, top, width, height);
+        r->setUseDefaultStyle(false);
+        r->setBackgroundColor(new QColor(fill));
+        r->setBorderColor(new QColor(Qt::black));
+        return r;
+    }
+};
+
+} // namespace
+
+class TestCanvasFrame : public QObject {
+    Q_OBJECT
+    FrameParts parts;
+    MainWindow *window = nullptr;
+
+private slots:
+    void initTestCase()
+    {
+        MainWindow::setParts(&parts);
+        registerPaintMain();
+        registerCoordinatesTranslation();
+        registerCoordinatesZoom();
+        com::vorlen::pinwell::AppStart::fire();
+    }
+    void init()
+    {
+        window = new MainWindow;
+        setMainWindow(window);
+        window->resize(500, 400);
+        paintMainCtx()->documentDirty = true;
+        coordinatesTranslationCtx()->panning = false;
+    }
+    void cleanup()
+    {
+        setMainWindow(nullptr);
+        delete window;
+        window = nullptr;
+    }
+
+    void documentOriginAtCentre()
+    {
+        Scene scene;
+        const int B = window->toolBarsHeight();
+        canvastest::setView(100, 150, B + 120);
+        const QImage shot = window->grab().toImage();
+        QCOMPARE(QColor(shot.pixel(150, B + 120)), NoteColour);
+        QCOMPARE(QColor(shot.pixel(169, B + 139)), NoteColour);
+        QVERIFY(QColor(shot.pixel(149, B + 120)) != NoteColour);
+        QVERIFY(QColor(shot.pixel(150, B + 119)) != NoteColour);
+        // the picture is three window sizes (plus one) wide and high
+        QCOMPARE(paintMainCtx()->documentCache->size(), QSize(3 * 501, 3 * 401));
+        QCOMPARE(paintMainCtx()->toolOverlay->size(), QSize(3 * 501, 3 * 401));
+    }
+
+    void panShiftsThePictureWithoutRendering()
+    {
+        Scene scene;
+        const int B = window->toolBarsHeight();
+        canvastest::setView(100, 150, B + 120);
+        window->grab();
+        PaintMainCtx *ctx = paintMainCtx();
+        const quint64 renders = ctx->documentRenders;
+        const quint64 margins = ctx->marginRenders;
+
+        press(window, Qt::RightButton, 100, 200);
+        QVERIFY(coordinatesTranslationCtx()->panning);
+        // the margins that the drag shows are rendered at the press, once
+        QCOMPARE(ctx->marginRenders, margins + 1);
+        move(window, 140, 175);
+        QCOMPARE(canvastest::viewText(), QString("100 190 %1").arg(B + 95));
+        const QImage during = window->grab().toImage();
+        QCOMPARE(ctx->documentRenders, renders);
+        QCOMPARE(QColor(during.pixel(190, B + 95)), NoteColour);
+        QVERIFY(QColor(during.pixel(189, B + 95)) != NoteColour);
+
+        release(window, Qt::RightButton, 140, 175);
+        QVERIFY(!coordinatesTranslationCtx()->panning);
+        QCOMPARE(canvastest::view()->lastOx(), 140);
+        QCOMPARE(canvastest::view()->lastOy(), 175);
+        const QImage after = window->grab().toImage();
+        QCOMPARE(ctx->documentRenders, renders + 1);
+        QCOMPARE(ctx->marginRenders, margins + 1);
+        QCOMPARE(after, during);
+    }
+
+    // The window's part first and the margins at the next pan give the picture a render of the
+    // whole makes; the margins reuse the picture without clearing what the window part holds.
+    void windowFirstThenMarginsEqualsWhole()
+    {
+        Document doc;
+        const int B = window->toolBarsHeight();
+        for (int i = 0; i < 40; ++i) {
+            NoteRef *n = doc.placed(-700 + 61 * i, -500 + 43 * i, 80, 30, QString("note %1 with a longer text").arg(i));
+            n->setOutline(i % 5);
+        }
+        doc.layer(3);
+        doc.join(doc.box(-600, -400, 50, 50, Qt::darkGreen), doc.box(900, 700, 40, 40, Qt::darkBlue));
+        canvastest::setView(120, 250, B + 200);
+        PaintMainCtx *ctx = paintMainCtx();
+        window->grab();
+        window->grab(); // the picture reused
+        QVERIFY(ctx->marginsPending);
+        completeDocumentCache(window);
+        QVERIFY(!ctx->marginsPending);
+        const QImage inParts = ctx->documentCache->toImage();
+        com::vorlen::pinwell::ui::crud::editNoteState()->editing = true; // renders the whole picture
+        window->grab();
+        com::vorlen::pinwell::ui::crud::editNoteState()->editing = false;
+        QVERIFY(!ctx->marginsPending);
+        QCOMPARE(inParts, ctx->documentCache->toImage());
+    }
+
+    void otherButtonsAndPlainClicks()
+    {
+        Scene scene;
+        canvastest::setView(100, 0, 0);
+        press(window, Qt::LeftButton, 10, 10);
+        press(window, Qt::MiddleButton, 10, 10);
+        QVERIFY(!coordinatesTranslationCtx()->panning);
+        move(window, 50, 50);
+        QCOMPARE(canvastest::viewText(), QString("100 0 0"));
+        // a right click without moving keeps the centre, records the release point, repaints
+        paintMainCtx()->documentDirty = false;
+        press(window, Qt::RightButton, 30, 40);
+        release(window, Qt::RightButton, 30, 40);
+        QCOMPARE(canvastest::viewText(), QString("100 0 0"));
+        QCOMPARE(canvastest::view()->lastOx(), 30);
+        QVERIFY(paintMainCtx()->documentDirty);
+        // a left release ends a pan; the later right release is not seen
+        press(window, Qt::RightButton, 100, 100);
+        press(window, Qt::LeftButton, 100, 100);
+        release(window, Qt::LeftButton, 110, 120);
+        QVERIFY(!coordinatesTranslationCtx()->panning);
+        move(window, 300, 300);
+        release(window, Qt::RightButton, 300, 300);
+        QCOMPARE(canvastest::view()->lastOx(), 300);
+        QCOMPARE(canvastest::viewText(), QString("100 0 0"));
+    }
+
+    void wheelZoom_data()
+    {
+        QTest::addColumn<int>("zoom");
+        QTest::addColumn<int>("delta");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("expectedZoom");
+        QTest::newRow("up 120") << 100 << 120 << int(Qt::NoModifier) << 110;
+        QTest::newRow("up 360") << 100 << 360 << int(Qt::NoModifier) << 110;
+        QTest::newRow("down") << 100 << -120 << int(Qt::NoModifier) << 90;
+        QTest::newRow("below 0 refused") << 5 << -120 << int(Qt::NoModifier) << 5;
+        QTest::newRow("ctrl") << 100 << 120 << int(Qt::ControlModifier) << 100;
+        QTest::newRow("shift") << 100 << -120 << int(Qt::ShiftModifier) << 100;
+    }
+    void wheelZoom()
+    {
+        QFETCH(int, zoom);
+        QFETCH(int, delta);
+        QFETCH(int, modifiers);
+        QFETCH(int, expectedZoom);
+        Scene scene;
+        canvastest::setView(zoom, 40, 30);
+        const double docX = com::vorlen::utils::screenToDocumentX(200);
+        const double docY = com::vorlen::utils::screenToDocumentY(150);
+        paintMainCtx()->documentDirty = false;
+        wheel(window, 200, 150, delta, Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(canvastest::view()->zoom(), expectedZoom);
+        QVERIFY(qAbs(com::vorlen::utils::documentToScreenX(docX) - 200) <= 1);
+        QVERIFY(qAbs(com::vorlen::utils::documentToScreenY(docY) - 150) <= 1);
+        if (expectedZoom == zoom)
+            QCOMPARE(canvastest::viewText(), QString("%1 40 30").arg(zoom));
+        // without modifiers the canvas repaints, also when the step is refused
+        QCOMPARE(paintMainCtx()->documentDirty, modifiers == int(Qt::NoModifier));
+    }
+
+    void toolOverlayOnlyWhenDirtyAndNotPanning()
+    {
+        Scene scene;
+        int overlayPaints = 0;
+        auto *unit = com::vorlen::utils::makeLoop(
+            OnDrawToolPaint::create([&](MainWindow *, QPaintEvent *, QPixmap *) { ++overlayPaints; }));
+        unit->start();
+        window->grab();
+        QCOMPARE(overlayPaints, 1);
+        window->grab(); // nothing marked
+        QCOMPARE(overlayPaints, 1);
+        paintMainCtx()->toolDirty = true;
+        press(window, Qt::RightButton, 10, 10);
+        window->grab(); // panning
+        QCOMPARE(overlayPaints, 1);
+        release(window, Qt::RightButton, 10, 10);
+        window->grab(); // the release asked for a full repaint
+        QCOMPARE(overlayPaints, 2);
+        com::vorlen::utils::deleteFlow(unit);
+    }
+
+    void resizeRecreatesTheOverlay()
+    {
+        Scene scene;
+        window->grab();
+        window->resize(300, 200);
+        QCOMPARE(paintMainCtx()->toolOverlay->size(), QSize(903, 603));
+        QVERIFY(paintMainCtx()->documentDirty);
+        window->grab();
+        QCOMPARE(paintMainCtx()->documentCache->size(), QSize(903, 603));
+    }
+
+    void editingRendersEveryPaintUnshifted()
+    {
+        Scene scene;
+        const int B = window->toolBarsHeight();
+        canvastest::setView(100, 150, B + 120);
+        window->grab();
+        const quint64 renders = paintMainCtx()->documentRenders;
+        com::vorlen::pinwell::ui::crud::editNoteState()->editing = true;
+        press(window, Qt::RightButton, 100, 200);
+        move(window, 140, 175);
+        const QImage shot = window->grab().toImage();
+        window->grab();
+        com::vorlen::pinwell::ui::crud::editNoteState()->editing = false;
+        release(window, Qt::RightButton, 140, 175);
+        QCOMPARE(paintMainCtx()->documentRenders, renders + 2);
+        // rendered at the new centre
+        QCOMPARE(QColor(shot.pixel(190, B + 95)), NoteColour);
+    }
+
+    void cursorRequestsCoalesce()
+    {
+        Scene scene;
+        CursorUtil *cursors = CursorUtil::instance();
+        CursorChanges changes;
+        window->installEventFilter(&changes);
+        QCoreApplication::processEvents();
+        changes.count = 0;
+
+        cursors->setCursorShape(Qt::WaitCursor);
+        canvastest::view()->setCurrentTool(3);
+        cursors->setToolCursor();
+        QCoreApplication::processEvents();
+        QCOMPARE(changes.count, 1);
+        QCOMPARE(window->cursor().shape(), Qt::BitmapCursor);
+        QCOMPARE(window->cursor().pixmap().toImage(), cursors->rectCursor()->pixmap().toImage());
+
+        QCursor custom(Qt::CrossCursor);
+        cursors->setCursor(&custom);
+        cursors->setCursorShape(Qt::SizeHorCursor);
+        QCoreApplication::processEvents();
+        QCOMPARE(changes.count, 2);
+        QCOMPARE(window->cursor().shape(), Qt::SizeHorCursor);
+
+        canvastest::view()->setCurrentTool(9);
+        cursors->setToolCursor();
+        QVERIFY(!cursors->pending());
+        canvastest::view()->setCurrentTool(0);
+        window->removeEventFilter(&changes);
+    }
+
+    void cursorPictures()
+    {
+        CursorUtil *cursors = CursorUtil::instance();
+        for (QCursor *c : {cursors->arrowCursor(), cursors->addCursor(), cursors->linkCursor(), cursors->lineCursor(),
+                           cursors->lineSegmentsCursor(), cursors->rectCursor(), cursors->ellipseCursor(),
+                           cursors->bezierCursor()}) {
+            const QImage image = c->pixmap().toImage();
+            QCOMPARE(image.size(), QSize(50, 50));
+            QCOMPARE(c->hotSpot(), QPoint(25, 25));
+            QCOMPARE(qAlpha(image.pixel(0, 0)), 0); // white made transparent
+        }
+        QImage sample(2, 1, QImage::Format_ARGB32);
+        sample.setPixel(0, 0, qRgba(255, 255, 255, 128));
+        sample.setPixel(1, 0, qRgba(254, 255, 255, 255));
+        QPixmap pixmap = QPixmap::fromImage(sample);
+        const QImage done = cursors->replaceColor(pixmap, Qt::white, QColor(0, 0, 0, 0)).toImage();
+        QCOMPARE(qAlpha(done.pixel(0, 0)), 0);
+        QCOMPARE(QColor(done.pixel(1, 0)), QColor(254, 255, 255));
+    }
+
+    void viewAreaButton()
+    {
+        Scene scene;
+        using com::vorlen::pinwell::ui::framework::toolbar::area::ViewAreaToolBar;
+        ViewAreaToolBar bar;
+        canvastest::view()->setCurrentTool(3);
+        bar.pushButton()->click();
+        QCOMPARE(canvastest::view()->currentTool(), 0);
+        QVERIFY(!bar.pushButton()->isChecked());
+        bar.pushButton()->click();
+        QCOMPARE(canvastest::view()->currentTool(), 1);
+        QVERIFY(bar.pushButton()->isChecked());
+        canvastest::view()->setCurrentTool(0);
+    }
+
+    // A small picture of a part of the document equals the same part cut from a picture that
+    // holds the whole document: what the painter skips outside the small one shows nowhere.
+    void skippingOutsideChangesNoPixel()
+    {
+        Document doc;
+        const QString longText = QString("overflowing text ").repeated(40);
+        // around, across and beyond the edges of the small picture at (300, 250) 200 x 150
+        for (int i = 0; i < 12; ++i) {
+            NoteRef *n = doc.placed(220 + 37 * i, 180 + 23 * (i % 5), 60, 20, i % 3 == 0 ? longText : "note");
+            n->setOutline(i % 4);
+            n->setUseDefaultStyle(i % 2 == 0);
+            n->setBorder(i % 3);
+            n->setBorderColor(new QColor(Qt::black));
+        }
+        doc.placed(200, 100, 50, 10, longText); // above the picture, its text runs into it
+        ShapeRef *s1 = doc.box(150, 150, 120, 90, QColor(0, 120, 0));
+        ShapeRef *s2 = doc.box(520, 420, 40, 40, QColor(0, 0, 120));
+        doc.layer(6);
+        doc.join(s1, s2);
+        doc.join(doc.placed(0, 0, 20, 20, "a"), doc.placed(900, 700, 20, 20, "b"));
+        canvastest::view()->setShowZOrder(true);
+
+        auto render = [](QSize size, QPoint shift) {
+            QImage image = blank(size);
+            QPainter p(&image);
+            p.translate(-shift);
+            paintDocument(nullptr, &p, true, false);
+            return image;
+        };
+        const QImage whole = render(QSize(1200, 1000), QPoint(-100, -100));
+        const QImage part = render(QSize(200, 150), QPoint(300, 250));
+        QCOMPARE(part, whole.copy(400, 350, 200, 150));
+        canvastest::view()->setShowZOrder(false);
+    }
+};
+
+QTEST_MAIN(TestCanvasFrame)
+#include "tst_canvasframe.moc"
