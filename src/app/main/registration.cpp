@@ -3,6 +3,7 @@
 #include "app/main/startupmodules.h"
 #include "canvas/canvasframe.h"
 #include "canvas/panzoom.h"
+#include "canvas/tools/drawtools.h"
 #include "docmodel/diagram/docactions.h"
 #include "docmodel/diagram/doctracking.h"
 
@@ -27,6 +28,11 @@ void registerModules()
     ui::basic::registerCoordinatesZoom();        // 51
     ui::registerAssistWindowsInit();   // 54
     trace::registerFunctionTrace();    // 55
+    ui::basic::registerDrawAnywhere();     // 76
+    ui::basic::registerDrawLineSegments(); // 77
+    ui::basic::registerDrawRect();         // 78
+    ui::basic::registerDrawEllipse();      // 79
+    ui::basic::registerDrawBezier();       // 80
 }
 
 }}} // namespace com::vorlen::pinwell

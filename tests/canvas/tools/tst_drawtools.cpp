@@ -1,0 +1,356 @@
+// The drawing-tool modules on a real (offscreen) main window: the placement made at the press,
+// the scripts written from mouse and keys, the preview painted into the tool overlay, the final
+// drawing committed as one undo step, and the interpreters reused over many drawings.
+#include "app/events/docevents.h"
+#include "app/events/mainwinevents.h"
+#include "app/ui/helpers.h"
+#include "app/ui/mainwindow.h"
+#include "canvas/canvasframe.h"
+#include "canvas/tools/drawtools.h"
+#include "canvas/painttest.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+using namespace painttest;
+using namespace com::vorlen::pinwell::ui::basic;
+using com::vorlen::pinwell::ui::OnMainWinKeyPress;
+using com::vorlen::pinwell::ui::OnMainWinMouseDown;
+using com::vorlen::pinwell::ui::OnMainWinMouseMove;
+using com::vorlen::pinwell::ui::OnMainWinMouseUp;
+
+namespace {
+
+struct FrameParts : MainWindowParts {
+    void requestFullRedraw() override { paintMainCtx()->documentDirty = true; }
+};
+
+void press(MainWindow *w, int x, int y, Qt::MouseButton button = Qt::LeftButton)
+{
+    QMouseEvent e(QEvent::MouseButtonPress, QPointF(x, y), button, button, Qt::NoModifier);
+    OnMainWinMouseDown::fire(w, &e);
+}
+void move(MainWindow *w, int x, int y)
+{
+    QMouseEvent e(QEvent::MouseMove, QPointF(x, y), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    OnMainWinMouseMove::fire(w, &e);
+}
+void release(MainWindow *w, int x, int y, Qt::MouseButton button = Qt::LeftButton)
+{
+    QMouseEvent e(QEvent::MouseButtonRelease, QPointF(x, y), button, Qt::NoButton, Qt::NoModifier);
+    OnMainWinMouseUp::fire(w, &e);
+}
+void key(MainWindow *w, int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QKeyEvent e(QEvent::KeyPress, k, modifiers);
+    OnMainWinKeyPress::fire(w, &e);
+}
+
+QString svgOf(ShapeRef *r) { return r->shape()->svg(); }
+QString dOf(ShapeRef *r) { return svgOf(r).section("d=\"", 1).section('"', 0, 0); }
+
+// Pixels of the overlay that are not fully transparent.
+int inkIn(const QPixmap *overlay)
+{
+    const QImage image = overlay->toImage();
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(image.pixel(x, y)) != 0)
+                ++n;
+        }
+    }
+    return n;
+}
+
+const QString rectOfTheDrag = QStringLiteral(
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" viewBox=\"120 100 81 51\"><rect x=\"120\" y=\"100\" "
+    "width=\"80\" height=\"50\" style=\"fill:none;fill-opacity:1;stroke:rgb(0,0,0);stroke-width:2;stroke-opacity:1\"/></svg>");
+
+} // namespace
+
+class TestDrawTools : public QObject {
+    Q_OBJECT
+    FrameParts parts;
+    MainWindow *window = nullptr;
+
+    void paint() { window->grab(); }
+    ShapeRef *lastPlacement(Canvas &c) { return c.root->shapeRefList()->list().isEmpty() ? nullptr : c.root->shapeRefList()->list().last(); }
+
+private slots:
+    void initTestCase()
+    {
+        MainWindow::setParts(&parts);
+        registerPaintMain();
+        registerDrawAnywhere();
+        registerDrawLineSegments();
+        registerDrawRect();
+        registerDrawEllipse();
+        registerDrawBezier();
+        com::vorlen::pinwell::AppStart::fire();
+        QVERIFY(drawRectModule && drawEllipseModule && drawLineSegmentsModule && drawBezierModule && drawAnywhereModule);
+    }
+    void init()
+    {
+        window = new MainWindow;
+        setMainWindow(window);
+        window->resize(500, 400);
+        paintMainCtx()->documentDirty = true;
+        paint(); // the overlay exists from the first paint on
+    }
+    void cleanup()
+    {
+        setMainWindow(nullptr);
+        delete window;
+        window = nullptr;
+    }
+
+    // The whole rectangle drawing: placement at the press, preview, final text, one undo step.
+    void rectangleDrag()
+    {
+        Styled c;
+        canvastest::setView(100, 0, 0);
+        canvastest::view()->setCurrentTool(3);
+        const int undoSteps = c.util.undoList.size();
+
+        press(window, 200, 150);
+        ShapeRef *r = lastPlacement(c);
+        QVERIFY(r);
+        QCOMPARE(rectText(r->bound()), QString("200,150,1,1"));
+        QCOMPARE(r->border(), 0);
+        QCOMPARE(r->useDefaultStyle(), false);
+        QCOMPARE(r->backgroundColor()->alpha(), 0);
+        QCOMPARE(r->asBackground(), true); // backgroundDraw is on by default
+        QCOMPARE(r->fixed(), true);
+        QCOMPARE(r->shape()->shapeRefList()->list(), QVector<ShapeRef *>{r});
+        QCOMPARE(c.root->zOrderRefList()->list().last()->geRef(), static_cast<GraphicElement *>(r));
+        QCOMPARE(c.util.undoList.size(), undoSteps); // nothing committed at the press
+        QCOMPARE(drawRectCtx()->shapeRef, r);
+
+        move(window, 160, 120);
+        QVERIFY(paintMainCtx()->toolDirty);
+        paint();
+        QVERIFY(svgOf(r).contains("<rect x=\"160\" y=\"120\" width=\"40\" height=\"30\""));
+        QVERIFY(inkIn(paintMainCtx()->toolOverlay) > 0);
+
+        move(window, 120, 100);
+        release(window, 120, 100);
+        QCOMPARE(svgOf(r), rectOfTheDrag);
+        QCOMPARE(rectText(r->bound()), QString("120,100,82,52"));
+        QCOMPARE(drawRectCtx()->shapeRef, static_cast<ShapeRef *>(nullptr));
+        QCOMPARE(c.util.undoList.size(), undoSteps + 1);
+        paint();
+        QCOMPARE(inkIn(paintMainCtx()->toolOverlay), 0); // the preview goes with the drawing
+
+        c.util.undo();
+        QVERIFY(c.root->shapeRefList()->list().isEmpty());
+        QVERIFY(c.root->shapeList()->list().isEmpty());
+        QVERIFY(c.root->zOrderRefList()->list().isEmpty());
+    }
+
+    void ellipseClickAndZoom()
+    {
+        Styled c;
+        canvastest::view()->setBackgroundDraw(false);
+        canvastest::setView(200, 100, 100);
+        canvastest::view()->setCurrentTool(4);
+        press(window, 300, 300);
+        QCOMPARE(drawEllipseCtx()->startX, 20);
+        QCOMPARE(drawEllipseCtx()->startY, 20);
+        ShapeRef *r = lastPlacement(c);
+        QCOMPARE(r->asBackground(), false);
+        QCOMPARE(r->fixed(), false);
+        release(window, 300, 300); // no move: both corners are the press point
+        QVERIFY(svgOf(r).contains("viewBox=\"20 20 1 1\"><ellipse cx=\"20\" cy=\"20\" rx=\"1\" ry=\"1\""));
+        QCOMPARE(rectText(r->bound()), QString("20,20,2,2"));
+    }
+
+    // A press that is not a left press with the tool selected starts nothing.
+    void pressesThatStartNothing_data()
+    {
+        QTest::addColumn<int>("tool");
+        QTest::addColumn<int>("button");
+        QTest::newRow("rect right button") << 3 << int(Qt::RightButton);
+        QTest::newRow("no tool") << 0 << int(Qt::LeftButton);
+        QTest::newRow("free hand right button") << 1 << int(Qt::RightButton);
+        QTest::newRow("polyline middle button") << 2 << int(Qt::MiddleButton);
+    }
+    void pressesThatStartNothing()
+    {
+        QFETCH(int, tool);
+        QFETCH(int, button);
+        Styled c;
+        canvastest::setView(100, 0, 0);
+        canvastest::view()->setCurrentTool(tool);
+        press(window, 10, 10, Qt::MouseButton(button));
+        move(window, 40, 40);
+        release(window, 40, 40, Qt::MouseButton(button));
+        QVERIFY(c.root->shapeRefList()->list().isEmpty());
+        QVERIFY(c.operations().isEmpty());
+        QVERIFY(!drawRectCtx()->drawing && !drawEllipseCtx()->drawing && !drawLineSegmentsCtx()->drawing
+                && !drawBezierCtx()->drawing && !drawAnywhereCtx()->drawing);
+    }
+
+    // Polyline and smoothed path: vertices by keys, Return closes after an earlier key.
+    void pointListFigures_data()
+    {
+        QTest::addColumn<int>("tool");
+        QTest::addColumn<QString>("steps"); // m x y: move, k: a key, r: Return, e: keypad Enter, u: release
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("d");
+        QTest::newRow("closed with Return") << 2 << "m 50 0 k m 50 40 k m 0 40 r"
+                                            << "goto(0, 0)|lineTo(50, 0)|lineTo(50, 40)|lineTo(0, 40)|lineToZ()|"
+                                            << "M 0 0 L 50 0 L 50 40 L 0 40 Z";
+        QTest::newRow("no key") << 2 << "m 30 20 u" << "goto(0, 0)|" << "M 0 0 L 30 20";
+        QTest::newRow("drag past the last key") << 2 << "m 10 0 k m 25 25 u" << "goto(0, 0)|lineTo(10, 0)|" << "M 0 0 L 10 0";
+        QTest::newRow("first Return only adds") << 2 << "m 10 0 r m 10 10 r"
+                                                << "goto(0, 0)|lineTo(10, 0)|lineTo(10, 10)|lineToZ()|"
+                                                << "M 0 0 L 10 0 L 10 10 Z";
+        QTest::newRow("keypad Enter never closes") << 2 << "m 10 0 k m 10 10 e u" << "goto(0, 0)|lineTo(10, 0)|lineTo(10, 10)|"
+                                                   << "M 0 0 L 10 0 L 10 10";
+        QTest::newRow("held key repeats") << 2 << "m 5 5 k k u" << "goto(0, 0)|lineTo(5, 5)|lineTo(5, 5)|" << "M 0 0 L 5 5 L 5 5";
+        QTest::newRow("smoothed path closed") << 5 << "m 10 0 k m 10 10 r"
+                                              << "goto(0, 0)|lineTo(10, 0)|lineTo(10, 10)|lineToZ()|"
+                                              << "M 5 0 Q 10 0 10 5 Q 10 10 5 5 Q 0 0 5 0 Z";
+        QTest::newRow("smoothed path open") << 5 << "m 10 0 k m 10 10 k u" << "goto(0, 0)|lineTo(10, 0)|lineTo(10, 10)|"
+                                            << "M 0 0 L 5 0 Q 10 0 10 5 L 10 10";
+    }
+    void pointListFigures()
+    {
+        QFETCH(int, tool);
+        QFETCH(QString, steps);
+        Styled c;
+        canvastest::setView(100, 0, 0);
+        canvastest::view()->setCurrentTool(tool);
+        DrawPathCtx *ctx = tool == 2 ? static_cast<DrawPathCtx *>(drawLineSegmentsCtx()) : drawBezierCtx();
+        const int undoSteps = c.util.undoList.size();
+        press(window, 0, 0);
+        ShapeRef *r = lastPlacement(c);
+        QStringList s = steps.split(' ');
+        for (int i = 0; i < s.size(); ++i) {
+            if (s[i] == "m") {
+                move(window, s[i + 1].toInt(), s[i + 2].toInt());
+                i += 2;
+                paint(); // the preview runs on the same interpreter in between
+            } else if (s[i] == "k") {
+                key(window, Qt::Key_A);
+            } else if (s[i] == "r") {
+                key(window, Qt::Key_Return);
+            } else if (s[i] == "e") {
+                key(window, Qt::Key_Enter, Qt::KeypadModifier);
+            } else if (s[i] == "u") {
+                release(window, 0, 0);
+            }
+        }
+        QFETCH(QString, body);
+        QCOMPARE(ctx->script, QString(body).replace('|', "\r\n"));
+        QTEST(dOf(r), "d");
+        QVERIFY(!ctx->drawing);
+        QCOMPARE(ctx->shapeRef, static_cast<ShapeRef *>(nullptr));
+        QCOMPARE(c.util.undoList.size(), undoSteps + 1);
+        // After a closing Return the release is not the module's any more.
+        release(window, 0, 0);
+        QCOMPARE(c.util.undoList.size(), undoSteps + 1);
+        QTEST(dOf(r), "d");
+    }
+
+    // The preview shows a last segment to the pointer, which the final figure drops after a key.
+    void polylinePreview()
+    {
+        Styled c;
+        canvastest::setView(100, 0, 0);
+        canvastest::view()->setCurrentTool(2);
+        press(window, 0, 0);
+        ShapeRef *r = lastPlacement(c);
+        move(window, 10, 0);
+        key(window, Qt::Key_Space);
+        move(window, 25, 25);
+        paint();
+        QCOMPARE(dOf(r), QString("M 0 0 L 10 0 L 25 25"));
+        QVERIFY(inkIn(paintMainCtx()->toolOverlay) > 0);
+        release(window, 25, 25);
+        QCOMPARE(dOf(r), QString("M 0 0 L 10 0"));
+    }
+
+    // Free hand: segments drawn into the overlay during the stroke, the shape made at the release.
+    void freeHand_data()
+    {
+        QTest::addColumn<bool>("stroke");
+        QTest::addColumn<QString>("bound");
+        QTest::newRow("click") << false << "10,10,2,2";
+        QTest::newRow("stroke") << true << "10,10,42,32";
+    }
+    void freeHand()
+    {
+        QFETCH(bool, stroke);
+        Styled c;
+        canvastest::setView(100, 0, 0);
+        canvastest::view()->setCurrentTool(1);
+        const int undoSteps = c.util.undoList.size();
+        press(window, 10, 10);
+        QVERIFY(drawAnywhereCtx()->drawing);
+        QVERIFY(c.root->shapeRefList()->list().isEmpty()); // nothing made at the press
+        if (stroke) {
+            move(window, 30, 20);
+            move(window, 50, 40);
+            QVERIFY(inkIn(paintMainCtx()->toolOverlay) > 0);
+            paint();
+            QVERIFY(inkIn(paintMainCtx()->toolOverlay) > 0); // kept while stroking
+        }
+        release(window, 50, 40);
+        QVERIFY(!drawAnywhereCtx()->drawing);
+        ShapeRef *r = lastPlacement(c);
+        QVERIFY(r);
+        QTEST(rectText(r->bound()), "bound");
+        QCOMPARE(c.util.undoList.size(), undoSteps + 1);
+        paint();
+        QCOMPARE(inkIn(paintMainCtx()->toolOverlay), 0);
+        c.util.undo();
+        QVERIFY(c.root->shapeRefList()->list().isEmpty());
+    }
+
+    // A repaint after the tool changed leaves the overlay to the module of the new tool.
+    void overlayBelongsToTheCurrentTool()
+    {
+        Styled c;
+        canvastest::setView(100, 0, 0);
+        canvastest::view()->setCurrentTool(3);
+        press(window, 10, 10);
+        move(window, 60, 60);
+        paint();
+        const int ink = inkIn(paintMainCtx()->toolOverlay);
+        QVERIFY(ink > 0);
+        canvastest::view()->setCurrentTool(2);
+        paintMainCtx()->toolDirty = true;
+        paint();
+        QCOMPARE(inkIn(paintMainCtx()->toolOverlay), ink);
+        canvastest::view()->setCurrentTool(3);
+        release(window, 60, 60);
+    }
+
+    // Every tool used over and over, each drawing undone again.
+    void toolsReusedManyTimes()
+    {
+        Styled c;
+        canvastest::setView(100, 0, 0);
+        for (int i = 0; i < 150; ++i) {
+            const int tool = 1 + i % 5;
+            canvastest::view()->setCurrentTool(tool);
+            press(window, i, 2 * i);
+            move(window, 3 * i + 7, i + 1);
+            OnDrawToolPaint::fire(window, nullptr, paintMainCtx()->toolOverlay);
+            key(window, Qt::Key_A);
+            move(window, i + 20, 5);
+            OnDrawToolPaint::fire(window, nullptr, paintMainCtx()->toolOverlay);
+            key(window, Qt::Key_Return);
+            release(window, i + 20, 5);
+            QCOMPARE(c.root->shapeRefList()->list().size(), 1);
+            QVERIFY(!svgOf(lastPlacement(c)).isEmpty());
+            c.util.undo();
+            QVERIFY(c.root->shapeRefList()->list().isEmpty());
+        }
+    }
+};
+
+QTEST_MAIN(TestDrawTools)
+#include "tst_drawtools.moc"
