@@ -184,34 +184,19 @@ DrawEllipseCtx::DrawEllipseCtx()
 // Made on first use, which is the construction of the tool's module at start-up: compiling the
 // grammar needs the parser's own load-time objects, so it does not run at load.
 
-DrawAnywhereCtx *drawAnywhereCtx()
+namespace {
+template <class C>
+C *madeOnFirstUse()
 {
-    static DrawAnywhereCtx *ctx = new DrawAnywhereCtx();
+    static C *ctx = new C();
     return ctx;
 }
+} // namespace
 
-DrawLineSegmentsCtx *drawLineSegmentsCtx()
-{
-    static DrawLineSegmentsCtx *ctx = new DrawLineSegmentsCtx();
-    return ctx;
-}
-
-DrawRectCtx *drawRectCtx()
-{
-    static DrawRectCtx *ctx = new DrawRectCtx();
-    return ctx;
-}
-
-DrawEllipseCtx *drawEllipseCtx()
-{
-    static DrawEllipseCtx *ctx = new DrawEllipseCtx();
-    return ctx;
-}
-
-DrawBezierCtx *drawBezierCtx()
-{
-    static DrawBezierCtx *ctx = new DrawBezierCtx();
-    return ctx;
-}
+DrawAnywhereCtx *drawAnywhereCtx() { return madeOnFirstUse<DrawAnywhereCtx>(); }
+DrawLineSegmentsCtx *drawLineSegmentsCtx() { return madeOnFirstUse<DrawLineSegmentsCtx>(); }
+DrawRectCtx *drawRectCtx() { return madeOnFirstUse<DrawRectCtx>(); }
+DrawEllipseCtx *drawEllipseCtx() { return madeOnFirstUse<DrawEllipseCtx>(); }
+DrawBezierCtx *drawBezierCtx() { return madeOnFirstUse<DrawBezierCtx>(); }
 
 }}}}} // namespace com::vorlen::pinwell::ui::basic

@@ -5,16 +5,17 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include "canvas/tools/drawsvg.h"
 #include "lang/parser/funclang.h"
 #include "lang/parser/rulelang.h"
+#include "docmodel/diagram/placements.h"
 
 namespace com { namespace vorlen { namespace graphic { class Rect; } } }
 
 namespace com { namespace vorlen { namespace pinwell {
-namespace doc { class ShapeRef; }
 namespace ui { namespace basic {
 
 using ::com::vorlen::lang::parser::DataUnit;
@@ -75,7 +76,9 @@ private:
 // The polyline and smoothed-path tools: a figure of vertices, closed by lineToZ.
 class DrawPathCtx : public DrawScriptCtx {
 public:
-    doc::ShapeRef *shapeRef = nullptr;
+    // Guarded: a drawing whose placement went away (a new document opened by a key while the
+    // button is held) writes nowhere.
+    QPointer<doc::ShapeRef> shapeRef;
     QString script;
     int currentX = 0;
     int currentY = 0;
@@ -107,7 +110,9 @@ public:
 // The rectangle and ellipse tools: one call of their box native with two corners.
 class DrawBoxCtx : public DrawScriptCtx {
 public:
-    doc::ShapeRef *shapeRef = nullptr;
+    // Guarded: a drawing whose placement went away (a new document opened by a key while the
+    // button is held) writes nowhere.
+    QPointer<doc::ShapeRef> shapeRef;
     int currentX = 0;
     int currentY = 0;
     int startX = 0;

@@ -51,14 +51,17 @@ void requestOverlayRepaint(MainWindow *window)
     window->update();
 }
 
-// The placement being drawn, painted into the emptied overlay after the preview script ran.
+// The placement being drawn, painted into the emptied overlay after the preview script ran; the
+// overlay belongs to the current tool's module alone.
 template <class Ctx>
-void paintPlacementPreview(MainWindow *window, QPixmap *overlay, Ctx *ctx, const QString &preview)
+void paintPlacementPreview(MainWindow *window, QPixmap *overlay, int tool, Ctx *ctx, QString (*preview)())
 {
+    if (props()->currentTool() != tool || !overlay)
+        return;
     overlay->fill(Qt::transparent);
     if (!ctx->shapeRef)
         return;
-    ctx->run(preview);
+    ctx->run(preview());
     QPainter painter(overlay);
     painter.setTransform(overlayTransform(window));
     paintShape(window, &painter, ctx->shapeRef, false);
@@ -109,6 +112,28 @@ QTransform overlayTransform(MainWindow *window)
 }
 
 // ---------------------------------------------------------------------------------------------
+
+template <class Ctx, Ctx *(*Context)()>
+void DrawPlacementModule<Ctx, Context>::mouseMove(MainWindow *window, QMouseEvent *event)
+{
+    Ctx *ctx = Context();
+    ctx->currentX = docX(event);
+    ctx->currentY = docY(event);
+    requestOverlayRepaint(window);
+}
+
+template <class Ctx, Ctx *(*Context)()>
+void DrawPlacementModule<Ctx, Context>::mouseUp(MainWindow *window, QMouseEvent *)
+{
+    updateCanvas(window);
+}
+
+template class DrawPlacementModule<DrawRectCtx, &drawRectCtx>;
+template class DrawPlacementModule<DrawEllipseCtx, &drawEllipseCtx>;
+template class DrawPlacementModule<DrawLineSegmentsCtx, &drawLineSegmentsCtx>;
+template class DrawPlacementModule<DrawBezierCtx, &drawBezierCtx>;
+
+// ---------------------------------------------------------------------------------------------
 // Rectangle and ellipse
 
 template <class Ctx, int Tool, Ctx *(*Context)()>
@@ -127,21 +152,6 @@ void DrawBoxModule<Ctx, Tool, Context>::mouseDown(MainWindow *, QMouseEvent *eve
 }
 
 template <class Ctx, int Tool, Ctx *(*Context)()>
-void DrawBoxModule<Ctx, Tool, Context>::mouseMove(MainWindow *window, QMouseEvent *event)
-{
-    Ctx *ctx = Context();
-    ctx->currentX = docX(event);
-    ctx->currentY = docY(event);
-    requestOverlayRepaint(window);
-}
-
-template <class Ctx, int Tool, Ctx *(*Context)()>
-void DrawBoxModule<Ctx, Tool, Context>::mouseUp(MainWindow *window, QMouseEvent *)
-{
-    updateCanvas(window);
-}
-
-template <class Ctx, int Tool, Ctx *(*Context)()>
 QString DrawBoxModule<Ctx, Tool, Context>::script()
 {
     Ctx *ctx = Context();
@@ -157,16 +167,14 @@ void DrawBoxModule<Ctx, Tool, Context>::finish()
 template <class Ctx, int Tool, Ctx *(*Context)()>
 void DrawBoxModule<Ctx, Tool, Context>::paintPreview(MainWindow *window, QPaintEvent *, QPixmap *overlay)
 {
-    if (props()->currentTool() != Tool || !overlay)
-        return;
-    paintPlacementPreview(window, overlay, Context(), script());
+    paintPlacementPreview(window, overlay, Tool, Context(), &script);
 }
 
 template <class Ctx, int Tool, Ctx *(*Context)()>
 GU *DrawBoxModule<Ctx, Tool, Context>::buildFlow()
 {
     return toolFlow(OnMainWinMouseDown::create(&mouseDown), [] { return Context()->drawing; },
-                    new QVector<GU *>{makeLoop(OnMainWinMouseMove::create(&mouseMove)), OnMainWinMouseUp::create(&mouseUp)},
+                    new QVector<GU *>{makeLoop(OnMainWinMouseMove::create(&Base::mouseMove)), OnMainWinMouseUp::create(&Base::mouseUp)},
                     &finish, OnDrawToolPaint::create(&paintPreview));
 }
 
@@ -195,15 +203,6 @@ void DrawPathModule<Ctx, Tool, Context>::mouseDown(MainWindow *, QMouseEvent *ev
 }
 
 template <class Ctx, int Tool, Ctx *(*Context)()>
-void DrawPathModule<Ctx, Tool, Context>::mouseMove(MainWindow *window, QMouseEvent *event)
-{
-    Ctx *ctx = Context();
-    ctx->currentX = docX(event);
-    ctx->currentY = docY(event);
-    requestOverlayRepaint(window);
-}
-
-template <class Ctx, int Tool, Ctx *(*Context)()>
 void DrawPathModule<Ctx, Tool, Context>::keyPress(MainWindow *window, QKeyEvent *event)
 {
     Ctx *ctx = Context();
@@ -218,12 +217,6 @@ void DrawPathModule<Ctx, Tool, Context>::keyPress(MainWindow *window, QKeyEvent 
     ctx->lastX = ctx->currentX;
     ctx->lastY = ctx->currentY;
     ctx->vertexAdded = true;
-}
-
-template <class Ctx, int Tool, Ctx *(*Context)()>
-void DrawPathModule<Ctx, Tool, Context>::mouseUp(MainWindow *window, QMouseEvent *)
-{
-    updateCanvas(window);
 }
 
 template <class Ctx, int Tool, Ctx *(*Context)()>
@@ -254,9 +247,7 @@ void DrawPathModule<Ctx, Tool, Context>::finish()
 template <class Ctx, int Tool, Ctx *(*Context)()>
 void DrawPathModule<Ctx, Tool, Context>::paintPreview(MainWindow *window, QPaintEvent *, QPixmap *overlay)
 {
-    if (props()->currentTool() != Tool || !overlay)
-        return;
-    paintPlacementPreview(window, overlay, Context(), previewScript());
+    paintPlacementPreview(window, overlay, Tool, Context(), &previewScript);
 }
 
 template <class Ctx, int Tool, Ctx *(*Context)()>
@@ -264,9 +255,9 @@ GU *DrawPathModule<Ctx, Tool, Context>::buildFlow()
 {
     auto drawing = [] { return Context()->drawing; };
     return toolFlow(OnMainWinMouseDown::create(&mouseDown), drawing,
-                    new QVector<GU *>{makeLoop(OnMainWinMouseMove::create(&mouseMove)),
+                    new QVector<GU *>{makeLoop(OnMainWinMouseMove::create(&Base::mouseMove)),
                                       makeWhile(drawing, OnMainWinKeyPress::create(&keyPress)),
-                                      OnMainWinMouseUp::create(&mouseUp)},
+                                      OnMainWinMouseUp::create(&Base::mouseUp)},
                     &finish, OnDrawToolPaint::create(&paintPreview));
 }
 

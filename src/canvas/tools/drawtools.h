@@ -26,13 +26,21 @@ QString mainScript(const QString &body);
 // coordinates to overlay pixels.
 QTransform overlayTransform(MainWindow *window);
 
-// Rectangle and ellipse: press and pointer are the two corners.
-template <class Ctx, int Tool, Ctx *(*Context)()>
-class DrawBoxModule : public FeatureModule {
+// What the four tools that place their shape at the press share: a move stores the pointer and
+// asks for an overlay repaint, the release asks for a full one.
+template <class Ctx, Ctx *(*Context)()>
+class DrawPlacementModule : public FeatureModule {
 public:
-    static void mouseDown(MainWindow *window, QMouseEvent *event);
     static void mouseMove(MainWindow *window, QMouseEvent *event);
     static void mouseUp(MainWindow *window, QMouseEvent *event);
+};
+
+// Rectangle and ellipse: press and pointer are the two corners.
+template <class Ctx, int Tool, Ctx *(*Context)()>
+class DrawBoxModule : public DrawPlacementModule<Ctx, Context> {
+public:
+    using Base = DrawPlacementModule<Ctx, Context>;
+    static void mouseDown(MainWindow *window, QMouseEvent *event);
     static void finish();
     static void paintPreview(MainWindow *window, QPaintEvent *event, QPixmap *overlay);
     static QString script();
@@ -41,12 +49,11 @@ public:
 
 // Polyline and smoothed path: vertices by keys while the button is held, Return closes.
 template <class Ctx, int Tool, Ctx *(*Context)()>
-class DrawPathModule : public FeatureModule {
+class DrawPathModule : public DrawPlacementModule<Ctx, Context> {
 public:
+    using Base = DrawPlacementModule<Ctx, Context>;
     static void mouseDown(MainWindow *window, QMouseEvent *event);
-    static void mouseMove(MainWindow *window, QMouseEvent *event);
     static void keyPress(MainWindow *window, QKeyEvent *event);
-    static void mouseUp(MainWindow *window, QMouseEvent *event);
     static void finish();
     static void paintPreview(MainWindow *window, QPaintEvent *event, QPixmap *overlay);
     static QString previewScript();

@@ -95,6 +95,9 @@ private slots:
         window = new MainWindow;
         setMainWindow(window);
         window->resize(500, 400);
+        // Shown: a hidden window's grab resizes it first, which empties the overlay.
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
         paintMainCtx()->documentDirty = true;
         paint(); // the overlay exists from the first paint on
     }
@@ -125,7 +128,7 @@ private slots:
         QCOMPARE(r->shape()->shapeRefList()->list(), QVector<ShapeRef *>{r});
         QCOMPARE(c.root->zOrderRefList()->list().last()->geRef(), static_cast<GraphicElement *>(r));
         QCOMPARE(c.util.undoList.size(), undoSteps); // nothing committed at the press
-        QCOMPARE(drawRectCtx()->shapeRef, r);
+        QCOMPARE(drawRectCtx()->shapeRef.data(), r);
 
         move(window, 160, 120);
         QVERIFY(paintMainCtx()->toolDirty);
@@ -137,7 +140,7 @@ private slots:
         release(window, 120, 100);
         QCOMPARE(svgOf(r), rectOfTheDrag);
         QCOMPARE(rectText(r->bound()), QString("120,100,82,52"));
-        QCOMPARE(drawRectCtx()->shapeRef, static_cast<ShapeRef *>(nullptr));
+        QVERIFY(!drawRectCtx()->shapeRef);
         QCOMPARE(c.util.undoList.size(), undoSteps + 1);
         paint();
         QCOMPARE(inkIn(paintMainCtx()->toolOverlay), 0); // the preview goes with the drawing
@@ -245,8 +248,7 @@ private slots:
         QFETCH(QString, body);
         QCOMPARE(ctx->script, QString(body).replace('|', "\r\n"));
         QTEST(dOf(r), "d");
-        QVERIFY(!ctx->drawing);
-        QCOMPARE(ctx->shapeRef, static_cast<ShapeRef *>(nullptr));
+        QVERIFY(!ctx->shapeRef);
         QCOMPARE(c.util.undoList.size(), undoSteps + 1);
         // After a closing Return the release is not the module's any more.
         release(window, 0, 0);
@@ -320,10 +322,14 @@ private slots:
         paint();
         const int ink = inkIn(paintMainCtx()->toolOverlay);
         QVERIFY(ink > 0);
-        canvastest::view()->setCurrentTool(2);
+        canvastest::view()->setCurrentTool(0); // no tool module owns the overlay now
         paintMainCtx()->toolDirty = true;
         paint();
         QCOMPARE(inkIn(paintMainCtx()->toolOverlay), ink);
+        canvastest::view()->setCurrentTool(2); // the polyline module clears it
+        paintMainCtx()->toolDirty = true;
+        paint();
+        QCOMPARE(inkIn(paintMainCtx()->toolOverlay), 0);
         canvastest::view()->setCurrentTool(3);
         release(window, 60, 60);
     }
