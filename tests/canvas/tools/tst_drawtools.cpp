@@ -334,6 +334,25 @@ private slots:
         release(window, 60, 60);
     }
 
+    // A new document opened by a key while the button is held: the drawing ends on nothing.
+    void documentReplacedWhileDrawing()
+    {
+        Styled c;
+        canvastest::setView(100, 0, 0);
+        canvastest::view()->setCurrentTool(2);
+        press(window, 0, 0);
+        move(window, 10, 10);
+        key(window, Qt::Key_A);
+        c.util.newDocument();
+        c.util.discardTransaction();
+        c.util.clearHistory();
+        move(window, 20, 0);
+        paint();
+        release(window, 20, 0);
+        QVERIFY(SingleDocUtil::currentDocument()->shapeRefList()->list().isEmpty());
+        QVERIFY(!drawLineSegmentsCtx()->shapeRef);
+    }
+
     // Every tool used over and over, each drawing undone again.
     void toolsReusedManyTimes()
     {
