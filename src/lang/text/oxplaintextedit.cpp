@@ -10,14 +10,47 @@ using com::vorlen::lang::parser::OxTextML;
 
 OxPlainTextDocumentLayout::OxPlainTextDocumentLayout(QTextDocument *document) : QPlainTextDocumentLayout(document) {}
 
+namespace {
+
+// The change that turns before into after, starting no later than hint (where Qt says it starts,
+// which places a letter typed next to the same letter where it was typed).
+EditRecord changeBetween(const QString &before, const QString &after, int hint)
+{
+    const int limit = qBound(0, hint, qMin(before.length(), after.length()));
+    int prefix = 0;
+    while (prefix < limit && before.at(prefix) == after.at(prefix))
+        ++prefix;
+    int suffix = 0;
+    while (suffix < before.length() - prefix && suffix < after.length() - prefix &&
+           before.at(before.length() - 1 - suffix) == after.at(after.length() - 1 - suffix))
+        ++suffix;
+    const int removed = before.length() - prefix - suffix;
+    const int added = after.length() - prefix - suffix;
+    return {prefix, removed, added, before.mid(prefix, removed), after.mid(prefix, added)};
+}
+
+} // namespace
+
 void OxPlainTextDocumentLayout::documentChanged(int position, int removed, int added)
 {
-    if (!replaying) {
-        const QString text = document()->toPlainText();
-        EditRecord record{position, removed, added, lastText.mid(position, removed), text.mid(position, added)};
-        edits.resize(current); // a new change drops the redo tail
-        edits.append(record);
-        ++current;
+    // Qt's numbers count the block separators that a rebuilt document drops and adds, and it
+    // also reports re-layouts (a new font, a new wrap mode) that leave the text as it is; so the
+    // record is taken from the texts, and only changes of the text are recorded.
+    const QString text = replaying ? QString() : document()->toPlainText();
+    if (!replaying && text != lastText) {
+        EditRecord record = changeBetween(lastText, text, position);
+        // Replacing the whole text reaches the layout as a clear and then a fill of the empty
+        // document, which alone counts the new final separator: one change for the user.
+        const bool refill = lastText.isEmpty() && position == 0 && removed == 0 && added == text.length() + 1;
+        if (refill && current > 0 && current == edits.size() && edits.last().position == 0 &&
+            edits.last().addedCount == 0) {
+            edits.last().addedCount = record.addedCount;
+            edits.last().addedText = record.addedText;
+        } else {
+            edits.resize(current); // a new change drops the redo tail
+            edits.append(record);
+            ++current;
+        }
         lastText = text;
     }
     // The lines of the changed blocks are laid out again here; a replay or a re-colouring

@@ -31,8 +31,8 @@ public:
     int current = 0;             // records applied; those from here on are the redo tail
 
 protected:
-    // Records the change, then lays it out. Changes made while replaying or re-colouring are
-    // laid out all the same: only the recording is skipped.
+    // Records a change of the text, then lays it out. Changes made while replaying or
+    // re-colouring are laid out all the same: only the recording is skipped.
     void documentChanged(int position, int removed, int added) override;
 };
 
