@@ -1,10 +1,21 @@
 #include "app/main/registration.h"
 
-namespace com::vorlen::pinwell {
+#include "docmodel/diagram/docactions.h"
+#include "docmodel/diagram/doctracking.h"
+
+namespace com { namespace vorlen { namespace pinwell {
 
 void registerModules()
 {
-    // Each subsystem's modules join here, at their place in the start-up order.
+    // The program's fixed start-up order; each subsystem's modules join at their places.
+    // Registration makes no module and needs no application object.
+    doc::registerInitRelationLayers(); // 2
+    doc::registerDocDataChanged();     // 3
+    doc::registerAutoSave();           // 4
+    ui::registerNewDoc();              // 27
+    ui::registerLoadDoc();             // 28
+    ui::registerSaveDoc();             // 29
+    ui::registerSaveAsDoc();           // 30
 }
 
-} // namespace com::vorlen::pinwell
+}}} // namespace com::vorlen::pinwell

@@ -1,5 +1,8 @@
 #include "docmodel/config/configutil.h"
 
+#include "app/modules/singletons.h"
+
+#include <QCoreApplication>
 #include <QJsonObject>
 
 #include "app/events/menuevents.h"
@@ -11,16 +14,19 @@ using namespace ::com::vorlen::doc;
 ConfigUtil::ConfigUtil() = default;
 ConfigUtil::~ConfigUtil() = default;
 
-ConfigUtil *ConfigUtil::instance()
-{
-    static ConfigUtil *util = new ConfigUtil();
-    return util;
-}
+namespace {
+// Created at load; the root is attached to the util by the first currentConfig().
+ConfigUtil *utilSingleton = nullptr;
+Config *rootSingleton = nullptr;
+[[maybe_unused]] const bool createdAtLoad = (loadTimeInstance(utilSingleton), loadTimeInstance(rootSingleton), true);
+} // namespace
+
+ConfigUtil *ConfigUtil::instance() { return loadTimeInstance(utilSingleton); }
 
 Config *&ConfigUtil::rootSlot()
 {
-    static Config *root = new Config();
-    return root;
+    loadTimeInstance(rootSingleton);
+    return rootSingleton;
 }
 
 Config *ConfigUtil::currentConfig()
@@ -30,6 +36,25 @@ Config *ConfigUtil::currentConfig()
         root->setUtil(instance());
     return root;
 }
+
+namespace {
+QString &filePathOverride()
+{
+    static QString path;
+    return path;
+}
+} // namespace
+
+QString ConfigUtil::filePath()
+{
+    if (!filePathOverride().isEmpty())
+        return filePathOverride();
+    if (!QCoreApplication::instance())
+        return QString();
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/config.json");
+}
+
+void ConfigUtil::setFilePath(const QString &path) { filePathOverride() = path; }
 
 // --- enumerations, kinds, classes --------------------------------------------------------
 

@@ -22,6 +22,10 @@ public:
     // Puts the current file (lastFile) at the head of the recent-file list, keeping the 30
     // newest entries, and has the recent-file menu rebuilt.
     static void addRecentFile(MainWindow *window);
+    // "config.json" in the program's folder, whatever the working directory; empty before the
+    // application object exists. Tests point it elsewhere with setFilePath.
+    static QString filePath();
+    static void setFilePath(const QString &path);
 
     QString enumToString(const QString &enumName, NewDeProp *property) override;
     void stringToEnum(NewDeProp *property, const QString &enumName, const QString &text) override;

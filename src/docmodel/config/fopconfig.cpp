@@ -1,5 +1,7 @@
 #include "docmodel/config/fopconfig.h"
 
+#include "app/modules/singletons.h"
+
 #include <QCoreApplication>
 #include <QJsonObject>
 
@@ -82,16 +84,19 @@ bool FopConfig::isWellFormed() const
 FopConfigUtil::FopConfigUtil() = default;
 FopConfigUtil::~FopConfigUtil() = default;
 
-FopConfigUtil *FopConfigUtil::instance()
-{
-    static FopConfigUtil *util = new FopConfigUtil();
-    return util;
-}
+namespace {
+// Created at load; the root is attached to the util by the first currentFopConfig().
+FopConfigUtil *utilSingleton = nullptr;
+FopConfig *rootSingleton = nullptr;
+[[maybe_unused]] const bool createdAtLoad = (loadTimeInstance(utilSingleton), loadTimeInstance(rootSingleton), true);
+} // namespace
+
+FopConfigUtil *FopConfigUtil::instance() { return loadTimeInstance(utilSingleton); }
 
 FopConfig *&FopConfigUtil::rootSlot()
 {
-    static FopConfig *root = new FopConfig();
-    return root;
+    loadTimeInstance(rootSingleton);
+    return rootSingleton;
 }
 
 FopConfig *FopConfigUtil::currentFopConfig()

@@ -1,0 +1,247 @@
+#include "docmodel/diagram/docactions.h"
+
+#include "app/events/crudevents.h"
+#include "app/events/mainwinevents.h"
+#include "app/events/menuevents.h"
+#include "app/modules/singletons.h"
+#include "app/ui/helpers.h"
+#include "app/ui/mainwindow.h"
+#include "docmodel/config/configutil.h"
+#include "docmodel/diagram/diagram.h"
+#include "docmodel/diagram/singledocutil.h"
+
+namespace com { namespace vorlen { namespace pinwell { namespace ui {
+
+using ::com::vorlen::pinwell::config::ConfigProps;
+using ::com::vorlen::pinwell::config::ConfigUtil;
+using ::com::vorlen::pinwell::doc::SingleDoc;
+using ::com::vorlen::pinwell::doc::SingleDocUtil;
+using ::com::vorlen::pinwell::ui::crud::OnFinishEditNote;
+using ::com::vorlen::pinwell::ui::framework::OnNewDocAction;
+using ::com::vorlen::pinwell::ui::framework::OnOpenDocAction;
+using ::com::vorlen::pinwell::ui::framework::OnSaveAsDocAction;
+using ::com::vorlen::pinwell::ui::framework::OnSaveDocAction;
+using ::com::vorlen::utils::GU;
+using ::com::vorlen::utils::makeWhile;
+
+NewDoc *newDocModule = nullptr;
+LoadDoc *loadDocModule = nullptr;
+SaveDoc *saveDocModule = nullptr;
+SaveAsDoc *saveAsDocModule = nullptr;
+
+namespace {
+
+Npc *npcSingleton = nullptr;
+[[maybe_unused]] const bool createdAtLoad = (loadTimeInstance(npcSingleton), true);
+
+const QString draftFilter = QStringLiteral("草图 (*.draft)");
+
+// Read each time: a load of "config.json" replaces the tree.
+ConfigProps *configProps() { return ConfigUtil::currentConfig()->props(); }
+
+// The unsaved-changes question; false when the action must stop.
+bool mayReplaceDocument(MainWindow *window)
+{
+    if (!configProps()->modified())
+        return true;
+    switch (askSaveDiscardCancel(QStringLiteral("数据未保存，是否放弃？"))) {
+    case 0:
+        OnSaveDocAction::fire(window);
+        // Still modified: the dialog was cancelled or the save failed.
+        return !configProps()->modified();
+    case 1:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The link-colour button shows the selected relation layer; an index that names no layer
+// leaves the button as it is.
+void showLinkColour(MainWindow *window)
+{
+    SingleDoc *doc = SingleDocUtil::currentDocument();
+    const int index = doc->props()->selectedLayer();
+    const auto *layers = doc->layerList();
+    if (window && index >= 0 && index < layers->count())
+        window->setLinkColorButton(QString(), layers->at(index)->color());
+    updateCanvas(window);
+}
+
+void copyViewIntoConfig()
+{
+    auto *view = SingleDocUtil::currentDocument()->props();
+    ConfigProps *props = configProps();
+    props->setCenterX(view->cX());
+    props->setCenterY(view->cY());
+    props->setZoom(view->zm());
+}
+
+// A document without a paint order gets one: shapes, then notes, then links, each in list order.
+void rebuildPaintOrder()
+{
+    SingleDoc *doc = SingleDocUtil::currentDocument();
+    if (doc->zOrderRefList()->count() > 0)
+        return;
+    SingleDocUtil *util = SingleDocUtil::instance();
+    for (auto *ref : doc->shapeRefList()->list())
+        util->createZOrderRef(doc, ref);
+    for (auto *ref : doc->noteRefList()->list())
+        util->createZOrderRef(doc, ref);
+    for (auto *ref : doc->linkRefList()->list())
+        util->createZOrderRef(doc, ref);
+}
+
+void startHistoryAfresh()
+{
+    SingleDocUtil *util = SingleDocUtil::instance();
+    util->commit();
+    util->clearHistory();
+}
+
+template <class M, class E, class Handler>
+void registerResident(M *&slot, Handler handler)
+{
+    registerModule<E, M>(slot, [handler](M *) -> GU * { return makeWhile(always, E::create(handler)); });
+}
+
+} // namespace
+
+Npc *npc() { return loadTimeInstance(npcSingleton); }
+
+void Npc::fileInUse(const QString &path)
+{
+    function.newDocument = false;
+    function.docName = path;
+    function.docPath = path;
+}
+
+void registerNewDoc() { registerResident<NewDoc, OnNewDocAction>(newDocModule, &newDocumentAction); }
+void registerLoadDoc() { registerResident<LoadDoc, OnOpenDocAction>(loadDocModule, &openDocumentAction); }
+void registerSaveDoc() { registerResident<SaveDoc, OnSaveDocAction>(saveDocModule, &saveDocumentAction); }
+void registerSaveAsDoc() { registerResident<SaveAsDoc, OnSaveAsDocAction>(saveAsDocModule, &saveDocumentAsAction); }
+
+void newDocumentAction(MainWindow *window)
+{
+    OnFinishEditNote::fire(window);
+    if (!mayReplaceDocument(window))
+        return;
+    configProps()->modifyLastFile(QString());
+    OnUpdateCurrentDocument::fire(window, true);
+    SingleDocUtil::instance()->newDocument();
+    OnNewDoc::fire();
+    startHistoryAfresh();
+    configProps()->setModified(false);
+    FunctionContext &f = npc()->function;
+    f.newDocument = true;
+    f.docName = QStringLiteral("未命名");
+    f.docPath.clear();
+    OnDocInit::fire(window);
+    showLinkColour(window);
+}
+
+void openDocumentAction(MainWindow *window, const QString &requested)
+{
+    OnFinishEditNote::fire(window);
+    if (!mayReplaceDocument(window))
+        return;
+    QString path = requested;
+    if (path.isEmpty()) {
+        FileSelectInfo info;
+        info.path = chooseOpenFile(QStringLiteral("选择打开的文件"), QString(), draftFilter);
+        info.chosen = !info.path.isEmpty();
+        if (!info.chosen)
+            return;
+        path = info.path;
+    }
+    configProps()->modifyLastFile(path);
+    SingleDocUtil::instance()->newDocument();
+    if (!SingleDocUtil::instance()->load(path)) {
+        // The document is now empty: nothing may save it over the file that failed to read.
+        configProps()->modifyLastFile(QString());
+        configProps()->setModified(false);
+        showInformation(QStringLiteral("读取文件失败！"));
+        OnNewDocAction::fire(window);
+        return;
+    }
+    ConfigUtil::addRecentFile(window);
+    copyViewIntoConfig();
+    rebuildPaintOrder();
+    startHistoryAfresh();
+    configProps()->setModified(false);
+    npc()->fileInUse(path);
+    OnUpdateCurrentDocument::fire(window, false);
+    OnDocInit::fire(window);
+    showLinkColour(window);
+}
+
+void saveDocumentAction(MainWindow *window)
+{
+    OnFinishEditNote::fire(window);
+    const QString lastFile = configProps()->lastFile();
+    if (!lastFile.isEmpty()) {
+        doc::copyViewIntoDocument();
+        if (!SingleDocUtil::instance()->save(lastFile)) {
+            showInformation(QStringLiteral("保存失败！"));
+            return;
+        }
+        configProps()->setModified(false);
+        npc()->fileInUse(lastFile);
+        OnUpdateCurrentDocument::fire(window, false);
+        return;
+    }
+    FileSelectInfo info;
+    info.path = chooseSaveFile(QStringLiteral("选择保存的文件"), QString(), draftFilter);
+    info.chosen = !info.path.isEmpty();
+    if (!info.chosen)
+        return;
+    configProps()->modifyLastFile(info.path);
+    const bool wasModified = configProps()->modified();
+    configProps()->setModified(false);
+    doc::copyViewIntoDocument();
+    if (!SingleDocUtil::instance()->save(info.path)) {
+        // A failed save must not look saved.
+        configProps()->setModified(wasModified || configProps()->modified());
+        showInformation(QStringLiteral("保存失败！"));
+        return;
+    }
+    ConfigUtil::addRecentFile(window);
+    configProps()->setModified(false);
+    npc()->fileInUse(info.path);
+    OnUpdateCurrentDocument::fire(window, false);
+}
+
+void saveDocumentAsAction(MainWindow *window)
+{
+    OnFinishEditNote::fire(window);
+    FileSelectInfo info;
+    info.path = chooseSaveFile(QStringLiteral("选择另存的文件"), QString(), draftFilter);
+    info.chosen = !info.path.isEmpty();
+    if (!info.chosen)
+        return;
+    if (!SingleDocUtil::instance()->save(info.path)) {
+        showInformation(QStringLiteral("保存失败！"));
+        return;
+    }
+    // Still naming the previous file: that one goes to the front of the recent list.
+    ConfigUtil::addRecentFile(window);
+    configProps()->modifyLastFile(info.path);
+    configProps()->setModified(false);
+    npc()->fileInUse(info.path);
+    OnUpdateCurrentDocument::fire(window, false);
+}
+
+}}}} // namespace com::vorlen::pinwell::ui
+
+namespace com { namespace vorlen { namespace pinwell { namespace doc {
+
+void copyViewIntoDocument()
+{
+    auto *props = config::ConfigUtil::currentConfig()->props();
+    SingleDocProps *view = SingleDocUtil::currentDocument()->props();
+    view->modifyCX(props->centerX());
+    view->modifyCY(props->centerY());
+    view->modifyZm(props->zoom());
+}
+
+}}}} // namespace com::vorlen::pinwell::doc

@@ -1,0 +1,305 @@
+#include "docmodel/diagram/doctracking.h"
+
+#include "app/events/crudevents.h"
+#include "app/events/docevents.h"
+#include "app/events/mainwinevents.h"
+#include "app/modules/singletons.h"
+#include "app/ui/helpers.h"
+#include "app/ui/mainwindow.h"
+#include "docmodel/config/configutil.h"
+#include "docmodel/diagram/diagram.h"
+#include "docmodel/diagram/docactions.h"
+#include "docmodel/diagram/singledocutil.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+
+#include <cstdio>
+
+namespace com { namespace vorlen { namespace pinwell { namespace doc {
+
+using ::com::vorlen::doc::KindOwner;
+using ::com::vorlen::doc::NewDocumentElement;
+using ::com::vorlen::doc::OpDelete;
+using ::com::vorlen::doc::OperationType;
+using ::com::vorlen::doc::OpUpdate;
+using ::com::vorlen::pinwell::config::ConfigProps;
+using ::com::vorlen::pinwell::config::ConfigUtil;
+using ::com::vorlen::pinwell::ui::OnDocInit;
+using ::com::vorlen::pinwell::ui::OnNewDoc;
+using ::com::vorlen::pinwell::ui::OnUpdateCurrentDocument;
+using ::com::vorlen::pinwell::ui::crud::OnFinishEditNote;
+using ::com::vorlen::utils::GU;
+using ::com::vorlen::utils::makeSequence;
+using ::com::vorlen::utils::makeWhile;
+
+InitRelationLayers *initRelationLayersModule = nullptr;
+DocDataChanged *docDataChangedModule = nullptr;
+AutoSave *autoSaveModule = nullptr;
+
+namespace {
+
+DocDataChangedCtx *docDataChangedSingleton = nullptr;
+AutoSaveCtx *autoSaveSingleton = nullptr;
+[[maybe_unused]] const bool createdAtLoad =
+    (loadTimeInstance(docDataChangedSingleton), loadTimeInstance(autoSaveSingleton), true);
+
+constexpr int autoSaveDelay = 5000;
+
+std::function<void(quint64)> &pictureRelease()
+{
+    static std::function<void(quint64)> release;
+    return release;
+}
+
+ConfigProps *configProps() { return ConfigUtil::currentConfig()->props(); }
+
+void saveConfig()
+{
+    const QString path = ConfigUtil::filePath();
+    if (!path.isEmpty())
+        ConfigUtil::instance()->save(path);
+}
+
+void rebuild(MainWindow *window, std::initializer_list<RebuildTarget> targets)
+{
+    if (!window)
+        return;
+    for (RebuildTarget t : targets)
+        window->rebuild(t);
+}
+
+void dropCachedPicture(ShapeRef *ref)
+{
+    if (ref->pixmap() == 0)
+        return;
+    if (pictureRelease())
+        pictureRelease()(ref->pixmap());
+    ref->setPixmap(0);
+}
+
+void markUnpainted(const QVector<ShapeRef *> &refs)
+{
+    for (ShapeRef *ref : refs)
+        if (ref->painted())
+            ref->setPainted(false);
+}
+
+// A name beside `path` that no file has yet: "config.json.unreadable", then ".unreadable.1" ...
+QString asideName(const QString &path)
+{
+    const QString base = path + QStringLiteral(".unreadable");
+    QString name = base;
+    for (int i = 1; QFileInfo::exists(name); ++i)
+        name = base + QLatin1Char('.') + QString::number(i);
+    return name;
+}
+
+void say(const QString &text) { std::fprintf(stderr, "pinwell: %s\n", text.toLocal8Bit().constData()); }
+
+// "config.json" exists but does not load. Its ".bak" copy stands in when it loads; either way
+// the unreadable file is moved aside first, since the next save of the configuration would write
+// over it and, one save later, over its copy.
+void recoverUnreadableConfig(const QString &path)
+{
+    const QString aside = asideName(path);
+    const bool moved = QFile::rename(path, aside);
+    const bool fromBackup = ConfigUtil::instance()->load(path + QStringLiteral(".bak"));
+    const QString using_ = fromBackup ? QStringLiteral("the settings of %1.bak").arg(path)
+                                      : QStringLiteral("the default settings");
+    if (moved)
+        say(QStringLiteral("%1 could not be read; it was moved to %2 and %3 are used.").arg(path, aside, using_));
+    else
+        say(QStringLiteral("%1 could not be read nor moved aside; %2 are used.").arg(path, using_));
+}
+
+} // namespace
+
+AutoSaveCtx::AutoSaveCtx()
+    : now([] { return QDateTime::currentMSecsSinceEpoch(); }),
+      postDelayed([](std::function<void()> f, int delay) { postToMainWindow(std::move(f), delay); })
+{
+}
+
+DocDataChangedCtx *docDataChangedCtx() { return loadTimeInstance(docDataChangedSingleton); }
+AutoSaveCtx *autoSaveCtx() { return loadTimeInstance(autoSaveSingleton); }
+
+void setCachedPictureRelease(std::function<void(quint64)> release) { pictureRelease() = std::move(release); }
+
+// --- modules -----------------------------------------------------------------------------
+
+void registerInitRelationLayers()
+{
+    registerModule<AppStart, InitRelationLayers>(initRelationLayersModule, [](InitRelationLayers *) -> GU * {
+        return makeSequence({AppStart::create(&loadOrCreateConfig),
+                             makeWhile(always, OnNewDoc::create(&createDefaultLayers))});
+    });
+}
+
+void registerDocDataChanged()
+{
+    registerModule<OnDocInit, DocDataChanged>(docDataChangedModule, [](DocDataChanged *) -> GU * {
+        return makeWhile(always, OnDocInit::create(&installChangeListeners));
+    });
+}
+
+void registerAutoSave()
+{
+    registerModule<AppStart, AutoSave>(autoSaveModule, [](AutoSave *) -> GU * {
+        return makeSequence({AppStart::create([] {}),
+                             makeWhile(always, OnUpdateCurrentDocument::create(&requestAutoSave))});
+    });
+}
+
+// --- relation layers and the configuration at start ---------------------------------------
+
+QList<QColor *> defaultLayerPalette()
+{
+    static const int rgb[10][3] = {{80, 80, 80},    {255, 0, 0},     {230, 230, 0},  {80, 255, 0},
+                                   {0, 0, 255},     {100, 200, 255}, {255, 100, 200}, {250, 150, 0},
+                                   {50, 180, 150},  {150, 100, 250}};
+    QList<QColor *> palette;
+    for (const auto &c : rgb)
+        palette.append(new QColor(c[0], c[1], c[2], 255));
+    return palette;
+}
+
+void createDefaultLayers()
+{
+    SingleDoc *doc = SingleDocUtil::currentDocument();
+    const QList<QColor *> palette = defaultLayerPalette();
+    for (int i = 0; i < palette.size(); ++i) {
+        Layer *layer = SingleDocUtil::instance()->createLayer(doc);
+        layer->modifyLayerNo(i);
+        layer->modifyDescription(QStringLiteral("层") + QString::number(i));
+        layer->modifyColor(palette.at(i));
+    }
+}
+
+void loadOrCreateConfig()
+{
+    const QString path = ConfigUtil::filePath();
+    if (!path.isEmpty()) {
+        if (!QFileInfo::exists(path))
+            ConfigUtil::instance()->save(path);
+        else if (!ConfigUtil::instance()->load(path))
+            recoverUnreadableConfig(path);
+    }
+    createDefaultLayers();
+}
+
+// --- change tracking ---------------------------------------------------------------------
+
+void installChangeListeners(MainWindow *window)
+{
+    saveConfig();
+    ConfigUtil::instance()->setListener(
+        [window](NewDocumentElement *e, OperationType type) { configChangeListener(window, e, type); });
+    rebuild(window, {RebuildTarget::Outline});
+    SingleDocUtil::instance()->setListener(
+        [window](NewDocumentElement *e, OperationType type) { markDocumentChanged(window, e, type); });
+    rebuild(window, {RebuildTarget::ConfigWindow, RebuildTarget::ConfigToolPanel, RebuildTarget::ConfigPropPanel,
+                     RebuildTarget::PropertiesToolPanel, RebuildTarget::PropertiesWindow});
+}
+
+void markDocumentChanged(MainWindow *window, NewDocumentElement *element, OperationType type)
+{
+    OnUpdateCurrentDocument::fire(window, true);
+    configProps()->setModified(true);
+    auto *e = element && element->kind() == KindOwner ? dynamic_cast<SingleDocDocumentElement *>(element) : nullptr;
+    if (e) {
+        const int code = e->typeCode();
+        if (type == OpUpdate) {
+            OnSingleDocChanged::fire(e);
+            if (code == TypeShapeRef) {
+                auto *ref = static_cast<ShapeRef *>(e);
+                markUnpainted({ref});
+                dropCachedPicture(ref);
+            } else if (code == TypeShape) {
+                markUnpainted(static_cast<Shape *>(e)->shapeRefList()->list());
+            } else if (code == TypeSingleDocProps) {
+                markUnpainted(SingleDocUtil::currentDocument()->shapeRefList()->list());
+            }
+        }
+        if (code == TypeShapeRef && type == OpDelete)
+            dropCachedPicture(static_cast<ShapeRef *>(e));
+        if (code == TypeTopic || code == TypeTopicFolder || code == TypeTopicRef)
+            docDataChangedCtx()->outlineRefreshPending = true;
+    }
+    DocDataChangedCtx *ctx = docDataChangedCtx();
+    if (ctx->refreshPosted)
+        return;
+    ctx->refreshPosted = true;
+    postToMainWindow([window] { refreshAfterDocumentChange(window); });
+}
+
+void refreshAfterDocumentChange(MainWindow *window)
+{
+    DocDataChangedCtx *ctx = docDataChangedCtx();
+    rebuild(window, {RebuildTarget::PropertiesToolPanel, RebuildTarget::PropertiesWindow});
+    ctx->refreshPosted = false;
+    if (ctx->outlineRefreshPending)
+        rebuild(window, {RebuildTarget::Outline});
+    ctx->outlineRefreshPending = false;
+}
+
+void configChangeListener(MainWindow *window, NewDocumentElement *, OperationType)
+{
+    OnFinishEditNote::fire(mainWindow());
+    DocDataChangedCtx *ctx = docDataChangedCtx();
+    if (ctx->configSavePosted)
+        return;
+    ctx->configSavePosted = true;
+    postToMainWindow([window] { saveConfigDeferred(window); });
+}
+
+void saveConfigDeferred(MainWindow *window)
+{
+    saveConfig();
+    rebuild(window, {RebuildTarget::ConfigWindow, RebuildTarget::ConfigToolPanel, RebuildTarget::ConfigPropPanel});
+    docDataChangedCtx()->configSavePosted = false;
+}
+
+// --- auto-save ---------------------------------------------------------------------------
+
+void requestAutoSave(MainWindow *, bool modified)
+{
+    if (modified && !configProps()->lastFile().isEmpty())
+        scheduleAutoSave();
+}
+
+void scheduleAutoSave()
+{
+    AutoSaveCtx *ctx = autoSaveCtx();
+    const qint64 t = ctx->now();
+    ctx->lastRequestTime = t;
+    ctx->postDelayed([t] { runAutoSave(t); }, autoSaveDelay);
+}
+
+void runAutoSave(qint64 requestTime)
+{
+    AutoSaveCtx *ctx = autoSaveCtx();
+    if (requestTime != ctx->lastRequestTime)
+        return;
+    if (ctx->dialogOpen || SingleDocUtil::currentDocument()->editingNoteRef()
+        || QGuiApplication::mouseButtons() != Qt::NoButton) {
+        scheduleAutoSave();
+        return;
+    }
+    const QString lastFile = configProps()->lastFile();
+    // Nothing to save: a just-opened document written back would replace the real ".bak".
+    if (lastFile.isEmpty() || !configProps()->modified())
+        return;
+    copyViewIntoDocument();
+    if (!SingleDocUtil::instance()->save(lastFile)) {
+        showInformation(QStringLiteral("保存失败！"));
+        return;
+    }
+    configProps()->setModified(false);
+    ui::npc()->fileInUse(lastFile);
+    OnUpdateCurrentDocument::fire(mainWindow(), false);
+}
+
+}}}} // namespace com::vorlen::pinwell::doc

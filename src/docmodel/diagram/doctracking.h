@@ -1,0 +1,80 @@
+// Keeping the document and the configuration in step with what the user does: the ten default
+// relation layers of a new document and "config.json" at start (InitRelationLayers), the change
+// listeners with their coalesced refreshes (DocDataChanged), and the save five seconds after the
+// latest change (AutoSave).
+#pragma once
+
+#include "app/modules/featuremodule.h"
+#include "docmodel/framework/operation.h"
+
+#include <QColor>
+#include <QList>
+#include <QObject>
+#include <functional>
+
+class MainWindow;
+
+namespace com { namespace vorlen { namespace doc {
+class NewDocumentElement;
+}}} // namespace com::vorlen::doc
+
+namespace com { namespace vorlen { namespace pinwell { namespace doc {
+
+class InitRelationLayers : public FeatureModule {};
+class DocDataChanged : public FeatureModule {};
+class AutoSave : public FeatureModule {};
+
+extern InitRelationLayers *initRelationLayersModule;
+extern DocDataChanged *docDataChangedModule;
+extern AutoSave *autoSaveModule;
+
+void registerInitRelationLayers();
+void registerDocDataChanged();
+void registerAutoSave();
+
+// Work posted and not run yet; each flag keeps one piece of its kind in the queue.
+class DocDataChangedCtx : public QObject {
+public:
+    bool configSavePosted = false;
+    bool refreshPosted = false;
+    // An outline element changed since the last refresh.
+    bool outlineRefreshPending = false;
+};
+
+class AutoSaveCtx : public QObject {
+public:
+    // Milliseconds since the epoch of the latest request: only the request carrying it may save.
+    qint64 lastRequestTime = 0;
+    // The property panels' colour dialog is open; auto-save waits meanwhile.
+    bool dialogOpen = false;
+    // The clock and the delayed call that auto-save uses; tests replace them.
+    std::function<qint64()> now;
+    std::function<void(std::function<void()>, int)> postDelayed;
+    AutoSaveCtx();
+};
+
+// Created at load.
+DocDataChangedCtx *docDataChangedCtx();
+AutoSaveCtx *autoSaveCtx();
+
+// The ten default layer colours, new on every call; the caller owns them.
+QList<QColor *> defaultLayerPalette();
+
+void loadOrCreateConfig();
+void createDefaultLayers();
+void installChangeListeners(MainWindow *window);
+void markDocumentChanged(MainWindow *window, ::com::vorlen::doc::NewDocumentElement *element,
+                         ::com::vorlen::doc::OperationType type);
+void refreshAfterDocumentChange(MainWindow *window);
+void configChangeListener(MainWindow *window, ::com::vorlen::doc::NewDocumentElement *element,
+                          ::com::vorlen::doc::OperationType type);
+void saveConfigDeferred(MainWindow *window);
+void requestAutoSave(MainWindow *window, bool modified);
+void scheduleAutoSave();
+void runAutoSave(qint64 requestTime);
+
+// The canvas keeps a picture per shape placement under the handle in "pixmap"; it installs how a
+// handle is freed. Without one a dropped handle is only forgotten.
+void setCachedPictureRelease(std::function<void(quint64)> release);
+
+}}}} // namespace com::vorlen::pinwell::doc
