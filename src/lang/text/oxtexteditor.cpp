@@ -91,12 +91,6 @@ void buildForm(OxTextEditor *w, OxTextEditorForm *f)
     QMetaObject::connectSlotsByName(w);
 }
 
-void repaintCanvas()
-{
-    if (MainWindow *w = mainWindow())
-        w->update();
-}
-
 bool isBlank(QChar c)
 {
     return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n');
@@ -322,7 +316,7 @@ void OxTextEditor::applyToNote()
     // Fitted before the commit, so the new text and the bound it needs are one undo step.
     com::vorlen::pinwell::ui::crud::measureEditedNote(noteRef);
     util->commit();
-    repaintCanvas();
+    updateCanvas(mainWindow());
 }
 
 void OxTextEditor::on_plainTextEdit_textChanged()
@@ -428,19 +422,21 @@ void measureEditedNote(NoteRef *noteRef)
         fitMarkupNote(noteRef);
 }
 
-// Kept here until the singleton table holds the tool-window owners.
-static OxTextUtil *oxTextUtilInstance = nullptr;
+namespace {
+// Its entry of the singleton table: an owner of a tool window, made on first use.
+OxTextUtil *oxTextUtilSingleton = nullptr;
+} // namespace
 
 OxTextUtil *OxTextUtil::instance()
 {
-    if (!oxTextUtilInstance) {
-        oxTextUtilInstance = new OxTextUtil;
+    if (!oxTextUtilSingleton) {
+        oxTextUtilSingleton = new OxTextUtil;
         auto *editor = new OxTextEditor(nullptr);
         editor->setParent(mainWindow());
         setToolWindowFlags(editor);
-        oxTextUtilInstance->editor = editor;
+        oxTextUtilSingleton->editor = editor;
     }
-    return oxTextUtilInstance;
+    return oxTextUtilSingleton;
 }
 
 void OxTextUtil::showWindow(bool visible)
