@@ -2,6 +2,8 @@
 
 #include "docmodel/diagram/docactions.h"
 #include "docmodel/diagram/doctracking.h"
+#include "canvas/notepainter.h"
+#include "lang/text/oxtexteditor.h"
 
 namespace com { namespace vorlen { namespace pinwell {
 
@@ -9,6 +11,8 @@ void registerModules()
 {
     // The program's fixed start-up order; each subsystem's modules join at their places.
     // Registration makes no module and needs no application object.
+    // The markup editor, below the canvas, fits the notes it writes with the canvas's measure.
+    ui::crud::setNoteMeasure(ui::basic::measureNoteText);
     doc::registerInitRelationLayers(); // 2
     doc::registerDocDataChanged();     // 3
     doc::registerAutoSave();           // 4

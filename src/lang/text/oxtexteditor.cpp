@@ -2,7 +2,6 @@
 
 #include "app/ui/helpers.h"
 #include "app/ui/mainwindow.h"
-#include "app/ui/rect.h"
 #include "docmodel/diagram/singledocutil.h"
 #include "lang/text/completeselectbox.h"
 #include "lang/text/oxplaintextedit.h"
@@ -23,7 +22,6 @@
 
 using com::vorlen::lang::parser::OxSourceDecorate;
 using com::vorlen::lang::parser::OxTextML;
-using com::vorlen::lang::parser::OxTextParse;
 using com::vorlen::lang::parser::OxTextWord;
 using com::vorlen::pinwell::doc::Note;
 using com::vorlen::pinwell::doc::NoteRef;
@@ -385,41 +383,14 @@ NoteMeasure &installedMeasure()
     return measure;
 }
 
-// A markup note's size from the markup layout: its text's extent plus the inner margin on
-// each side. A text that does not parse keeps the bound.
-void fitMarkupNote(NoteRef *noteRef)
-{
-    Note *note = noteRef->note();
-    if (!note || noteRef->connector() || noteRef->textMode() != 1)
-        return;
-    OxTextML *ml = OxTextML::instance();
-    const std::unique_ptr<OxTextParse> parsed = ml->parseUnits(note->text());
-    if (!parsed->root)
-        return;
-    ml->applyStyle(parsed->root, note);
-    if (!parsed->root->feature)
-        return;
-    const int edge = SingleDocUtil::currentDocument()->props()->edgeWidth();
-    const int width = 2 * edge + parsed->root->feature->right;
-    const int height = 2 * edge + parsed->root->feature->bottom;
-    const com::vorlen::graphic::Rect *bound = noteRef->bound();
-    if (bound && bound->width == width && bound->height == height)
-        return;
-    noteRef->modifyBound(new com::vorlen::graphic::Rect(bound ? bound->left : 0, bound ? bound->top : 0, width, height));
-}
-
 } // namespace
 
 void setNoteMeasure(NoteMeasure measure) { installedMeasure() = std::move(measure); }
 
 void measureEditedNote(NoteRef *noteRef)
 {
-    if (!noteRef)
-        return;
-    if (installedMeasure())
+    if (noteRef && installedMeasure())
         installedMeasure()(noteRef);
-    else
-        fitMarkupNote(noteRef);
 }
 
 namespace {

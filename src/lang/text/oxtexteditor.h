@@ -88,8 +88,8 @@ private:
 namespace com { namespace vorlen { namespace pinwell { namespace ui { namespace crud {
 
 // Fits a note's bound to its text once the editor wrote it back. Measuring notes is the
-// canvas's, which sits above this library and installs its measure here; until it does, a markup
-// note is fitted by the markup layout alone.
+// canvas's, which sits above this library: start-up installs its measure here. Without one the
+// bound stays as it is.
 using NoteMeasure = std::function<void(com::vorlen::pinwell::doc::NoteRef *)>;
 void setNoteMeasure(NoteMeasure measure);
 void measureEditedNote(com::vorlen::pinwell::doc::NoteRef *noteRef);

@@ -9,7 +9,6 @@
 #include "lang/text/completeselectbox.h"
 #include "lang/text/oxplaintextedit.h"
 #include "lang/text/oxtextword.h"
-#include "layoutfixture.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -21,7 +20,6 @@
 using namespace diagramtest;
 using com::vorlen::graphic::Rect;
 using com::vorlen::lang::parser::OxSourceDecorate;
-using com::vorlen::lang::parser::OxTextML;
 using com::vorlen::lang::parser::OxTextWord;
 using com::vorlen::pinwell::ui::crud::OxTextUtil;
 
@@ -186,28 +184,26 @@ private slots:
     void controlSWritesBackAndRefitsAsOneStep()
     {
         EditedNote doc("old");
+        QStringList measured;
+        com::vorlen::pinwell::ui::crud::setNoteMeasure([&measured](NoteRef *r) {
+            measured << r->note()->text();
+            r->modifyBound(new Rect(40, 50, 70, 80));
+        });
         SingleDocUtil *util = SingleDocUtil::instance();
         const int steps = util->undoList.size();
         const QString source = "\\<.size:30>Hello";
         editor->setSourceText(source);
         QTest::keyClick(edit(), Qt::Key_S, Qt::ControlModifier);
+        com::vorlen::pinwell::ui::crud::setNoteMeasure(nullptr);
         QCOMPARE(doc.ref->note()->text(), source);
+        QCOMPARE(measured, QStringList{source}); // measured the new text
+        QCOMPARE(doc.ref->bound()->width, 70);
         QCOMPARE(util->undoList.size(), steps + 1);
         QSet<int> changed; // the note's text and its placement's bound
         for (auto *op : util->undoList.last()->operations)
             changed << op->oid;
         QCOMPARE(changed, (QSet<int>{doc.ref->note()->oid(), doc.ref->oid()}));
         QVERIFY(!util->transaction || util->transaction->operationSet->operations.isEmpty());
-
-        layoutfixture::LaidOut laid;
-        laid.parsed = OxTextML::instance()->parseUnits(source);
-        OxTextML::instance()->applyStyle(laid.root(), nullptr);
-        const int edge = doc.root->props()->edgeWidth();
-        const QFontMetrics metrics = layoutfixture::metricsOf(laid.run("Hello"));
-        const Rect *b = doc.ref->bound();
-        QCOMPARE(QString("%1,%2,%3").arg(b->left).arg(b->top).arg(b->width),
-                 QString("40,50,%1").arg(2 * edge + layoutfixture::advance(metrics, "Hello")));
-        QVERIFY(b->height >= 2 * edge + metrics.height() - 1);
     }
 
     void writeBackNeedsAnEditedNote()
@@ -231,7 +227,6 @@ private slots:
         edit()->moveCursor(QTextCursor::End);
         QTest::keyClicks(edit(), "bc");
         QTRY_COMPARE(doc.ref->note()->text(), QString("abc"));
-        QVERIFY(doc.ref->bound()->width > 1);
     }
 
     // A posted selection (a find) lets the next change go uncoloured, and only that one.
