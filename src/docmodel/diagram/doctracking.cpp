@@ -270,19 +270,34 @@ void requestAutoSave(MainWindow *, bool modified)
         scheduleAutoSave();
 }
 
-void scheduleAutoSave()
+namespace {
+void postAutoSave(qint64 requestTime, qint64 delay)
 {
     AutoSaveCtx *ctx = autoSaveCtx();
-    const qint64 t = ctx->now();
-    ctx->lastRequestTime = t;
-    ctx->postDelayed([t] { runAutoSave(t); }, autoSaveDelay);
+    ctx->requestPosted = true;
+    ctx->postDelayed([requestTime] { runAutoSave(requestTime); }, int(qBound<qint64>(0, delay, autoSaveDelay)));
+}
+} // namespace
+
+void scheduleAutoSave()
+{
+    // A document of thousands of elements announces each of them when it is replaced: one
+    // timer in flight instead of one per announcement.
+    AutoSaveCtx *ctx = autoSaveCtx();
+    ctx->lastRequestTime = ctx->now();
+    if (!ctx->requestPosted)
+        postAutoSave(ctx->lastRequestTime, autoSaveDelay);
 }
 
 void runAutoSave(qint64 requestTime)
 {
     AutoSaveCtx *ctx = autoSaveCtx();
-    if (requestTime != ctx->lastRequestTime)
+    ctx->requestPosted = false;
+    if (requestTime != ctx->lastRequestTime) {
+        // Superseded: wait until five seconds after the latest request.
+        postAutoSave(ctx->lastRequestTime, ctx->lastRequestTime + autoSaveDelay - ctx->now());
         return;
+    }
     if (ctx->dialogOpen || SingleDocUtil::currentDocument()->editingNoteRef()
         || QGuiApplication::mouseButtons() != Qt::NoButton) {
         scheduleAutoSave();

@@ -45,6 +45,9 @@ class AutoSaveCtx : public QObject {
 public:
     // Milliseconds since the epoch of the latest request: only the request carrying it may save.
     qint64 lastRequestTime = 0;
+    // One delayed call is in the queue: later requests only move lastRequestTime, and the call
+    // waits out the latest of them before it saves.
+    bool requestPosted = false;
     // The property panels' colour dialog is open; auto-save waits meanwhile.
     bool dialogOpen = false;
     // The clock and the delayed call that auto-save uses; tests replace them.

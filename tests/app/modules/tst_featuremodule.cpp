@@ -100,8 +100,9 @@ private slots:
         QCOMPARE(journal, QStringList({"build first", "build second", "single 7", "first", "second"}));
         journal.clear();
         OnOther::fire(8);
-        // The single-run module was gone and is built anew; the residents are not.
-        QCOMPARE(journal, QStringList({"single 8", "first", "second"}));
+        // The single-run module was gone and is built anew, its unit now the newest; the
+        // residents are not rebuilt.
+        QCOMPARE(journal, QStringList({"first", "second", "single 8"}));
     }
 
     void singleRunLeavesNothing()

@@ -1,0 +1,50 @@
+// main's registration: no module exists before the application starts; the start builds the
+// modules that start with it, the first document action the rest of the document modules.
+#include "app/events/docevents.h"
+#include "app/events/menuevents.h"
+#include "app/main/registration.h"
+#include "docmodel/config/configutil.h"
+#include "docmodel/diagram/docactions.h"
+#include "docmodel/diagram/doctracking.h"
+#include "docmodel/diagram/singledocutil.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace com::vorlen::pinwell;
+
+class TestRegistration : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+
+private slots:
+    void modulesBuiltByTheirTriggers()
+    {
+        const auto none = [] {
+            return !doc::initRelationLayersModule && !doc::docDataChangedModule && !doc::autoSaveModule
+                   && !ui::newDocModule && !ui::loadDocModule && !ui::saveDocModule && !ui::saveAsDocModule;
+        };
+        QVERIFY(none());
+        registerModules();
+        QVERIFY(none());
+
+        config::ConfigUtil::setFilePath(dir.filePath("config.json"));
+        AppStart::fire();
+        QVERIFY(doc::initRelationLayersModule && doc::autoSaveModule);
+        QVERIFY(QFile::exists(dir.filePath("config.json")));
+        QCOMPARE(doc::SingleDocUtil::currentDocument()->layerList()->count(), 10);
+        QVERIFY(!doc::docDataChangedModule && !ui::newDocModule);
+
+        // A second start builds nothing more.
+        auto *layers = doc::initRelationLayersModule;
+        AppStart::fire();
+        QCOMPARE(doc::initRelationLayersModule, layers);
+
+        ui::framework::OnNewDocAction::fire(nullptr);
+        QVERIFY(ui::newDocModule && doc::docDataChangedModule);
+        QVERIFY(!ui::loadDocModule && !ui::saveDocModule && !ui::saveAsDocModule);
+    }
+};
+
+QTEST_MAIN(TestRegistration)
+#include "tst_registration.moc"

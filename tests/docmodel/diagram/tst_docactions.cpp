@@ -1,0 +1,468 @@
+// New, open, save and save as with scripted answers; change tracking, auto-save on the test's
+// clock, the relation layers of a new document and "config.json" at start.
+#include "diagramtest.h"
+#include "doctesting.h"
+
+using namespace doctesting;
+using namespace com::vorlen::pinwell::doc;
+using com::vorlen::pinwell::ui::framework::OnNewDocAction;
+using com::vorlen::pinwell::ui::framework::OnOpenDocAction;
+using com::vorlen::pinwell::ui::framework::OnSaveAsDocAction;
+using com::vorlen::pinwell::ui::framework::OnSaveDocAction;
+
+class TestDocActions : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    MainWindow *window = nullptr;
+    Dialogs dialogs;
+    FakeTimers timers;
+    QMap<RebuildTarget, int> rebuilds;
+    QList<quint64> released;
+
+    QString file(const QString &name) const { return dir.filePath(name); }
+    QStringList recentFiles() const
+    {
+        QStringList out;
+        for (auto *r : ConfigUtil::currentConfig()->recentFileList()->list())
+            out << r->name();
+        return out;
+    }
+    // Any recorded change of the current document.
+    void changeDocument(const QString &text = QStringLiteral("changed"))
+    {
+        document()->props()->modifyFontName(text);
+    }
+    // A document of two shapes, three notes and a link, saved with or without its paint order.
+    QString writeSample(const QString &name, bool withPaintOrder)
+    {
+        diagramtest::Doc d;
+        Shape *s1 = d.shape(), *s2 = d.shape();
+        Note *n1 = d.note("n1"), *n2 = d.note("n2"), *n3 = d.note("n3");
+        NoteRef *r1 = d.noteRef(n1);
+        d.shapeRef(s1);
+        d.noteRef(n2);
+        d.shapeRef(s2);
+        NoteRef *r3 = d.noteRef(n3);
+        d.linkRef(d.link(n1, n3), r1, r3);
+        if (!withPaintOrder)
+            d.root->clearZOrderRefList();
+        const QString path = file(name);
+        if (!SingleDocUtil::instance()->save(path))
+            qFatal("cannot write the sample");
+        // The current document must again be one the actions made.
+        OnNewDocAction::fire(window);
+        return path;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir.isValid());
+        ConfigUtil::setFilePath(file("config.json"));
+        QVERIFY(!doc::initRelationLayersModule && !doc::docDataChangedModule && !doc::autoSaveModule);
+        registerDocumentModules();
+        QVERIFY(!ui::newDocModule && !ui::loadDocModule && !ui::saveDocModule && !ui::saveAsDocModule);
+        QVERIFY(!doc::initRelationLayersModule && !doc::autoSaveModule);
+
+        dialogs.install();
+        timers.install();
+        window = new MainWindow;
+        setMainWindow(window);
+        for (RebuildTarget t : {RebuildTarget::ConfigWindow, RebuildTarget::ConfigToolPanel, RebuildTarget::ConfigPropPanel,
+                                RebuildTarget::PropertiesToolPanel, RebuildTarget::PropertiesWindow, RebuildTarget::Outline})
+            window->setRebuildCall(t, [this, t] { ++rebuilds[t]; });
+
+        AppStart::fire();
+        QVERIFY(doc::initRelationLayersModule && doc::autoSaveModule);
+        QVERIFY(!doc::docDataChangedModule && !ui::newDocModule);
+        QVERIFY(QFile::exists(file("config.json")));
+        // The start-up document already has its layers.
+        QCOMPARE(document()->layerList()->count(), 10);
+
+        OnNewDocAction::fire(window);
+        QVERIFY(ui::newDocModule && doc::docDataChangedModule);
+        QVERIFY(!ui::loadDocModule && !ui::saveDocModule);
+    }
+
+    void cleanupTestCase()
+    {
+        setDialogAnswerHook(nullptr);
+        delete window;
+    }
+
+    void init()
+    {
+        QCoreApplication::sendPostedEvents();
+        props()->setModified(false);
+        dialogs.answers.clear();
+        OnNewDocAction::fire(window);
+        QCoreApplication::sendPostedEvents();
+        dialogs.asked.clear();
+        timers.pending.clear();
+        autoSaveCtx()->requestPosted = false;
+        rebuilds.clear();
+    }
+
+    void cleanup()
+    {
+        setCachedPictureRelease(nullptr);
+        released.clear();
+        autoSaveCtx()->dialogOpen = false;
+    }
+
+    void newDocumentLayers_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QColor>("colour");
+        const QColor colours[] = {{80, 80, 80},   {255, 0, 0},     {230, 230, 0},   {80, 255, 0},  {0, 0, 255},
+                                  {100, 200, 255}, {255, 100, 200}, {250, 150, 0}, {50, 180, 150}, {150, 100, 250}};
+        for (int i = 0; i < 10; ++i)
+            QTest::addRow("层%d", i) << i << colours[i];
+    }
+    void newDocumentLayers()
+    {
+        QFETCH(int, index);
+        QFETCH(QColor, colour);
+        changeDocument();
+        props()->setModified(false);
+        UpdateProbe probe;
+        OnNewDocAction::fire(window);
+        QVERIFY(dialogs.asked.isEmpty());
+        QCOMPARE(document()->layerList()->count(), 10);
+        Layer *layer = document()->layerList()->at(index);
+        QCOMPARE(layer->layerNo(), index);
+        QCOMPARE(layer->description(), QStringLiteral("层") + QString::number(index));
+        QCOMPARE(*layer->color(), colour);
+        QVERIFY(SingleDocUtil::instance()->undoList.isEmpty());
+        QVERIFY(SingleDocUtil::instance()->redoList.isEmpty());
+        QVERIFY(props()->lastFile().isEmpty());
+        QVERIFY(!props()->modified());
+        QVERIFY(!probe.flags.isEmpty());
+        QCOMPARE(probe.flags.last(), true);
+        QVERIFY(ui::npc()->function.newDocument);
+    }
+
+    void unsavedChangesQuestion_data()
+    {
+        QTest::addColumn<QVariantList>("answers");
+        QTest::addColumn<bool>("replaced");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("取消") << QVariantList{2} << false << false;
+        QTest::newRow("不保存") << QVariantList{1} << true << false;
+        QTest::newRow("保存, dialog cancelled") << QVariantList{0, QString()} << false << false;
+        QTest::newRow("保存 to a file") << QVariantList{0, QStringLiteral("kept.draft")} << true << true;
+    }
+    void unsavedChangesQuestion()
+    {
+        QFETCH(QVariantList, answers);
+        QFETCH(bool, replaced);
+        QFETCH(bool, saved);
+        changeDocument(QStringLiteral("marked"));
+        QVERIFY(props()->modified());
+        for (QVariant a : answers)
+            dialogs.answers << (a.type() == QVariant::String && !a.toString().isEmpty() ? file(a.toString()) : a);
+
+        OnNewDocAction::fire(window);
+        QCOMPARE(dialogs.asked.first().kind, DialogRequest::SaveDiscardCancel);
+        QCOMPARE(dialogs.asked.first().text, QStringLiteral("数据未保存，是否放弃？"));
+        QCOMPARE(document()->props()->fontName() == QStringLiteral("marked"), !replaced);
+        QCOMPARE(props()->modified(), !replaced);
+        QCOMPARE(QFile::exists(file("kept.draft")), saved);
+        if (saved) {
+            QVERIFY(readAll(file("kept.draft")).contains("marked"));
+            QVERIFY(props()->lastFile().isEmpty()); // the new document is untitled
+        }
+        QVERIFY(dialogs.answers.isEmpty());
+    }
+
+    void saveAsPutsPreviousFileFirst()
+    {
+        const QStringList before = recentFiles();
+        dialogs.answers << file("a.draft");
+        OnSaveAsDocAction::fire(window);
+        // An untitled document adds nothing.
+        QCOMPARE(recentFiles(), before);
+        QCOMPARE(props()->lastFile(), file("a.draft"));
+        QCOMPARE(dialogs.asked.last().text, QStringLiteral("选择另存的文件"));
+        QCOMPARE(dialogs.asked.last().filter, QStringLiteral("草图 (*.draft)"));
+
+        changeDocument();
+        dialogs.answers << file("b.draft");
+        OnSaveAsDocAction::fire(window);
+        QCOMPARE(recentFiles().first(), file("a.draft"));
+        QCOMPARE(props()->lastFile(), file("b.draft"));
+        QVERIFY(!props()->modified());
+        QCOMPARE(ui::npc()->function.docPath, file("b.draft"));
+
+        // Saving to "lastFile" asks nothing and leaves the recent list alone.
+        const QStringList recent = recentFiles();
+        changeDocument(QStringLiteral("again"));
+        dialogs.asked.clear();
+        OnSaveDocAction::fire(window);
+        QVERIFY(dialogs.asked.isEmpty());
+        QCOMPARE(recentFiles(), recent);
+        QVERIFY(readAll(file("b.draft")).contains("again"));
+        QVERIFY(!props()->modified());
+    }
+
+    void openBuildsMissingPaintOrder_data()
+    {
+        QTest::addColumn<bool>("withPaintOrder");
+        QTest::newRow("empty paint order") << false;
+        QTest::newRow("paint order kept") << true;
+    }
+    void openBuildsMissingPaintOrder()
+    {
+        QFETCH(bool, withPaintOrder);
+        const QString path = writeSample("sample.draft", withPaintOrder);
+        OnOpenDocAction::fire(window, path);
+        SingleDoc *d = document();
+        QCOMPARE(d->noteRefList()->count(), 3);
+        QStringList order;
+        for (auto *z : d->zOrderRefList()->list()) {
+            GraphicElement *ge = z->geRef();
+            order << (dynamic_cast<ShapeRef *>(ge) ? "shape" : dynamic_cast<NoteRef *>(ge) ? "note" : "link");
+        }
+        const QStringList expected = withPaintOrder
+                                         ? QStringList{"note", "shape", "note", "shape", "note", "link"}
+                                         : QStringList{"shape", "shape", "note", "note", "note", "link"};
+        QCOMPARE(order, expected);
+        if (!withPaintOrder) {
+            QCOMPARE(d->zOrderRefList()->at(0)->geRef(), static_cast<GraphicElement *>(d->shapeRefList()->at(0)));
+            QCOMPARE(d->zOrderRefList()->at(2)->geRef(), static_cast<GraphicElement *>(d->noteRefList()->at(0)));
+        }
+        QVERIFY(SingleDocUtil::instance()->undoList.isEmpty());
+        QVERIFY(!props()->modified());
+        QCOMPARE(props()->lastFile(), path);
+        QCOMPARE(recentFiles().first(), path);
+    }
+
+    void openWithCancelledDialogChangesNothing()
+    {
+        changeDocument(QStringLiteral("marked"));
+        dialogs.answers << 1 << QString();
+        OnOpenDocAction::fire(window, QString());
+        QCOMPARE(dialogs.asked.last().text, QStringLiteral("选择打开的文件"));
+        QCOMPARE(document()->props()->fontName(), QStringLiteral("marked"));
+        QVERIFY(props()->modified());
+    }
+
+    // The unreadable file is never written over: not by auto-save, not by the next save.
+    void failedOpenLeavesTheFileAlone()
+    {
+        const QString path = file("broken.draft");
+        const QByteArray garbage("{\"majorVersion\": 1, \"minorVersion\": 0, \"type\": \"SingleDoc\", \"oid\": ");
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(garbage);
+        }
+        OnOpenDocAction::fire(window, path);
+        QVERIFY(dialogs.texts().contains(QStringLiteral("读取文件失败！")));
+        QVERIFY(props()->lastFile().isEmpty());
+        QVERIFY(!props()->modified());
+        QCOMPARE(document()->layerList()->count(), 10);
+
+        changeDocument();
+        timers.advance(6000);
+        QCOMPARE(readAll(path), garbage);
+        QVERIFY(!QFile::exists(path + ".bak"));
+
+        dialogs.answers << QString();
+        OnSaveDocAction::fire(window);
+        QCOMPARE(dialogs.asked.last().text, QStringLiteral("选择保存的文件"));
+        QCOMPARE(readAll(path), garbage);
+    }
+
+    void openedDocumentIsNotWrittenBack()
+    {
+        const QString path = writeSample("quiet.draft", true);
+        const QByteArray bytes = readAll(path);
+        OnOpenDocAction::fire(window, path);
+        timers.advance(6000);
+        QCOMPARE(readAll(path), bytes);
+        QVERIFY(!QFile::exists(path + ".bak"));
+    }
+
+    void autoSaveAfterTheLastChange()
+    {
+        const QString path = writeSample("auto.draft", true);
+        OnOpenDocAction::fire(window, path);
+        UpdateProbe probe;
+        changeDocument("first");
+        timers.advance(4000);
+        changeDocument("second");
+        timers.advance(4000);
+        changeDocument("third");
+        changeDocument("fourth");
+        // One delayed call in flight, however many changes came.
+        QCOMPARE(timers.pending.size(), 1);
+        timers.advance(4999);
+        QCOMPARE(probe.modifiedFalse, 0);
+        QVERIFY(!readAll(path).contains("first"));
+        timers.advance(1);
+        QCOMPARE(probe.modifiedFalse, 1);
+        QVERIFY(readAll(path).contains("fourth"));
+        QVERIFY(!props()->modified());
+        timers.advance(20000);
+        QCOMPARE(probe.modifiedFalse, 1);
+        QVERIFY(timers.pending.isEmpty());
+    }
+
+    void autoSaveWaitsForTheUser_data()
+    {
+        QTest::addColumn<bool>("editing");
+        QTest::newRow("note edited in place") << true;
+        QTest::newRow("colour dialog open") << false;
+    }
+    void autoSaveWaitsForTheUser()
+    {
+        QFETCH(bool, editing);
+        const QString path = writeSample("busy.draft", true);
+        OnOpenDocAction::fire(window, path);
+        if (editing)
+            document()->setEditingNoteRef(document()->noteRefList()->at(0));
+        else
+            autoSaveCtx()->dialogOpen = true;
+        changeDocument("busy");
+        timers.advance(15000);
+        QVERIFY(!readAll(path).contains("busy"));
+        document()->setEditingNoteRef(nullptr);
+        autoSaveCtx()->dialogOpen = false;
+        timers.advance(5000);
+        QVERIFY(readAll(path).contains("busy"));
+    }
+
+    void failedSaveThroughDialogStaysModified()
+    {
+        changeDocument();
+        const QString path = file("missing-folder/x.draft");
+        dialogs.answers << path;
+        OnSaveDocAction::fire(window);
+        QVERIFY(dialogs.texts().contains(QStringLiteral("保存失败！")));
+        QVERIFY(props()->modified());
+        QCOMPARE(props()->lastFile(), path);
+        QVERIFY(!QFile::exists(path));
+    }
+
+    void linkColourButton_data()
+    {
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("layer 3") << 3 << true;
+        QTest::newRow("-1") << -1 << false;
+        QTest::newRow("past the last layer") << 10 << false;
+    }
+    void linkColourButton()
+    {
+        QFETCH(int, selected);
+        QFETCH(bool, shown);
+        document()->props()->setSelectedLayer(selected);
+        const QString path = file("layers.draft");
+        QVERIFY(SingleDocUtil::instance()->save(path));
+        QColor sentinel(1, 2, 3);
+        window->setLinkColorButton(QString(), &sentinel);
+        OnOpenDocAction::fire(window, path);
+        QCOMPARE(window->linkColorButtonColour(), shown ? QColor(80, 255, 0) : sentinel);
+    }
+
+    void changesRefreshOncePerBurst()
+    {
+        UpdateProbe probe;
+        Note *note = SingleDocUtil::instance()->createNote();
+        for (int i = 0; i < 20; ++i)
+            note->modifyText(QString::number(i));
+        QCOMPARE(probe.modifiedTrue, 20);
+        QCOMPARE(rebuilds.value(RebuildTarget::PropertiesWindow), 0);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(rebuilds.value(RebuildTarget::PropertiesWindow), 1);
+        QCOMPARE(rebuilds.value(RebuildTarget::PropertiesToolPanel), 1);
+        QCOMPARE(rebuilds.value(RebuildTarget::Outline), 0);
+
+        TopicFolder *folder = SingleDocUtil::instance()->createTopicFolder();
+        folder->modifyTopicName("a");
+        folder->modifyTopicName("b");
+        QVERIFY(docDataChangedCtx()->outlineRefreshPending);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(rebuilds.value(RebuildTarget::Outline), 1);
+        QVERIFY(!docDataChangedCtx()->outlineRefreshPending);
+        QVERIFY(!docDataChangedCtx()->refreshPosted);
+    }
+
+    void staleCachedPictures()
+    {
+        setCachedPictureRelease([this](quint64 h) { released << h; });
+        SingleDocUtil *u = SingleDocUtil::instance();
+        Shape *shape = u->createShape();
+        ShapeRef *a = u->createShapeRef(nullptr, shape);
+        ShapeRef *b = u->createShapeRef(nullptr, shape);
+        shape->appendToShapeRefList(a);
+        shape->appendToShapeRefList(b);
+        auto paint = [&] {
+            a->setPainted(true);
+            b->setPainted(true);
+            if (!a->pixmap())
+                a->setPixmap(7);
+            if (!b->pixmap())
+                b->setPixmap(8);
+        };
+        paint();
+        shape->modifySvg("<svg/>");
+        QVERIFY(!a->painted() && !b->painted());
+        QCOMPARE(a->pixmap(), quint64(7));
+        QVERIFY(released.isEmpty());
+
+        paint();
+        document()->props()->modifyZm(150);
+        QVERIFY(!a->painted() && !b->painted());
+
+        paint();
+        a->modifyBorder(3);
+        QCOMPARE(released, QList<quint64>{7});
+        QCOMPARE(a->pixmap(), quint64(0));
+        QVERIFY(!a->painted() && b->painted());
+
+        b->modifyRemoveOnce();
+        QCOMPARE(released, (QList<quint64>{7, 8}));
+    }
+
+    void unreadableConfigMovedAside_data()
+    {
+        QTest::addColumn<QByteArray>("config");
+        QTest::addColumn<bool>("goodBackup");
+        QTest::newRow("neither readable") << QByteArray("{ not json") << false;
+        QTest::newRow("backup readable") << QByteArray("{ not json") << true;
+        QTest::newRow("wrong version") << QByteArray("{\"majorVersion\": 2, \"minorVersion\": 0}") << false;
+    }
+    void unreadableConfigMovedAside()
+    {
+        QFETCH(QByteArray, config);
+        QFETCH(bool, goodBackup);
+        QTemporaryDir here;
+        const QString path = here.filePath("config.json");
+        props()->modifyLastFile(file("remembered.draft"));
+        QVERIFY(ConfigUtil::instance()->save(path + ".bak.tmp"));
+        props()->modifyLastFile(QString());
+        if (goodBackup)
+            QVERIFY(QFile::rename(path + ".bak.tmp", path + ".bak"));
+        else
+            QFile(path + ".bak").open(QIODevice::WriteOnly); // empty: unreadable too
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(config);
+        }
+        ConfigUtil::setFilePath(path);
+        loadOrCreateConfig();
+        ConfigUtil::setFilePath(file("config.json"));
+
+        QCOMPARE(readAll(path + ".unreadable"), config);
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(props()->lastFile(), goodBackup ? file("remembered.draft") : QString());
+        props()->modifyLastFile(QString());
+    }
+};
+
+QTEST_MAIN(TestDocActions)
+#include "tst_docactions.moc"
