@@ -1,8 +1,8 @@
 #include "app/main/registration.h"
 
+#include "canvas/notepainter.h"
 #include "docmodel/diagram/docactions.h"
 #include "docmodel/diagram/doctracking.h"
-#include "canvas/notepainter.h"
 #include "lang/text/oxtexteditor.h"
 
 namespace com { namespace vorlen { namespace pinwell {
