@@ -133,7 +133,7 @@ OxTextEditor::OxTextEditor(QWidget *parent) : CustomWidget(parent), ui(new OxTex
 
 OxTextEditor::~OxTextEditor() { delete fontFamilies; }
 
-OxPlainTextDocumentLayout *OxTextEditor::layout() const
+OxPlainTextDocumentLayout *OxTextEditor::editHistory() const
 {
     return dynamic_cast<OxPlainTextDocumentLayout *>(ui->plainTextEdit->document()->documentLayout());
 }
@@ -257,7 +257,7 @@ void OxTextEditor::openCompletion(bool reentered)
 void OxTextEditor::decorateSource()
 {
     OxPlainTextEdit *edit = ui->plainTextEdit;
-    OxPlainTextDocumentLayout *history = layout();
+    OxPlainTextDocumentLayout *history = editHistory();
     decorating = true;
     if (history)
         history->replaying = true; // colours are no edits

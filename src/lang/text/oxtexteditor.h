@@ -60,7 +60,8 @@ public:
     // Writes the source into the note being edited and fits the note to it, as one undo step.
     void applyToNote();
 
-    OxPlainTextDocumentLayout *layout() const;
+    // The recording layout of the source.
+    OxPlainTextDocumentLayout *editHistory() const;
 
     CompleteSelectBox *completeBox;
     bool decorating = false;

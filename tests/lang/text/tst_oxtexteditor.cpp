@@ -121,7 +121,7 @@ private slots:
         QCOMPARE(edit()->tabStopDistance(), QFontMetricsF(edit()->font()).horizontalAdvance("    "));
         QVERIFY(!edit()->acceptDrops());
         QVERIFY(!edit()->document()->isUndoRedoEnabled());
-        QVERIFY(editor->layout());
+        QVERIFY(editor->editHistory());
         QStringList texts;
         for (QAbstractButton *b : {static_cast<QAbstractButton *>(editor->ui->cbSync),
                                    static_cast<QAbstractButton *>(editor->ui->pbError),
@@ -146,15 +146,15 @@ private slots:
         edit()->setFocus();
         QTest::keyClicks(edit(), text);
         QCOMPARE(edit()->toPlainText(), text);
-        QCOMPARE(editor->layout()->edits.size(), text.length());
+        QCOMPARE(editor->editHistory()->edits.size(), text.length());
         const QVector<QColor> expected = expectedColours(text);
         QVERIFY(expected.contains(QColor(0, 0, 200)));
         QVERIFY(shownColours(editor.get()) != expected); // not yet
         QTRY_COMPARE(shownColours(editor.get()), expected);
-        QCOMPARE(editor->layout()->edits.size(), text.length());
+        QCOMPARE(editor->editHistory()->edits.size(), text.length());
         QCOMPARE(cursorOf(editor.get()), text.length());
         QVERIFY(!editor->decorating);
-        QVERIFY(!editor->layout()->replaying);
+        QVERIFY(!editor->editHistory()->replaying);
     }
 
     void unparseableTextTurnsBlack()
