@@ -24,23 +24,52 @@ constexpr double twoPi = 2 * pi;
 
 SingleDocProps *documentProps() { return SingleDocUtil::currentDocument()->props(); }
 
-QPointF centreOf(const Rect *r) { return {r->left + r->width * 0.5, r->top + r->height * 0.5}; }
+QString noteText(const NoteRef *note) { return note->note() ? note->note()->text() : QString(); }
 
-// Where the line from `from` to the centre of r leaves r.
-std::unique_ptr<DPoint> borderPoint(const QPointF &from, const Rect *r)
+} // namespace
+
+std::optional<QPointF> borderPointFrom(const QPointF &from, const Rect *r)
 {
-    return std::unique_ptr<DPoint>(
-        rectBorderIntersection(from.x(), from.y(), r->left, r->top, r->width, r->height));
+    if (!r)
+        return std::nullopt;
+    const std::unique_ptr<DPoint> p(rectBorderIntersection(from.x(), from.y(), r->left, r->top, r->width, r->height));
+    if (!p)
+        return std::nullopt;
+    return QPointF(p->x, p->y);
 }
 
-int charWidth(const QFontMetrics &metrics, QChar c)
+int characterWidth(const QFontMetrics &metrics, QChar c)
 {
     return c == QLatin1Char('\t') ? 4 * metrics.horizontalAdvance(QLatin1Char(' ')) : metrics.horizontalAdvance(c);
 }
 
-QString noteText(const NoteRef *note) { return note->note() ? note->note()->text() : QString(); }
+QPointF boundCentre(const Rect *r) { return {r->left + r->width * 0.5, r->top + r->height * 0.5}; }
 
-} // namespace
+std::optional<LinkSegment> borderSegment(const Rect *from, const Rect *to)
+{
+    if (!from || !to)
+        return std::nullopt;
+    const std::optional<QPointF> pt = borderPointFrom(boundCentre(from), to);
+    const std::optional<QPointF> pf = borderPointFrom(boundCentre(to), from);
+    if (!pt || !pf)
+        return std::nullopt;
+    return LinkSegment{*pt, *pf};
+}
+
+std::optional<LinkSegment> shiftSegment(const LinkSegment &segment, int offset)
+{
+    const double dx = segment.fromEnd.x() - segment.toEnd.x();
+    const double dy = segment.fromEnd.y() - segment.toEnd.y();
+    const double len = std::sqrt(dx * dx + dy * dy);
+    if (len < 1)
+        return std::nullopt;
+    double a = std::acos(std::clamp(dx / len, -1.0, 1.0));
+    if (dy < 0)
+        a = twoPi - a;
+    const double o = offset;
+    const QPointF shift(o * std::cos(a - halfPi), o * std::sin(a - halfPi));
+    return LinkSegment{segment.toEnd + shift, segment.fromEnd + shift, a};
+}
 
 std::optional<LinkSegment> offsetLinkSegment(const LinkRef *link)
 {
@@ -48,26 +77,10 @@ std::optional<LinkSegment> offsetLinkSegment(const LinkRef *link)
         return std::nullopt;
     const GeNode *fromNode = link->fromNoteRef();
     const GeNode *toNode = link->toNoteRef();
-    const Rect *f = fromNode ? fromNode->bound() : nullptr;
-    const Rect *t = toNode ? toNode->bound() : nullptr;
-    if (!f || !t)
-        return std::nullopt;
-    const std::unique_ptr<DPoint> pt = borderPoint(centreOf(f), t);
-    const std::unique_ptr<DPoint> pf = borderPoint(centreOf(t), f);
-    if (!pt || !pf)
-        return std::nullopt;
-    const double dx = pf->x - pt->x;
-    const double dy = pf->y - pt->y;
-    const double len = std::sqrt(dx * dx + dy * dy);
-    if (len < 1)
-        return std::nullopt;
+    const std::optional<LinkSegment> border =
+        borderSegment(fromNode ? fromNode->bound() : nullptr, toNode ? toNode->bound() : nullptr);
     // The direction as the painter measures it, so that a link is picked where it is drawn.
-    double a = std::acos(std::clamp(dx / len, -1.0, 1.0));
-    if (dy < 0)
-        a = twoPi - a;
-    const double o = link->offset();
-    const QPointF shift(o * std::cos(a - halfPi), o * std::sin(a - halfPi));
-    return LinkSegment{QPointF(pt->x, pt->y) + shift, QPointF(pf->x, pf->y) + shift};
+    return border ? shiftSegment(*border, link->offset()) : std::nullopt;
 }
 
 bool hitTestLink(const LinkRef *link, double x, double y)
@@ -78,16 +91,22 @@ bool hitTestLink(const LinkRef *link, double x, double y)
     const QPointF &pt = segment->toEnd;
     const QPointF &pf = segment->fromEnd;
     const Link *content = link->link();
-    const auto *layers = SingleDocUtil::currentDocument()->layerList();
     // A link on a layer the document does not have is not hittable (nor drawn).
-    if (!content || content->layer() < 0 || content->layer() >= layers->count())
+    const Layer *layer = content ? documentLayer(content->layer()) : nullptr;
+    if (!layer)
         return false;
-    const int tolerance = layers->at(content->layer())->width() / 2 + linkPickMargin;
+    const int tolerance = layer->width() / 2 + linkPickMargin;
     const double d = distanceToLine(x, y, pt.x(), pt.y(), pf.x(), pf.y());
     if (!(currentScale() * d < tolerance))
         return false;
     const double span = pointDistance(pt.x(), pt.y(), pf.x(), pf.y());
     return pointDistance(x, y, pt.x(), pt.y()) < span && pointDistance(x, y, pf.x(), pf.y()) < span;
+}
+
+Layer *documentLayer(int index)
+{
+    const auto *layers = SingleDocUtil::currentDocument()->layerList();
+    return index >= 0 && index < layers->count() ? layers->at(index) : nullptr;
 }
 
 bool linkIntersectsRect(const LinkRef *link, int x, int y, int width, int height)
@@ -197,7 +216,7 @@ int textWidth(const QFontMetrics *metrics, const QString &text)
         return 0;
     int sum = 0;
     for (QChar c : text)
-        sum += charWidth(*metrics, c);
+        sum += characterWidth(*metrics, c);
     return sum;
 }
 
@@ -245,7 +264,7 @@ int minimumNoteWidth(const NoteRef *note)
     const QFontMetrics metrics(noteFont(note));
     int widest = 0;
     for (QChar c : noteText(note))
-        widest = std::max(widest, charWidth(metrics, c));
+        widest = std::max(widest, characterWidth(metrics, c));
     return widest + 2 * documentProps()->edgeWidth();
 }
 
@@ -260,7 +279,7 @@ void autofitNoteBound(NoteRef *note)
     qint64 maxWidth = 0;
     qint64 extra = 0;
     for (QChar c : noteText(note)) {
-        const int w = charWidth(metrics, c);
+        const int w = characterWidth(metrics, c);
         if (c == QLatin1Char('\n')) {
             lineWidth = w;
             extra += lineHeight;

@@ -21,6 +21,7 @@ namespace com { namespace vorlen { namespace utils {
 using ::com::vorlen::graphic::Rect;
 using ::com::vorlen::pinwell::doc::GeNode;
 using ::com::vorlen::pinwell::doc::GraphicElement;
+using ::com::vorlen::pinwell::doc::Layer;
 using ::com::vorlen::pinwell::doc::LinkRef;
 using ::com::vorlen::pinwell::doc::NoteRef;
 using ::com::vorlen::pinwell::doc::ShapeRef;
@@ -36,14 +37,28 @@ constexpr int noteLineGap = 1;
 struct LinkSegment {
     QPointF toEnd;   // on the border of the to-node
     QPointF fromEnd; // on the border of the from-node
+    double angle = 0; // direction from toEnd towards fromEnd, in [0, 2 pi); set by shiftSegment
 };
 // None when an end node or bound is missing, the centres coincide or the ends lie closer
 // than 1.
 std::optional<LinkSegment> offsetLinkSegment(const LinkRef *link);
+// The centre of a bound in doubles: (left + width * 0.5, top + height * 0.5).
+QPointF boundCentre(const Rect *r);
+// Where the line from `from` to the centre of r leaves r; none when `from` is that centre.
+std::optional<QPointF> borderPointFrom(const QPointF &from, const Rect *r);
+// The two pieces of offsetLinkSegment. Unshifted: where the line between the two centres
+// leaves `to` (toEnd) and `from` (fromEnd); none when either border point is missing.
+std::optional<LinkSegment> borderSegment(const Rect *from, const Rect *to);
+// Both ends moved by offset along the direction a quarter turn back from the segment's own,
+// and the direction filled in; none when the ends lie closer than 1.
+std::optional<LinkSegment> shiftSegment(const LinkSegment &segment, int offset);
 // Whether the point lies on the drawn link: its screen distance from the link's line is below
 // half the layer's width plus linkPickMargin, and it is nearer to each end than the ends are to
 // each other. A link whose layer is not in the document's layer list is never hit.
 bool hitTestLink(const LinkRef *link, double x, double y);
+// The layer at that index of the current document's layer list; null outside it, so that a
+// link or node on a layer the document does not have is neither drawn nor hit.
+Layer *documentLayer(int index);
 // Rubber band: an end of the drawn link lies in the rectangle or the link crosses an edge.
 bool linkIntersectsRect(const LinkRef *link, int x, int y, int width, int height);
 bool nodeContainsPoint(const GeNode *node, int x, int y);
@@ -62,6 +77,8 @@ void convexHull(const QVector<QPoint *> &points, QVector<QPoint *> *hull);
 
 // Pixel width of the text summed character by character, a tab counting as four spaces.
 int textWidth(const QFontMetrics *metrics, const QString &text);
+// The width of one character as textWidth counts it.
+int characterWidth(const QFontMetrics &metrics, QChar c);
 // onBegin, then onChar(index, character) for each character until it returns true, then
 // onEnd; unset callbacks are skipped.
 void forEachCharacter(const QString &text, const std::function<void()> &onBegin,

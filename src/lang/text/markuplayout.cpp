@@ -166,16 +166,8 @@ private:
         int maxX = 0;
         int maxY = 0;
         run->positions->append(y);
-        const QString &t = run->text;
-        for (int i = 0; i < t.size(); ++i) {
-            QChar ch = t.at(i);
-            if (ch == QLatin1Char('\\') && i + 1 < t.size()) {
-                const QChar n = t.at(++i);
-                if (n == QLatin1Char('^') || n == QLatin1Char('$'))
-                    continue; // markers take no room
-                if (n == QLatin1Char('{') || n == QLatin1Char('}'))
-                    ch = n;
-            }
+        QChar ch;
+        for (int i = 0; nextRunCharacter(run->text, i, ch);) {
             if (ch == QLatin1Char('\n')) {
                 y = std::max({y + h + rs, f->bottom + rs, floor});
                 run->positions->append(y);
@@ -200,21 +192,10 @@ private:
         OxTextFeature *f = include->feature;
         f->right = f->left + includeSide;
         f->bottom = f->top + includeSide;
-        if (s.note) {
-            // each placement's first record of the name counts; the last placement that shows
-            // an element decides
-            for (diagram::NoteRef *ref : s.note->noteRefList()->list()) {
-                for (diagram::Container *record : ref->incContainerList()->list()) {
-                    if (record->id() != include->name)
-                        continue;
-                    diagram::GeNode *shown = record->node();
-                    if (shown && shown->bound()) {
-                        f->right = f->left + shown->bound()->width;
-                        f->bottom = f->top + shown->bound()->height;
-                    }
-                    break;
-                }
-            }
+        const GeNode *shown = includedElement(s.note, include->name);
+        if (shown && shown->bound()) {
+            f->right = f->left + shown->bound()->width;
+            f->bottom = f->top + shown->bound()->height;
         }
         s.cursorX = f->right;
         s.cursorY = f->top;
@@ -389,6 +370,23 @@ private:
 };
 
 } // namespace
+
+GeNode *includedElement(const Note *note, const QString &name)
+{
+    if (!note)
+        return nullptr;
+    GeNode *shown = nullptr;
+    for (diagram::NoteRef *ref : note->noteRefList()->list()) {
+        for (diagram::Container *record : ref->incContainerList()->list()) {
+            if (record->id() != name)
+                continue;
+            if (record->node())
+                shown = record->node();
+            break;
+        }
+    }
+    return shown;
+}
 
 void buildStyleFont(OxStyle *style, bool renew)
 {

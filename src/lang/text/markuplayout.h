@@ -9,11 +9,13 @@
 #include <QVector>
 
 namespace com { namespace vorlen { namespace pinwell { namespace doc {
+class GeNode;
 class Note;
 }}}} // namespace com::vorlen::pinwell::doc
 
 namespace com { namespace vorlen { namespace pinwell { namespace ui { namespace formula { namespace text {
 
+using com::vorlen::pinwell::doc::GeNode;
 using com::vorlen::pinwell::doc::Note;
 
 // The state of one layout walk.
@@ -36,6 +38,30 @@ void buildStyleFont(OxStyle *style, bool renew);
 
 // Gives mark every property that current carries and mark does not, as its own copy.
 void inheritStyle(OxStyle *mark, const OxStyle *current);
+
+// Reads the next character of a text run from position i, as layout and painting both see it:
+// one UTF-16 code unit at a time; "\{", "\}" and "\\" give the escaped character and the
+// markers "\^" and "\$" give nothing. Moves i past what it consumed; false at the end of the run.
+inline bool nextRunCharacter(const QString &text, int &i, QChar &ch)
+{
+    while (i < text.size()) {
+        ch = text.at(i++);
+        if (ch != QLatin1Char('\\') || i >= text.size())
+            return true;
+        const QChar n = text.at(i++);
+        if (n == QLatin1Char('^') || n == QLatin1Char('$'))
+            continue; // markers take no room
+        if (n == QLatin1Char('{') || n == QLatin1Char('}'))
+            ch = n;
+        return true;
+    }
+    return false;
+}
+
+// The element a note shows for the include of that name: in each placement only the first
+// record of the name counts, and the last placement whose record shows an element decides.
+// Null when none does (or without a note).
+GeNode *includedElement(const Note *note, const QString &name);
 
 // Lays out a unit tree whose root style is filled in; the root's font is built when missing.
 // An include takes the size of the element its note shows for it (100 by 100 when none).

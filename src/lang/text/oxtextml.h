@@ -4,6 +4,7 @@
 
 #include "lang/parser/oxbase.h"
 #include "lang/text/markuplayout.h"
+#include "lang/text/markuppaint.h"
 #include "lang/text/oxtextunits.h"
 
 #include <QStack>
@@ -11,6 +12,10 @@
 #include <QVector>
 #include <functional>
 #include <memory>
+
+namespace com { namespace vorlen { namespace pinwell { namespace doc {
+class NoteRef;
+}}}} // namespace com::vorlen::pinwell::doc
 
 namespace com { namespace vorlen { namespace lang { namespace parser {
 
@@ -26,6 +31,10 @@ public:
     MyNode *tree = nullptr; // null unless the whole text matched
     com::vorlen::pinwell::ui::formula::text::OxText *root = nullptr;
 };
+
+using com::vorlen::pinwell::ui::formula::text::MarkupFillCallback;
+using com::vorlen::pinwell::ui::formula::text::MarkupLineCallback;
+using com::vorlen::pinwell::ui::formula::text::MarkupTextCallback;
 
 class OxTextML : public OxBase {
 public:
@@ -46,6 +55,29 @@ public:
     // out; note resolves the includes.
     virtual void applyStyle(com::vorlen::pinwell::ui::formula::text::OxText *root,
                             com::vorlen::pinwell::doc::Note *note);
+
+    // Parses the text, lays it out with the document's style and hands every visible piece to
+    // the callbacks, in text order; note resolves the includes. False when the text does not
+    // parse to its end: then no callback is called.
+    virtual bool paintText(const QString &markup, com::vorlen::pinwell::doc::Note *note, MarkupTextCallback text,
+                           MarkupLineCallback line, MarkupFillCallback fill, MarkupLineCallback frame,
+                           MarkupLineCallback gridLine);
+    // applyStyle, then the paint walk from the root.
+    virtual void layoutUnits(com::vorlen::pinwell::ui::formula::text::OxText *root,
+                             com::vorlen::pinwell::doc::Note *note, MarkupTextCallback text, MarkupLineCallback line,
+                             MarkupFillCallback fill, MarkupLineCallback frame, MarkupLineCallback gridLine);
+    // Lays a freshly parsed tree out for the placement (afterwards the root's feature holds the
+    // text's width and height) and brings the placement's include records in step with the
+    // includes of the text: each include's record gets the include's box and moves the element
+    // it shows over it; a missing record is made, records of includes that are gone are
+    // removed. Every change is recorded in the document's open transaction.
+    virtual void measureText(com::vorlen::pinwell::ui::formula::text::OxText *root,
+                             com::vorlen::pinwell::doc::NoteRef *noteRef);
+
+    // SEAM: mathWalk (the first unit of type code 12 in a formula-unit tree, found through a
+    // Maxima walk context) is not here. Formula units and their walker live in the formula
+    // library, which is built on this one, and nothing calls the query; it belongs here once a
+    // formula-unit interface exists below the languages.
 
     // Parses text from its start with the start rule; tracked switches on furthest-position
     // tracking. The result holds a tree and a root only when the whole text matched (blanks and

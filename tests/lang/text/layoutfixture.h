@@ -2,6 +2,8 @@
 // the fonts they are drawn in, so that expected geometry comes from the fonts in use.
 #pragma once
 
+#include "docmodel/config/configtestutil.h"
+#include "docmodel/diagram/diagramtest.h"
 #include "lang/text/markuplayout.h"
 #include "lang/text/oxtextml.h"
 
@@ -47,6 +49,47 @@ struct LaidOut {
     }
     OxTable *table(int n = 0) const { return static_cast<OxTable *>(unit(OxTextUnitTypeCode::Table, n)); }
 };
+
+const char *const TestFamily = "Noto Sans CJK SC";
+
+// The metrics of the test style's font, in which a text without style marks is drawn.
+inline QFontMetrics testMetrics()
+{
+    QFont f(TestFamily);
+    f.setPixelSize(16);
+    return QFontMetrics(f);
+}
+
+// The style of the current document, which the root style comes from, and a fresh configuration.
+inline void styleDocument(bool useDefaultStyle = false)
+{
+    using namespace com::vorlen::pinwell::doc;
+    configtest::freshConfig()->props()->setUseDefaultStyle(useDefaultStyle);
+    SingleDocProps *props = SingleDocUtil::currentDocument()->props();
+    props->setFontName(TestFamily);
+    props->setFontSize(16);
+    props->setTextColor(new QColor(10, 20, 30, 255));
+    props->setBorderColor(new QColor(200, 0, 0, 255));
+    props->setBackgroundColor(new QColor(1, 2, 3, 255));
+}
+
+// Laid out with the current document's style.
+inline LaidOut layOutHere(const QString &text, com::vorlen::pinwell::doc::Note *note = nullptr)
+{
+    LaidOut l;
+    l.parsed = OxTextML::instance()->parseUnits(text);
+    if (l.parsed->root)
+        OxTextML::instance()->applyStyle(l.parsed->root, note);
+    return l;
+}
+
+// Laid out with the test style in a fresh document.
+inline LaidOut layOut(const QString &text)
+{
+    diagramtest::freshDocument();
+    styleDocument();
+    return layOutHere(text);
+}
 
 inline QFontMetrics metricsOf(const OxTextBaseUnit *u) { return QFontMetrics(*u->feature->owner->fontCache); }
 

@@ -1,7 +1,5 @@
 // Markup layout: text runs, line feeds, includes, blocks, the style cascade and tables. Every
 // expected length comes from the metrics of the font the unit is drawn in.
-#include "docmodel/config/configtestutil.h"
-#include "docmodel/diagram/diagramtest.h"
 #include "layoutfixture.h"
 #include "unitdump.h"
 
@@ -11,38 +9,6 @@ namespace {
 
 using namespace diagramtest;
 using com::vorlen::graphic::Rect;
-
-const char *const TestFamily = "Noto Sans CJK SC";
-
-// The style of the current document, which the root style comes from, and a fresh configuration.
-void styleDocument(bool useDefaultStyle = false)
-{
-    configtest::freshConfig()->props()->setUseDefaultStyle(useDefaultStyle);
-    SingleDocProps *props = SingleDocUtil::currentDocument()->props();
-    props->setFontName(TestFamily);
-    props->setFontSize(16);
-    props->setTextColor(new QColor(10, 20, 30, 255));
-    props->setBorderColor(new QColor(200, 0, 0, 255));
-    props->setBackgroundColor(new QColor(1, 2, 3, 255));
-}
-
-// Laid out with the current document's style.
-LaidOut layOutHere(const QString &text, Note *note = nullptr)
-{
-    LaidOut l;
-    l.parsed = OxTextML::instance()->parseUnits(text);
-    if (l.parsed->root)
-        OxTextML::instance()->applyStyle(l.parsed->root, note);
-    return l;
-}
-
-// Laid out with the test style in a fresh document.
-LaidOut layOut(const QString &text)
-{
-    freshDocument();
-    styleDocument();
-    return layOutHere(text);
-}
 
 struct Box {
     int x0, y0, left, top, right, bottom;

@@ -1,0 +1,329 @@
+#include "canvas/notepainter.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <memory>
+#include <optional>
+
+#include "app/events/drawevents.h"
+#include "app/ui/helpers.h"
+#include "canvas/documentpainter.h"
+#include "canvas/elementgeometry.h"
+#include "canvas/linkpainter.h"
+#include "canvas/numeric.h"
+#include "docmodel/diagram/singledocutil.h"
+#include "lang/text/oxtextml.h"
+
+namespace com { namespace vorlen { namespace pinwell { namespace ui { namespace basic {
+
+using namespace ::com::vorlen::pinwell::doc;
+using ::com::vorlen::lang::parser::OxTextML;
+using ::com::vorlen::lang::parser::OxTextParse;
+using ::com::vorlen::pinwell::ui::formula::text::OxStyle;
+using ::com::vorlen::pinwell::ui::formula::text::OxTextFeature;
+using ::com::vorlen::utils::characterWidth;
+using ::com::vorlen::utils::clampToInt;
+using ::com::vorlen::utils::noteFont;
+using ::com::vorlen::utils::noteLineGap;
+
+namespace {
+
+SingleDocProps *documentProps() { return SingleDocUtil::currentDocument()->props(); }
+
+QColor colourOf(const QColor *c) { return c ? *c : QColor(); }
+
+bool isEdited(const NoteRef *noteRef) { return SingleDocUtil::currentDocument()->editingNoteRef() == noteRef; }
+
+// The line walk of plain text: onLine(first, last, width) for every line, in order. A character
+// that does not fit the inner width opens the next line (the line before it may be empty); a
+// line feed that fits ends its line and is part of it, one that does not is an ordinary
+// character of the next line. The width a line feed leaves is carried into the next line.
+template <class OnLine>
+void walkPlainLines(const QString &text, const QFontMetrics &m, qint64 avail, OnLine &&onLine)
+{
+    qint64 lineWidth = 0;
+    int first = 0;
+    int last = -1;
+    const QChar *chars = text.constData();
+    for (int i = 0, n = text.size(); i < n; ++i) {
+        const QChar c = chars[i];
+        const int w = characterWidth(m, c);
+        last = i;
+        if (lineWidth + w > avail) {
+            onLine(first, i - 1, lineWidth);
+            first = i;
+            lineWidth = w;
+        } else if (c == QLatin1Char('\n')) {
+            onLine(first, i, lineWidth);
+            first = i + 1;
+            lineWidth = w;
+        } else {
+            lineWidth += w;
+        }
+    }
+    if (last != -1)
+        onLine(first, last, lineWidth);
+}
+
+// Plain text: background and frame, every line with its hooks, the border.
+void paintPlainNote(MainWindow *window, QPainter *painter, const QFontMetrics *documentMetrics, NoteRef *noteRef,
+                    bool fireHooks)
+{
+    if (fireHooks)
+        OnBeforeDrawOneNoteBackground::fire(window, painter, noteRef);
+    paintElementFrame(window, painter, noteRef);
+    const SingleDocProps *props = documentProps();
+    const Rect &b = *noteRef->bound();
+    const bool own = !noteRef->useDefaultStyle();
+    std::optional<QFontMetrics> ownMetrics;
+    const QFontMetrics *M = documentMetrics;
+    int alignment = 0;
+    if (!own) {
+        alignment = props->alignment();
+        if (fireHooks)
+            OnAfterDrawOneNoteBackground::fire(window, painter, noteRef);
+    } else {
+        alignment = noteRef->alignment();
+        painter->fillRect(b.left, b.top, b.width, b.height, colourOf(noteRef->backgroundColor()));
+        if (fireHooks)
+            OnAfterDrawOneNoteBackground::fire(window, painter, noteRef);
+        const QFont font = noteFont(noteRef);
+        painter->setFont(font);
+        ownMetrics.emplace(font);
+        M = &*ownMetrics;
+    }
+    if (!M) {
+        ownMetrics.emplace(painter->font());
+        M = &*ownMetrics;
+    }
+
+    const int edge = props->edgeWidth();
+    const int lineHeight = M->height() + noteLineGap;
+    const int x0 = b.left + edge;
+    const int baseline0 = b.top + edge + (std::abs(M->ascent()) - M->descent()) / 2 + M->height() / 2;
+    const qint64 inner = qint64(b.width) - 2 * qint64(edge);
+    const QColor textColour = colourOf(own ? noteRef->textColor() : props->textColor());
+    const QString text = noteRef->note() ? noteRef->note()->text() : QString();
+    qint64 lineY = 0;
+
+    walkPlainLines(text, *M, inner, [&](int first, int last, qint64 width) {
+        qint64 offset = 0;
+        if (alignment == int(Alignment::AlignRight))
+            offset = inner - width;
+        else if (alignment == int(Alignment::AlignCenter))
+            offset = (inner - width) / 2;
+        PaintLineSelectedInfo info;
+        info.x = clampToInt(x0 + offset);
+        info.baseline = clampToInt(baseline0 + lineY);
+        info.width = clampToInt(width);
+        info.height = lineHeight - 3;
+        info.firstIndex = first;
+        info.lastIndex = last;
+        info.metrics = M;
+        if (fireHooks)
+            OnBeforeDrawOneNoteLine::fire(window, painter, noteRef, &info);
+        painter->setPen(QPen(textColour, 1, Qt::SolidLine));
+        QString line = text.mid(first, last - first + 1);
+        if (line.contains(QLatin1Char('\t')))
+            line.replace(QLatin1Char('\t'), QStringLiteral("    "));
+        painter->drawText(info.x, info.baseline, line);
+        if (fireHooks)
+            OnAfterDrawOneNoteLine::fire(window, painter, noteRef, &info);
+        lineY += lineHeight;
+    });
+
+    // The in-place editor draws its own frame around the note being edited.
+    if (!isEdited(noteRef)) {
+        const int border = own ? noteRef->border() : props->border();
+        const int outline = own ? noteRef->outline() : props->outline();
+        if (border >= 1 && outline == int(NoteOutline::None)) {
+            painter->setPen(QPen(colourOf(own ? noteRef->borderColor() : props->borderColor()), border));
+            painter->drawRect(b.left - border / 2, b.top - border / 2, b.width + border, b.height + border);
+        }
+    }
+    if (fireHooks) {
+        OnAfterDrawOneNote::fire(window, painter, noteRef);
+        OnAfterDrawOneGeNode::fire(window, painter, noteRef);
+    }
+}
+
+// The drawing side of a markup note: the five callbacks of the markup walk, offset by the
+// note's content origin. The painter switches pen and font only when the style's font changes.
+class MarkupNotePainter {
+public:
+    MarkupNotePainter(QPainter *painter, int originX, int originY) : p(painter), X(originX), Y(originY) {}
+
+    void text(OxTextFeature *f, int x, int y, const QString &s)
+    {
+        switchStyle(f);
+        const OxStyle *style = f->owner;
+        if (style && style->bkColor) {
+            const QColor &bk = *style->bkColor;
+            // a transparent fill over the picture changes nothing
+            if (bk.alpha() != 0 || p->compositionMode() != QPainter::CompositionMode_SourceOver)
+                p->fillRect(X + x, Y + y, metrics->horizontalAdvance(s), metrics->height(), bk);
+        }
+        p->drawText(X + x, Y + y + A, s);
+    }
+
+    void line(OxTextFeature *f, int x1, int y1, int x2, int y2)
+    {
+        switchStyle(f);
+        currentFont = nullptr; // the next character sets its pen again
+        p->setPen(outlinePen);
+        p->drawLine(X + x1, Y + y1, X + x2, Y + y2);
+    }
+
+    void fill(OxTextFeature *f, int x1, int y1, int x2, int y2, QColor *c)
+    {
+        switchStyle(f);
+        if (c)
+            p->fillRect(X + x1 - 1, Y + y1 - 1, x2 - x1 + 2, y2 - y1 + 2, *c);
+    }
+
+    void frame(OxTextFeature *f, int x1, int y1, int x2, int y2)
+    {
+        currentFont = nullptr;
+        const OxStyle *style = f->owner;
+        const int m = style ? style->margin : 0;
+        const int b = style ? style->border : 0;
+        p->setPen(QPen(colourOf(style ? style->bdColor : nullptr), b));
+        p->setRenderHint(QPainter::Antialiasing, true);
+        const int g = m + b / 2;
+        p->drawRect(X + x1 + g, Y + y1 + g, x2 - x1 - 2 * m - b + 1, y2 - y1 - 2 * m - b + 1);
+    }
+
+    void gridLine(OxTextFeature *f, int x1, int y1, int x2, int y2)
+    {
+        currentFont = nullptr;
+        const OxStyle *style = f->owner;
+        p->setPen(QPen(colourOf(style ? style->bdColor : nullptr), style ? style->grid : 0));
+        p->drawLine(X + x1, Y + y1, X + x2, Y + y2);
+    }
+
+private:
+    QPainter *p;
+    const int X;
+    const int Y;
+    const QFont *currentFont = nullptr; // compared by identity: each style owns its font
+    std::optional<QFontMetrics> metrics;
+    int A = 0; // from a line's top to its baseline
+    const QPen outlinePen{QColor(0, 0, 0, 255), 3, Qt::DotLine};
+
+    void switchStyle(const OxTextFeature *f)
+    {
+        const OxStyle *style = f->owner;
+        const QFont *font = style ? style->fontCache : nullptr;
+        if (font && font == currentFont)
+            return;
+        currentFont = font;
+        metrics.emplace(font ? *font : p->font());
+        if (font)
+            p->setFont(*font);
+        p->setPen(QPen(colourOf(style ? style->color : nullptr), 1, Qt::SolidLine));
+        A = (std::abs(metrics->ascent()) - metrics->descent()) / 2 + metrics->height() / 2;
+    }
+};
+
+void paintMarkupNote(MainWindow *window, QPainter *painter, NoteRef *noteRef, bool fireHooks)
+{
+    if (fireHooks)
+        OnBeforeDrawOneNoteBackground::fire(window, painter, noteRef);
+    paintElementFrame(window, painter, noteRef);
+    const Rect &b = *noteRef->bound();
+    if (!noteRef->useDefaultStyle()) {
+        painter->fillRect(b.left, b.top, b.width, b.height, colourOf(noteRef->backgroundColor()));
+        if (fireHooks)
+            OnAfterDrawOneNoteBackground::fire(window, painter, noteRef);
+        painter->setFont(noteFont(noteRef));
+    } else if (fireHooks) {
+        OnAfterDrawOneNoteBackground::fire(window, painter, noteRef);
+    }
+
+    SingleDocProps *props = documentProps();
+    const int edge = props->edgeWidth();
+    MarkupNotePainter draw(painter, b.left + edge, b.top + edge);
+    Note *note = noteRef->note();
+    OxTextML::instance()->paintText(
+        note ? note->text() : QString(), note,
+        [&](OxTextFeature *f, int x, int y, const QString &s) { draw.text(f, x, y, s); },
+        [&](OxTextFeature *f, int x1, int y1, int x2, int y2) { draw.line(f, x1, y1, x2, y2); },
+        [&](OxTextFeature *f, int x1, int y1, int x2, int y2, QColor *c) { draw.fill(f, x1, y1, x2, y2, c); },
+        [&](OxTextFeature *f, int x1, int y1, int x2, int y2) { draw.frame(f, x1, y1, x2, y2); },
+        [&](OxTextFeature *f, int x1, int y1, int x2, int y2) { draw.gridLine(f, x1, y1, x2, y2); });
+
+    if (fireHooks) {
+        OnAfterDrawOneNote::fire(window, painter, noteRef);
+        OnAfterDrawOneGeNode::fire(window, painter, noteRef);
+    }
+    if (isEdited(noteRef)) {
+        const std::unique_ptr<QColor> frame(
+            blendColors(colourOf(props->textColor()), 0.3, colourOf(props->backgroundColor()), 0.7));
+        painter->setPen(QPen(*frame, 3));
+        painter->drawRect(b.left - 2, b.top - 2, b.width + 4, b.height + 4);
+    }
+}
+
+void setSize(NoteRef *noteRef, qint64 width, qint64 height)
+{
+    const Rect *b = noteRef->bound();
+    const Rect fitted(b ? b->left : 0, b ? b->top : 0, clampToInt(width), clampToInt(height));
+    if (!fitted.equals(b))
+        noteRef->modifyBound(fitted.clone());
+}
+
+} // namespace
+
+void paintNote(MainWindow *window, QPainter *painter, const QFontMetrics *documentMetrics, NoteRef *noteRef,
+               bool fireHooks)
+{
+    if (!painter || !noteRef || !noteRef->bound())
+        return;
+    if (noteRef->connector())
+        paintConnectionPoint(window, painter, noteRef, fireHooks);
+    else if (noteRef->textMode() == int(TextMode::OX_TEXT))
+        paintMarkupNote(window, painter, noteRef, fireHooks);
+    else
+        paintPlainNote(window, painter, documentMetrics, noteRef, fireHooks);
+}
+
+void measureNoteText(NoteRef *noteRef)
+{
+    if (!noteRef)
+        return;
+    const Rect *b = noteRef->bound();
+    const int width = b ? b->width : 0;
+    const int height = b ? b->height : 0;
+    if (noteRef->connector()) {
+        if (width >= 20 && width == height)
+            return;
+        const int side = std::max(width, 20);
+        setSize(noteRef, side, side);
+        return;
+    }
+    const qint64 edges = 2 * qint64(documentProps()->edgeWidth());
+    const QString text = noteRef->note() ? noteRef->note()->text() : QString();
+    if (noteRef->textMode() == int(TextMode::OX_TEXT)) {
+        const std::unique_ptr<OxTextParse> parsed = OxTextML::instance()->parseUnits(text);
+        if (!parsed->root)
+            return;
+        OxTextML::instance()->measureText(parsed->root, noteRef);
+        const OxTextFeature *f = parsed->root->feature;
+        if (f)
+            setSize(noteRef, edges + f->right, edges + f->bottom);
+        return;
+    }
+    if (noteRef->autofit()) {
+        ::com::vorlen::utils::autofitNoteBound(noteRef);
+        return;
+    }
+    const QFontMetrics m(noteFont(noteRef));
+    qint64 lines = 0;
+    // the wrap follows the width the bound has now, as the painter does
+    walkPlainLines(text, m, qint64(width) - edges, [&lines](int, int, qint64) { ++lines; });
+    const qint64 lineHeight = m.height() + noteLineGap;
+    setSize(noteRef, std::max(width, ::com::vorlen::utils::minimumNoteWidth(noteRef)),
+            std::max<qint64>(lines, 1) * lineHeight + edges);
+}
+
+}}}}} // namespace com::vorlen::pinwell::ui::basic
