@@ -9,11 +9,12 @@ using ::com::vorlen::doc::KindReferenceList;
 
 Shape::Shape()
 {
-    m_image = new NewDeString("image", this);
-    m_svg = new NewDeString("svg", this);
-    m_formula = new NewDeString("formula", this);
-    m_notation = new NewDeString("notation", this);
-    m_shapeRefListBox = new NewDeBox(this, "shapeRefList", KindReferenceList, "ShapeRef");
+    m_image = new NewDeString(QStringLiteral("image"), this);
+    m_svg = new NewDeString(QStringLiteral("svg"), this);
+    m_formula = new NewDeString(QStringLiteral("formula"), this);
+    m_notation = new NewDeString(QStringLiteral("notation"), this);
+    m_shapeRefListBox = new NewDeBox(this, QStringLiteral("shapeRefList"), KindReferenceList,
+                                     QStringLiteral("ShapeRef"));
     declareParts(m_content);
     Shape::init();
 }
@@ -41,8 +42,8 @@ PW_DOC_REFERENCE_LIST_DEF(Shape, ShapeRef, shapeRefList, ShapeRefList, m_shapeRe
 
 Note::Note()
 {
-    m_text = new NewDeString("text", this);
-    m_noteRefListBox = new NewDeBox(this, "noteRefList", KindReferenceList, "NoteRef");
+    m_text = new NewDeString(QStringLiteral("text"), this);
+    m_noteRefListBox = new NewDeBox(this, QStringLiteral("noteRefList"), KindReferenceList, QStringLiteral("NoteRef"));
     declareParts(m_content);
     Note::init();
 }
@@ -64,11 +65,11 @@ PW_DOC_REFERENCE_LIST_DEF(Note, NoteRef, noteRefList, NoteRefList, m_noteRefList
 
 Link::Link()
 {
-    m_fromNoteBox = new NewDeBox(this, "fromNote", KindDependRef, "PdeNode");
-    m_toNoteBox = new NewDeBox(this, "toNote", KindDependRef, "PdeNode");
-    m_direction = new NewDeBoolean("direction", this);
-    m_layer = new NewDeInt("layer", this);
-    m_linkRefListBox = new NewDeBox(this, "linkRefList", KindReferenceList, "LinkRef");
+    m_fromNoteBox = new NewDeBox(this, QStringLiteral("fromNote"), KindDependRef, QStringLiteral("PdeNode"));
+    m_toNoteBox = new NewDeBox(this, QStringLiteral("toNote"), KindDependRef, QStringLiteral("PdeNode"));
+    m_direction = new NewDeBoolean(QStringLiteral("direction"), this);
+    m_layer = new NewDeInt(QStringLiteral("layer"), this);
+    m_linkRefListBox = new NewDeBox(this, QStringLiteral("linkRefList"), KindReferenceList, QStringLiteral("LinkRef"));
     Link::init();
 }
 

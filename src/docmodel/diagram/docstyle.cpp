@@ -13,24 +13,24 @@ const char *const kDefaultSchemaName = "样式方案1";
 
 void StyleParts::declare(NewDeOwner *owner)
 {
-    backgroundImage = new NewDeString("backgroundImage", owner);
-    edgeWidth = new NewDeInt("edgeWidth", owner);
-    fontName = new NewDeString("fontName", owner);
-    fontSize = new NewDeInt("fontSize", owner);
-    textColor = new NewDeColor("textColor", owner);
-    backgroundColor = new NewDeColor("backgroundColor", owner);
-    border = new NewDeInt("border", owner);
-    shapeBorder = new NewDeInt("shapeBorder", owner);
-    borderColor = new NewDeColor("borderColor", owner);
-    cX = new NewDeInt("cX", owner);
-    cY = new NewDeInt("cY", owner);
-    zm = new NewDeInt("zm", owner);
-    halfDragNoteEdgeWidth = new NewDeInt("halfDragNoteEdgeWidth", owner);
-    alignment = new NewDeEnum<Alignment>("alignment", "Alignment", owner);
-    selectedLayer = new NewDeInt("selectedLayer", owner);
-    outline = new NewDeEnum<NoteOutline>("outline", "NoteOutline", owner);
-    schemaName = new NewDeString("schemaName", owner);
-    showGroupBorder = new NewDeBoolean("showGroupBorder", owner);
+    backgroundImage = new NewDeString(QStringLiteral("backgroundImage"), owner);
+    edgeWidth = new NewDeInt(QStringLiteral("edgeWidth"), owner);
+    fontName = new NewDeString(QStringLiteral("fontName"), owner);
+    fontSize = new NewDeInt(QStringLiteral("fontSize"), owner);
+    textColor = new NewDeColor(QStringLiteral("textColor"), owner);
+    backgroundColor = new NewDeColor(QStringLiteral("backgroundColor"), owner);
+    border = new NewDeInt(QStringLiteral("border"), owner);
+    shapeBorder = new NewDeInt(QStringLiteral("shapeBorder"), owner);
+    borderColor = new NewDeColor(QStringLiteral("borderColor"), owner);
+    cX = new NewDeInt(QStringLiteral("cX"), owner);
+    cY = new NewDeInt(QStringLiteral("cY"), owner);
+    zm = new NewDeInt(QStringLiteral("zm"), owner);
+    halfDragNoteEdgeWidth = new NewDeInt(QStringLiteral("halfDragNoteEdgeWidth"), owner);
+    alignment = new NewDeEnum<Alignment>(QStringLiteral("alignment"), QStringLiteral("Alignment"), owner);
+    selectedLayer = new NewDeInt(QStringLiteral("selectedLayer"), owner);
+    outline = new NewDeEnum<NoteOutline>(QStringLiteral("outline"), QStringLiteral("NoteOutline"), owner);
+    schemaName = new NewDeString(QStringLiteral("schemaName"), owner);
+    showGroupBorder = new NewDeBoolean(QStringLiteral("showGroupBorder"), owner);
 }
 
 QList<NewDeProp *> StyleParts::initRun()
@@ -82,9 +82,10 @@ SingleDocProps::SingleDocProps() : SingleDocProps(QString(), nullptr) {}
 SingleDocProps::SingleDocProps(const QString &key, NewDeOwner *owner)
 {
     m_style.declare(this);
-    m_mindLinkMode = new NewDeEnum<MindLinkMode>("mindLinkMode", "MindLinkMode", this);
-    m_lowerArrangement = new NewDeEnum<MindArrangement>("lowerArrangement", "MindArrangement", this);
-    m_cascadeOffset = new NewDeInt("cascadeOffset", this);
+    m_mindLinkMode = new NewDeEnum<MindLinkMode>(QStringLiteral("mindLinkMode"), QStringLiteral("MindLinkMode"), this);
+    m_lowerArrangement = new NewDeEnum<MindArrangement>(QStringLiteral("lowerArrangement"),
+                                                        QStringLiteral("MindArrangement"), this);
+    m_cascadeOffset = new NewDeInt(QStringLiteral("cascadeOffset"), this);
     setName(key);
     setOwner(owner);
     SingleDocProps::init();
@@ -112,7 +113,7 @@ PW_DOC_PROPERTY_DEF(SingleDocProps, int, cascadeOffset, CascadeOffset, m_cascade
 Schema::Schema()
 {
     m_style.declare(this);
-    m_nickName = new NewDeString("nickName", this);
+    m_nickName = new NewDeString(QStringLiteral("nickName"), this);
     Schema::init();
 }
 
@@ -135,12 +136,12 @@ PW_DOC_PROPERTY_DEF(Schema, QString, nickName, NickName, m_nickName)
 
 Layer::Layer()
 {
-    m_layerNo = new NewDeInt("layerNo", this);
-    m_color = new NewDeColor("color", this);
-    m_description = new NewDeString("description", this);
-    m_offset = new NewDeInt("offset", this);
-    m_width = new NewDeInt("width", this);
-    m_visible = new NewDeBoolean("visible", this);
+    m_layerNo = new NewDeInt(QStringLiteral("layerNo"), this);
+    m_color = new NewDeColor(QStringLiteral("color"), this);
+    m_description = new NewDeString(QStringLiteral("description"), this);
+    m_offset = new NewDeInt(QStringLiteral("offset"), this);
+    m_width = new NewDeInt(QStringLiteral("width"), this);
+    m_visible = new NewDeBoolean(QStringLiteral("visible"), this);
     Layer::init();
 }
 

@@ -7,9 +7,10 @@ using ::com::vorlen::doc::KindReferenceList;
 
 Group::Group()
 {
-    m_gX = new NewDeInt("gX", this);
-    m_gY = new NewDeInt("gY", this);
-    m_memberListBox = new NewDeBox(this, "memberList", KindReferenceList, "GraphicElement");
+    m_gX = new NewDeInt(QStringLiteral("gX"), this);
+    m_gY = new NewDeInt(QStringLiteral("gY"), this);
+    m_memberListBox = new NewDeBox(this, QStringLiteral("memberList"), KindReferenceList,
+                                   QStringLiteral("GraphicElement"));
     Group::init();
 }
 
@@ -27,9 +28,9 @@ PW_DOC_REFERENCE_LIST_DEF(Group, GraphicElement, memberList, MemberList, m_membe
 
 Container::Container()
 {
-    m_id = new NewDeString("id", this);
-    m_nodeBox = new NewDeBox(this, "node", KindReference, "GeNode");
-    m_bound = new NewDeRect("bound", this);
+    m_id = new NewDeString(QStringLiteral("id"), this);
+    m_nodeBox = new NewDeBox(this, QStringLiteral("node"), KindReference, QStringLiteral("GeNode"));
+    m_bound = new NewDeRect(QStringLiteral("bound"), this);
     Container::init();
 }
 

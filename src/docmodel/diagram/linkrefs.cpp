@@ -7,14 +7,15 @@ using ::com::vorlen::doc::KindOwnerList;
 
 LinkRef::LinkRef()
 {
-    m_linkBox = new NewDeBox(this, "link", KindDependRef, "Link");
-    m_fromNoteRefBox = new NewDeBox(this, "fromNoteRef", KindDependRef, "GeNode");
-    m_toNoteRefBox = new NewDeBox(this, "toNoteRef", KindDependRef, "GeNode");
-    m_annotationListBox = new NewDeBox(this, "annotationList", KindOwnerList, "Annotation");
-    m_offset = new NewDeInt("offset", this);
-    m_selected = new NewDeBoolean("selected", this, false);
-    m_pixmap = new NewDeULong("pixmap", this, false);
-    m_painted = new NewDeBoolean("painted", this, false);
+    m_linkBox = new NewDeBox(this, QStringLiteral("link"), KindDependRef, QStringLiteral("Link"));
+    m_fromNoteRefBox = new NewDeBox(this, QStringLiteral("fromNoteRef"), KindDependRef, QStringLiteral("GeNode"));
+    m_toNoteRefBox = new NewDeBox(this, QStringLiteral("toNoteRef"), KindDependRef, QStringLiteral("GeNode"));
+    m_annotationListBox = new NewDeBox(this, QStringLiteral("annotationList"), KindOwnerList,
+                                       QStringLiteral("Annotation"));
+    m_offset = new NewDeInt(QStringLiteral("offset"), this);
+    m_selected = new NewDeBoolean(QStringLiteral("selected"), this, false);
+    m_pixmap = new NewDeULong(QStringLiteral("pixmap"), this, false);
+    m_painted = new NewDeBoolean(QStringLiteral("painted"), this, false);
     LinkRef::init();
 }
 
@@ -42,8 +43,9 @@ PW_DOC_PROPERTY_DEF(LinkRef, int, offset, Offset, m_offset)
 
 Annotation::Annotation()
 {
-    m_annotationNoteRefBox = new NewDeBox(this, "annotationNoteRef", KindDependRef, "GeNode");
-    m_annotationRatio = new NewDeDouble("annotationRatio", this);
+    m_annotationNoteRefBox = new NewDeBox(this, QStringLiteral("annotationNoteRef"), KindDependRef,
+                                          QStringLiteral("GeNode"));
+    m_annotationRatio = new NewDeDouble(QStringLiteral("annotationRatio"), this);
     Annotation::init();
 }
 

@@ -9,17 +9,18 @@ using ::com::vorlen::doc::KindOwnerList;
 
 NoteRef::NoteRef()
 {
-    m_noteBox = new NewDeBox(this, "note", KindDependRef, "Note");
-    m_autofit = new NewDeBoolean("autofit", this);
-    m_fontName = new NewDeString("fontName", this);
-    m_fontSize = new NewDeInt("fontSize", this);
-    m_alignment = new NewDeEnum<Alignment>("alignment", "Alignment", this);
-    m_indent = new NewDeInt("indent", this);
-    m_textColor = new NewDeColor("textColor", this);
-    m_connector = new NewDeBoolean("connector", this);
+    m_noteBox = new NewDeBox(this, QStringLiteral("note"), KindDependRef, QStringLiteral("Note"));
+    m_autofit = new NewDeBoolean(QStringLiteral("autofit"), this);
+    m_fontName = new NewDeString(QStringLiteral("fontName"), this);
+    m_fontSize = new NewDeInt(QStringLiteral("fontSize"), this);
+    m_alignment = new NewDeEnum<Alignment>(QStringLiteral("alignment"), QStringLiteral("Alignment"), this);
+    m_indent = new NewDeInt(QStringLiteral("indent"), this);
+    m_textColor = new NewDeColor(QStringLiteral("textColor"), this);
+    m_connector = new NewDeBoolean(QStringLiteral("connector"), this);
     declareParts(m_node);
-    m_textMode = new NewDeEnum<TextMode>("textMode", "TextMode", this);
-    m_incContainerListBox = new NewDeBox(this, "incContainerList", KindOwnerList, "Container");
+    m_textMode = new NewDeEnum<TextMode>(QStringLiteral("textMode"), QStringLiteral("TextMode"), this);
+    m_incContainerListBox = new NewDeBox(this, QStringLiteral("incContainerList"), KindOwnerList,
+                                         QStringLiteral("Container"));
     NoteRef::init();
 }
 
@@ -56,13 +57,14 @@ PW_DOC_OWNER_LIST_DEF(NoteRef, Container, incContainerList, IncContainerList, m_
 
 ShapeRef::ShapeRef()
 {
-    m_shapeBox = new NewDeBox(this, "shape", KindDependRef, "Shape");
-    m_asBackground = new NewDeBoolean("asBackground", this);
-    m_magnetic = new NewDeBoolean("magnetic", this);
-    m_scalable = new NewDeBoolean("scalable", this);
-    m_oxsvg = new NewDeBoolean("oxsvg", this);
-    m_renderMode = new NewDeEnum<RenderMode>("renderMode", "RenderMode", this);
-    m_shapeMLMode = new NewDeEnum<ShapeRefMLMode>("shapeMLMode", "ShapeRefMLMode", this);
+    m_shapeBox = new NewDeBox(this, QStringLiteral("shape"), KindDependRef, QStringLiteral("Shape"));
+    m_asBackground = new NewDeBoolean(QStringLiteral("asBackground"), this);
+    m_magnetic = new NewDeBoolean(QStringLiteral("magnetic"), this);
+    m_scalable = new NewDeBoolean(QStringLiteral("scalable"), this);
+    m_oxsvg = new NewDeBoolean(QStringLiteral("oxsvg"), this);
+    m_renderMode = new NewDeEnum<RenderMode>(QStringLiteral("renderMode"), QStringLiteral("RenderMode"), this);
+    m_shapeMLMode = new NewDeEnum<ShapeRefMLMode>(QStringLiteral("shapeMLMode"), QStringLiteral("ShapeRefMLMode"),
+                                                  this);
     declareParts(m_node);
     ShapeRef::init();
 }

@@ -10,22 +10,26 @@ using ::com::vorlen::doc::KindReferenceList;
 
 SingleDoc::SingleDoc()
 {
-    m_propsBox = new NewDeBox(this, "props", KindOwner, "SingleDocProps");
-    m_schemaListBox = new NewDeBox(this, "schemaList", KindOwnerList, "Schema");
-    m_noteListBox = new NewDeBox(this, "noteList", KindOwnerList, "Note");
-    m_shapeListBox = new NewDeBox(this, "shapeList", KindOwnerList, "Shape");
-    m_linkListBox = new NewDeBox(this, "linkList", KindOwnerList, "Link");
-    m_layerListBox = new NewDeBox(this, "layerList", KindOwnerList, "Layer");
-    m_noteRefListBox = new NewDeBox(this, "noteRefList", KindOwnerList, "NoteRef");
-    m_shapeRefListBox = new NewDeBox(this, "shapeRefList", KindOwnerList, "ShapeRef");
-    m_linkRefListBox = new NewDeBox(this, "linkRefList", KindOwnerList, "LinkRef");
-    m_groupListBox = new NewDeBox(this, "groupList", KindOwnerList, "Group");
-    m_zOrderRefListBox = new NewDeBox(this, "zOrderRefList", KindOwnerList, "ZOrderRef");
-    m_selectedRefListBox = new NewDeBox(this, "selectedRefList", KindReferenceList, "GraphicElement", false);
-    m_editingNoteRefBox = new NewDeBox(this, "editingNoteRef", KindReference, "NoteRef", false);
-    m_topicListBox = new NewDeBox(this, "topicList", KindOwnerList, "Topic");
-    m_topicFolderListBox = new NewDeBox(this, "topicFolderList", KindOwnerList, "TopicFolder");
-    m_rootTopicBox = new NewDeBox(this, "rootTopic", KindReference, "TopicFolder");
+    m_propsBox = new NewDeBox(this, QStringLiteral("props"), KindOwner, QStringLiteral("SingleDocProps"));
+    m_schemaListBox = new NewDeBox(this, QStringLiteral("schemaList"), KindOwnerList, QStringLiteral("Schema"));
+    m_noteListBox = new NewDeBox(this, QStringLiteral("noteList"), KindOwnerList, QStringLiteral("Note"));
+    m_shapeListBox = new NewDeBox(this, QStringLiteral("shapeList"), KindOwnerList, QStringLiteral("Shape"));
+    m_linkListBox = new NewDeBox(this, QStringLiteral("linkList"), KindOwnerList, QStringLiteral("Link"));
+    m_layerListBox = new NewDeBox(this, QStringLiteral("layerList"), KindOwnerList, QStringLiteral("Layer"));
+    m_noteRefListBox = new NewDeBox(this, QStringLiteral("noteRefList"), KindOwnerList, QStringLiteral("NoteRef"));
+    m_shapeRefListBox = new NewDeBox(this, QStringLiteral("shapeRefList"), KindOwnerList, QStringLiteral("ShapeRef"));
+    m_linkRefListBox = new NewDeBox(this, QStringLiteral("linkRefList"), KindOwnerList, QStringLiteral("LinkRef"));
+    m_groupListBox = new NewDeBox(this, QStringLiteral("groupList"), KindOwnerList, QStringLiteral("Group"));
+    m_zOrderRefListBox = new NewDeBox(this, QStringLiteral("zOrderRefList"), KindOwnerList,
+                                      QStringLiteral("ZOrderRef"));
+    m_selectedRefListBox = new NewDeBox(this, QStringLiteral("selectedRefList"), KindReferenceList,
+                                        QStringLiteral("GraphicElement"), false);
+    m_editingNoteRefBox = new NewDeBox(this, QStringLiteral("editingNoteRef"), KindReference, QStringLiteral("NoteRef"),
+                                       false);
+    m_topicListBox = new NewDeBox(this, QStringLiteral("topicList"), KindOwnerList, QStringLiteral("Topic"));
+    m_topicFolderListBox = new NewDeBox(this, QStringLiteral("topicFolderList"), KindOwnerList,
+                                        QStringLiteral("TopicFolder"));
+    m_rootTopicBox = new NewDeBox(this, QStringLiteral("rootTopic"), KindReference, QStringLiteral("TopicFolder"));
     SingleDoc::init();
 }
 
@@ -67,9 +71,17 @@ PW_DOC_OWNER_LIST_DEF(SingleDoc, Topic, topicList, TopicList, m_topicListBox)
 PW_DOC_OWNER_LIST_DEF(SingleDoc, TopicFolder, topicFolderList, TopicFolderList, m_topicFolderListBox)
 PW_DOC_REFERENCE_DEF(SingleDoc, TopicFolder, rootTopic, RootTopic, m_rootTopicBox)
 
+bool SingleDoc::isWellFormed() const
+{
+    // A root read without its style element keeps the default one, which no id of the file
+    // names: such a file is no document.
+    auto *style = dynamic_cast<SingleDocProps *>(m_propsBox->content);
+    return style && style->oid() != 0;
+}
+
 ZOrderRef::ZOrderRef()
 {
-    m_geRefBox = new NewDeBox(this, "geRef", KindDependRef, "GraphicElement");
+    m_geRefBox = new NewDeBox(this, QStringLiteral("geRef"), KindDependRef, QStringLiteral("GraphicElement"));
     ZOrderRef::init();
 }
 

@@ -33,6 +33,9 @@ public:
     // The outline's root folder, or null.
     PW_DOC_REFERENCE(TopicFolder, rootTopic, RootTopic, PW_DOC_NEW)
 
+    // Whether a tree read from a file is a whole document (the check a loaded root must pass).
+    bool isWellFormed() const;
+
 protected:
     void init() override;
     NewDeBox *m_propsBox;

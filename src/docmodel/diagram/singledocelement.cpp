@@ -31,13 +31,13 @@ bool isKindOf(int typeCode, int family)
 
 void PdeNode::declareParts(Parts &p)
 {
-    p.inDeList = new NewDeBox(this, "inDeList", KindReferenceList, "Link");
-    p.outDeList = new NewDeBox(this, "outDeList", KindReferenceList, "Link");
-    p.upperNodeList = new NewDeBox(this, "upperNodeList", KindReferenceList, "PdeNode");
-    p.lowerNodeList = new NewDeBox(this, "lowerNodeList", KindReferenceList, "PdeNode");
-    p.extra = new NewDeString("extra", this);
-    p.hyperlink = new NewDeString("hyperlink", this);
-    p.layer = new NewDeInt("layer", this);
+    p.inDeList = new NewDeBox(this, QStringLiteral("inDeList"), KindReferenceList, QStringLiteral("Link"));
+    p.outDeList = new NewDeBox(this, QStringLiteral("outDeList"), KindReferenceList, QStringLiteral("Link"));
+    p.upperNodeList = new NewDeBox(this, QStringLiteral("upperNodeList"), KindReferenceList, QStringLiteral("PdeNode"));
+    p.lowerNodeList = new NewDeBox(this, QStringLiteral("lowerNodeList"), KindReferenceList, QStringLiteral("PdeNode"));
+    p.extra = new NewDeString(QStringLiteral("extra"), this);
+    p.hyperlink = new NewDeString(QStringLiteral("hyperlink"), this);
+    p.layer = new NewDeInt(QStringLiteral("layer"), this);
 }
 
 void PdeNode::initPartBoxes(Parts &p)
@@ -59,28 +59,30 @@ void PdeNode::initPartProperties(Parts &p)
 
 void GeNode::declareParts(Parts &p)
 {
-    p.bound = new NewDeRect("bound", this);
-    p.backgroundColor = new NewDeColor("backgroundColor", this);
-    p.border = new NewDeInt("border", this);
-    p.borderColor = new NewDeColor("borderColor", this);
-    p.selected = new NewDeBoolean("selected", this, false);
-    p.grouped = new NewDeBoolean("grouped", this);
-    p.outline = new NewDeEnum<NoteOutline>("outline", "NoteOutline", this);
-    p.fade = new NewDeBoolean("fade", this);
-    p.linkToAnnotation = new NewDeBox(this, "linkToAnnotation", KindReference, "LinkRef");
-    p.inGeList = new NewDeBox(this, "inGeList", KindReferenceList, "LinkRef");
-    p.outGeList = new NewDeBox(this, "outGeList", KindReferenceList, "LinkRef");
-    p.upperNodeList = new NewDeBox(this, "upperNodeList", KindReferenceList, "GeNode");
-    p.lowerNodeList = new NewDeBox(this, "lowerNodeList", KindReferenceList, "GeNode");
-    p.shadow = new NewDeBoolean("shadow", this);
-    p.useDefaultStyle = new NewDeBoolean("useDefaultStyle", this);
-    p.fixed = new NewDeBoolean("fixed", this);
-    p.pixmap = new NewDeULong("pixmap", this, false);
-    p.painted = new NewDeBoolean("painted", this, false);
-    p.lowerArrangement = new NewDeEnum<MindArrangement>("lowerArrangement", "MindArrangement", this);
-    p.mindLinkMode = new NewDeEnum<MindLinkMode>("mindLinkMode", "MindLinkMode", this);
-    p.cascadeOffset = new NewDeInt("cascadeOffset", this);
-    p.container = new NewDeBox(this, "container", KindReference, "Container");
+    p.bound = new NewDeRect(QStringLiteral("bound"), this);
+    p.backgroundColor = new NewDeColor(QStringLiteral("backgroundColor"), this);
+    p.border = new NewDeInt(QStringLiteral("border"), this);
+    p.borderColor = new NewDeColor(QStringLiteral("borderColor"), this);
+    p.selected = new NewDeBoolean(QStringLiteral("selected"), this, false);
+    p.grouped = new NewDeBoolean(QStringLiteral("grouped"), this);
+    p.outline = new NewDeEnum<NoteOutline>(QStringLiteral("outline"), QStringLiteral("NoteOutline"), this);
+    p.fade = new NewDeBoolean(QStringLiteral("fade"), this);
+    p.linkToAnnotation = new NewDeBox(this, QStringLiteral("linkToAnnotation"), KindReference,
+                                      QStringLiteral("LinkRef"));
+    p.inGeList = new NewDeBox(this, QStringLiteral("inGeList"), KindReferenceList, QStringLiteral("LinkRef"));
+    p.outGeList = new NewDeBox(this, QStringLiteral("outGeList"), KindReferenceList, QStringLiteral("LinkRef"));
+    p.upperNodeList = new NewDeBox(this, QStringLiteral("upperNodeList"), KindReferenceList, QStringLiteral("GeNode"));
+    p.lowerNodeList = new NewDeBox(this, QStringLiteral("lowerNodeList"), KindReferenceList, QStringLiteral("GeNode"));
+    p.shadow = new NewDeBoolean(QStringLiteral("shadow"), this);
+    p.useDefaultStyle = new NewDeBoolean(QStringLiteral("useDefaultStyle"), this);
+    p.fixed = new NewDeBoolean(QStringLiteral("fixed"), this);
+    p.pixmap = new NewDeULong(QStringLiteral("pixmap"), this, false);
+    p.painted = new NewDeBoolean(QStringLiteral("painted"), this, false);
+    p.lowerArrangement = new NewDeEnum<MindArrangement>(QStringLiteral("lowerArrangement"),
+                                                        QStringLiteral("MindArrangement"), this);
+    p.mindLinkMode = new NewDeEnum<MindLinkMode>(QStringLiteral("mindLinkMode"), QStringLiteral("MindLinkMode"), this);
+    p.cascadeOffset = new NewDeInt(QStringLiteral("cascadeOffset"), this);
+    p.container = new NewDeBox(this, QStringLiteral("container"), KindReference, QStringLiteral("Container"));
 }
 
 void GeNode::initPartProperties(Parts &p)

@@ -137,12 +137,32 @@ SingleDoc *SingleDocUtil::currentDocument()
 
 SingleDoc *SingleDocUtil::newDocument()
 {
-    // Attached first, as loading does: the recorded removal runs through the root's util, which a
-    // root that nobody has asked for yet does not have.
-    currentDocument()->modifyRemoveOnce();
+    // Attached first, as loading does: the listener hears of the removal through the root's util,
+    // which a root that nobody has asked for yet does not have.
+    retireRoot(currentDocument());
     rootSlot() = new SingleDoc();
     return rootSlot();
 }
+
+void SingleDocUtil::retireRoot(NewDocumentElement *root)
+{
+    discardTransaction();
+    clearHistory();
+    root->removeOnce();
+}
+
+// --- file --------------------------------------------------------------------------------
+
+bool SingleDocUtil::load(const QString &path)
+{
+    SingleDoc *read = loadRootFile(path, &currentDocument);
+    if (!read)
+        return false;
+    rootSlot() = read;
+    return true;
+}
+
+bool SingleDocUtil::save(const QString &path) { return saveRootFile(path, singleDocToJson(currentDocument())); }
 
 // --- enumerations, kinds, classes --------------------------------------------------------
 
@@ -165,15 +185,12 @@ int SingleDocUtil::propertyKind(const QString &className, const QString &key)
     return KindProperty;
 }
 
+bool SingleDocUtil::isElementClass(const QString &typeName) { return makers().contains(typeName); }
+
 NewDocumentElement *SingleDocUtil::createByTypeName(const QString &typeName)
 {
     Maker m = makers().value(typeName, nullptr);
     return m ? m() : new SingleDoc();
-}
-
-void SingleDocUtil::applyOperation(OperationType, const QString &, int, int, int, const QJsonValue &, int,
-                                   const QJsonValue &, int)
-{
 }
 
 // --- factories ---------------------------------------------------------------------------

@@ -2,6 +2,8 @@
 // element JSON of every class, and the texts of the diagram's enumerations.
 #pragma once
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QJsonValue>
 
 #include "docmodel/diagram/diagram.h"
@@ -42,9 +44,18 @@ public:
     // A new element of the named class, not attached and not placed; a SingleDoc for any name
     // that is no element class.
     NewDocumentElement *createByTypeName(const QString &typeName) override;
-    // Replaying recorded operations is not wired to the diagram yet: it changes nothing.
+    // Replaces the current document by the file's; on any failure the current document, its ids
+    // and its history stay as they were.
+    bool load(const QString &path) override;
+    // Writes the current document; on failure the previous file stays whole.
+    bool save(const QString &path) override;
+    // Replays one recorded operation on the current document with the plain operations: nothing
+    // is recorded. Operations naming ids that are not registered are skipped.
     void applyOperation(OperationType type, const QString &key, int parentOid, int oldOid, int oid,
                         const QJsonValue &jsonA, int indexA, const QJsonValue &jsonB, int indexB) override;
+    // The replaced root goes without a record, and the open transaction and the history go with
+    // it: nothing recorded on the old tree may be replayed on the new one.
+    void retireRoot(NewDocumentElement *root) override;
 
     // Factories: a new element attached to this util, its references set plainly, appended to
     // the parent (null: the current root) and its creation recorded in the open transaction.
@@ -68,8 +79,8 @@ public:
     virtual Annotation *createAnnotation(LinkRef *parent, GeNode *noteRef);
     virtual TopicRef *createTopicRef(TopicFolder *parent, AbstractTopic *topic);
 
-    // Removes the current root with recording and puts a new empty one in its place, which is
-    // attached on the next currentDocument(). Callers commit and clear the history afterwards.
+    // Removes the current root (retireRoot) and puts a new empty one in its place, which is
+    // attached on the next currentDocument().
     virtual SingleDoc *newDocument();
 
     PW_DOC_JSON_WRAPPERS(SingleDoc, singleDoc)
@@ -100,6 +111,13 @@ public:
 
 private:
     static SingleDoc *&rootSlot();
+    // Whether the name is one of the element classes below the root.
+    static bool isElementClass(const QString &typeName);
+    // Replay steps.
+    NewDeOwner *rebuild(const QJsonValue &json);
+    void restorePropertyIds(NewDeOwner *e, const QJsonObject &json);
+    void updateFromJson(NewDeOwner *e, const QJsonObject &json);
+    void updateOwnedItems(::com::vorlen::doc::NewDeOwnerListBase *list, const QJsonArray &items);
     // The factories' parent: the given root, or the current one as it is (not attached here).
     static SingleDoc *rootOr(SingleDoc *parent);
     // The factory steps after the element is built and its references are set: the creation of

@@ -7,11 +7,11 @@ using ::com::vorlen::doc::KindOwnerList;
 
 Topic::Topic()
 {
-    m_topicName = new NewDeString("topicName", this);
-    m_deltaX = new NewDeInt("deltaX", this);
-    m_deltaY = new NewDeInt("deltaY", this);
-    m_zoom = new NewDeInt("zoom", this);
-    m_geRefBox = new NewDeBox(this, "geRef", KindDependRef, "GraphicElement");
+    m_topicName = new NewDeString(QStringLiteral("topicName"), this);
+    m_deltaX = new NewDeInt(QStringLiteral("deltaX"), this);
+    m_deltaY = new NewDeInt(QStringLiteral("deltaY"), this);
+    m_zoom = new NewDeInt(QStringLiteral("zoom"), this);
+    m_geRefBox = new NewDeBox(this, QStringLiteral("geRef"), KindDependRef, QStringLiteral("GraphicElement"));
     Topic::init();
 }
 
@@ -33,9 +33,9 @@ PW_DOC_DEPEND_REF_DEF(Topic, GraphicElement, geRef, GeRef, m_geRefBox)
 
 TopicFolder::TopicFolder()
 {
-    m_topicName = new NewDeString("topicName", this);
-    m_expanded = new NewDeBoolean("expanded", this, false);
-    m_subTopicListBox = new NewDeBox(this, "subTopicList", KindOwnerList, "TopicRef");
+    m_topicName = new NewDeString(QStringLiteral("topicName"), this);
+    m_expanded = new NewDeBoolean(QStringLiteral("expanded"), this, false);
+    m_subTopicListBox = new NewDeBox(this, QStringLiteral("subTopicList"), KindOwnerList, QStringLiteral("TopicRef"));
     TopicFolder::init();
 }
 
@@ -53,7 +53,7 @@ PW_DOC_OWNER_LIST_DEF(TopicFolder, TopicRef, subTopicList, SubTopicList, m_subTo
 
 TopicRef::TopicRef()
 {
-    m_topicBox = new NewDeBox(this, "topic", KindDependRef, "AbstractTopic");
+    m_topicBox = new NewDeBox(this, QStringLiteral("topic"), KindDependRef, QStringLiteral("AbstractTopic"));
     TopicRef::init();
 }
 

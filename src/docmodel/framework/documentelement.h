@@ -1,7 +1,6 @@
 // Base of every object of an element tree: identity, holder, util and the removal protocol.
 #pragma once
 
-#include <QObject>
 #include <QString>
 
 namespace com { namespace vorlen { namespace doc {
@@ -11,11 +10,15 @@ class NewDeOwner;
 
 namespace com { namespace vorlen { namespace serialize {
 
-// Holds the object id that a SerializeContext hands out or reads from a file.
-class DocumentElement : public QObject {
+// Holds the object id that a SerializeContext hands out or reads from a file. Not a QObject:
+// a document holds some thirty typed properties and containers for every element, and a QObject
+// costs each of them more than its whole value. Owner elements are QObjects (NewDeOwner).
+class DocumentElement {
 public:
     DocumentElement() = default;
-    ~DocumentElement() override = default;
+    virtual ~DocumentElement() = default;
+    DocumentElement(const DocumentElement &) = delete;
+    DocumentElement &operator=(const DocumentElement &) = delete;
 
     int objectId() const { return m_objectId; }
     void setObjectId(int id) { m_objectId = id; }

@@ -3,6 +3,8 @@
 #include "docmodel/framework/newdecontainers.h"
 #include "docmodel/framework/newdeutil.h"
 
+#include <QPointer>
+
 namespace com { namespace vorlen { namespace doc {
 
 NewDeOwner::~NewDeOwner()
@@ -167,6 +169,34 @@ void NewDeOwner::removeBoxContents(bool recorded)
     }
 }
 
+void NewDeOwner::releasePartReferences()
+{
+    const auto boxes = boxList;
+    for (NewDeBox *b : boxes) {
+        NewDocumentElement *content = b->content;
+        if (!content)
+            continue;
+        if (content->kind() == KindOwner) {
+            QPointer<NewDeOwner> part = static_cast<NewDeOwner *>(content);
+            part->modifyReleaseReferences();
+            if (part)
+                part->releasePartReferences();
+        } else if (content->kind() == KindOwnerList) {
+            auto *list = static_cast<NewDeOwnerListBase *>(content);
+            const QVector<NewDeOwner *> items = *list->items;
+            for (NewDeOwner *item : items) {
+                // A release may take a later part with it (one that depends on an earlier one).
+                if (!list->contains(item))
+                    continue;
+                QPointer<NewDeOwner> part = item;
+                part->modifyReleaseReferences();
+                if (part)
+                    part->releasePartReferences();
+            }
+        }
+    }
+}
+
 void NewDeOwner::remove() { removeWith(false); }
 void NewDeOwner::modifyRemove() { removeWith(true); }
 
@@ -182,13 +212,17 @@ void NewDeOwner::removeWith(bool recorded)
         releaseReferences();
 
     if (recorded && u && (!owner() || !owner()->isMarked())) {
-        // Only the top of a removal is recorded; its parts are in its JSON.
+        // Only the top of a removal is recorded; its parts are in its JSON. What others hold to
+        // the parts is released first, so that undo rebuilds the parts before it points at them
+        // again.
+        releasePartReferences();
         u->flushPendingIfRegistered();
         Transaction *t = u->currentTransaction();
         int id = u->context->idOf(this);
-        t->pending.oldJson = u->elementToJson(this, u->context);
+        const QJsonValue json = u->elementToJson(this, u->context);
+        t->pending.oldJson = json;
         t->pending.oldIndex = indexInOwner();
-        t->pending.newJson = u->elementToJson(this, u->context);
+        t->pending.newJson = json;
         t->pending.newIndex = -1;
         u->recordOperation(OpDelete, t->pending.key, t->pending.parentOid, t->pending.oldOid, id,
                            t->pending.oldJson, t->pending.oldIndex, t->pending.newJson, -1);

@@ -20,7 +20,8 @@ class NewDeBox;
 // its kind (installBox), all in declaration order. typeName answers the class name, which is
 // also the JSON "type". A class held in an owned-element box has a second constructor taking
 // (name, owner) that stores both before init.
-class NewDeOwner : public NewDocumentElement {
+// The one QObject of the element classes, so that a QPointer can watch an element.
+class NewDeOwner : public QObject, public NewDocumentElement {
 public:
     NewDeOwner() = default;
     // Deletes the properties and the boxes, never the box contents (removal took them).
@@ -63,20 +64,24 @@ private:
     void detach(bool recorded);
     void release(bool recorded);
     void removeBoxContents(bool recorded);
+    // Releases with recording what others hold to the elements this one owns, at any depth.
+    void releasePartReferences();
 
     // Boxes taken out of this element's list while its own removal walks them; freed with it.
     QList<NewDeBox *> m_detachedBoxes;
 };
 
 // A named slot of an owner holding one container or one owned element. Not an element.
-class NewDeBox : public QObject {
+class NewDeBox {
 public:
     NewDeBox(NewDeOwner *owner, const QString &key, int kind, const QString &elementTypeName,
              bool persistent = true)
         : key(key), owner(owner), kind(kind), persistent(persistent), elementTypeName(elementTypeName)
     {
     }
-    ~NewDeBox() override = default;
+    virtual ~NewDeBox() = default;
+    NewDeBox(const NewDeBox &) = delete;
+    NewDeBox &operator=(const NewDeBox &) = delete;
 
     // Installs e (never null), deleting the content held before.
     virtual void setContent(NewDocumentElement *e);

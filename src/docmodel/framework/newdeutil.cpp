@@ -160,15 +160,15 @@ void NewDeUtil::recordCreation(NewDeOwner *parent, NewDocumentElement *e, const 
 
 void NewDeUtil::discardElements(serialize::SerializeContext *c)
 {
-    QList<QPointer<NewDocumentElement>> roots;
+    QList<QPointer<NewDeOwner>> roots;
     QVector<int> *ids = c->ids();
     for (int id : *ids) {
         auto *e = as<NewDocumentElement>(c, id);
         if (e && e->kind() == KindOwner && !e->owner())
-            roots.append(e);
+            roots.append(static_cast<NewDeOwner *>(e));
     }
     delete ids;
-    for (const QPointer<NewDocumentElement> &e : roots) {
+    for (const QPointer<NewDeOwner> &e : roots) {
         if (e)
             e->removeOnce();
     }
@@ -176,6 +176,7 @@ void NewDeUtil::discardElements(serialize::SerializeContext *c)
     c->clearById();
     c->unwrittenList.clear();
     c->inlineTargetIds.clear();
+    c->incompleteIds.clear();
 }
 
 QJsonObject NewDeUtil::referenceJson(int id)

@@ -68,6 +68,9 @@ public:
     virtual NewDocumentElement *jsonToOwnedElement2(const QJsonValue &value, serialize::SerializeContext *context);
     virtual void resolvePlaceholders(NewDocumentElement *e, serialize::SerializeContext *context);
     virtual void resolveAll(serialize::SerializeContext *context);
+    // Removes, quietly, the elements noted as incomplete (a dependent reference without target)
+    // with what depends on them, and lets the context forget every element that went.
+    void dropIncomplete(serialize::SerializeContext *context);
 
     // Files. The base reads a JSON file and writes one holding only the version pair; the
     // concrete utils read and write their trees.
@@ -158,10 +161,14 @@ public:
                                  const std::function<bool(NewDocumentElement *)> &accept);
     // The load of a util that keeps one root: reads the file's tree into a fresh context (a
     // wrong version is announced). Only when that worked is the root that `currentRoot` gives
-    // removed with recording and the fresh context taken over; the new root is returned for the
+    // retired (retireRoot) and the fresh context taken over; the new root is returned for the
     // util to keep. Null when the util's tree and context stay as they were.
     NewDocumentElement *loadRootFile(const QString &path, const std::function<bool(NewDocumentElement *)> &accept,
                                      const std::function<NewDocumentElement *()> &currentRoot);
+    // Takes away the root that a load or a new tree replaces: removed with recording, so that the
+    // removal lands in the open transaction. A util whose history must not outlive its tree
+    // overrides it.
+    virtual void retireRoot(NewDocumentElement *root);
     // loadRootFile for a root class that tells whether a read tree is complete (isWellFormed).
     template <class Root>
     Root *loadRootFile(const QString &path, Root *(*currentRoot)())

@@ -42,19 +42,18 @@ bool readWhole(const QString &path, QByteArray *bytes)
 
 NewDeUtil::FileRead NewDeUtil::readVersionedFile(const QString &path, QJsonObject *object)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    if (!readWhole(path, &bytes))
         return FileRead::Unreadable;
-    if (file.size() == 0) {
-        // A write cut short leaves an empty file: the backup stands in for it.
-        file.close();
-        QFile::remove(path);
-        QFile::copy(path + QStringLiteral(".bak"), path);
-        if (!file.open(QIODevice::ReadOnly))
+    if (bytes.isEmpty()) {
+        // A write cut short leaves an empty file: the backup stands in for it and takes its place.
+        // Without a backup the empty file is all there is, and it stays.
+        if (!readWhole(path + QStringLiteral(".bak"), &bytes))
             return FileRead::Unreadable;
+        QSaveFile restored(path);
+        if (restored.open(QIODevice::WriteOnly) && restored.write(bytes) == bytes.size())
+            restored.commit();
     }
-    const QByteArray bytes = file.readAll();
-    file.close();
 
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
@@ -113,12 +112,17 @@ void NewDeUtil::scanContext(serialize::SerializeContext *c)
         delete c->ids();
 }
 
+void NewDeUtil::retireRoot(NewDocumentElement *root) { root->modifyRemoveOnce(); }
+
 NewDocumentElement *NewDeUtil::readTree(const QJsonObject &top, serialize::SerializeContext *fresh,
                                         const std::function<bool(NewDocumentElement *)> &accept)
 {
     NewDocumentElement *e = jsonToOwnedElement(top, fresh);
     resolveAll(fresh);
-    if (e && e->kind() == KindOwner && !fresh->hasReadErrors() && (!accept || accept(e)))
+    // The factories answer a class name they do not know with a root: the root must be of the
+    // class the file names.
+    if (e && e->kind() == KindOwner && e->typeName() == top.value(QStringLiteral("type")).toString()
+        && !fresh->hasReadErrors() && (!accept || accept(e)))
         return e;
     if (e && e->kind() == KindPlaceholder)
         delete e;
@@ -151,7 +155,7 @@ NewDocumentElement *NewDeUtil::loadRootFile(const QString &path,
         delete fresh;
         return nullptr;
     }
-    currentRoot()->modifyRemoveOnce();
+    retireRoot(currentRoot());
     delete context;
     context = fresh;
     return read;

@@ -192,7 +192,11 @@ void NewDeUtil::traceAndApply(OperationType type, const QString &key, int parent
 
 void NewDeUtil::replaySetReference(const QString &key, int parentOid, const QJsonValue &jsonB)
 {
-    setBoxReference(registeredOwner(context, parentOid), key, elementOf(context, oidIn(jsonB)));
+    // A target that is not registered (a damaged history) leaves the reference alone.
+    const int target = oidIn(jsonB);
+    if (target != 0 && !elementOf(context, target))
+        return;
+    setBoxReference(registeredOwner(context, parentOid), key, elementOf(context, target));
 }
 
 QString NewDeUtil::replayedClassName(OperationType type, const QJsonValue &jsonA, const QJsonValue &jsonB)
@@ -254,6 +258,8 @@ void NewDeUtil::replayListItem(OperationType type, const QString &key, int paren
 }
 
 // --- box edits ---------------------------------------------------------------------------
+// A record names its elements by id only; an edit that the box cannot take (an element of
+// another class, an item owned elsewhere, an item that is not there) changes nothing.
 
 void NewDeUtil::addToBox(NewDeOwner *owner, const QString &key, NewDocumentElement *e)
 {
@@ -261,7 +267,10 @@ void NewDeUtil::addToBox(NewDeOwner *owner, const QString &key, NewDocumentEleme
     NewDeOwner *item = asOwner(e);
     if (!content || !item)
         return;
-    editList(content, [item](auto *list) { list->append(item); });
+    editList(content, [item](auto *list) {
+        if (list->accepts(item) && (list->kind() != KindOwnerList || !item->owner()))
+            list->append(item);
+    });
 }
 
 void NewDeUtil::removeFromBox(NewDeOwner *owner, const QString &key, NewDocumentElement *e)
@@ -270,7 +279,10 @@ void NewDeUtil::removeFromBox(NewDeOwner *owner, const QString &key, NewDocument
     NewDeOwner *item = asOwner(e);
     if (!content || !item)
         return;
-    editList(content, [item](auto *list) { list->remove(item); });
+    editList(content, [item](auto *list) {
+        if (list->contains(item))
+            list->remove(item);
+    });
 }
 
 void NewDeUtil::insertIntoBox(NewDeOwner *owner, const QString &key, NewDocumentElement *e, int index)
@@ -280,7 +292,9 @@ void NewDeUtil::insertIntoBox(NewDeOwner *owner, const QString &key, NewDocument
         return;
     NewDeOwner *item = asOwner(e);
     if (content->kind() == KindReference) {
-        static_cast<NewDeSingleRefBase *>(content)->setTarget(item);
+        auto *ref = static_cast<NewDeSingleRefBase *>(content);
+        if (!item || ref->accepts(item))
+            ref->setTarget(item);
         return;
     }
     if (!item)
@@ -288,7 +302,7 @@ void NewDeUtil::insertIntoBox(NewDeOwner *owner, const QString &key, NewDocument
     editList(content, [item, index](auto *list) {
         if (list->contains(item))
             list->move(item, index);
-        else
+        else if (list->accepts(item) && (list->kind() != KindOwnerList || !item->owner()))
             list->insert(item, std::clamp(index, 0, list->count()));
     });
 }
@@ -298,8 +312,13 @@ void NewDeUtil::setBoxReference(NewDeOwner *owner, const QString &key, NewDocume
     NewDocumentElement *content = boxContent(owner, key);
     if (!content)
         return;
-    if (content->kind() == KindReference || content->kind() == KindDependRef)
-        static_cast<NewDeSingleRefBase *>(content)->setTarget(asOwner(e));
+    if (content->kind() != KindReference && content->kind() != KindDependRef)
+        return;
+    auto *ref = static_cast<NewDeSingleRefBase *>(content);
+    NewDeOwner *target = asOwner(e);
+    if (target ? !ref->accepts(target) : content->kind() == KindDependRef)
+        return; // a dependent reference is never emptied: its holder depends on the target
+    ref->setTarget(target);
 }
 
 // --- merging -----------------------------------------------------------------------------

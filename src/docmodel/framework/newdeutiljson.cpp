@@ -1,7 +1,12 @@
 // The JSON form of element trees: writers, readers and placeholder resolution.
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QPointer>
+#include <QScopedPointer>
+#include <QVarLengthArray>
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 #include <limits>
 
@@ -140,6 +145,16 @@ void noteInlineTarget(NewDocumentElement *e, SerializeContext *context, bool sec
         context->inlineTargetIds.append(e->oid());
 }
 
+// A dependent reference that finds no target: its holder is noted to go once the read is
+// resolved. A reference outside an element read from the tree makes the read fail instead.
+void noteMissingTarget(NewDocumentElement *holder, SerializeContext *context)
+{
+    if (holder && holder->kind() == KindOwner && holder->oid() != 0)
+        context->incompleteIds.append(holder->oid());
+    else
+        context->addReadError(QStringLiteral("dependent reference without target"));
+}
+
 } // namespace
 
 QJsonObject referenceObject(NewDocumentElement *target, SerializeContext *context)
@@ -152,46 +167,127 @@ QJsonObject referenceObject(NewDocumentElement *target, SerializeContext *contex
 
 // --- properties --------------------------------------------------------------------------
 
+namespace {
+
+// A property's JSON is a small object whose keys are fixed by its type. It is made from a
+// prototype of the type holding every key, with the values set in place: inserting the keys one
+// by one costs three times as much, and a document writes some thirty properties an element.
+const QJsonObject &propertyPrototype(const QString &type)
+{
+    static QHash<QString, QJsonObject> prototypes;
+    auto it = prototypes.constFind(type);
+    if (it != prototypes.constEnd())
+        return it.value();
+    QJsonObject prototype{{kOid, 0}, {kType, type}};
+    if (type == QLatin1String("Rect")) {
+        for (const char *key : {"left", "top", "width", "height"})
+            prototype.insert(QLatin1String(key), 0);
+    } else if (type == QLatin1String("Color")) {
+        for (const char *key : {"red", "green", "blue", "alpha"})
+            prototype.insert(QLatin1String(key), 0);
+    } else {
+        prototype.insert(kValue, QJsonValue());
+    }
+    return prototypes.insert(type, prototype).value();
+}
+
+void setMember(QJsonObject &json, const QString &key, const QJsonValue &value) { *json.find(key) = value; }
+
+using Members = QVarLengthArray<QPair<QString, QJsonValue>, 48>;
+
+// The members of an element object, from a prototype of its class that holds every key when the
+// members are those the class wrote the first time (else inserted one by one): each value then
+// replaces one at a known place instead of inserting a key.
+QJsonObject elementObject(const QString &type, const Members &members)
+{
+    struct Shape {
+        QVector<QString> keys;
+        QVector<int> places;
+        QJsonObject prototype;
+    };
+    static QHash<QString, Shape> shapes;
+    const auto inserted = [&members] {
+        QJsonObject json;
+        for (const auto &m : members)
+            json.insert(m.first, m.second);
+        return json;
+    };
+    if (type.isEmpty())
+        return inserted();
+    auto it = shapes.find(type);
+    if (it == shapes.end()) {
+        Shape shape;
+        for (const auto &m : members) {
+            shape.keys.append(m.first);
+            shape.prototype.insert(m.first, QJsonValue());
+        }
+        for (const QString &key : qAsConst(shape.keys))
+            shape.places.append(int(std::distance(shape.prototype.begin(), shape.prototype.find(key))));
+        it = shapes.insert(type, shape);
+    }
+    const Shape &shape = it.value();
+    bool same = shape.keys.size() == members.size() && shape.prototype.size() == members.size();
+    // An undefined value is no member: the object would lose a key and its places shift.
+    for (int i = 0; same && i < members.size(); ++i)
+        same = members[i].first == shape.keys[i] && !members[i].second.isUndefined();
+    if (!same)
+        return inserted();
+    QJsonObject json = shape.prototype;
+    const QJsonObject::iterator first = json.begin();
+    for (int i = 0; i < members.size(); ++i)
+        (first + shape.places[i]).value() = members[i].second;
+    return json;
+}
+
+} // namespace
+
 QJsonObject NewDeUtil::propertyToJson(NewDeProp *p, SerializeContext *context)
 {
-    QJsonObject json;
     if (!p)
-        return json;
+        return QJsonObject();
     const QString type = p->typeName();
-    json.insert(kOid, context->idOf(p));
-    json.insert(kType, type);
+    QJsonObject json = propertyPrototype(type);
+    setMember(json, kOid, context->idOf(p));
+    QJsonValue value(QJsonValue::Undefined);
     if (type == QLatin1String("boolean")) {
         if (auto *v = dynamic_cast<NewDeBoolean *>(p))
-            json.insert(kValue, v->get());
+            value = v->get();
     } else if (type == QLatin1String("int")) {
         if (auto *v = dynamic_cast<NewDeInt *>(p))
-            json.insert(kValue, v->get());
+            value = v->get();
     } else if (type == QLatin1String("ulong")) {
         if (auto *v = dynamic_cast<NewDeULong *>(p))
-            json.insert(kValue, qint64(v->get()));
+            value = qint64(v->get());
     } else if (type == QLatin1String("double")) {
         if (auto *v = dynamic_cast<NewDeDouble *>(p))
-            json.insert(kValue, v->get());
+            value = v->get();
     } else if (type == QLatin1String("String")) {
         if (auto *v = dynamic_cast<NewDeString *>(p))
-            json.insert(kValue, v->get());
+            value = v->get();
     } else if (type == QLatin1String("Rect")) {
         auto *v = dynamic_cast<NewDeRect *>(p);
         graphic::Rect *r = v ? v->get() : nullptr;
-        json.insert(QStringLiteral("left"), r ? r->left : 0);
-        json.insert(QStringLiteral("top"), r ? r->top : 0);
-        json.insert(QStringLiteral("width"), r ? r->width : 0);
-        json.insert(QStringLiteral("height"), r ? r->height : 0);
+        setMember(json, QStringLiteral("left"), r ? r->left : 0);
+        setMember(json, QStringLiteral("top"), r ? r->top : 0);
+        setMember(json, QStringLiteral("width"), r ? r->width : 0);
+        setMember(json, QStringLiteral("height"), r ? r->height : 0);
     } else if (type == QLatin1String("Color")) {
         auto *v = dynamic_cast<NewDeColor *>(p);
         QColor color = v && v->get() ? *v->get() : QColor();
-        json.insert(QStringLiteral("red"), color.red());
-        json.insert(QStringLiteral("green"), color.green());
-        json.insert(QStringLiteral("blue"), color.blue());
-        json.insert(QStringLiteral("alpha"), color.alpha());
+        setMember(json, QStringLiteral("red"), color.red());
+        setMember(json, QStringLiteral("green"), color.green());
+        setMember(json, QStringLiteral("blue"), color.blue());
+        setMember(json, QStringLiteral("alpha"), color.alpha());
     } else {
-        json.insert(kValue, enumToString(type, p));
+        value = enumToString(type, p);
     }
+    if (!json.contains(kValue))
+        return json;
+    // A property whose class does not match its type name has no value.
+    if (value.isUndefined())
+        json.remove(kValue);
+    else
+        setMember(json, kValue, value);
     return json;
 }
 
@@ -253,13 +349,14 @@ QJsonValue NewDeUtil::writeDeep(NewDocumentElement *e, SerializeContext *context
     switch (e->kind()) {
     case KindOwner: {
         auto *owner = static_cast<NewDeOwner *>(e);
-        QJsonObject json;
-        json.insert(kOid, context->idOf(e));
-        json.insert(kPid, context->idOf(holderOf(e)));
-        json.insert(kType, e->typeName());
+        Members members;
+        const QString type = e->typeName();
+        members.append({kOid, context->idOf(e)});
+        members.append({kPid, context->idOf(holderOf(e))});
+        members.append({kType, type});
         for (NewDeProp *p : owner->propertyList) {
             if (p->isPersistent())
-                json.insert(p->name(), propertyToJson(p, context));
+                members.append({p->name(), propertyToJson(p, context)});
         }
         for (NewDeBox *b : owner->boxList) {
             if (!b->persistent)
@@ -269,9 +366,10 @@ QJsonValue NewDeUtil::writeDeep(NewDocumentElement *e, SerializeContext *context
                 if (k == KindOwnerList || k == KindReference || k == KindReferenceList)
                     continue;
             }
-            json.insert(b->key, elementToJson(b->content, context));
+            members.append({b->key, elementToJson(b->content, context)});
         }
-        return json;
+        // A shallow object lacks members of its class: its keys are inserted one by one.
+        return elementObject(shallow ? QString() : type, members);
     }
     case KindOwnerList: {
         QJsonArray array;
@@ -456,17 +554,17 @@ NewDocumentElement *NewDeUtil::readElement(const QJsonValue &value, SerializeCon
     int id = toId(o.value(kOid));
     if (id == 0) {
         if (kind == KindDependRef)
-            context->addReadError(QStringLiteral("dependent reference without target"));
+            noteMissingTarget(container->owner(), context);
         return container;
     }
     if (NewDeOwner *existing = registeredOwner(context, id)) {
         if (ref->accepts(existing))
             ref->setTarget(existing);
         else if (kind == KindDependRef)
-            context->addReadError(QStringLiteral("dependent target %1 of another class").arg(id));
+            noteMissingTarget(container->owner(), context); // a target of another class
     } else if (registered(context, id)) {
         if (kind == KindDependRef)
-            context->addReadError(QStringLiteral("dependent reference to a non-element %1").arg(id));
+            noteMissingTarget(container->owner(), context); // the id of a property
     } else if (o.value(kType).toString().startsWith(kRefPrefix)) {
         ref->setTarget(new NewDeReplacer(id));
     } else if (NewDocumentElement *e = createByTypeName(o.value(kType).toString())) {
@@ -579,7 +677,7 @@ void NewDeUtil::resolvePlaceholders(NewDocumentElement *e, SerializeContext *con
             if (t && !ref->accepts(t))
                 t = nullptr;
             if (!t && content->kind() == KindDependRef)
-                context->addReadError(QStringLiteral("dependent target %1 not found").arg(placeholder->oid()));
+                noteMissingTarget(owner, context);
             ref->setTarget(t);
             delete placeholder;
             break;
@@ -596,6 +694,7 @@ void NewDeUtil::resolveAll(SerializeContext *context)
     for (int id : *ids)
         resolvePlaceholders(registered(context, id), context);
     delete ids;
+    dropIncomplete(context);
     // An element written in full where a reference stood, and taken by no owner since, would
     // be held by nothing: the next save would write a reference to it alone and lose it.
     for (int id : qAsConst(context->inlineTargetIds)) {
@@ -604,6 +703,36 @@ void NewDeUtil::resolveAll(SerializeContext *context)
             context->addReadError(QStringLiteral("element %1 is referred to but held by nothing").arg(id));
     }
     context->inlineTargetIds.clear();
+}
+
+void NewDeUtil::dropIncomplete(SerializeContext *context)
+{
+    if (context->incompleteIds.isEmpty())
+        return;
+    // The removals reach elements through references and owners, not through the context: every
+    // registered element is watched, so that the context forgets those that go.
+    QVector<QPair<int, QPointer<NewDeOwner>>> watched;
+    QScopedPointer<QVector<int>> ids(context->ids());
+    for (int id : qAsConst(*ids)) {
+        if (NewDeOwner *e = registeredOwner(context, id))
+            watched.append({id, e});
+    }
+    QVector<QPointer<NewDeOwner>> incomplete;
+    for (int id : qAsConst(context->incompleteIds))
+        incomplete.append(registeredOwner(context, id));
+    context->incompleteIds.clear();
+    // Nobody has heard of what is dropped here.
+    const ChangeListener keep = listener;
+    listener = nullptr;
+    for (const QPointer<NewDeOwner> &e : qAsConst(incomplete)) {
+        if (e)
+            e->removeOnce();
+    }
+    listener = keep;
+    for (const auto &w : qAsConst(watched)) {
+        if (!w.second)
+            context->removeObj(context->objectOf(w.first));
+    }
 }
 
 }}} // namespace com::vorlen::doc

@@ -39,6 +39,9 @@ public:
     // Ids of elements that the tree reader found written in full where a reference stood. Such an
     // element is part of the tree only when an owner takes it before the read is resolved.
     QVector<int> inlineTargetIds;
+    // Ids of elements read with a dependent reference that found no target. Like an element whose
+    // target is removed, each goes once the read is resolved, with what depends on it.
+    QVector<int> incompleteIds;
 
     // Problems that make a read tree incomplete (unresolved owned or dependent targets, refused
     // items). A reader goes on; the caller decides whether the read failed.

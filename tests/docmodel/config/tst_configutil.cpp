@@ -6,35 +6,22 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
-#include "app/events/docevents.h"
 #include "app/events/menuevents.h"
 #include "app/flow/flow.h"
 #include "configtestutil.h"
+#include "docmodel/filetesting.h"
 
+using filetesting::readAll;
+using filetesting::versionErrors;
+using filetesting::writeAll;
 using namespace com::vorlen::pinwell::config;
 using namespace com::vorlen::doc;
-using com::vorlen::pinwell::OnVersionError;
 using com::vorlen::pinwell::ui::framework::OnBuildRecentFileList;
 using configtest::freshConfig;
 using com::vorlen::utils::deleteFlow;
 using com::vorlen::utils::makeLoop;
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return f.readAll();
-}
-
-void writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
 
 QJsonObject readObject(const QString &path) { return QJsonDocument::fromJson(readAll(path)).object(); }
 
@@ -46,7 +33,6 @@ QStringList savedPropsKeys()
             "showPropsToolBar", "showZOrder", "svgLibPath", "textMode", "type", "useDefaultStyle", "version"};
 }
 
-QStringList versionErrors;
 int recentMenuBuilds = 0;
 
 } // namespace
@@ -62,7 +48,6 @@ class TestConfigUtil : public QObject {
 private slots:
     void initTestCase()
     {
-        OnVersionError::handlers().append([](QString message) { versionErrors.append(message); });
         m_menuFlow = makeLoop(OnBuildRecentFileList::create([](MainWindow *, QMenu *menu) {
             if (!menu)
                 ++recentMenuBuilds;
@@ -76,7 +61,7 @@ private slots:
         m_dir = new QTemporaryDir();
         QVERIFY(m_dir->isValid());
         freshConfig();
-        versionErrors.clear();
+        versionErrors().clear();
         recentMenuBuilds = 0;
     }
     void cleanup()
@@ -220,16 +205,17 @@ private slots:
         QCOMPARE(readAll(path()), saved);
     }
 
+    // The empty file is what is left: it stays, and the load fails.
     void emptyFileWithoutBackupFails()
     {
         writeAll(path(), QByteArray());
         Config *root = freshConfig();
         root->props()->setFps(44);
         QVERIFY(!ConfigUtil::instance()->load(path()));
-        QVERIFY(!QFile::exists(path()));
+        QVERIFY(QFileInfo(path()).isFile());
         QCOMPARE(ConfigUtil::currentConfig(), root);
         QCOMPARE(root->props()->fps(), 44);
-        QVERIFY(versionErrors.isEmpty());
+        QVERIFY(versionErrors().isEmpty());
         QVERIFY(ConfigUtil::instance()->save(path()));
         QVERIFY(QFile::exists(path()));
     }
@@ -282,13 +268,13 @@ private slots:
         QCOMPARE(root->recentFileList()->count(), 1);
         QCOMPARE(u->context, context);
         QCOMPARE(configtest::pendingOperations().size(), operations);
-        QCOMPARE(versionErrors, versionError ? QStringList{"版本号错误"} : QStringList());
+        QCOMPARE(versionErrors(), versionError ? QStringList{"版本号错误"} : QStringList());
     }
 
     void missingFileFails()
     {
         QVERIFY(!ConfigUtil::instance()->load(m_dir->filePath("absent.json")));
-        QVERIFY(versionErrors.isEmpty());
+        QVERIFY(versionErrors().isEmpty());
     }
 
     void failedWriteLeavesThePlaceAlone()

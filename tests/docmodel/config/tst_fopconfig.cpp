@@ -7,12 +7,14 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
-#include "app/events/docevents.h"
 #include "docmodel/config/fopconfig.h"
+#include "docmodel/filetesting.h"
 
+using filetesting::readAll;
+using filetesting::versionErrors;
+using filetesting::writeAll;
 using namespace com::vorlen::pinwell::config;
 using namespace com::vorlen::doc;
-using com::vorlen::pinwell::OnVersionError;
 
 namespace {
 
@@ -26,19 +28,6 @@ FopConfig *freshFop()
     return FopConfigUtil::currentFopConfig();
 }
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
 FormulaOp *addOp(const QString &name, const QString &code)
 {
     FormulaOp *op = util()->createFormulaOp();
@@ -49,8 +38,6 @@ FormulaOp *addOp(const QString &name, const QString &code)
     return op;
 }
 
-QStringList versionErrors;
-
 } // namespace
 
 class TestFopConfig : public QObject {
@@ -60,16 +47,12 @@ class TestFopConfig : public QObject {
     QString path() const { return m_dir->filePath("fop.json"); }
 
 private slots:
-    void initTestCase()
-    {
-        OnVersionError::handlers().append([](QString message) { versionErrors.append(message); });
-    }
     void init()
     {
         m_dir = new QTemporaryDir();
         QVERIFY(m_dir->isValid());
         freshFop();
-        versionErrors.clear();
+        versionErrors().clear();
     }
     void cleanup()
     {
@@ -165,7 +148,7 @@ private slots:
         QVERIFY(!util()->load(path()));
         QCOMPARE(FopConfigUtil::currentFopConfig(), root);
         QCOMPARE(root->opList()->at(0), op);
-        QCOMPARE(versionErrors, versionError ? QStringList{"版本号错误"} : QStringList());
+        QCOMPARE(versionErrors(), versionError ? QStringList{"版本号错误"} : QStringList());
     }
 
     void emptyFileRestoredAndBackupKept()

@@ -165,6 +165,75 @@ struct Doc {
     const Operation &pending() { return util.currentTransaction()->pending; }
 };
 
+// A document holding every class: five notes (the first placed twice), a shape, three links
+// with their placements, an annotation, a container showing the shape's placement, a group, an
+// outline, a scheme and a layer. Built with plain operations; nothing is left recorded.
+struct Sample : Doc {
+    QVector<Note *> notes;
+    QVector<NoteRef *> noteRefs;
+    NoteRef *secondPlacement;
+    Shape *picture;
+    ShapeRef *picturePlacement;
+    QVector<Link *> links;
+    QVector<LinkRef *> linkRefs;
+    Annotation *annotation;
+    Container *box;
+    Group *group;
+    TopicFolder *folder;
+    Topic *topic;
+    Schema *schema;
+    Layer *layer;
+
+    Sample()
+    {
+        for (int i = 0; i < 5; ++i) {
+            notes << note(QString::fromUtf8("笔记%1").arg(i));
+            noteRefs << noteRef(notes.last());
+            noteRefs.last()->setBound(new Rect(i * 100, 10, 80, 40));
+        }
+        secondPlacement = noteRef(notes[0]);
+        secondPlacement->setBound(new Rect(0, 300, 80, 40));
+        picture = shape();
+        picture->setSvg("<svg width=\"10\" height=\"10\"/>");
+        picturePlacement = shapeRef(picture);
+        picturePlacement->setBound(new Rect(500, 10, 10, 10));
+        links << link(notes[0], notes[1]) << link(notes[1], notes[2]) << link(notes[3], picture);
+        linkRefs << linkRef(links[0], noteRefs[0], noteRefs[1]) << linkRef(links[1], noteRefs[1], noteRefs[2])
+                 << linkRef(links[2], noteRefs[3], picturePlacement);
+        annotation = annotate(linkRefs[0], noteRefs[4]);
+        box = attached(new Container());
+        noteRefs[2]->appendToIncContainerList(box);
+        box->setId("c1");
+        box->setBound(new Rect(2, 2, 20, 20));
+        box->setNode(picturePlacement);
+        picturePlacement->setContainer(box);
+        group = attached(new Group());
+        root->appendToGroupList(group);
+        group->appendToMemberList(noteRefs[0]);
+        group->appendToMemberList(noteRefs[1]);
+        group->appendToMemberList(noteRefs[2]);
+        folder = attached(new TopicFolder());
+        folder->setTopicName(QString::fromUtf8("大纲"));
+        root->appendToTopicFolderList(folder);
+        root->setRootTopic(folder);
+        topic = attached(new Topic());
+        topic->setTopicName("t");
+        topic->setGeRef(noteRefs[0]);
+        root->appendToTopicList(topic);
+        auto *entry = attached(new TopicRef());
+        entry->setTopic(topic);
+        folder->appendToSubTopicList(entry);
+        schema = attached(new Schema());
+        schema->setNickName("scheme");
+        root->appendToSchemaList(schema);
+        layer = attached(new Layer());
+        layer->setDescription("layer");
+        root->appendToLayerList(layer);
+        util.discardTransaction();
+        util.clearHistory();
+    }
+};
+
 // The live list's items, for comparisons.
 template <class List>
 QList<NewDeOwner *> itemsOf(List *list)

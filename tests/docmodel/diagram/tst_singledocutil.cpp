@@ -302,14 +302,19 @@ private slots:
         QCOMPARE(SingleDocUtil::currentDocument(), made);
     }
 
-    void newDocumentRemovesTheOldRootWithRecording()
+    // The old tree goes with its history: nothing recorded on it may be replayed on the new one.
+    void newDocumentDropsTheOldRootAndItsHistory()
     {
         SingleDocUtil *u = SingleDocUtil::instance();
         QPointer<SingleDoc> old = SingleDocUtil::currentDocument();
         QPointer<Note> n = u->createNote(nullptr);
-        const int rootId = u->context->idOf(old);
-        u->discardTransaction();
-        QList<QString> deleted;
+        u->commit();
+        u->createNote(nullptr)->modifyText("undone");
+        u->commit();
+        u->undo();
+        n->modifyText("open");
+        QVERIFY(!u->undoList.isEmpty() && !u->redoList.isEmpty() && u->transaction);
+        QStringList deleted;
         u->setListener([&](NewDocumentElement *e, OperationType t) {
             if (t == OpDelete)
                 deleted << e->typeName();
@@ -320,16 +325,15 @@ private slots:
         QVERIFY(!old && !n);
         QVERIFY(made);
         QCOMPARE(deleted.first(), QString("SingleDoc"));
-        const QList<Operation *> ops = u->currentTransaction()->operationSet->operations;
-        QVERIFY(!ops.isEmpty());
-        QCOMPARE(ops.first()->type, OpDelete);
-        QCOMPARE(ops.first()->oid, rootId);
-        QCOMPARE(ops.first()->oldJson.toObject()["noteList"].toArray().size(), 1);
+        QVERIFY(deleted.contains("Note"));
+        QVERIFY(!u->transaction);
+        QVERIFY(u->undoList.isEmpty());
+        QVERIFY(u->redoList.isEmpty());
         u->setListener(nullptr);
     }
 
     // A root that nobody has asked for yet (no window asks at start) is attached before its
-    // recorded removal, so a new document can follow a new document.
+    // removal, so a new document can follow a new document.
     void newDocumentAfterNewDocument()
     {
         SingleDocUtil *u = SingleDocUtil::instance();
@@ -340,8 +344,6 @@ private slots:
         u->createNoteRef(nullptr, n);
         QVERIFY(!unattached->util());
         QCOMPARE(unattached->noteList()->count(), 1);
-        const int rootId = u->context->idOf(unattached);
-        u->discardTransaction();
         int rootDeletions = 0;
         u->setListener([&](NewDocumentElement *e, OperationType t) {
             if (t == OpDelete && e->typeName() == "SingleDoc")
@@ -353,11 +355,7 @@ private slots:
         QVERIFY(!unattached && !n);
         QVERIFY(made != nullptr);
         QCOMPARE(rootDeletions, 1);
-        const QList<Operation *> ops = u->currentTransaction()->operationSet->operations;
-        QVERIFY(!ops.isEmpty());
-        QCOMPARE(ops.first()->type, OpDelete);
-        QCOMPARE(ops.first()->oid, rootId);
-        QCOMPARE(ops.first()->oldJson.toObject()["noteRefList"].toArray().size(), 1);
+        QVERIFY(!u->transaction);
         u->setListener(nullptr);
     }
 

@@ -382,16 +382,21 @@ private slots:
             << root(R"("items": [{"oid": 3, "type": "TLink"}])") << true << true << 0 << 0 << "" << -1;
         QTest::newRow("unknown type in a list") << root(R"("items": [{"oid": 3, "type": "Bogus"}])")
                                                 << true << true << 0 << 0 << "" << -1;
+        // A link whose end is missing goes, as it would with its end removed; the read goes on.
         QTest::newRow("dependent reference unresolved")
             << root(R"("items": [)" + item3
                     + R"(], "links": [{"oid": 5, "type": "TLink", "from": {"oid": 77, "type": "ref-TItem"}, "to": {"oid": 3, "type": "ref-TItem"}}])")
-            << true << true << 1 << 1 << "" << -1;
+            << true << false << 1 << 0 << "" << -1;
         QTest::newRow("dependent reference empty")
             << root(R"("links": [{"oid": 5, "type": "TLink", "from": null, "to": {"oid": 0}}])")
-            << true << true << 0 << 1 << "" << -1;
+            << true << false << 0 << 0 << "" << -1;
         QTest::newRow("dependent reference to another class")
             << root(R"("links": [{"oid": 5, "type": "TLink", "from": {"oid": 2, "type": "ref-TRoot"}}])")
-            << true << true << 0 << 1 << "" << -1;
+            << true << false << 0 << 0 << "" << -1;
+        QTest::newRow("dependent reference to a property id")
+            << root(R"("caption": {"oid": 9, "type": "String"}, "items": [)" + item3
+                    + R"(], "links": [{"oid": 5, "type": "TLink", "from": {"oid": 9, "type": "ref-TItem"}, "to": {"oid": 3, "type": "ref-TItem"}}])")
+            << true << false << 1 << 0 << "" << -1;
         QTest::newRow("dependent-reference list unresolved")
             << root(R"("items": [)" + item3
                     + R"(], "links": [{"oid": 5, "type": "TLink", "from": {"oid": 3, "type": "ref-TItem"}, "to": {"oid": 3, "type": "ref-TItem"}, "via": [{"oid": 3, "type": "ref-TItem"}, {"oid": 78, "type": "ref-TItem"}, null]}])")

@@ -1,0 +1,225 @@
+// Loading and saving a "*.draft" document of 10,000 notes against the bare JSON work on the same
+// file, measured in the same run: reading and parsing the file with QJsonDocument, and
+// serialising the parsed document and writing it. Also the peak memory of the load and the time
+// a new document takes to replace a large one.
+//
+// Prints Google Benchmark's table, then each figure, and ends with lines a script can read:
+//   ratio <name> <value>
+//   peak_mb <name> <value>
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <malloc.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "draftgen.h"
+
+namespace {
+
+using com::vorlen::pinwell::doc::SingleDocUtil;
+
+const draftgen::Counts kLarge{10000, 500, 3000, 200};
+const draftgen::Counts kReplaced{2000, 0, 2000, 0};
+
+QString g_file;
+QString g_out;
+
+// Resident and peak resident memory of this process, in kB, from the kernel's status lines.
+long statusKb(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray prefix = QByteArray(field) + ':';
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').first().toLong();
+    }
+    return -1;
+}
+
+// Sets the peak resident figure back to the current one.
+bool resetPeak()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void bareParse(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const QJsonDocument doc = QJsonDocument::fromJson(readFile(g_file));
+        benchmark::DoNotOptimize(doc.isObject());
+    }
+}
+
+void load(benchmark::State &state)
+{
+    SingleDocUtil *util = SingleDocUtil::instance();
+    for (auto _ : state) {
+        state.PauseTiming();
+        util->newDocument();
+        state.ResumeTiming();
+        if (!util->load(g_file))
+            state.SkipWithError("load failed");
+    }
+}
+
+void bareSerialiseAndWrite(benchmark::State &state)
+{
+    const QJsonObject parsed = QJsonDocument::fromJson(readFile(g_file)).object();
+    for (auto _ : state) {
+        const QByteArray bytes = QJsonDocument(parsed).toJson(QJsonDocument::Indented);
+        QFile f(g_out);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+            state.SkipWithError("write failed");
+    }
+}
+
+void save(benchmark::State &state)
+{
+    SingleDocUtil *util = SingleDocUtil::instance();
+    if (!util->load(g_file))
+        state.SkipWithError("load failed");
+    for (auto _ : state) {
+        if (!util->save(g_out))
+            state.SkipWithError("save failed");
+    }
+}
+
+void newDocumentAfterALargeOne(benchmark::State &state)
+{
+    SingleDocUtil *util = SingleDocUtil::instance();
+    for (auto _ : state) {
+        state.PauseTiming();
+        draftgen::generate(kReplaced);
+        state.ResumeTiming();
+        util->newDocument();
+    }
+}
+
+BENCHMARK(bareParse)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(load)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(bareSerialiseAndWrite)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(save)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(newDocumentAfterALargeOne)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
+
+// Keeps the fastest repetition of every benchmark, in processor time and in wall time: the
+// figures least disturbed by other work on the machine. The ratios use processor time.
+class Collector : public benchmark::ConsoleReporter {
+public:
+    struct Figure {
+        double cpuMs = -1;
+        double realMs = -1;
+    };
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred)
+                continue;
+            Figure &f = fastest[run.run_name.function_name];
+            const double cpu = run.GetAdjustedCPUTime();
+            const double real = run.GetAdjustedRealTime();
+            if (f.cpuMs < 0 || cpu < f.cpuMs)
+                f.cpuMs = cpu;
+            if (f.realMs < 0 || real < f.realMs)
+                f.realMs = real;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, Figure> fastest;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return 1;
+    g_file = dir.filePath(QStringLiteral("large.draft"));
+    g_out = dir.filePath(QStringLiteral("written.draft"));
+    SingleDocUtil *util = SingleDocUtil::instance();
+
+    draftgen::generate(kLarge);
+    if (!util->save(g_file))
+        return 1;
+    std::printf("document: %d notes, %d shapes, %d links, %d groups; file %.1f MB\n", kLarge.notes, kLarge.shapes,
+                kLarge.links, kLarge.groups, QFileInfo(g_file).size() / 1048576.0);
+
+    // Memory, from a process that holds no document: what the bare parse and the load need at
+    // their peak above the resident memory before them, and what the loaded document holds.
+    util->newDocument();
+    malloc_trim(0);
+    bool peakReset = resetPeak();
+    long before = statusKb("VmRSS");
+    {
+        const QJsonDocument doc = QJsonDocument::fromJson(readFile(g_file));
+        benchmark::DoNotOptimize(doc.isObject());
+    }
+    const long parsePeakKb = statusKb("VmHWM") - before;
+    malloc_trim(0);
+    peakReset = resetPeak() && peakReset;
+    before = statusKb("VmRSS");
+    const size_t heapBefore = mallinfo2().uordblks;
+    if (!util->load(g_file))
+        return 1;
+    const long loadPeakKb = statusKb("VmHWM") - before;
+    const double heldMb = double(mallinfo2().uordblks - heapBefore) / 1048576.0;
+    util->newDocument();
+    malloc_trim(0);
+    if (!peakReset)
+        std::printf("warning: the peak could not be reset; the peaks cover the generation as well\n");
+
+    benchmark::Initialize(&argc, argv);
+    Collector collector;
+    benchmark::RunSpecifiedBenchmarks(&collector);
+    benchmark::Shutdown();
+
+    const auto figure = [&](const char *name) {
+        auto it = collector.fastest.find(name);
+        return it == collector.fastest.end() ? Collector::Figure() : it->second;
+    };
+    const Collector::Figure parse = figure("bareParse");
+    const Collector::Figure loaded = figure("load");
+    const Collector::Figure write = figure("bareSerialiseAndWrite");
+    const Collector::Figure saved = figure("save");
+    const Collector::Figure replaced = figure("newDocumentAfterALargeOne");
+    const auto line = [](const char *what, const Collector::Figure &f) {
+        std::printf("  %-52s %9.1f ms processor %9.1f ms wall\n", what, f.cpuMs, f.realMs);
+    };
+    std::printf("\nfastest of the repetitions:\n");
+    line("bare parse", parse);
+    line("load", loaded);
+    line("bare serialise and write", write);
+    line("save", saved);
+    const QString replacing = QStringLiteral("new document after %1 notes and %2 links");
+    line(qPrintable(replacing.arg(kReplaced.notes).arg(kReplaced.links)), replaced);
+    std::printf("  peak memory above the start: bare parse %.1f MB, load %.1f MB\n", parsePeakKb / 1024.0,
+                loadPeakKb / 1024.0);
+    std::printf("  memory the loaded document holds: %.1f MB\n", heldMb);
+    std::printf("targets: load within 3x the bare parse, save within 2x the bare serialise and write, "
+                "a loaded document under 150 MB\n");
+    std::printf("ratio load_vs_bare_parse %.2f\n", parse.cpuMs > 0 ? loaded.cpuMs / parse.cpuMs : -1.0);
+    std::printf("ratio save_vs_bare_serialise_write %.2f\n", write.cpuMs > 0 ? saved.cpuMs / write.cpuMs : -1.0);
+    std::printf("peak_mb bare_parse_10000_notes %.1f\n", parsePeakKb / 1024.0);
+    std::printf("peak_mb load_10000_notes %.1f\n", loadPeakKb / 1024.0);
+    std::printf("peak_mb loaded_document_10000_notes %.1f\n", heldMb);
+    return 0;
+}

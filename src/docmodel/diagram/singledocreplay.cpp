@@ -1,0 +1,236 @@
+// Undo and redo on the diagram: one recorded operation replayed with the plain operations. The
+// element's class comes from the record's JSON; what a class holds comes from its own
+// declarations, so every class replays alike.
+#include "docmodel/diagram/singledocutil.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPointer>
+
+namespace com { namespace vorlen { namespace pinwell { namespace doc {
+
+using ::com::vorlen::doc::KindDependRef;
+using ::com::vorlen::doc::KindDependRefList;
+using ::com::vorlen::doc::KindOwner;
+using ::com::vorlen::doc::KindOwnerList;
+using ::com::vorlen::doc::KindPlaceholder;
+using ::com::vorlen::doc::KindReference;
+using ::com::vorlen::doc::KindReferenceList;
+using ::com::vorlen::doc::NewDeContainer;
+using ::com::vorlen::doc::NewDeListBase;
+using ::com::vorlen::doc::NewDeOwnerListBase;
+using ::com::vorlen::doc::NewDeSingleRefBase;
+using ::com::vorlen::doc::NewDeWeakListBase;
+using ::com::vorlen::doc::OpCreate;
+using ::com::vorlen::doc::OpDelete;
+using ::com::vorlen::doc::OpSetReference;
+using ::com::vorlen::doc::OpUpdate;
+
+namespace {
+
+// An id as a record carries it; 0 for anything else.
+int idIn(const QJsonValue &json, const QString &member = QStringLiteral("oid"))
+{
+    const QJsonValue v = json.toObject().value(member);
+    if (!v.isDouble())
+        return 0;
+    const double d = v.toDouble();
+    return d >= 1.0 && d <= double(SerializeContext::MaxReadableId) ? int(d) : 0;
+}
+
+NewDeOwner *ownerElement(NewDocumentElement *e)
+{
+    return e && e->kind() == KindOwner ? static_cast<NewDeOwner *>(e) : nullptr;
+}
+
+// The elements of a tree below e that its owner lists hold, e first.
+void collectOwned(NewDeOwner *e, QList<NewDeOwner *> *out)
+{
+    out->append(e);
+    for (NewDeBox *b : e->boxList) {
+        if (b->content && b->content->kind() == KindOwnerList) {
+            for (NewDeOwner *item : *static_cast<NewDeListBase *>(b->content)->items)
+                collectOwned(item, out);
+        }
+    }
+}
+
+} // namespace
+
+// An element rebuilt from its recorded JSON (a class reader: a registered id gives that
+// element), with its references resolved among the registered elements and its properties under
+// their recorded ids, so that it writes the same JSON again. What misses the target of a
+// dependent reference is dropped (a placement without its note): null when that is the element.
+NewDeOwner *SingleDocUtil::rebuild(const QJsonValue &json)
+{
+    NewDocumentElement *read = jsonToOwnedElement(json, context);
+    if (!read)
+        return nullptr;
+    if (read->kind() == KindPlaceholder) {
+        delete read;
+        return nullptr;
+    }
+    auto *e = static_cast<NewDeOwner *>(read);
+    if (e->owner())
+        return e;
+    QList<NewDeOwner *> tree;
+    collectOwned(e, &tree);
+    for (NewDeOwner *part : qAsConst(tree))
+        resolvePlaceholders(part, context);
+    restorePropertyIds(e, json.toObject());
+    QPointer<NewDeOwner> rebuilt = e;
+    dropIncomplete(context);
+    return rebuilt;
+}
+
+void SingleDocUtil::restorePropertyIds(NewDeOwner *e, const QJsonObject &json)
+{
+    for (NewDeProp *p : e->propertyList) {
+        const int id = idIn(json.value(p->name()));
+        if (p->isPersistent() && id != 0 && !context->objectOf(id) && !context->contains(p))
+            context->registerObject(id, p);
+    }
+    for (NewDeBox *b : e->boxList) {
+        if (!b->content || b->content->kind() != KindOwnerList)
+            continue;
+        QHash<int, QJsonObject> byId;
+        for (const QJsonValue &item : json.value(b->key).toArray())
+            byId.insert(idIn(item), item.toObject());
+        for (NewDeOwner *item : *static_cast<NewDeListBase *>(b->content)->items)
+            restorePropertyIds(item, byId.value(item->oid()));
+    }
+}
+
+// The registered element that a reference object of a record names, when the container takes
+// it; null otherwise.
+static NewDeOwner *registeredFor(SerializeContext *context, NewDeContainer *container, const QJsonValue &ref)
+{
+    NewDeOwner *e = ownerElement(dynamic_cast<NewDocumentElement *>(context->objectOf(idIn(ref))));
+    return e && container->accepts(e) ? e : nullptr;
+}
+
+void SingleDocUtil::updateFromJson(NewDeOwner *e, const QJsonObject &json)
+{
+    replayProperties(e, json);
+    for (NewDeProp *p : e->propertyList) {
+        // Selection, paint and open marks are not recorded: the replayed state has them off.
+        auto *flag = dynamic_cast<NewDeBoolean *>(p);
+        if (flag && !p->isPersistent())
+            flag->set(false);
+    }
+    for (NewDeBox *b : e->boxList) {
+        if (!b->persistent || !b->content)
+            continue;
+        const QJsonValue m = json.value(b->key);
+        auto *container = static_cast<NewDeContainer *>(b->content);
+        switch (b->content->kind()) {
+        case KindReference:
+        case KindDependRef: {
+            auto *ref = static_cast<NewDeSingleRefBase *>(container);
+            if (NewDeOwner *t = registeredFor(context, container, m))
+                ref->setTarget(t);
+            else if (b->content->kind() == KindReference && idIn(m) == 0)
+                ref->setTarget(nullptr);
+            // A dependent reference is never emptied, and an unknown target changes nothing.
+            break;
+        }
+        case KindReferenceList:
+        case KindDependRefList: {
+            auto *list = static_cast<NewDeWeakListBase *>(container);
+            const QVector<NewDeOwner *> old = *list->items;
+            for (NewDeOwner *item : old)
+                list->remove(item);
+            for (const QJsonValue &item : m.toArray()) {
+                NewDeOwner *t = registeredFor(context, container, item);
+                if (t && !list->contains(t))
+                    list->append(t);
+            }
+            break;
+        }
+        case KindOwnerList:
+            updateOwnedItems(static_cast<NewDeOwnerListBase *>(container), m.toArray());
+            break;
+        default:
+            // An owned element is replayed as an element of its own.
+            break;
+        }
+    }
+}
+
+// Items the record lists again stay (what points into them keeps pointing) and are updated;
+// the others go; listed items that are missing are rebuilt. The list ends in the record's order.
+void SingleDocUtil::updateOwnedItems(NewDeOwnerListBase *list, const QJsonArray &items)
+{
+    QVector<NewDeOwner *> wanted;
+    for (const QJsonValue &item : items) {
+        const QJsonObject o = item.toObject();
+        NewDeOwner *e = ownerElement(dynamic_cast<NewDocumentElement *>(context->objectOf(idIn(o))));
+        if (e) {
+            if (e->owner() != list || !list->accepts(e) || wanted.contains(e))
+                continue;
+            updateFromJson(e, o);
+        } else {
+            e = rebuild(o);
+            if (!e || e->owner() || !list->accepts(e))
+                continue;
+            list->append(e);
+        }
+        wanted.append(e);
+    }
+    const QVector<NewDeOwner *> old = *list->items;
+    for (NewDeOwner *e : old) {
+        if (!wanted.contains(e) && list->contains(e))
+            e->removeOnce();
+    }
+    for (int i = 0; i < wanted.size(); ++i)
+        list->move(wanted.at(i), i);
+}
+
+// The owner list of `holder` that takes elements of the class, or null.
+static NewDeOwnerListBase *ownedListOf(NewDocumentElement *holder, const QString &className)
+{
+    NewDeOwner *owner = ownerElement(holder);
+    if (!owner)
+        return nullptr;
+    for (NewDeBox *b : owner->boxList) {
+        if (b->content && b->content->kind() == KindOwnerList && b->elementTypeName == className)
+            return static_cast<NewDeOwnerListBase *>(b->content);
+    }
+    return nullptr;
+}
+
+void SingleDocUtil::applyOperation(OperationType type, const QString &key, int parentOid, int oldOid, int oid,
+                                   const QJsonValue &jsonA, int indexA, const QJsonValue &jsonB, int indexB)
+{
+    if (type == OpSetReference) {
+        replaySetReference(key, parentOid, jsonB);
+        return;
+    }
+    // The sixteen classes below the root; the root itself is never replayed, its style element
+    // only updated.
+    const QString className = replayedClassName(type, jsonA, jsonB);
+    if (!isElementClass(className))
+        return;
+    NewDeOwner *e = ownerElement(dynamic_cast<NewDocumentElement *>(context->objectOf(oid)));
+    if (type == OpUpdate) {
+        if (e && e->typeName() == className)
+            updateFromJson(e, jsonB.toObject());
+        return;
+    }
+    if (className == QLatin1String("SingleDocProps"))
+        return;
+    if (type == OpDelete && (!e || e->typeName() != className))
+        return;
+    replayListItem(
+        type, key, parentOid, oid, jsonB, indexB,
+        [this, className](const QJsonValue &json) -> NewDeOwner * {
+            const int holder = idIn(json, QStringLiteral("pid"));
+            if (!ownedListOf(dynamic_cast<NewDocumentElement *>(context->objectOf(holder)), className))
+                return nullptr;
+            return rebuild(json);
+        },
+        [className](NewDocumentElement *holder) { return ownedListOf(holder, className); });
+}
+
+}}}} // namespace com::vorlen::pinwell::doc

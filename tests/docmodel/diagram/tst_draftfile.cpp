@@ -1,0 +1,476 @@
+// The document file: its layout, the backup copy, the version check, and what a load does with
+// files it cannot take (the open document stays as it was).
+#include <QtTest>
+#include <functional>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include "diagramtest.h"
+#include "docmodel/filetesting.h"
+#include "docmodel/framework/treejson.h"
+#include "../../../fuzz/draftcheck.h"
+
+using filetesting::readAll;
+using filetesting::versionErrors;
+using filetesting::writeAll;
+using namespace diagramtest;
+using treejson::withoutPropertyIds;
+
+using Edit = std::function<void(QJsonObject &)>;
+Q_DECLARE_METATYPE(Edit)
+
+namespace {
+
+// Every key used anywhere in a JSON value.
+void collectKeys(const QJsonValue &v, QSet<QString> *keys)
+{
+    if (v.isArray()) {
+        for (const QJsonValue &item : v.toArray())
+            collectKeys(item, keys);
+    } else if (v.isObject()) {
+        const QJsonObject o = v.toObject();
+        for (auto it = o.begin(); it != o.end(); ++it) {
+            keys->insert(it.key());
+            collectKeys(it.value(), keys);
+        }
+    }
+}
+
+QJsonValue documentJson()
+{
+    SingleDocUtil *u = SingleDocUtil::instance();
+    return u->singleDocToJson(SingleDocUtil::currentDocument());
+}
+
+// The saved JSON of a small document, to be edited into the file a test needs.
+QJsonObject savedSample(const QString &path)
+{
+    Sample s;
+    if (!s.util.save(path))
+        return QJsonObject();
+    return QJsonDocument::fromJson(readAll(path)).object();
+}
+
+} // namespace
+
+class TestDraftFile : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir *m_dir = nullptr;
+    QString path() const { return m_dir->filePath("doc.draft"); }
+
+private slots:
+    void init()
+    {
+        m_dir = new QTemporaryDir();
+        QVERIFY(m_dir->isValid());
+        freshDocument();
+        versionErrors().clear();
+    }
+    void cleanup()
+    {
+        delete m_dir;
+        m_dir = nullptr;
+    }
+
+    void savedFileLayout()
+    {
+        Sample s;
+        s.noteRefs[1]->setTextMode(int(TextMode::OX_TEXT));
+        s.noteRefs[1]->setSelected(true);
+        s.noteRefs[1]->setPainted(true);
+        s.noteRefs[1]->setPixmap(7);
+        s.folder->setExpanded(true);
+        s.root->appendToSelectedRefList(s.noteRefs[1]);
+        s.root->setEditingNoteRef(s.noteRefs[1]);
+        QVERIFY(s.util.save(path()));
+
+        const QByteArray bytes = readAll(path());
+        const QJsonDocument doc = QJsonDocument::fromJson(bytes);
+        QVERIFY(doc.isObject());
+        // Members in ascending key order, four spaces a level, non-ASCII text as it is.
+        QCOMPARE(bytes, doc.toJson(QJsonDocument::Indented));
+        QVERIFY(bytes.startsWith("{\n    \"groupList\": [\n        {\n            \"gX\": {\n"));
+        QVERIFY(bytes.contains(QString::fromUtf8("\"value\": \"宋体\"").toUtf8()));
+        QVERIFY(bytes.contains(QString::fromUtf8("笔记3").toUtf8()));
+        QVERIFY(!bytes.contains("\\u"));
+
+        const QJsonObject top = doc.object();
+        QCOMPARE(top.keys(), QStringList({"groupList", "layerList", "linkList", "linkRefList", "majorVersion",
+                                          "minorVersion", "noteList", "noteRefList", "oid", "pid", "props",
+                                          "rootTopic", "schemaList", "shapeList", "shapeRefList", "topicFolderList",
+                                          "topicList", "type", "zOrderRefList"}));
+        QCOMPARE(top.value("majorVersion"), QJsonValue(1));
+        QCOMPARE(top.value("minorVersion"), QJsonValue(0));
+        QCOMPARE(top.value("type").toString(), QString("SingleDoc"));
+        QCOMPARE(top.value("pid"), QJsonValue(0));
+        QCOMPARE(top.value("rootTopic").toObject().value("type").toString(), QString("ref-TopicFolder"));
+        QCOMPARE(top.value("noteList").toArray().size(), 5);
+        QCOMPARE(top.value("noteRefList").toArray().size(), 6);
+        QCOMPARE(top.value("zOrderRefList").toArray().size(), 10);
+
+        // Enumerations as their texts.
+        const QJsonObject placed = top.value("noteRefList").toArray().at(1).toObject();
+        QCOMPARE(placed.value("textMode").toObject(), (QJsonObject{{"oid", placed.value("textMode")["oid"]},
+                                                                    {"type", "TextMode"},
+                                                                    {"value", "OX_TEXT"}}));
+        QCOMPARE(placed.value("alignment")["value"].toString(), QString("AlignLeft"));
+        QCOMPARE(top.value("props")["outline"]["value"].toString(), QString("None"));
+
+        // No unsaved member anywhere.
+        QSet<QString> keys;
+        collectKeys(top, &keys);
+        for (const char *unsaved : {"selected", "pixmap", "painted", "expanded", "selectedRefList", "editingNoteRef"})
+            QVERIFY2(!keys.contains(unsaved), unsaved);
+    }
+
+    void loadGivesTheSameDocument()
+    {
+        QPointer<SingleDoc> before;
+        QJsonValue written;
+        {
+            Sample s;
+            s.noteRefs[0]->setSelected(true);
+            s.folder->setExpanded(true);
+            s.noteRefs[2]->setOutline(6); // a value without text
+            QVERIFY(s.util.save(path()));
+            written = documentJson();
+            before = s.root;
+        }
+        SingleDocUtil *u = SingleDocUtil::instance();
+        u->createNote(nullptr);
+        u->commit();
+        u->createNote(nullptr);
+
+        QVERIFY(u->load(path()));
+
+        SingleDoc *root = SingleDocUtil::currentDocument();
+        QVERIFY(!before);
+        QCOMPARE(root->util(), static_cast<NewDeUtil *>(u));
+        QCOMPARE(root->noteList()->at(3)->util(), static_cast<NewDeUtil *>(u));
+        QJsonObject expected = withoutPropertyIds(written).toObject();
+        // The outline value without text was written empty and reads back as the default.
+        QJsonArray placements = expected["noteRefList"].toArray();
+        QJsonObject third = placements[2].toObject();
+        third["outline"] = QJsonObject{{"type", "NoteOutline"}, {"value", "None"}};
+        placements[2] = third;
+        expected["noteRefList"] = placements;
+        QCOMPARE(withoutPropertyIds(documentJson()).toObject(), expected);
+        QVERIFY(!root->noteRefList()->at(0)->selected());
+        QVERIFY(!root->topicFolderList()->at(0)->expanded());
+        QCOMPARE(root->noteList()->at(3)->text(), QString::fromUtf8("笔记3"));
+        QCOMPARE(root->props()->fontName(), QString::fromUtf8("宋体"));
+        // Nothing of the old document's history is left, and new ids go above the file's.
+        QVERIFY(!u->transaction);
+        QVERIFY(u->undoList.isEmpty() && u->redoList.isEmpty());
+        const int highest = u->context->counter();
+        QVERIFY(u->context->idOf(u->createNote(nullptr)) > highest);
+    }
+
+    void savingTwiceKeepsTheFirstInTheBackup()
+    {
+        Sample s;
+        QVERIFY(s.util.save(path()));
+        const QByteArray first = readAll(path());
+        s.notes[0]->setText("changed");
+        QVERIFY(s.util.save(path()));
+        QCOMPARE(readAll(path() + ".bak"), first);
+        QVERIFY(readAll(path()) != first);
+        QVERIFY(readAll(path()).contains("changed"));
+    }
+
+    void emptyFileIsRestoredFromTheBackup()
+    {
+        {
+            Sample s;
+            QVERIFY(s.util.save(path()));
+        }
+        const QByteArray saved = readAll(path());
+        QVERIFY(QFile::copy(path(), path() + ".bak"));
+        writeAll(path(), QByteArray());
+        freshDocument();
+        QVERIFY(SingleDocUtil::instance()->load(path()));
+        QCOMPARE(SingleDocUtil::currentDocument()->noteList()->count(), 5);
+        QCOMPARE(readAll(path()), saved);
+    }
+
+    // The empty file is what is left: it stays, and the load fails.
+    void emptyFileWithoutBackupStays()
+    {
+        writeAll(path(), QByteArray());
+        Sample s;
+        QVERIFY(!s.util.load(path()));
+        QVERIFY(QFileInfo(path()).isFile());
+        QCOMPARE(SingleDocUtil::currentDocument(), s.root);
+        QCOMPARE(s.root->noteList()->count(), 5);
+        QVERIFY(versionErrors().isEmpty());
+    }
+
+    // A refused file leaves the open document, its ids and its open transaction alone.
+    void refusedFilesKeepTheDocument_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("versionError");
+        const QByteArray body = "\"oid\": 2, \"pid\": 0, \"type\": \"SingleDoc\", \"props\": {\"oid\": 3, \"type\": "
+                                "\"SingleDocProps\"}";
+        const QByteArray v10 = "\"majorVersion\": 1, \"minorVersion\": 0, ";
+        QTest::newRow("major 2") << "{\"majorVersion\": 2, \"minorVersion\": 0, " + body + "}" << true;
+        QTest::newRow("major as text") << "{\"majorVersion\": \"1\", \"minorVersion\": 0, " + body + "}" << true;
+        QTest::newRow("minor 1") << "{\"majorVersion\": 1, \"minorVersion\": 1, " + body + "}" << true;
+        QTest::newRow("no minor") << "{\"majorVersion\": 1, " + body + "}" << true;
+        QTest::newRow("no versions") << "{" + body + "}" << true;
+        QTest::newRow("top-level array") << QByteArray("[{\"majorVersion\": 1, \"minorVersion\": 0}]") << true;
+        QTest::newRow("not json") << "{" + v10 << false;
+        QTest::newRow("no oid") << "{" + v10 + "\"type\": \"SingleDoc\", \"props\": {\"oid\": 3, \"type\": "
+                                              "\"SingleDocProps\"}}"
+                                << false;
+        QTest::newRow("oid 0") << "{" + v10 + "\"oid\": 0, \"type\": \"SingleDoc\"}" << false;
+        QTest::newRow("root of another class") << "{" + v10 + "\"oid\": 2, \"type\": \"Note\"}" << false;
+        QTest::newRow("root of no class") << "{" + v10 + "\"oid\": 2, \"type\": \"Picture\", \"props\": {\"oid\": 3, "
+                                                         "\"type\": \"SingleDocProps\"}}"
+                                          << false;
+        QTest::newRow("root as a reference") << "{" + v10 + "\"oid\": 2, \"type\": \"ref-SingleDoc\"}" << false;
+        QTest::newRow("no props") << "{" + v10 + "\"oid\": 2, \"type\": \"SingleDoc\"}" << false;
+        QTest::newRow("props of another class")
+            << "{" + v10 + "\"oid\": 2, \"type\": \"SingleDoc\", \"props\": {\"oid\": 3, \"type\": \"Note\"}}" << false;
+        QTest::newRow("unknown class in a list")
+            << "{" + v10 + body + ", \"noteList\": [{\"oid\": 4, \"type\": \"Picture\"}]}" << false;
+        QTest::newRow("element in the wrong list")
+            << "{" + v10 + body + ", \"noteList\": [{\"oid\": 4, \"type\": \"Shape\"}]}" << false;
+        QTest::newRow("one id twice")
+            << "{" + v10 + body
+                   + ", \"noteList\": [{\"oid\": 4, \"type\": \"Note\"}], \"shapeList\": [{\"oid\": 4, \"type\": "
+                     "\"Shape\"}]}"
+            << false;
+        QTest::newRow("one element owned twice")
+            << "{" + v10 + body
+                   + ", \"noteList\": [{\"oid\": 4, \"type\": \"Note\"}, {\"oid\": 4, \"type\": \"Note\"}]}"
+            << false;
+        QTest::newRow("owned list item that is not there")
+            << "{" + v10 + body + ", \"noteList\": [{\"oid\": 9, \"type\": \"ref-Note\"}]}" << false;
+    }
+    void refusedFilesKeepTheDocument()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, versionError);
+        writeAll(path(), text);
+        Sample s;
+        s.notes[0]->modifyText("open change");
+        s.util.createNote(nullptr);
+        const QJsonValue before = documentJson();
+        const int operations = s.operations().size();
+        com::vorlen::serialize::SerializeContext *context = s.util.context;
+
+        QVERIFY(!s.util.load(path()));
+
+        QCOMPARE(SingleDocUtil::currentDocument(), s.root);
+        QCOMPARE(s.util.context, context);
+        QCOMPARE(documentJson(), before);
+        QCOMPARE(s.operations().size(), operations);
+        QCOMPARE(versionErrors(), versionError ? QStringList{"版本号错误"} : QStringList());
+    }
+
+    // Version members are read as whole numbers; anything else reads as 0.
+    void versionsThatPass_data()
+    {
+        QTest::addColumn<QJsonValue>("major");
+        QTest::addColumn<QJsonValue>("minor");
+        QTest::newRow("1 and 0") << QJsonValue(1) << QJsonValue(0);
+        QTest::newRow("minor as text") << QJsonValue(1) << QJsonValue("0");
+        QTest::newRow("minor null") << QJsonValue(1) << QJsonValue(QJsonValue::Null);
+        QTest::newRow("1.0 and 0.0") << QJsonValue(1.0) << QJsonValue(0.0);
+    }
+    void versionsThatPass()
+    {
+        QFETCH(QJsonValue, major);
+        QFETCH(QJsonValue, minor);
+        QJsonObject top = savedSample(path());
+        top["majorVersion"] = major;
+        top["minorVersion"] = minor;
+        writeAll(path(), QJsonDocument(top).toJson());
+        freshDocument();
+        QVERIFY(SingleDocUtil::instance()->load(path()));
+        QCOMPARE(SingleDocUtil::currentDocument()->noteList()->count(), 5);
+        QVERIFY(versionErrors().isEmpty());
+    }
+
+    // Damaged content that a load survives: what cannot be placed is left out, and an element
+    // whose dependent reference finds no target goes with what depends on it, as if its target
+    // had been removed.
+    void damagedContentIsLeftOut_data()
+    {
+        QTest::addColumn<Edit>("edit");
+        QTest::addColumn<QList<int>>("counts"); // notes, note placements, link placements, paint
+                                                // order, annotations, group members, topics
+        const auto member = [](QJsonObject &top, const char *list, int i, const char *key, const QJsonValue &v) {
+            QJsonArray a = top[list].toArray();
+            QJsonObject o = a[i].toObject();
+            if (v.isUndefined())
+                o.remove(key);
+            else
+                o[key] = v;
+            a[i] = o;
+            top[list] = a;
+        };
+        const QJsonObject nowhere{{"oid", 99999}, {"type", "ref-NoteRef"}};
+        QTest::newRow("intact") << Edit([](QJsonObject &) {}) << QList<int>{5, 6, 3, 10, 1, 3, 1};
+        // The last note's placement shows the annotation.
+        QTest::newRow("note without id")
+            << Edit([=](QJsonObject &top) { member(top, "noteList", 4, "oid", 0); }) << QList<int>{4, 5, 3, 9, 0, 3, 1};
+        QTest::newRow("null note") << Edit([](QJsonObject &top) {
+            QJsonArray a = top["noteList"].toArray();
+            a[4] = QJsonValue();
+            top["noteList"] = a;
+        }) << QList<int>{4, 5, 3, 9, 0, 3, 1};
+        // The second placement ends two link placements, the first of them with the annotation.
+        QTest::newRow("placement of a note that is not there")
+            << Edit([=](QJsonObject &top) {
+                   member(top, "noteRefList", 1, "note", QJsonObject{{"oid", 99999}, {"type", "ref-Note"}});
+               })
+            << QList<int>{5, 5, 1, 7, 0, 2, 1};
+        QTest::newRow("placement without its note")
+            << Edit([=](QJsonObject &top) { member(top, "noteRefList", 1, "note", QJsonValue::Undefined); })
+            << QList<int>{5, 5, 1, 7, 0, 2, 1};
+        QTest::newRow("placement whose note is a shape") << Edit([=](QJsonObject &top) {
+            const int shape = top["shapeList"].toArray()[0].toObject()["oid"].toInt();
+            member(top, "noteRefList", 1, "note", QJsonObject{{"oid", shape}, {"type", "ref-Shape"}});
+        }) << QList<int>{5, 5, 1, 7, 0, 2, 1};
+        QTest::newRow("link placement without an end")
+            << Edit([=](QJsonObject &top) { member(top, "linkRefList", 2, "toNoteRef", QJsonValue::Null); })
+            << QList<int>{5, 6, 2, 9, 1, 3, 1};
+        // The topic shows the first placement; its folder entry goes with it.
+        QTest::newRow("topic on a placement that is not there")
+            << Edit([=](QJsonObject &top) { member(top, "topicList", 0, "geRef", nowhere); })
+            << QList<int>{5, 6, 3, 10, 1, 3, 0};
+        QTest::newRow("group member that is not there") << Edit([=](QJsonObject &top) {
+            QJsonArray members = top["groupList"].toArray()[0].toObject()["memberList"].toArray();
+            members[1] = nowhere;
+            member(top, "groupList", 0, "memberList", members);
+        }) << QList<int>{5, 6, 3, 10, 1, 2, 1};
+    }
+    void damagedContentIsLeftOut()
+    {
+        QFETCH(Edit, edit);
+        QFETCH(QList<int>, counts);
+        QJsonObject top = savedSample(path());
+        edit(top);
+        writeAll(path(), QJsonDocument(top).toJson());
+
+        freshDocument();
+        QVERIFY(SingleDocUtil::instance()->load(path()));
+        SingleDoc *root = SingleDocUtil::currentDocument();
+        const int topics = root->topicFolderList()->at(0)->subTopicList()->count();
+        QCOMPARE(topics, root->topicList()->count());
+        const int annotations =
+            root->linkRefList()->count() ? root->linkRefList()->at(0)->annotationList()->count() : 0;
+        const QList<int> found{root->noteList()->count(),     root->noteRefList()->count(),
+                               root->linkRefList()->count(),  root->zOrderRefList()->count(),
+                               annotations,                   root->groupList()->at(0)->memberList()->count(),
+                               topics};
+        QCOMPARE(found, counts);
+        // What is left is whole: it saves and loads back the same.
+        bool loaded = false;
+        QTemporaryDir again;
+        QCOMPARE(draftcheck::check(QJsonDocument(top).toJson(), again.path(), &loaded), QString());
+        QVERIFY(loaded);
+    }
+
+    void referenceToAnElementLaterInTheFileIsResolved()
+    {
+        QJsonObject top = savedSample(path());
+        writeAll(path(), QJsonDocument(top).toJson());
+        freshDocument();
+        QVERIFY(SingleDocUtil::instance()->load(path()));
+        SingleDoc *root = SingleDocUtil::currentDocument();
+        // Notes are read before their placements: the note's list held placeholders.
+        Note *first = root->noteList()->at(0);
+        QCOMPARE(first->noteRefList()->count(), 2);
+        QCOMPARE(first->noteRefList()->at(0), root->noteRefList()->at(0));
+        QCOMPARE(first->noteRefList()->at(0)->note(), first);
+        QCOMPARE(root->rootTopic(), root->topicFolderList()->at(0));
+        NoteRef *holder = root->noteRefList()->at(2);
+        QCOMPARE(root->shapeRefList()->at(0)->container(), holder->incContainerList()->at(0));
+        QCOMPARE(holder->incContainerList()->at(0)->node(), root->shapeRefList()->at(0));
+    }
+
+    void singleReferenceToNothingLoadsEmpty()
+    {
+        QJsonObject top = savedSample(path());
+        top["rootTopic"] = QJsonObject{{"oid", 88888}, {"type", "ref-TopicFolder"}};
+        writeAll(path(), QJsonDocument(top).toJson());
+        freshDocument();
+        QVERIFY(SingleDocUtil::instance()->load(path()));
+        QVERIFY(!SingleDocUtil::currentDocument()->rootTopic());
+    }
+
+    // A save that cannot land reports it, and whatever stood at the path stays whole.
+    void failedSaves_data()
+    {
+        QTest::addColumn<QString>("place");
+        QTest::newRow("read-only folder") << "read-only";
+        QTest::newRow("folder in the way") << "folder";
+        QTest::newRow("folder that takes no files") << "/proc";
+    }
+    void failedSaves()
+    {
+        QFETCH(QString, place);
+        QString target = path();
+        if (place == "read-only") {
+            const QString folder = m_dir->filePath("locked");
+            QVERIFY(QDir().mkpath(folder));
+            target = folder + "/doc.draft";
+            writeAll(target, "previous content");
+            QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+            QFile probe(folder + "/probe");
+            if (probe.open(QIODevice::WriteOnly)) {
+                probe.close();
+                probe.remove();
+                QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+                QSKIP("this user writes into read-only folders");
+            }
+        } else if (place == "folder") {
+            QVERIFY(QDir().mkpath(target + "/inside"));
+        } else {
+            target = "/proc/pinwell-test.draft";
+        }
+        Sample s;
+        const bool saved = s.util.save(target);
+        if (place == "read-only")
+            QFile::setPermissions(m_dir->filePath("locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QVERIFY(!saved);
+        if (place == "read-only")
+            QCOMPARE(readAll(target), QByteArray("previous content"));
+        if (place == "folder")
+            QVERIFY(QFileInfo(target + "/inside").isDir());
+        if (place == "/proc")
+            QVERIFY(!QFile::exists(target));
+    }
+
+    // The temporary file of the atomic write is named after the file with a suffix: a name at the
+    // length limit leaves no room for it, so the write fails after the backup is made.
+    void failedWriteKeepsThePreviousFile()
+    {
+        const QString file = m_dir->filePath(QString(250, QChar('d')));
+        writeAll(file, "previous content");
+        Sample s;
+        QVERIFY(!s.util.save(file));
+        QCOMPARE(readAll(file), QByteArray("previous content"));
+        QCOMPARE(readAll(file + ".bak"), QByteArray("previous content"));
+    }
+
+    void missingFileFails()
+    {
+        Sample s;
+        QVERIFY(!s.util.load(m_dir->filePath("absent.draft")));
+        QCOMPARE(SingleDocUtil::currentDocument(), s.root);
+        QVERIFY(versionErrors().isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDraftFile)
+#include "tst_draftfile.moc"

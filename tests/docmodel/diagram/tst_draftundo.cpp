@@ -1,0 +1,401 @@
+// Undo and redo on the diagram: every kind of recorded change replays to the exact JSON of the
+// document, and records that name what is not there are skipped.
+#include <QtTest>
+#include <functional>
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include "diagramtest.h"
+
+using namespace diagramtest;
+using com::vorlen::doc::OpAdd;
+using com::vorlen::doc::OpCreate;
+using com::vorlen::doc::OpDelete;
+using com::vorlen::doc::OpMove;
+using com::vorlen::doc::OpRemove;
+using com::vorlen::doc::OpSetReference;
+using com::vorlen::doc::OpUpdate;
+
+namespace {
+
+using Change = std::function<void(Sample &)>;
+
+// The document as the file would hold it, ids of elements and properties included.
+QJsonObject snapshot()
+{
+    return SingleDocUtil::instance()->singleDocToJson(SingleDocUtil::currentDocument()).toObject();
+}
+
+QJsonObject jsonOf(NewDeOwner *e)
+{
+    SingleDocUtil *u = SingleDocUtil::instance();
+    return u->elementToJson(e, u->context).toObject();
+}
+
+int idOf(NewDocumentElement *e) { return SingleDocUtil::instance()->context->idOf(e); }
+
+} // namespace
+
+Q_DECLARE_METATYPE(Change)
+
+class TestDraftUndo : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Each change is one committed step; undo brings back the JSON from before (where the
+    // replay can put things back where they were), redo the JSON from after, twice over.
+    void undoThenRedoRestoresTheJson_data()
+    {
+        QTest::addColumn<Change>("change");
+        QTest::addColumn<bool>("undoRestoresBefore");
+        QTest::newRow("create note") << Change([](Sample &s) {
+            s.util.createNote(nullptr)->modifyText(QString::fromUtf8("新笔记"));
+        }) << true;
+        QTest::newRow("create placement") << Change([](Sample &s) {
+            NoteRef *r = s.util.createNoteRef(nullptr, s.notes[2]);
+            s.notes[2]->modifyAppendToNoteRefList(r);
+            s.util.createZOrderRef(nullptr, r);
+            r->modifyBound(new Rect(1, 2, 3, 4));
+        }) << true;
+        QTest::newRow("create link with its placement") << Change([](Sample &s) {
+            Link *l = s.util.createLink(nullptr, s.notes[2], s.notes[4]);
+            s.notes[2]->modifyAppendToOutDeList(l);
+            s.notes[4]->modifyAppendToInDeList(l);
+            LinkRef *r = s.util.createLinkRef(nullptr, l, s.noteRefs[2], s.noteRefs[4]);
+            l->modifyAppendToLinkRefList(r);
+            s.noteRefs[2]->modifyAppendToOutGeList(r);
+            s.noteRefs[4]->modifyAppendToInGeList(r);
+            s.util.createZOrderRef(nullptr, r);
+        }) << true;
+        QTest::newRow("create container") << Change([](Sample &s) {
+            Container *c = s.util.createContainer(s.noteRefs[1]);
+            c->modifyId("c2");
+            c->modifyNode(s.noteRefs[3]);
+            s.noteRefs[3]->modifyContainer(c);
+        }) << true;
+        QTest::newRow("create annotation") << Change([](Sample &s) {
+            s.util.createAnnotation(s.linkRefs[1], s.noteRefs[3]);
+            s.noteRefs[3]->modifyLinkToAnnotation(s.linkRefs[1]);
+        }) << true;
+        QTest::newRow("create outline entry") << Change([](Sample &s) {
+            Topic *t = s.util.createTopic(nullptr, s.noteRefs[2]);
+            t->modifyTopicName("t2");
+            s.util.createTopicRef(s.folder, t);
+        }) << true;
+        QTest::newRow("create scheme and layer") << Change([](Sample &s) {
+            s.util.createSchema(nullptr)->modifyNickName("s2");
+            s.util.createLayer(nullptr)->modifyVisible(false);
+        }) << true;
+        QTest::newRow("update note text") << Change([](Sample &s) {
+            s.notes[1]->modifyText(QString::fromUtf8("改了"));
+            s.notes[1]->modifyHyperlink("http://example.invalid/");
+        }) << true;
+        QTest::newRow("update placement style") << Change([](Sample &s) {
+            s.noteRefs[2]->modifyFontSize(20);
+            s.noteRefs[2]->modifyTextColor(new QColor(1, 2, 3, 4));
+            s.noteRefs[2]->modifyAlignment(int(Alignment::AlignRight));
+            s.noteRefs[2]->modifyBound(new Rect(7, 8, 9, 10));
+        }) << true;
+        QTest::newRow("update document style") << Change([](Sample &s) {
+            s.root->props()->modifyFontSize(30);
+            s.root->props()->modifyOutline(int(NoteOutline::Hexagon));
+        }) << true;
+        QTest::newRow("update link placement and annotation") << Change([](Sample &s) {
+            s.linkRefs[0]->modifyOffset(5);
+            s.annotation->modifyAnnotationRatio(0.25);
+        }) << true;
+        QTest::newRow("update container") << Change([](Sample &s) { s.box->modifyBound(new Rect(3, 3, 30, 30)); })
+                                          << true;
+        QTest::newRow("update folder and topic") << Change([](Sample &s) {
+            s.folder->modifyTopicName("renamed");
+            s.topic->modifyZoom(150);
+        }) << true;
+        QTest::newRow("remove fourth note") << Change([](Sample &s) { s.notes[3]->modifyRemoveOnce(); }) << true;
+        // Its placement leaves the middle of the group: undo puts it back at the end.
+        QTest::newRow("remove first note") << Change([](Sample &s) { s.notes[0]->modifyRemoveOnce(); }) << false;
+        QTest::newRow("remove placement holding a container")
+            << Change([](Sample &s) { s.noteRefs[2]->modifyRemoveOnce(); }) << true;
+        QTest::newRow("remove link placement with its annotation")
+            << Change([](Sample &s) { s.linkRefs[0]->modifyRemoveOnce(); }) << true;
+        QTest::newRow("remove shape") << Change([](Sample &s) { s.picture->modifyRemoveOnce(); }) << true;
+        QTest::newRow("remove outline folder") << Change([](Sample &s) { s.folder->modifyRemoveOnce(); }) << true;
+        QTest::newRow("remove group member from the middle")
+            << Change([](Sample &s) { s.group->modifyRemoveFromMemberList(s.noteRefs[1]); }) << false;
+        QTest::newRow("remove last group member")
+            << Change([](Sample &s) { s.group->modifyRemoveFromMemberList(s.noteRefs[2]); }) << true;
+        QTest::newRow("add group member")
+            << Change([](Sample &s) { s.group->modifyAppendToMemberList(s.noteRefs[3]); }) << true;
+        QTest::newRow("set annotation link")
+            << Change([](Sample &s) { s.noteRefs[3]->modifyLinkToAnnotation(s.linkRefs[1]); }) << true;
+        QTest::newRow("clear container reference")
+            << Change([](Sample &s) { s.picturePlacement->modifyContainer(nullptr); }) << true;
+        QTest::newRow("clear root topic") << Change([](Sample &s) { s.root->modifyRootTopic(nullptr); }) << true;
+        QTest::newRow("move in paint order") << Change([](Sample &s) {
+            s.root->modifyMoveInZOrderRefList(s.root->zOrderRefList()->at(0), 5);
+        }) << true;
+        QTest::newRow("move in member list")
+            << Change([](Sample &s) { s.group->modifyMoveInMemberList(s.noteRefs[0], 2); }) << true;
+        QTest::newRow("several steps in one") << Change([](Sample &s) {
+            Note *n = s.util.createNote(nullptr);
+            n->modifyText("x");
+            NoteRef *r = s.util.createNoteRef(nullptr, n);
+            n->modifyAppendToNoteRefList(r);
+            s.util.createZOrderRef(nullptr, r);
+            s.group->modifyAppendToMemberList(r);
+            s.notes[4]->modifyRemoveOnce();
+            s.root->modifyMoveInNoteList(n, 0);
+            r->modifyFontSize(12);
+        }) << true;
+    }
+    void undoThenRedoRestoresTheJson()
+    {
+        QFETCH(Change, change);
+        QFETCH(bool, undoRestoresBefore);
+        Sample s;
+        const QJsonObject before = snapshot();
+        change(s);
+        s.util.commit();
+        const QJsonObject after = snapshot();
+        QVERIFY(after != before);
+
+        for (int round = 0; round < 2; ++round) {
+            s.util.undo();
+            if (undoRestoresBefore)
+                QCOMPARE(snapshot(), before);
+            s.util.redo();
+            QCOMPARE(snapshot(), after);
+        }
+        QVERIFY(!s.util.transaction);
+    }
+
+    void undoingTheRemovalOfTheFourthNoteRestoresItAtIndexThree()
+    {
+        Sample s;
+        QPointer<Note> fourth = s.notes[3];
+        const int id = idOf(fourth);
+        fourth->modifyRemoveOnce();
+        s.util.commit();
+        QVERIFY(!fourth);
+        QCOMPARE(s.root->noteList()->count(), 4);
+
+        s.util.undo();
+        QCOMPARE(s.root->noteList()->count(), 5);
+        Note *back = s.root->noteList()->at(3);
+        QCOMPARE(back->oid(), id);
+        QCOMPARE(back->text(), QString::fromUtf8("笔记3"));
+        QCOMPARE(back->noteRefList()->count(), 1);
+        QCOMPARE(back->noteRefList()->at(0)->note(), back);
+        QCOMPARE(back->outDeList()->at(0)->toNote(), static_cast<PdeNode *>(s.picture));
+        QCOMPARE(s.picture->inDeList()->at(0), back->outDeList()->at(0));
+    }
+
+    // The placement shown in a container keeps its container when the holder's style is undone.
+    void undoingAFontChangeKeepsThePlacementsContainers()
+    {
+        Sample s;
+        NoteRef *holder = s.noteRefs[2];
+        QPointer<Container> box = s.box;
+        holder->setSelected(true);
+        holder->setPainted(true);
+        holder->modifyFontSize(20);
+        s.util.commit();
+
+        s.util.undo();
+        QVERIFY(box);
+        QCOMPARE(holder->fontSize(), 16);
+        QCOMPARE(holder->incContainerList()->count(), 1);
+        QCOMPARE(holder->incContainerList()->at(0), box.data());
+        QCOMPARE(s.picturePlacement->container(), box.data());
+        QCOMPARE(box->node(), static_cast<GeNode *>(s.picturePlacement));
+        // Marks that are not recorded end off.
+        QVERIFY(!holder->selected());
+        QVERIFY(!holder->painted());
+
+        s.util.redo();
+        QCOMPARE(holder->fontSize(), 20);
+        QCOMPARE(s.picturePlacement->container(), box.data());
+    }
+
+    void undoingAnUpdateOfALinkPlacementKeepsItsAnnotations()
+    {
+        Sample s;
+        QPointer<Annotation> annotation = s.annotation;
+        s.linkRefs[0]->modifyOffset(9);
+        s.util.commit();
+        s.util.undo();
+        QVERIFY(annotation);
+        QCOMPARE(s.linkRefs[0]->annotationList()->at(0), annotation.data());
+        QCOMPARE(s.linkRefs[0]->offset(), 0);
+    }
+
+    // Undoing the creation of a placement removes it with what depends on it; redoing it rebuilds
+    // it under its id at its place.
+    void undoingACreationTakesTheDependentsAlong()
+    {
+        Sample s;
+        SingleDocUtil &u = s.util;
+        QPointer<NoteRef> r = u.createNoteRef(nullptr, s.notes[2]);
+        // Wired plainly, as the editing code may do within the same step.
+        QPointer<ZOrderRef> entry = s.zOrder(r);
+        QPointer<LinkRef> line = s.linkRef(s.links[1], s.noteRefs[1], r);
+        u.commit();
+        const int id = idOf(r);
+        const int zOrder = s.root->zOrderRefList()->count();
+
+        u.undo();
+        QVERIFY(!r && !entry && !line);
+        QCOMPARE(s.root->noteRefList()->count(), 6);
+        QCOMPARE(s.root->zOrderRefList()->count(), zOrder - 2);
+        QVERIFY(!u.context->objectOf(id));
+        u.redo();
+        QCOMPARE(s.root->noteRefList()->count(), 7);
+        QCOMPARE(s.root->noteRefList()->at(6)->oid(), id);
+        QCOMPARE(s.root->noteRefList()->at(6)->note(), s.notes[2]);
+    }
+
+    // Single operations replayed the way undo and redo hand them over.
+    void replayedUpdates()
+    {
+        Sample s;
+        NoteRef *r = s.noteRefs[1];
+        QJsonObject json = jsonOf(r);
+        r->setAlignment(int(Alignment::AlignCenter));
+
+        // An alignment text that is none of the three leaves the alignment alone.
+        json["alignment"] = QJsonObject{{"type", "Alignment"}, {"value", "alignRight"}};
+        // An upper node that is a link placement does not fit the list.
+        json["upperNodeList"] = QJsonArray{QJsonObject{{"oid", idOf(s.linkRefs[0])}, {"type", "ref-LinkRef"}},
+                                           QJsonObject{{"oid", idOf(s.noteRefs[0])}, {"type", "ref-NoteRef"}},
+                                           QJsonObject{{"oid", 99999}, {"type", "ref-NoteRef"}}};
+        json["fontSize"] = QJsonObject{{"type", "int"}, {"value", 33}};
+        json.remove("indent");
+        r->setIndent(4);
+        s.util.traceAndApply(OpUpdate, QString(), 0, 0, idOf(r), QJsonValue(), -1, json, -1);
+        QCOMPARE(r->alignment(), int(Alignment::AlignCenter));
+        QCOMPARE(itemsOf(r->upperNodeList()), QList<NewDeOwner *>{s.noteRefs[0]});
+        QCOMPARE(r->fontSize(), 33);
+        QCOMPARE(r->indent(), 0); // a member the record lacks gives the default
+        QCOMPARE(r->note(), s.notes[1]);
+
+        // An empty target clears a reference.
+        s.util.traceAndApply(OpSetReference, "container", idOf(s.picturePlacement), 0, 0,
+                             QJsonObject{{"oid", idOf(s.box)}, {"type", "Container"}}, -1, QJsonObject{{"oid", 0}}, -1);
+        QVERIFY(!s.picturePlacement->container());
+        s.util.traceAndApply(OpSetReference, "container", idOf(s.picturePlacement), 0, idOf(s.box),
+                             QJsonObject{{"oid", 0}}, -1, QJsonObject{{"oid", idOf(s.box)}, {"type", "Container"}}, -1);
+        QCOMPARE(s.picturePlacement->container(), s.box);
+    }
+
+    // Records that name what is not there, or what a box cannot take, change nothing.
+    void damagedRecordsAreSkipped_data()
+    {
+        QTest::addColumn<Change>("replay");
+        using R = Change;
+        auto apply = [](Sample &s, OperationType t, const QString &key, int parent, int oid, QJsonValue a,
+                        QJsonValue b, int index = 0) {
+            s.util.traceAndApply(t, key, parent, 0, oid, a, index, b, index);
+        };
+        QTest::newRow("root replayed") << R([=](Sample &s) {
+            const QJsonObject root{{"oid", idOf(s.root)}, {"type", "SingleDoc"}};
+            apply(s, OpUpdate, "", 0, idOf(s.root), QJsonValue(), root);
+            apply(s, OpDelete, "", 0, idOf(s.root), root, QJsonValue());
+        });
+        QTest::newRow("style element created or deleted") << R([=](Sample &s) {
+            const int id = idOf(s.root->props());
+            apply(s, OpDelete, "", 0, id, QJsonObject{{"oid", id}, {"type", "SingleDocProps"}}, QJsonValue());
+            apply(s, OpCreate, "", idOf(s.root), 77777, QJsonValue(),
+                  QJsonObject{{"oid", 77777}, {"pid", idOf(s.root)}, {"type", "SingleDocProps"}});
+        });
+        QTest::newRow("unknown class") << R([=](Sample &s) {
+            apply(s, OpCreate, "", idOf(s.root), 77777, QJsonValue(),
+                  QJsonObject{{"oid", 77777}, {"pid", idOf(s.root)}, {"type", "Picture"}});
+        });
+        QTest::newRow("creation in a holder that is not there") << R([=](Sample &s) {
+            apply(s, OpCreate, "", 0, 77777, QJsonValue(),
+                  QJsonObject{{"oid", 77777}, {"pid", 66666}, {"type", "Note"}});
+        });
+        QTest::newRow("creation in a holder without such a list") << R([=](Sample &s) {
+            apply(s, OpCreate, "", 0, 77777, QJsonValue(),
+                  QJsonObject{{"oid", 77777}, {"pid", idOf(s.notes[0])}, {"type", "Container"}});
+        });
+        QTest::newRow("placement of a note that is not there") << R([=](Sample &s) {
+            apply(s, OpCreate, "", 0, 77777, QJsonValue(),
+                  QJsonObject{{"oid", 77777},
+                              {"pid", idOf(s.root)},
+                              {"type", "NoteRef"},
+                              {"note", QJsonObject{{"oid", 66666}, {"type", "ref-Note"}}}});
+            apply(s, OpCreate, "", 0, 77778, QJsonValue(),
+                  QJsonObject{{"oid", 77778}, {"pid", idOf(s.root)}, {"type", "ZOrderRef"}, {"geRef", QJsonValue()}});
+        });
+        QTest::newRow("creation of an element that is there") << R([=](Sample &s) {
+            QJsonObject json = jsonOf(s.notes[1]);
+            apply(s, OpCreate, "", 0, idOf(s.notes[1]), QJsonValue(), json, 0);
+        });
+        QTest::newRow("deletion of what is not there") << R([=](Sample &s) {
+            apply(s, OpDelete, "", 0, 66666, QJsonObject{{"oid", 66666}, {"type", "Note"}}, QJsonValue());
+        });
+        QTest::newRow("deletion naming another class") << R([=](Sample &s) {
+            const int id = idOf(s.notes[1]);
+            apply(s, OpDelete, "", 0, id, QJsonObject{{"oid", id}, {"type", "Shape"}}, QJsonValue());
+        });
+        QTest::newRow("update of what is not there") << R([=](Sample &s) {
+            apply(s, OpUpdate, "", 0, 66666, QJsonValue(), QJsonObject{{"oid", 66666}, {"type", "Note"}});
+        });
+        QTest::newRow("update naming another class") << R([=](Sample &s) {
+            const int id = idOf(s.notes[1]);
+            apply(s, OpUpdate, "", 0, id, QJsonValue(), QJsonObject{{"oid", id}, {"type", "Shape"}});
+        });
+        QTest::newRow("list edits of what is not there") << R([=](Sample &s) {
+            const int group = idOf(s.group);
+            const QJsonObject ghost{{"oid", 66666}, {"type", "NoteRef"}};
+            apply(s, OpAdd, "memberList", group, 66666, QJsonValue(), ghost);
+            apply(s, OpRemove, "memberList", group, 66666, ghost, QJsonValue());
+            apply(s, OpMove, "memberList", group, 66666, ghost, ghost, 0);
+            const QJsonObject member{{"oid", idOf(s.noteRefs[3])}, {"type", "NoteRef"}};
+            apply(s, OpAdd, "memberList", 66666, idOf(s.noteRefs[3]), QJsonValue(), member);
+            apply(s, OpAdd, "noSuchList", group, idOf(s.noteRefs[3]), QJsonValue(), member);
+        });
+        QTest::newRow("list edits a box cannot take") << R([=](Sample &s) {
+            // A content in a placement list, an owned element into a second owner list, a
+            // removal of an owned element that its list does not hold.
+            const QJsonObject note{{"oid", idOf(s.notes[3])}, {"type", "Note"}};
+            apply(s, OpAdd, "memberList", idOf(s.group), idOf(s.notes[3]), QJsonValue(), note);
+            apply(s, OpAdd, "noteList", idOf(s.root), idOf(s.notes[3]), QJsonValue(), note);
+            apply(s, OpMove, "shapeList", idOf(s.root), idOf(s.notes[3]), note, note, 0);
+            const QJsonObject shape{{"oid", idOf(s.picture)}, {"type", "Shape"}};
+            apply(s, OpRemove, "noteList", idOf(s.root), idOf(s.picture), shape, QJsonValue());
+        });
+        QTest::newRow("references to what is not there or does not fit") << R([=](Sample &s) {
+            const int placement = idOf(s.picturePlacement);
+            apply(s, OpSetReference, "container", placement, 66666, QJsonValue(),
+                  QJsonObject{{"oid", 66666}, {"type", "Container"}});
+            apply(s, OpSetReference, "container", placement, idOf(s.notes[0]), QJsonValue(),
+                  QJsonObject{{"oid", idOf(s.notes[0])}, {"type", "Note"}});
+            apply(s, OpSetReference, "container", 66666, idOf(s.box), QJsonValue(),
+                  QJsonObject{{"oid", idOf(s.box)}, {"type", "Container"}});
+            // A dependent reference is never emptied.
+            apply(s, OpSetReference, "shape", placement, 0, QJsonValue(), QJsonObject{{"oid", 0}});
+        });
+        QTest::newRow("operation of no kind") << R([=](Sample &s) {
+            apply(s, OperationType(42), "", 0, idOf(s.notes[0]), QJsonValue(), jsonOf(s.notes[0]));
+        });
+    }
+    void damagedRecordsAreSkipped()
+    {
+        QFETCH(Change, replay);
+        Sample s;
+        const QJsonObject before = snapshot();
+        const QVector<int> *ids = s.util.context->ids();
+        const int registered = ids->size();
+        delete ids;
+        replay(s);
+        QCOMPARE(snapshot(), before);
+        ids = s.util.context->ids();
+        QCOMPARE(ids->size(), registered);
+        delete ids;
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDraftUndo)
+#include "tst_draftundo.moc"
