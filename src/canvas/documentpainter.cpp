@@ -5,13 +5,21 @@
 #include <cmath>
 
 #include "app/events/drawevents.h"
+#include "canvas/arrangementpainter.h"
+#include "canvas/elementgeometry.h"
+#include "canvas/linkpainter.h"
+#include "canvas/notepainter.h"
 #include "canvas/numeric.h"
+#include "canvas/shapepainter.h"
 #include "docmodel/config/configutil.h"
 #include "docmodel/diagram/singledocutil.h"
 
 namespace com { namespace vorlen { namespace pinwell { namespace ui { namespace basic {
 
 using namespace ::com::vorlen::pinwell::doc;
+using ::com::vorlen::utils::clampToInt;
+using ::com::vorlen::utils::convexHull;
+using ::com::vorlen::utils::documentLayer;
 using ::com::vorlen::utils::truncInt;
 
 namespace {
@@ -23,7 +31,115 @@ QPainterPath pathThrough(const QPolygonF &polygon)
     return path;
 }
 
+// The z-order number above a node, one document-font height over its top.
+void numberAbove(const GeNode *node, int number, int fontHeight, QPainter *painter)
+{
+    if (const Rect *b = node->bound())
+        paintZOrderNumber(b->left, clampToInt(qint64(b->top) - fontHeight), number, painter);
+}
+
+// The dotted hull of a group's note and shape members, each grown by 10 on every side, closed
+// on its first point; null when the group has no such member.
+QPolygonF groupBorder(const Group *group)
+{
+    QVector<QPoint> corners;
+    for (const GraphicElement *m : group->memberList()->list()) {
+        const Rect *b = m && isKindOf(m->typeCode(), TypeGeNode) ? static_cast<const GeNode *>(m)->bound() : nullptr;
+        if (!b)
+            continue;
+        const int left = clampToInt(qint64(b->left) - 10);
+        const int top = clampToInt(qint64(b->top) - 10);
+        const int right = clampToInt(qint64(b->left) + b->width + 10);
+        const int bottom = clampToInt(qint64(b->top) + b->height + 10);
+        corners << QPoint(left, top) << QPoint(left, bottom) << QPoint(right, bottom) << QPoint(right, top);
+    }
+    QVector<QPoint *> points;
+    points.reserve(corners.size());
+    for (QPoint &p : corners)
+        points << &p;
+    QVector<QPoint *> hull;
+    convexHull(points, &hull);
+    QPolygonF polygon;
+    for (const QPoint *p : hull)
+        polygon << QPointF(*p);
+    if (!polygon.isEmpty())
+        polygon << polygon.first();
+    return polygon;
+}
+
 } // namespace
+
+void paintDocument(MainWindow *window, QPainter *painter, bool fireHooks, bool onlySelected)
+{
+    if (!painter)
+        return;
+    SingleDoc *doc = SingleDocUtil::currentDocument();
+    const SingleDocProps *props = doc->props();
+    QFont font(props->fontName());
+    if (props->fontSize() > 0)
+        font.setPixelSize(props->fontSize());
+    const QFontMetrics metrics(font);
+    painter->setFont(font);
+    OnBeforeDrawAllNote::fire(window, painter);
+
+    const QVector<ZOrderRef *> entries = doc->zOrderRefList()->list();
+    int number = entries.size();
+    const bool selectedOnly = onlySelected && doc->selectedRefList()->count() > 0;
+    for (ZOrderRef *entry : entries) {
+        --number; // skipped entries count as well
+        GraphicElement *e = entry ? entry->geRef() : nullptr;
+        if (!e || (selectedOnly && !e->selected()))
+            continue;
+        switch (e->typeCode()) {
+        case TypeShapeRef: {
+            auto *shape = static_cast<ShapeRef *>(e);
+            paintShape(window, painter, shape, fireHooks);
+            paintArrangementLines(painter, shape);
+            numberAbove(shape, number, metrics.height(), painter);
+            break;
+        }
+        case TypeNoteRef: {
+            auto *note = static_cast<NoteRef *>(e);
+            painter->setFont(font);
+            paintNote(window, painter, &metrics, note, fireHooks);
+            paintArrangementLines(painter, note);
+            numberAbove(note, number, metrics.height(), painter);
+            break;
+        }
+        case TypeLinkRef: {
+            auto *link = static_cast<LinkRef *>(e);
+            // a hidden layer hides the whole link, number and hooks included
+            const Layer *layer = link->link() ? documentLayer(link->link()->layer()) : nullptr;
+            if (layer && layer->visible())
+                paintLink(window, painter, link, number, fireHooks);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    OnAfterDrawAllNote::fire(window, painter);
+
+    const int width = props->border() == 0 ? 1 : props->border();
+    QColor colour = props->borderColor() ? *props->borderColor() : QColor();
+    painter->setPen(QPen(colour, width, Qt::DotLine));
+    if (props->showGroupBorder()) {
+        for (Group *group : doc->groupList()->list()) {
+            QPolygonF border = groupBorder(group);
+            if (border.isEmpty())
+                continue;
+            painter->drawPath(pathThrough(border));
+            OnAfterDrawGroupBorder::fire(group, &border, &colour, width);
+        }
+    }
+    if (fireHooks)
+        OnAfterDrawAll::fire(window, painter);
+}
+
+void paintWholeDocument(MainWindow *window, QPainter *painter, bool fireHooks)
+{
+    paintDocument(window, painter, fireHooks, false);
+}
 
 void paintElementFrame(MainWindow *, QPainter *painter, GeNode *node)
 {

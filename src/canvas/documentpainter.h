@@ -1,6 +1,7 @@
-// Pieces of the document painter that the note and shape painters share: the outline of a
-// placed node and the z-order number. Painters draw in document coordinates on a painter that
-// the caller has transformed.
+// The document painter: the whole current document in z-order, with the group borders and the
+// drawing hooks on which other parts draw on top; and the pieces that the note and shape
+// painters share: the outline of a placed node and the z-order number. Painters draw in document
+// coordinates on a painter that the caller has transformed.
 #pragma once
 
 #include "docmodel/diagram/diagram.h"
@@ -11,6 +12,15 @@ class QPainter;
 QT_END_NAMESPACE
 
 namespace com { namespace vorlen { namespace pinwell { namespace ui { namespace basic {
+
+// Paints the current document in the document font: every entry of the z-order list from
+// bottom to top (shapes, notes, links on visible layers; the bottom entry numbered n - 1, the
+// top 0), then the dotted group borders while the document shows them. fireHooks switches the
+// per-element hooks and OnAfterDrawAll on; OnBeforeDrawAllNote and OnAfterDrawAllNote always
+// fire. onlySelected paints only the selected entries when there is a selection (their numbers
+// stay those of the whole list).
+void paintDocument(MainWindow *window, QPainter *painter, bool fireHooks, bool onlySelected);
+void paintWholeDocument(MainWindow *window, QPainter *painter, bool fireHooks);
 
 // The outline kind of the node ("Rect", "RoundRect", "Ellipse", "Hexagon" or "Diamond"; "None"
 // draws nothing) in the border width and colour of its style source (the document's when the

@@ -382,4 +382,24 @@ PW_DE_JSON_WRAPPERS(SingleDocUtil, TopicRef, topicRef)
 
 void SingleDocUtil::setListener(ChangeListener l) { listener = std::move(l); }
 
+void SingleDocUtil::notifyUpdated(NewDocumentElement *e)
+{
+    const auto stale = [](ShapeRef *r) {
+        if (r)
+            r->setPainted(false);
+    };
+    if (auto *r = dynamic_cast<ShapeRef *>(e)) {
+        stale(r);
+    } else if (auto *shape = dynamic_cast<Shape *>(e)) {
+        for (ShapeRef *r : shape->shapeRefList()->list())
+            stale(r);
+    } else if (dynamic_cast<SingleDocProps *>(e)) {
+        if (auto *doc = dynamic_cast<SingleDoc *>(e->owner())) {
+            for (ShapeRef *r : doc->shapeRefList()->list())
+                stale(r);
+        }
+    }
+    NewDeUtil::notifyUpdated(e);
+}
+
 }}}} // namespace com::vorlen::pinwell::doc

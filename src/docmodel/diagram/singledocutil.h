@@ -103,6 +103,11 @@ public:
 
     // Replaces the change listener.
     virtual void setListener(ChangeListener listener);
+    // Before the listener hears of it, a recorded change of a shape placement, of a shape (all
+    // its placements) or of the document style (every shape placement of that document) marks
+    // the cached pictures of those placements out of date (painted false); the painter lets the
+    // stale picture go when it renders the next one.
+    void notifyUpdated(NewDocumentElement *e) override;
 
 private:
     static SingleDoc *&rootSlot();

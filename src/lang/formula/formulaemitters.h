@@ -1,6 +1,9 @@
 // Code text of one formula node: the SymPy emitter and its NumPy/SciPy twin.
 // Each handles one node and gets the text of any child it needs through the
 // recursion that mapNodeRecursively hands it. A rule without a row gives "".
+// Expressions come out as Python that runs after "from sympy import *",
+// "import numpy as np" and "import scipy"; "@" statements come out in the
+// formula notation.
 #pragma once
 
 #include "lang/formula/oxsympynode.h"
@@ -16,5 +19,9 @@ QString generateNumPyText(bool derivativeNames, OxSymPyNode *node, const NodeRec
 // A relation as the node tree keeps it ("le") and as code writes it ("<="); "" for anything else.
 QString relationOperator(const QString &word);
 QString relationWord(const QString &op);
+
+// The Python name code uses for a formula identifier: a Python keyword gets a
+// trailing "_" ("lambda" is written "lambda_"), any other identifier is itself.
+QString pythonName(const QString &identifier);
 
 }}}} // namespace com::vorlen::lang::parser

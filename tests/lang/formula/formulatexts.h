@@ -1,8 +1,11 @@
-// Texts for the formula tests.
+// Texts and hand-made trees for the formula tests.
 #pragma once
 
 #include <QRandomGenerator>
 #include <QString>
+#include <memory>
+
+#include "lang/formula/oxsympynode.h"
 
 // A text of 1 to maxLength characters drawn from alphabet.
 inline QString randomText(QRandomGenerator &random, const QString &alphabet, int maxLength)
@@ -12,4 +15,45 @@ inline QString randomText(QRandomGenerator &random, const QString &alphabet, int
     for (int k = 0; k < n; ++k)
         s += alphabet.at(random.bounded(alphabet.size()));
     return s;
+}
+
+using com::vorlen::lang::parser::OxSymPyNode;
+
+// A tree written as rule(child child ...), a child key as key=rule, a text as rule:text.
+inline OxSymPyNode *buildTree(const QString &spec, int &at)
+{
+    auto word = [&]() {
+        const int start = at;
+        while (at < spec.size() && !QString("( )").contains(spec.at(at)))
+            ++at;
+        return spec.mid(start, at - start);
+    };
+    QString head = word();
+    QString key;
+    if (head.contains('=')) {
+        key = head.section('=', 0, 0);
+        head = head.section('=', 1);
+    }
+    auto *n = new OxSymPyNode(head.section(':', 0, 0), head.section(':', 1));
+    n->key = key;
+    if (at < spec.size() && spec.at(at) == '(') {
+        ++at;
+        while (spec.at(at) != ')') {
+            if (spec.at(at) == ' ') {
+                ++at;
+                continue;
+            }
+            OxSymPyNode *c = buildTree(spec, at);
+            const QString k = c->key;
+            n->addChild(k, c);
+        }
+        ++at;
+    }
+    return n;
+}
+
+inline std::unique_ptr<OxSymPyNode> tree(const QString &spec)
+{
+    int at = 0;
+    return std::unique_ptr<OxSymPyNode>(buildTree(spec, at));
 }

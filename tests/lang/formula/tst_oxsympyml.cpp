@@ -302,16 +302,16 @@ void TestOxSymPyML::statementTrees_data()
     QTest::newRow("linspace open") << "@linspace (0, 100, 1]" << "" << "rLinspace"
                                    << "rFromType:open rFrom=rExpr(0) rCount=rNatural:100 rTo=rExpr(1) rToType:close";
     QTest::newRow("nsolve") << "@nsolve{x y}[1 0.01, -2 0.01]" << "" << "rNumSolve"
-                            << "rVariant:x rVariant:y rSolveInit() rSolveInit()";
+                            << "rVariant:x rVariant:y rSolveInit(1 0.01\r\n}) rSolveInit(-2 0.01\r\n})";
     QTest::newRow("var") << "@var{a in [0, 1], M 3*3, k}" << "" << "rSymbols"
-                         << "rType:@var rSymbol() rSymbol() rSymbol()";
-    QTest::newRow("fun") << "@fun{f}" << "" << "rSymbols" << "rType:@fun rSymbol()";
-    QTest::newRow("to-shape") << "@to-shape{line: x y, points: t}" << "" << "rToShape" << "rShape() rShape()";
+                         << "rType:@var rSymbol(a in [0, 1]) rSymbol(M 3 X 3) rSymbol(k)";
+    QTest::newRow("fun") << "@fun{f}" << "" << "rSymbols" << "rType:@fun rSymbol(f)";
+    QTest::newRow("to-shape") << "@to-shape{line: x y, points: t}" << "" << "rToShape" << "rShape(line: x y) rShape(points: t)";
     QTest::newRow("input") << "@input{t u}" << "" << "rInput" << "rVariant:t rVariant:u";
     QTest::newRow("output") << "@output{t}" << "" << "rOutput" << "rVariant:t";
     QTest::newRow("solve") << "@solve{x y}" << "" << "rSolve" << "rVariant:x rVariant:y";
     QTest::newRow("init") << "@init{x == 1; y == 2}" << "" << "rInitial" << "rEquation(x == 1) rEquation(y == 2)";
-    QTest::newRow("replace") << "@replace{a : b; c : d}" << "" << "rReplace" << "rReplacePair() rReplacePair()";
+    QTest::newRow("replace") << "@replace{a : b; c : d}" << "" << "rReplace" << "rReplacePair(a : b) rReplacePair(c : d)";
     QTest::newRow("data") << "@data(2) {1 2 3 4}" << "" << "rData" << "rCol=rNatural:2 rExpr(1) rExpr(2) rExpr(3) rExpr(4)";
     QTest::newRow("data limited") << "@data(3: 1, 1) {1 2}" << "" << "rData"
                                   << "rCol=rNatural:3 rMaxRow=rNatural:1 rMaxCol=rNatural:1 rExpr(1) rExpr(2)";
@@ -361,15 +361,15 @@ void TestOxSymPyML::operandTrees_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("rule");
     QTest::addColumn<QString>("children");
-    QTest::newRow("column") << "Matrix([1, 2, 3])" << "" << "rRealDimMatrix" << "rExpr=rArrayT()";
+    QTest::newRow("column") << "Matrix([1, 2, 3])" << "" << "rRealDimMatrix" << "rExpr=rArrayT([1, 2, 3])";
     QTest::newRow("column entries") << "Matrix([1, 2, 3])" << "rExpr" << "rArrayT" << "rExpr(1) rExpr(2) rExpr(3)";
-    QTest::newRow("rows") << "Matrix([[1, 2], [3, 4]])" << "" << "rRealDimMatrix" << "rExpr=rArrayOfArray()";
+    QTest::newRow("rows") << "Matrix([[1, 2], [3, 4]])" << "" << "rRealDimMatrix" << "rExpr=rArrayOfArray([[1, 2], [3, 4]])";
     QTest::newRow("row") << "Matrix([[1, 2], [3, 4]])" << "rExpr/#0" << "rArray" << "rExpr(1) rExpr(2)";
-    QTest::newRow("bracket form") << "[1, 2; 3, 4]" << "" << "rRealDimMatrix" << "rExpr=rMatArrayOfArray()";
-    QTest::newRow("bracket rows") << "[1, 2; 3, 4]" << "rExpr" << "rMatArrayOfArray" << "rExpr=rMatArray() rExpr=rMatArray()";
-    QTest::newRow("bracket row") << "[1, 2, 3]" << "rExpr" << "rMatArrayOfArray" << "rExpr=rMatArray()";
-    QTest::newRow("determinant") << "[1, 2; 3, 4].det()" << "" << "rRealDimDet" << "rExpr=rMatArrayOfArray()";
-    QTest::newRow("transpose") << "[1, 2; 3, 4].T" << "" << "rTranspose" << "rMaybeMatrix=rRealDimMatrix()";
+    QTest::newRow("bracket form") << "[1, 2; 3, 4]" << "" << "rRealDimMatrix" << "rExpr=rMatArrayOfArray([[1, 2], [3, 4]])";
+    QTest::newRow("bracket rows") << "[1, 2; 3, 4]" << "rExpr" << "rMatArrayOfArray" << "rExpr=rMatArray([1, 2]) rExpr=rMatArray([3, 4])";
+    QTest::newRow("bracket row") << "[1, 2, 3]" << "rExpr" << "rMatArrayOfArray" << "rExpr=rMatArray([1, 2, 3])";
+    QTest::newRow("determinant") << "[1, 2; 3, 4].det()" << "" << "rRealDimDet" << "rExpr=rMatArrayOfArray([[1, 2], [3, 4]])";
+    QTest::newRow("transpose") << "[1, 2; 3, 4].T" << "" << "rTranspose" << "rMaybeMatrix=rRealDimMatrix(Matrix([[1, 2], [3, 4]]))";
     QTest::newRow("transpose of T") << "T.T" << "" << "rTranspose" << "rMaybeMatrix=rVariant:T";
     QTest::newRow("inverse") << "A.inv()" << "" << "rInv" << "rMaybeMatrix=rVariant:A";
     QTest::newRow("cell") << "A[1, 2]" << "" << "rMatrixCell" << "rVariant:A rRow=rExpr(1) rCol=rExpr(2)";

@@ -1,5 +1,6 @@
 // The formula node tree: ownership, child access, the pre-order searches and
 // walks, the list helpers, the recursive mapping, and the Greek name tables.
+#include "formulatexts.h"
 #include "lang/formula/greeknames.h"
 #include "lang/formula/oxsympyml.h"
 #include "lang/formula/oxsympynode.h"
@@ -12,45 +13,6 @@ using namespace com::vorlen::lang::parser;
 namespace {
 
 using Tree = std::unique_ptr<OxSymPyNode>;
-
-// A tree written as rule(child child ...), a child key as key=rule, a text as rule:text.
-OxSymPyNode *build(const QString &spec, int &at)
-{
-    auto word = [&]() {
-        const int start = at;
-        while (at < spec.size() && !QString("( )").contains(spec.at(at)))
-            ++at;
-        return spec.mid(start, at - start);
-    };
-    QString head = word();
-    QString key;
-    if (head.contains('=')) {
-        key = head.section('=', 0, 0);
-        head = head.section('=', 1);
-    }
-    auto *n = new OxSymPyNode(head.section(':', 0, 0), head.section(':', 1));
-    n->key = key;
-    if (at < spec.size() && spec.at(at) == '(') {
-        ++at;
-        while (spec.at(at) != ')') {
-            if (spec.at(at) == ' ') {
-                ++at;
-                continue;
-            }
-            OxSymPyNode *c = build(spec, at);
-            const QString k = c->key;
-            n->addChild(k, c);
-        }
-        ++at;
-    }
-    return n;
-}
-
-Tree tree(const QString &spec)
-{
-    int at = 0;
-    return Tree(build(spec, at));
-}
 
 QString rules(const NodeList &nodes)
 {
