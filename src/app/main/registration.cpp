@@ -1,8 +1,10 @@
 #include "app/main/registration.h"
 
 #include "app/main/startupmodules.h"
+#include "canvas/notepainter.h"
 #include "docmodel/diagram/docactions.h"
 #include "docmodel/diagram/doctracking.h"
+#include "lang/text/oxtexteditor.h"
 
 namespace com { namespace vorlen { namespace pinwell {
 
@@ -10,6 +12,8 @@ void registerModules()
 {
     // The program's fixed start-up order; each subsystem's modules join at their places.
     // Registration makes no module and needs no application object.
+    // The markup editor, below the canvas, fits the notes it writes with the canvas's measure.
+    ui::crud::setNoteMeasure(ui::basic::measureNoteText);
     registerAppInit();                 // 1
     doc::registerInitRelationLayers(); // 2
     doc::registerDocDataChanged();     // 3
