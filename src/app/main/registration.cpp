@@ -2,9 +2,11 @@
 
 #include "app/main/startupmodules.h"
 #include "canvas/canvasframe.h"
+#include "canvas/notepainter.h"
 #include "canvas/panzoom.h"
 #include "docmodel/diagram/docactions.h"
 #include "docmodel/diagram/doctracking.h"
+#include "lang/text/oxtexteditor.h"
 
 namespace com { namespace vorlen { namespace pinwell {
 
@@ -12,6 +14,8 @@ void registerModules()
 {
     // The program's fixed start-up order; each subsystem's modules join at their places.
     // Registration makes no module and needs no application object.
+    // The markup editor, below the canvas, fits the notes it writes with the canvas's measure.
+    ui::crud::setNoteMeasure(ui::basic::measureNoteText);
     registerAppInit();                 // 1
     doc::registerInitRelationLayers(); // 2
     doc::registerDocDataChanged();     // 3

@@ -1,0 +1,112 @@
+// The markup editor window: a note's markup as coloured source, with completion, element
+// navigation, error location, reformatting and write-back into the note being edited.
+#pragma once
+
+#include "app/ui/customwidget.h"
+
+#include <QObject>
+#include <QString>
+#include <QVector>
+#include <functional>
+#include <memory>
+
+class CompleteSelectBox;
+class OxPlainTextEdit;
+class OxPlainTextDocumentLayout;
+class QCheckBox;
+class QHBoxLayout;
+class QKeyEvent;
+class QLabel;
+class QPushButton;
+class QResizeEvent;
+class QVBoxLayout;
+
+namespace com { namespace vorlen { namespace pinwell { namespace doc {
+class NoteRef;
+}}}} // namespace com::vorlen::pinwell::doc
+
+// The widgets of the window, named so that the slots below connect by name.
+struct OxTextEditorForm {
+    QWidget *verticalLayoutWidget;
+    QVBoxLayout *verticalLayout;
+    QHBoxLayout *horizontalLayout;
+    QCheckBox *cbSync;
+    QPushButton *pbError;
+    QPushButton *pbPrev;
+    QPushButton *pbPost;
+    QPushButton *pbUp;
+    QPushButton *pbFormat;
+    QLabel *lblInfo;
+    OxPlainTextEdit *plainTextEdit;
+};
+
+class OxTextEditor : public CustomWidget {
+    Q_OBJECT
+public:
+    explicit OxTextEditor(QWidget *parent = nullptr);
+    ~OxTextEditor() override;
+
+    // Replaces the source; recorded as one change, coloured as usual.
+    void setSourceText(const QString &text);
+    // Selects start..end (anchor at start) 10 ms from now, after a newly loaded text is coloured.
+    void postSelectRange(int start, int end);
+    // The pop-up's answers: the chosen candidate, and a key typed while it had the focus.
+    void insertCompletion(int start, int end, int backOffset, const QString &candidate);
+    void applyCompletionKey(int start, int end, const QString &text);
+    // Proposes what may be written at the cursor, completing a shared prefix at once.
+    void openCompletion();
+    // Colours the source from the editor grammar's records.
+    void decorateSource();
+    // Writes the source into the note being edited and fits the note to it, as one undo step.
+    void applyToNote();
+
+    // The recording layout of the source.
+    OxPlainTextDocumentLayout *editHistory() const;
+
+    CompleteSelectBox *completeBox;
+    bool decorating = false;
+    bool suppressSync = false;
+    QVector<QString> *fontFamilies;
+    std::unique_ptr<OxTextEditorForm> ui;
+
+public slots:
+    void on_plainTextEdit_textChanged();
+    void on_pbError_clicked();
+    void on_pbFormat_clicked();
+    void on_pbPrev_clicked();
+    void on_pbPost_clicked();
+    void on_pbUp_clicked();
+    void on_cbSync_clicked();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void openCompletion(bool reentered);
+};
+
+namespace com { namespace vorlen { namespace pinwell { namespace ui { namespace crud {
+
+// Fits a note's bound to its text once the editor wrote it back. Measuring notes is the
+// canvas's, which sits above this library: start-up installs its measure here. Without one the
+// bound stays as it is.
+using NoteMeasure = std::function<void(com::vorlen::pinwell::doc::NoteRef *)>;
+void setNoteMeasure(NoteMeasure measure);
+void measureEditedNote(com::vorlen::pinwell::doc::NoteRef *noteRef);
+
+// Owner of the one markup editor window.
+class OxTextUtil : public QObject {
+    Q_OBJECT
+public:
+    // Made on first use with its editor, a tool window of the main window; never deleted.
+    static OxTextUtil *instance();
+
+    virtual void showWindow(bool visible);
+    // Selects start..end of the source once the pending colouring has run.
+    virtual void selectSource(int start, int end);
+
+    OxTextEditor *editor = nullptr;
+};
+
+}}}}} // namespace com::vorlen::pinwell::ui::crud
