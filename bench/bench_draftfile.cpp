@@ -21,6 +21,7 @@
 #include <map>
 #include <string>
 
+#include "benchreport.h"
 #include "draftgen.h"
 
 namespace {
@@ -32,27 +33,6 @@ const draftgen::Counts kReplaced{2000, 0, 2000, 0};
 
 QString g_file;
 QString g_out;
-
-// Resident and peak resident memory of this process, in kB, from the kernel's status lines.
-long statusKb(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray prefix = QByteArray(field) + ':';
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').first().toLong();
-    }
-    return -1;
-}
-
-// Sets the peak resident figure back to the current one.
-bool resetPeak()
-{
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
-}
 
 QByteArray readFile(const QString &path)
 {
@@ -119,32 +99,6 @@ BENCHMARK(bareSerialiseAndWrite)->Unit(benchmark::kMillisecond)->UseRealTime()->
 BENCHMARK(save)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 BENCHMARK(newDocumentAfterALargeOne)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
 
-// Keeps the fastest repetition of every benchmark, in processor time and in wall time: the
-// figures least disturbed by other work on the machine. The ratios use processor time.
-class Collector : public benchmark::ConsoleReporter {
-public:
-    struct Figure {
-        double cpuMs = -1;
-        double realMs = -1;
-    };
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred)
-                continue;
-            Figure &f = fastest[run.run_name.function_name];
-            const double cpu = run.GetAdjustedCPUTime();
-            const double real = run.GetAdjustedRealTime();
-            if (f.cpuMs < 0 || cpu < f.cpuMs)
-                f.cpuMs = cpu;
-            if (f.realMs < 0 || real < f.realMs)
-                f.realMs = real;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, Figure> fastest;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -167,20 +121,20 @@ int main(int argc, char **argv)
     // their peak above the resident memory before them, and what the loaded document holds.
     util->newDocument();
     malloc_trim(0);
-    bool peakReset = resetPeak();
-    long before = statusKb("VmRSS");
+    bool peakReset = benchreport::resetPeak();
+    long before = benchreport::statusKb("VmRSS");
     {
         const QJsonDocument doc = QJsonDocument::fromJson(readFile(g_file));
         benchmark::DoNotOptimize(doc.isObject());
     }
-    const long parsePeakKb = statusKb("VmHWM") - before;
+    const long parsePeakKb = benchreport::statusKb("VmHWM") - before;
     malloc_trim(0);
-    peakReset = resetPeak() && peakReset;
-    before = statusKb("VmRSS");
+    peakReset = benchreport::resetPeak() && peakReset;
+    before = benchreport::statusKb("VmRSS");
     const size_t heapBefore = mallinfo2().uordblks;
     if (!util->load(g_file))
         return 1;
-    const long loadPeakKb = statusKb("VmHWM") - before;
+    const long loadPeakKb = benchreport::statusKb("VmHWM") - before;
     const double heldMb = double(mallinfo2().uordblks - heapBefore) / 1048576.0;
     util->newDocument();
     malloc_trim(0);
@@ -188,20 +142,17 @@ int main(int argc, char **argv)
         std::printf("warning: the peak could not be reset; the peaks cover the generation as well\n");
 
     benchmark::Initialize(&argc, argv);
-    Collector collector;
+    benchreport::Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
     benchmark::Shutdown();
 
-    const auto figure = [&](const char *name) {
-        auto it = collector.fastest.find(name);
-        return it == collector.fastest.end() ? Collector::Figure() : it->second;
-    };
-    const Collector::Figure parse = figure("bareParse");
-    const Collector::Figure loaded = figure("load");
-    const Collector::Figure write = figure("bareSerialiseAndWrite");
-    const Collector::Figure saved = figure("save");
-    const Collector::Figure replaced = figure("newDocumentAfterALargeOne");
-    const auto line = [](const char *what, const Collector::Figure &f) {
+    const auto figure = [&](const std::string &name) { return collector.figure(name); };
+    const benchreport::Collector::Figure parse = figure("bareParse");
+    const benchreport::Collector::Figure loaded = figure("load");
+    const benchreport::Collector::Figure write = figure("bareSerialiseAndWrite");
+    const benchreport::Collector::Figure saved = figure("save");
+    const benchreport::Collector::Figure replaced = figure("newDocumentAfterALargeOne");
+    const auto line = [](const char *what, const benchreport::Collector::Figure &f) {
         std::printf("  %-52s %9.1f ms processor %9.1f ms wall\n", what, f.cpuMs, f.realMs);
     };
     std::printf("\nfastest of the repetitions:\n");

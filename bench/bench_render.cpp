@@ -29,6 +29,7 @@
 #include "canvas/canvasframe.h"
 #include "canvas/panzoom.h"
 #include "docmodel/config/configutil.h"
+#include "benchreport.h"
 #include "draftgen.h"
 
 namespace {
@@ -44,25 +45,6 @@ MainWindow *g_window = nullptr;
 struct FrameParts : MainWindowParts {
     void requestFullRedraw() override { paintMainCtx()->documentDirty = true; }
 };
-
-long statusKb(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray prefix = QByteArray(field) + ':';
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').first().toLong();
-    }
-    return -1;
-}
-
-bool resetPeak()
-{
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
-}
 
 // The document of the given size as the current one, the view where both sizes show notes,
 // shapes and links, and a first paint behind it.
@@ -129,32 +111,6 @@ BENCHMARK(fullRender)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond)->UseR
 BENCHMARK(panStep)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
 BENCHMARK(hoverMove)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
 
-// Keeps the fastest repetition of every benchmark (processor and wall time): the figures least
-// disturbed by other work on the machine. The ratios use processor time.
-class Collector : public benchmark::ConsoleReporter {
-public:
-    struct Figure {
-        double cpuMs = -1;
-        double realMs = -1;
-    };
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred)
-                continue;
-            Figure &f = fastest[run.run_name.function_name + "/" + run.run_name.args];
-            const double cpu = run.GetAdjustedCPUTime();
-            const double real = run.GetAdjustedRealTime();
-            if (f.cpuMs < 0 || cpu < f.cpuMs)
-                f.cpuMs = cpu;
-            if (f.realMs < 0 || real < f.realMs)
-                f.realMs = real;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, Figure> fastest;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -177,35 +133,32 @@ int main(int argc, char **argv)
     // Peak memory of the first full render of the large document: the two pictures and the walk.
     draftgen::generate(kLarge);
     malloc_trim(0);
-    const bool peakReset = resetPeak();
-    const long before = statusKb("VmRSS");
+    const bool peakReset = benchreport::resetPeak();
+    const long before = benchreport::statusKb("VmRSS");
     prepare(kLarge);
-    const long renderPeakKb = statusKb("VmHWM") - before;
+    const long renderPeakKb = benchreport::statusKb("VmHWM") - before;
     if (!peakReset)
         std::printf("warning: the peak could not be reset; it covers the generation as well\n");
 
     benchmark::Initialize(&argc, argv);
-    Collector collector;
+    benchreport::Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
     benchmark::Shutdown();
 
-    const auto figure = [&](const std::string &name) {
-        auto it = collector.fastest.find(name);
-        return it == collector.fastest.end() ? Collector::Figure() : it->second;
-    };
+    const auto figure = [&](const std::string &name) { return collector.figure(name); };
     std::printf("\nfastest of the repetitions (window 1920 x 1080):\n");
     const char *names[] = {"fullRender", "panStep", "hoverMove"};
     for (const char *name : names) {
         for (const char *size : {"100", "10000"}) {
-            const Collector::Figure f = figure(std::string(name) + "/" + size);
+            const benchreport::Collector::Figure f = figure(std::string(name) + "/" + size);
             std::printf("  %-12s %6s notes %9.3f ms processor %9.3f ms wall\n", name, size, f.cpuMs, f.realMs);
         }
     }
     std::printf("  peak memory of the first full render at 10000 notes: %.1f MB\n", renderPeakKb / 1024.0);
     std::printf("target: a pan step and a hover move at 10000 notes within 2x their cost at 100 notes\n");
     for (const char *name : names) {
-        const Collector::Figure small = figure(std::string(name) + "/100");
-        const Collector::Figure large = figure(std::string(name) + "/10000");
+        const benchreport::Collector::Figure small = figure(std::string(name) + "/100");
+        const benchreport::Collector::Figure large = figure(std::string(name) + "/10000");
         std::printf("ratio %s_10000_vs_100 %.2f\n", name, small.cpuMs > 0 ? large.cpuMs / small.cpuMs : -1.0);
     }
     std::printf("peak_mb full_render_10000_notes %.1f\n", renderPeakKb / 1024.0);

@@ -40,21 +40,21 @@ void clearedPicture(QPixmap *&slot, const QSize &size)
     slot->fill(Qt::transparent);
 }
 
-// Renders the document into documentCache at the view of the last render, inside `clip` (in
-// picture pixels) when it is not empty. Inside the clip the pixels are those of a render of the
-// whole picture.
-void renderDocument(MainWindow *window, PaintMainCtx *ctx, const QRegion &clip)
+// Renders the document into documentCache at the view of the last render: the whole picture,
+// or only its part `part` (picture pixels; those outside it are left out of date).
+void renderDocument(MainWindow *window, PaintMainCtx *ctx, const QRect &part = QRect())
 {
     QPainter cache(ctx->documentCache);
-    if (!clip.isEmpty())
-        cache.setClipRegion(clip);
-    // what the last render left there goes; the picture already has its alpha channel
+    // what the last render left goes; the picture already has its alpha channel
     cache.setCompositionMode(QPainter::CompositionMode_Source);
-    cache.fillRect(ctx->documentCache->rect(), Qt::transparent);
+    cache.fillRect(part.isEmpty() ? ctx->documentCache->rect() : part, Qt::transparent);
     cache.setCompositionMode(QPainter::CompositionMode_SourceOver);
     cache.translate(ctx->renderedDx, ctx->renderedDy);
     cache.scale(ctx->renderedScale, ctx->renderedScale);
-    paintWholeDocument(window, &cache, true);
+    if (part.isEmpty())
+        paintWholeDocument(window, &cache, true);
+    else
+        paintWholeDocumentIn(window, &cache, true, part);
 }
 
 } // namespace
@@ -63,6 +63,7 @@ PaintMainCtx::~PaintMainCtx()
 {
     delete documentCache;
     delete toolOverlay;
+    delete background;
 }
 
 PaintMainCtx *paintMainCtx() { return loadTimeInstance(paintMainSingleton); }
@@ -81,9 +82,10 @@ void paintCanvas(MainWindow *window, QPaintEvent *event)
 
     const QColor *docBackground = SingleDocUtil::currentDocument()->props()->backgroundColor();
     const QColor colour = docBackground ? *docBackground : QColor();
-    if (ctx->background.size() != QSize(W1, H1) || ctx->backgroundColour != colour) {
-        ctx->background = QPixmap(W1, H1);
-        ctx->background.fill(colour);
+    if (!ctx->background || ctx->background->size() != QSize(W1, H1) || ctx->backgroundColour != colour) {
+        delete ctx->background;
+        ctx->background = new QPixmap(W1, H1);
+        ctx->background->fill(colour);
         ctx->backgroundColour = colour;
     }
     if (!ctx->toolOverlay)
@@ -102,7 +104,7 @@ void paintCanvas(MainWindow *window, QPaintEvent *event)
         // shifted) gets the whole picture at once.
         ctx->renderedWindowPart = QRect(W1, H1 - B, W1 - 1, H1 - 1);
         const bool windowOnly = !pan->panning && !editing && !ctx->renderedWindowPart.isEmpty();
-        renderDocument(window, ctx, windowOnly ? QRegion(ctx->renderedWindowPart) : QRegion());
+        renderDocument(window, ctx, windowOnly ? ctx->renderedWindowPart : QRect());
         ++ctx->documentRenders;
         ctx->marginsPending = windowOnly;
     } else if (pan->panning) {
@@ -112,7 +114,7 @@ void paintCanvas(MainWindow *window, QPaintEvent *event)
     const bool shifted = pan->panning && !editing;
     const int x = shifted ? pan->offsetX - W1 : -W1;
     const int y = shifted ? B + pan->offsetY - H1 : B - H1;
-    painter.drawPixmap(0, B, ctx->background);
+    painter.drawPixmap(0, B, *ctx->background);
     painter.drawPixmap(x, y, *ctx->documentCache);
     if ((ctx->documentDirty || ctx->toolDirty) && !pan->panning)
         OnDrawToolPaint::fire(window, event, ctx->toolOverlay);
@@ -128,7 +130,8 @@ void completeDocumentCache(MainWindow *window)
     if (!ctx->marginsPending || !ctx->documentCache)
         return;
     ctx->marginsPending = false;
-    renderDocument(window, ctx, QRegion(ctx->documentCache->rect()) - QRegion(ctx->renderedWindowPart));
+    // the whole picture again: its window part comes out as it is
+    renderDocument(window, ctx);
     ++ctx->marginRenders;
 }
 

@@ -31,8 +31,8 @@ public:
 
     // How often the document has been rendered into documentCache.
     quint64 documentRenders = 0;
-    // A render outside a pan fills only the part of documentCache that the window shows; the
-    // margins around it follow, with the same view, when a pan starts to show them.
+    // A render outside a pan brings only the part of documentCache that the window shows up to
+    // date; the margins around it follow, with the same view, when a pan starts to show them.
     bool marginsPending = false;
     QRect renderedWindowPart;
     // How often the margins have been completed.
@@ -40,8 +40,9 @@ public:
     double renderedDx = 0;
     double renderedDy = 0;
     double renderedScale = 1;
-    // The background of the last paint, kept while its size and colour stay.
-    QPixmap background;
+    // The background of the last paint, kept while its size and colour stay. (Made at load, the
+    // context can hold no picture itself: pictures need the application object.)
+    QPixmap *background = nullptr;
     QColor backgroundColour;
 };
 
@@ -55,8 +56,9 @@ void registerPaintMain();
 
 void paintCanvas(MainWindow *window, QPaintEvent *event);
 void resizeCanvas(MainWindow *window, QResizeEvent *event);
-// Renders the margins of the document picture that the last render left out, at that render's
-// view, so that a pan about to start shows them without rendering during the drag.
+// Brings the margins of the document picture that the last render left out of date up to date,
+// at that render's view, so that a pan about to start shows them without rendering during the
+// drag.
 void completeDocumentCache(MainWindow *window);
 
 }}}}} // namespace com::vorlen::pinwell::ui::basic

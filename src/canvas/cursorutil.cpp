@@ -36,10 +36,11 @@ QPixmap &CursorUtil::replaceColor(QPixmap &pixmap, const QColor &from, const QCo
 {
     QImage image = pixmap.toImage().convertToFormat(QImage::Format_RGBA8888_Premultiplied);
     const QRgb match = from.rgb();
-    const QRgb with = to.rgba();
+    // the image holds premultiplied values: colours compare unpremultiplied, whatever the alpha
+    const QRgb with = qPremultiply(to.rgba());
     for (int x = 0; x < image.width(); ++x) {
         for (int y = 0; y < image.height(); ++y) {
-            if (QColor::fromRgba(image.pixel(x, y)).rgb() == match)
+            if ((qUnpremultiply(image.pixel(x, y)) | 0xff000000u) == match)
                 image.setPixel(x, y, with);
         }
     }

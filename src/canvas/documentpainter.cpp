@@ -67,22 +67,37 @@ QPolygonF groupBorder(const Group *group)
     return polygon;
 }
 
-// What the painter can still change, in document coordinates (its clip, else its device); an
-// empty rectangle when unknown, which culls nothing.
-QRectF visibleDocumentArea(const QPainter *painter)
+// What the painter can still change, in device coordinates: its clip, else its device.
+QRectF deviceArea(const QPainter *painter)
 {
     if (painter->hasClipping())
-        return painter->clipBoundingRect();
-    const QTransform t = painter->combinedTransform();
-    if (!t.isInvertible() || !painter->device())
-        return QRectF();
-    return t.inverted().mapRect(QRectF(0, 0, painter->device()->width(), painter->device()->height()));
+        return painter->combinedTransform().mapRect(painter->clipBoundingRect());
+    const QPaintDevice *device = painter->device();
+    return device ? QRectF(0, 0, device->width(), device->height()) : QRectF();
 }
 
-// Whether an element certainly paints nothing (its hooks' marks included) inside `area`. The
-// margin takes the hooks' marks beside an element (badges, frames) and pen widths. Note text
-// may run right and down beyond the bound, so a note is skipped only when it starts right of or
-// below the area; a node with hierarchy connectors is never skipped.
+// The device area in document coordinates; empty when unknown, which leaves nothing out.
+QRectF documentArea(const QPainter *painter, const QRectF &area)
+{
+    const QTransform t = painter->combinedTransform();
+    if (area.isEmpty() || !t.isInvertible())
+        return QRectF();
+    return t.inverted().mapRect(area);
+}
+
+// The bound as a rectangle of positive size, whatever the signs of its width and height.
+QRectF extent(const Rect *b)
+{
+    return QRectF(QPointF(b->left, b->top), QPointF(double(b->left) + b->width, double(b->top) + b->height)).normalized();
+}
+
+// Whether an element certainly paints nothing (its hooks' marks included) inside `area` and
+// leaves the painter as the next element finds it. The margin takes the hooks' marks beside an
+// element (badges, frames) and pen widths. Note text may run right and down beyond the bound, so
+// a note is skipped only when it starts right of or below the area. Never skipped: nodes with
+// hierarchy connectors and connection points (their lines reach other nodes), markup notes (the
+// fonts and hints they leave on the painter depend on their text), anything while z-order
+// numbers show (they are drawn in whatever pen and font the element before left).
 bool missesArea(const GraphicElement *e, const SingleDocProps *props, const QRectF &area, int fontHeight)
 {
     if (area.isEmpty())
@@ -95,31 +110,36 @@ bool missesArea(const GraphicElement *e, const SingleDocProps *props, const QRec
         const Rect *b = node->bound();
         if (!b || node->lowerNodeList()->count() > 0)
             return false;
+        if (e->typeCode() == TypeNoteRef) {
+            const auto *note = static_cast<const NoteRef *>(e);
+            if (note->connector() || note->textMode() == int(TextMode::OX_TEXT))
+                return false;
+        }
         // outlines reach half a size beyond the bound, a shape's picture a whole size
         const double border = std::max(std::abs(double(node->border())), std::abs(double(props->border()))) + 10;
-        const double dx = double(b->width) + b->height + border + margin;
-        const double dy = dx;
-        const double left = double(b->left) - dx;
-        const double top = double(b->top) - dy;
-        if (left > area.right() || top > area.bottom())
+        const QRectF box = extent(b);
+        const double d = box.width() + box.height() + border + margin;
+        if (box.left() - d > area.right() || box.top() - d > area.bottom())
             return true;
         if (e->typeCode() == TypeNoteRef)
             return false;
-        return double(b->left) + b->width + dx < area.left() || double(b->top) + b->height + dy < area.top();
+        return box.right() + d < area.left() || box.bottom() + d < area.top();
     }
     case TypeLinkRef: {
         const auto *link = static_cast<const LinkRef *>(e);
         const Rect *F = link->fromNoteRef() ? link->fromNoteRef()->bound() : nullptr;
         const Rect *T = link->toNoteRef() ? link->toNoteRef()->bound() : nullptr;
         const Layer *layer = link->link() ? documentLayer(link->link()->layer()) : nullptr;
-        if (!F || !T || !layer)
+        if (!F || !T || !layer || !layer->visible())
             return false;
         const double pad = std::abs(double(link->offset())) + 4 * std::abs(double(layer->width())) + margin;
-        const double left = std::min(F->left, T->left) - pad;
-        const double top = std::min(F->top, T->top) - pad;
-        const double right = std::max(double(F->left) + F->width, double(T->left) + T->width) + pad;
-        const double bottom = std::max(double(F->top) + F->height, double(T->top) + T->height) + pad;
-        return left > area.right() || top > area.bottom() || right < area.left() || bottom < area.top();
+        const QRectF f = extent(F);
+        const QRectF t = extent(T);
+        const QRectF box = QRectF(QPointF(std::min(f.left(), t.left()), std::min(f.top(), t.top())),
+                                  QPointF(std::max(f.right(), t.right()), std::max(f.bottom(), t.bottom())))
+                               .adjusted(-pad, -pad, pad, pad);
+        return box.left() > area.right() || box.top() > area.bottom() || box.right() < area.left()
+               || box.bottom() < area.top();
     }
     default:
         return false;
@@ -128,10 +148,10 @@ bool missesArea(const GraphicElement *e, const SingleDocProps *props, const QRec
 
 } // namespace
 
-void paintDocument(MainWindow *window, QPainter *painter, bool fireHooks, bool onlySelected)
+namespace {
+
+void paintDocumentIn(MainWindow *window, QPainter *painter, bool fireHooks, bool onlySelected, const QRectF &device)
 {
-    if (!painter)
-        return;
     SingleDoc *doc = SingleDocUtil::currentDocument();
     const SingleDocProps *props = doc->props();
     QFont font(props->fontName());
@@ -144,12 +164,19 @@ void paintDocument(MainWindow *window, QPainter *painter, bool fireHooks, bool o
     const QVector<ZOrderRef *> entries = doc->zOrderRefList()->list();
     int number = entries.size();
     const bool selectedOnly = onlySelected && doc->selectedRefList()->count() > 0;
-    const QRectF area = visibleDocumentArea(painter);
+    const QRectF area = config::ConfigUtil::currentConfig()->props()->showZOrder() ? QRectF()
+                                                                                   : documentArea(painter, device);
     for (ZOrderRef *entry : entries) {
         --number; // skipped entries count as well
         GraphicElement *e = entry ? entry->geRef() : nullptr;
-        if (!e || (selectedOnly && !e->selected()) || missesArea(e, props, area, metrics.height()))
+        if (!e || (selectedOnly && !e->selected()))
             continue;
+        if (missesArea(e, props, area, metrics.height())) {
+            // a painted link leaves antialiasing on for what follows
+            if (e->typeCode() == TypeLinkRef)
+                painter->setRenderHint(QPainter::Antialiasing, true);
+            continue;
+        }
         switch (e->typeCode()) {
         case TypeShapeRef: {
             auto *shape = static_cast<ShapeRef *>(e);
@@ -196,9 +223,23 @@ void paintDocument(MainWindow *window, QPainter *painter, bool fireHooks, bool o
         OnAfterDrawAll::fire(window, painter);
 }
 
+} // namespace
+
+void paintDocument(MainWindow *window, QPainter *painter, bool fireHooks, bool onlySelected)
+{
+    if (painter)
+        paintDocumentIn(window, painter, fireHooks, onlySelected, deviceArea(painter));
+}
+
 void paintWholeDocument(MainWindow *window, QPainter *painter, bool fireHooks)
 {
     paintDocument(window, painter, fireHooks, false);
+}
+
+void paintWholeDocumentIn(MainWindow *window, QPainter *painter, bool fireHooks, const QRectF &area)
+{
+    if (painter)
+        paintDocumentIn(window, painter, fireHooks, false, area.intersected(deviceArea(painter)));
 }
 
 void paintElementFrame(MainWindow *, QPainter *painter, GeNode *node)

@@ -9,6 +9,7 @@
 class MainWindow;
 QT_BEGIN_NAMESPACE
 class QPainter;
+class QRectF;
 QT_END_NAMESPACE
 
 namespace com { namespace vorlen { namespace pinwell { namespace ui { namespace basic {
@@ -21,6 +22,11 @@ namespace com { namespace vorlen { namespace pinwell { namespace ui { namespace 
 // stay those of the whole list).
 void paintDocument(MainWindow *window, QPainter *painter, bool fireHooks, bool onlySelected);
 void paintWholeDocument(MainWindow *window, QPainter *painter, bool fireHooks);
+// The same for a caller that needs only the pixels inside `area` (device coordinates of the
+// painter): there they are those paintWholeDocument gives; elsewhere anything may be drawn.
+// Elements that certainly paint nothing inside are left out, hooks included. (paintDocument
+// does the same for the painter's clip or device.)
+void paintWholeDocumentIn(MainWindow *window, QPainter *painter, bool fireHooks, const QRectF &area);
 
 // The outline kind of the node ("Rect", "RoundRect", "Ellipse", "Hexagon" or "Diamond"; "None"
 // draws nothing) in the border width and colour of its style source (the document's when the

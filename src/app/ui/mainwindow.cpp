@@ -328,13 +328,15 @@ void MainWindow::setImeCaretPos(int x, int y) { m_imeCaret.place(this, QPoint(x,
 void updateCanvas(QWidget *window)
 {
     MainWindow::parts()->requestFullRedraw();
-    window->update();
+    if (window)
+        window->update();
 }
 
 void updateCanvasRect(QWidget *window, int x, int y, int width, int height)
 {
     MainWindow::parts()->requestFullRedraw();
-    window->update(x, y, width, height);
+    if (window)
+        window->update(x, y, width, height);
 }
 
 // ---------------------------------------------------------------------------------------------

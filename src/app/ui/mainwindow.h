@@ -187,6 +187,7 @@ private:
     QMap<RebuildTarget, std::function<void()>> m_rebuildCalls;
 };
 
-// Have the whole canvas painted again (the drawing changed).
+// Have the whole canvas painted again (the drawing changed); without a window only the next
+// paint renders everything.
 void updateCanvas(QWidget *window);
 void updateCanvasRect(QWidget *window, int x, int y, int width, int height);

@@ -2,7 +2,10 @@
 // modules that start with it, the first document action the rest of the document modules.
 #include "app/events/docevents.h"
 #include "app/events/menuevents.h"
+#include "app/events/mainwinevents.h"
 #include "app/main/registration.h"
+#include "canvas/canvasframe.h"
+#include "canvas/panzoom.h"
 #include "docmodel/config/configutil.h"
 #include "docmodel/diagram/docactions.h"
 #include "docmodel/diagram/doctracking.h"
@@ -22,7 +25,9 @@ private slots:
     {
         const auto none = [] {
             return !doc::initRelationLayersModule && !doc::docDataChangedModule && !doc::autoSaveModule
-                   && !ui::newDocModule && !ui::loadDocModule && !ui::saveDocModule && !ui::saveAsDocModule;
+                   && !ui::newDocModule && !ui::loadDocModule && !ui::saveDocModule && !ui::saveAsDocModule
+                   && !ui::basic::paintMainModule && !ui::basic::coordinatesTranslationModule
+                   && !ui::basic::coordinatesZoomModule;
         };
         QVERIFY(none());
         registerModules();
@@ -30,7 +35,8 @@ private slots:
 
         config::ConfigUtil::setFilePath(dir.filePath("config.json"));
         AppStart::fire();
-        QVERIFY(doc::initRelationLayersModule && doc::autoSaveModule);
+        QVERIFY(doc::initRelationLayersModule && doc::autoSaveModule && ui::basic::paintMainModule);
+        QVERIFY(!ui::basic::coordinatesTranslationModule && !ui::basic::coordinatesZoomModule);
         QVERIFY(QFile::exists(dir.filePath("config.json")));
         QCOMPARE(doc::SingleDocUtil::currentDocument()->layerList()->count(), 10);
         QVERIFY(!doc::docDataChangedModule && !ui::newDocModule);
@@ -43,6 +49,15 @@ private slots:
         ui::framework::OnNewDocAction::fire(nullptr);
         QVERIFY(ui::newDocModule && doc::docDataChangedModule);
         QVERIFY(!ui::loadDocModule && !ui::saveDocModule && !ui::saveAsDocModule);
+
+        // The pan starts on its first press, the zoom on its first wheel turn.
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+        ui::OnMainWinMouseDown::fire(nullptr, &press);
+        QVERIFY(ui::basic::coordinatesTranslationModule && ui::basic::coordinatesTranslationCtx()->panning);
+        QWheelEvent turn(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::ControlModifier,
+                         Qt::NoScrollPhase, false);
+        ui::OnMainWinWheelEvent::fire(nullptr, &turn);
+        QVERIFY(ui::basic::coordinatesZoomModule);
     }
 };
 
