@@ -6,6 +6,7 @@
 #include "app/main/registration.h"
 #include "canvas/canvasframe.h"
 #include "canvas/panzoom.h"
+#include "canvas/tools/drawtools.h"
 #include "docmodel/config/configutil.h"
 #include "docmodel/diagram/docactions.h"
 #include "docmodel/diagram/doctracking.h"
@@ -27,7 +28,9 @@ private slots:
             return !doc::initRelationLayersModule && !doc::docDataChangedModule && !doc::autoSaveModule
                    && !ui::newDocModule && !ui::loadDocModule && !ui::saveDocModule && !ui::saveAsDocModule
                    && !ui::basic::paintMainModule && !ui::basic::coordinatesTranslationModule
-                   && !ui::basic::coordinatesZoomModule;
+                   && !ui::basic::coordinatesZoomModule && !ui::basic::drawAnywhereModule
+                   && !ui::basic::drawLineSegmentsModule && !ui::basic::drawRectModule && !ui::basic::drawEllipseModule
+                   && !ui::basic::drawBezierModule;
         };
         QVERIFY(none());
         registerModules();
@@ -36,6 +39,8 @@ private slots:
         config::ConfigUtil::setFilePath(dir.filePath("config.json"));
         AppStart::fire();
         QVERIFY(doc::initRelationLayersModule && doc::autoSaveModule && ui::basic::paintMainModule);
+        QVERIFY(ui::basic::drawAnywhereModule && ui::basic::drawLineSegmentsModule && ui::basic::drawRectModule
+                && ui::basic::drawEllipseModule && ui::basic::drawBezierModule);
         QVERIFY(!ui::basic::coordinatesTranslationModule && !ui::basic::coordinatesZoomModule);
         QVERIFY(QFile::exists(dir.filePath("config.json")));
         QCOMPARE(doc::SingleDocUtil::currentDocument()->layerList()->count(), 10);
