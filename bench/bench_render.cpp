@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QMouseEvent>
+#include <QTest>
 
 #include <malloc.h>
 
@@ -86,10 +87,9 @@ void panStep(benchmark::State &state)
         send(QEvent::MouseMove, 900 + step % 50, 500 - step % 30, Qt::NoButton, Qt::RightButton);
         g_window->repaint();
     }
-    state.PauseTiming();
+    // after the timed loop
     send(QEvent::MouseButtonRelease, 900, 500, Qt::RightButton, Qt::NoButton);
     g_window->repaint();
-    state.ResumeTiming();
 }
 
 void hoverMove(benchmark::State &state)
@@ -129,6 +129,16 @@ int main(int argc, char **argv)
     setMainWindow(&window);
     window.resize(1920, 1080);
     window.show();
+    // repaint paints at once only on a window that is exposed
+    if (!QTest::qWaitForWindowExposed(&window))
+        return 1;
+    const quint64 rendersBefore = paintMainCtx()->documentRenders;
+    updateCanvas(&window);
+    window.repaint();
+    if (paintMainCtx()->documentRenders == rendersBefore) {
+        std::printf("the window did not paint\n");
+        return 1;
+    }
 
     // Peak memory of the first full render of the large document: the two pictures and the walk.
     draftgen::generate(kLarge);
