@@ -103,5 +103,8 @@ int main(int argc, char **argv)
     out << "parse, actions and tree:  " << treeNs / 1000000.0 << " ms (" << treeAccepted << " accepted)\n";
     out << "formula / plain parser:   " << double(formulaNs) / double(plainNs) << "\n";
     out << "goal: parse, actions and tree well under 1000 ms in total\n";
+    // The last lines are for scripts, as in the other benchmarks.
+    out << "ratio formula_vs_plain_parser " << double(formulaNs) / double(plainNs) << "\n";
+    out << "ratio tree_vs_plain_parser " << double(treeNs) / double(plainNs) << "\n";
     return formulaAccepted == texts.size() && treeAccepted == texts.size() ? 0 : 1;
 }
