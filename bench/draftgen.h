@@ -1,4 +1,4 @@
-// Documents of a chosen size for the benchmarks and the fuzz seeds: notes and shapes on a grid,
+// Documents of a chosen size for the benchmarks and the fuzz corpus: notes and shapes on a grid,
 // each with its placement and paint-order entry, links between neighbours with their
 // placements, an annotation on every fifth link placement, a container in every tenth note
 // placement, and groups of five placements. Built into a new current document with the plain

@@ -1,4 +1,4 @@
-// The fuzz target's inputs replayed through the document reader: the seed documents (saved
+// The fuzz target's inputs replayed through the document reader: the starting documents (saved
 // files, which must load and come back the same) and every input that once crashed the reader
 // (which must load or be refused, and come back the same when they load).
 #include <QtTest>

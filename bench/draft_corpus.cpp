@@ -1,7 +1,7 @@
-// Writes the seed documents of the document fuzz target:
-//   draft_seeds <folder>        (fuzz/corpus/draft)
+// Writes the starting documents of the document fuzz target:
+//   draft_corpus <folder>        (fuzz/corpus/draft)
 // Each document is saved into a temporary folder and only its file is copied into <folder>,
-// so the backup copies a save makes never land beside the seeds.
+// so the backup copies a save makes never land beside the corpus.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -16,7 +16,7 @@ namespace {
 
 using namespace com::vorlen::pinwell::doc;
 
-// The larger seed also holds the styles, enumerations and references the grid leaves at their
+// The larger document also holds the styles, enumerations and references the grid leaves at their
 // defaults.
 void vary(SingleDoc *root)
 {
@@ -45,7 +45,7 @@ void vary(SingleDoc *root)
     root->noteRefList()->at(3)->appendToUpperNodeList(root->noteRefList()->at(2));
     root->linkRefList()->at(1)->setOffset(-12);
     root->linkRefList()->at(0)->annotationList()->at(0)->setAnnotationRatio(0.3);
-    // The reference setters record; the seeds are no step of anybody's history.
+    // The reference setters record; these documents are no step of anybody's history.
     SingleDocUtil::instance()->discardTransaction();
 }
 
@@ -74,21 +74,21 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "no folder %s, or no temporary folder\n", argv[1]);
         return 1;
     }
-    struct Seed {
+    struct Starter {
         const char *name;
         draftgen::Counts counts;
         bool varied;
     };
-    const Seed seeds[] = {{"empty", {0, 0, 0, 0}, false},
+    const Starter starters[] = {{"empty", {0, 0, 0, 0}, false},
                           {"one-note", {1, 0, 0, 0}, false},
                           {"notes-and-links", {3, 1, 3, 1}, false},
                           {"mixed", {12, 3, 8, 2}, true}};
     SingleDocUtil *util = SingleDocUtil::instance();
-    for (const Seed &seed : seeds) {
-        SingleDoc *root = draftgen::generate(seed.counts);
-        if (seed.varied)
+    for (const Starter &starter : starters) {
+        SingleDoc *root = draftgen::generate(starter.counts);
+        if (starter.varied)
             vary(root);
-        const QString file = QString::fromLatin1(seed.name) + QStringLiteral(".draft");
+        const QString file = QString::fromLatin1(starter.name) + QStringLiteral(".draft");
         if (!util->save(work.filePath(file)) || !copyInto(work.filePath(file), target.filePath(file))) {
             std::fprintf(stderr, "could not write %s\n", qPrintable(file));
             return 1;
