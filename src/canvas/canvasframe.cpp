@@ -41,10 +41,13 @@ void clearedPicture(QPixmap *&slot, const QSize &size)
 }
 
 // Renders the document into documentCache at the view of the last render: the whole picture,
-// or only its part `part` (picture pixels; those outside it are left out of date).
-void renderDocument(MainWindow *window, PaintMainCtx *ctx, const QRect &part = QRect())
+// or only its part `part` (picture pixels). Pixels outside the part are left out of date, or,
+// with `keepOutside`, as they are.
+void renderDocument(MainWindow *window, PaintMainCtx *ctx, const QRect &part = QRect(), bool keepOutside = false)
 {
     QPainter cache(ctx->documentCache);
+    if (keepOutside)
+        cache.setClipRect(part);
     // what the last render left goes; the picture already has its alpha channel
     cache.setCompositionMode(QPainter::CompositionMode_Source);
     cache.fillRect(part.isEmpty() ? ctx->documentCache->rect() : part, Qt::transparent);
@@ -55,6 +58,28 @@ void renderDocument(MainWindow *window, PaintMainCtx *ctx, const QRect &part = Q
         paintWholeDocument(window, &cache, true);
     else
         paintWholeDocumentIn(window, &cache, true, part);
+}
+
+// Adds a part to the stale ones, joined with those it meets; many scattered parts become one.
+void addStalePart(PaintMainCtx *ctx, QRect part)
+{
+    QVector<QRect> &parts = ctx->staleParts;
+    for (int i = 0; i < parts.size();) {
+        if (parts[i].intersects(part)) {
+            part |= parts[i];
+            parts.removeAt(i);
+            i = 0;
+        } else {
+            ++i;
+        }
+    }
+    parts.append(part);
+    if (parts.size() > 16) {
+        QRect all;
+        for (const QRect &r : parts)
+            all |= r;
+        parts = {all};
+    }
 }
 
 } // namespace
@@ -107,8 +132,16 @@ void paintCanvas(MainWindow *window, QPaintEvent *event)
         renderDocument(window, ctx, windowOnly ? ctx->renderedWindowPart : QRect());
         ++ctx->documentRenders;
         ctx->marginsPending = windowOnly;
+        ctx->staleParts.clear();
     } else if (pan->panning) {
         completeDocumentCache(window);
+    } else {
+        const QVector<QRect> parts = ctx->staleParts;
+        ctx->staleParts.clear();
+        for (const QRect &part : parts) {
+            renderDocument(window, ctx, part, true);
+            ++ctx->partRenders;
+        }
     }
 
     const bool shifted = pan->panning && !editing;
@@ -133,6 +166,41 @@ void completeDocumentCache(MainWindow *window)
     // the whole picture again: its window part comes out as it is
     renderDocument(window, ctx);
     ++ctx->marginRenders;
+    ctx->staleParts.clear();
+}
+
+void updateCanvasArea(MainWindow *window, const QRectF &area)
+{
+    PaintMainCtx *ctx = paintMainCtx();
+    // with no picture yet or a full render due, the next paint renders everything
+    if (!ctx->documentCache || ctx->documentDirty)
+        return;
+    const QRectF box = area.normalized();
+    const double s = ctx->renderedScale;
+    const QRectF picture(ctx->documentCache->rect());
+    // held near the picture before rounding, so that far document points cannot overflow an int
+    const QRectF mapped = QRectF(box.left() * s + ctx->renderedDx, box.top() * s + ctx->renderedDy,
+                                 box.width() * s, box.height() * s)
+                              .intersected(picture.adjusted(-4, -4, 4, 4));
+    if (mapped.isNull())
+        return;
+    // antialiased edges reach into the next pixel
+    const QRect part = mapped.toAlignedRect().adjusted(-2, -2, 2, 2) & ctx->documentCache->rect();
+    if (part.isEmpty())
+        return;
+    addStalePart(ctx, part);
+    if (window && !coordinatesTranslationCtx()->panning) {
+        const int W1 = window->width() + 1;
+        const int H1 = window->height() + 1;
+        window->update(part.translated(-W1, window->toolBarsHeight() - H1));
+    }
+}
+
+void recordMarkArea(QRectF *record, const QRectF &drawn, const QPainter *painter)
+{
+    // only the renders of a part clip
+    if (!drawn.isNull() || !painter->hasClipping())
+        *record = drawn;
 }
 
 void resizeCanvas(MainWindow *window, QResizeEvent *)

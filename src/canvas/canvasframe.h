@@ -10,9 +10,12 @@
 #include <QObject>
 #include <QPixmap>
 #include <QRect>
+#include <QRectF>
+#include <QVector>
 
 class MainWindow;
 QT_BEGIN_NAMESPACE
+class QPainter;
 class QPaintEvent;
 class QResizeEvent;
 QT_END_NAMESPACE
@@ -37,6 +40,11 @@ public:
     QRect renderedWindowPart;
     // How often the margins have been completed.
     quint64 marginRenders = 0;
+    // Parts of documentCache (picture pixels) out of date while the rest is current: the next
+    // paint renders them again, each alone, unless a full render is due anyway.
+    QVector<QRect> staleParts;
+    // How often such parts have been rendered.
+    quint64 partRenders = 0;
     double renderedDx = 0;
     double renderedDy = 0;
     double renderedScale = 1;
@@ -56,6 +64,18 @@ void registerPaintMain();
 
 void paintCanvas(MainWindow *window, QPaintEvent *event);
 void resizeCanvas(MainWindow *window, QResizeEvent *event);
+// Marks the part of the document picture that shows `area` (document coordinates) out of date,
+// for marks that change in a small area of a large document (hover, badges, the last-click
+// cross): the next paint renders that part again, with the same pixels a full render gives
+// there. With a window, that part of the window is repainted; without one, the part waits for
+// whatever paint comes next. Nothing to do when a full render is due anyway.
+void updateCanvasArea(MainWindow *window, const QRectF &area);
+
+// Keeps `record` (where a mark may be in the document picture) up to date after a paint hook
+// drew the mark at `drawn` (null: drew nothing). A render of a part keeps the pixels outside it,
+// so there drawing nothing leaves the record as it was.
+void recordMarkArea(QRectF *record, const QRectF &drawn, const QPainter *painter);
+
 // Brings the margins of the document picture that the last render left out of date up to date,
 // at that render's view, so that a pan about to start shows them without rendering during the
 // drag.

@@ -198,6 +198,12 @@ int firstZOrderIndexIn(const QVector<GraphicElement *> &elements)
     return list->count() - 1;
 }
 
+bool belongsToDocument(const SingleDocDocumentElement *e)
+{
+    // the context only compares the address
+    return e && SingleDocUtil::instance()->context->contains(const_cast<SingleDocDocumentElement *>(e));
+}
+
 PdeNode *elementOfRef(GeNode *ref)
 {
     if (!ref)

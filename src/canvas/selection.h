@@ -55,6 +55,8 @@ ZOrderRef *findZOrderRef(GraphicElement *e);
 // The lowest index whose element is in the list; the last index when none is (-1 for an empty
 // paint order).
 int firstZOrderIndexIn(const QVector<GraphicElement *> &elements);
+// Whether the element is still part of the current document (removed elements are not).
+bool belongsToDocument(const SingleDocDocumentElement *e);
 // The content a note or shape placement places.
 PdeNode *elementOfRef(GeNode *ref);
 

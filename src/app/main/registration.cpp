@@ -2,6 +2,9 @@
 
 #include "app/main/startupmodules.h"
 #include "canvas/canvasframe.h"
+#include "canvas/hover.h"
+#include "canvas/hyperlinkbadges.h"
+#include "canvas/lastclick.h"
 #include "canvas/notepainter.h"
 #include "canvas/panzoom.h"
 #include "canvas/tools/drawtools.h"
@@ -23,11 +26,13 @@ void registerModules()
     doc::registerAutoSave();           // 4
     ui::registerMainWinRun();          // 5
     ui::registerMainWinInit();         // 6
+    ui::basic::registerMouseOverMain(); // 17
     ui::basic::registerPaintMain();    // 19
     ui::registerNewDoc();              // 27
     ui::registerLoadDoc();             // 28
     ui::registerSaveDoc();             // 29
     ui::registerSaveAsDoc();           // 30
+    ui::basic::registerRecordLastClick(); // 39
     ui::basic::registerCoordinatesTranslation(); // 50
     ui::basic::registerCoordinatesZoom();        // 51
     ui::registerAssistWindowsInit();   // 54
@@ -37,6 +42,7 @@ void registerModules()
     ui::basic::registerDrawRect();         // 78
     ui::basic::registerDrawEllipse();      // 79
     ui::basic::registerDrawBezier();       // 80
+    ui::basic::registerHyperlink();        // 81
 }
 
 }}} // namespace com::vorlen::pinwell

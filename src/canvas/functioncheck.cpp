@@ -1,0 +1,35 @@
+#include "canvas/functioncheck.h"
+
+#include "app/modules/singletons.h"
+
+namespace com { namespace vorlen { namespace pinwell { namespace ui { namespace framework {
+
+namespace {
+FunctionCheck *functionCheckSingleton = nullptr;
+[[maybe_unused]] const bool functionCheckMade = loadTimeInstance(functionCheckSingleton) != nullptr;
+} // namespace
+
+FunctionCheck *functionCheck() { return loadTimeInstance(functionCheckSingleton); }
+
+void FunctionCheck::registerCondition(int id, std::function<bool()> condition)
+{
+    modeConditions.insert(id, std::move(condition));
+}
+
+bool FunctionCheck::setState(int id, bool on)
+{
+    FunctionCheck *check = functionCheck();
+    check->modeStates.insert(id, on);
+    if (!on)
+        return false;
+    const auto condition = check->modeConditions.constFind(id);
+    if (condition == check->modeConditions.constEnd() || !*condition)
+        return true;
+    // a copy: the condition may register another one for its own mode
+    const std::function<bool()> call = *condition;
+    return call();
+}
+
+bool FunctionCheck::state(int id) { return functionCheck()->modeStates.value(id, false); }
+
+}}}}} // namespace com::vorlen::pinwell::ui::framework

@@ -1,0 +1,144 @@
+#include "canvas/hyperlinkbadges.h"
+
+#include "app/events/docevents.h"
+#include "app/events/drawevents.h"
+#include "app/events/mainwinevents.h"
+#include "app/flow/flow.h"
+#include "app/modules/singletons.h"
+#include "app/ui/helpers.h"
+#include "canvas/canvasframe.h"
+#include "canvas/movenotescontext.h"
+#include "canvas/selection.h"
+#include "canvas/viewtransform.h"
+#include "docmodel/config/configutil.h"
+#include "docmodel/diagram/singledocutil.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSvgRenderer>
+
+namespace com { namespace vorlen { namespace pinwell { namespace ui { namespace basic {
+
+using namespace ::com::vorlen::pinwell::doc;
+using ::com::vorlen::graphic::Rect;
+using ::com::vorlen::pinwell::config::ConfigUtil;
+using namespace ::com::vorlen::utils;
+
+Hyperlink *hyperlinkModule = nullptr;
+
+namespace {
+
+HyperlinkCtx *hyperlinkSingleton = nullptr;
+[[maybe_unused]] const bool hyperlinkMade = loadTimeInstance(hyperlinkSingleton) != nullptr;
+
+// The badge picture, read once (the renderer needs the application object).
+QSvgRenderer &badgePicture()
+{
+    static QSvgRenderer renderer(QStringLiteral(":/cursor/icon/hyperlinkBadge.svg"));
+    return renderer;
+}
+
+// The frame's place, with room for the pen; null for none.
+QRectF frameArea(const GeNode *placement)
+{
+    const Rect *b = placement ? placement->bound() : nullptr;
+    return b ? badgeBox(*b).adjusted(-2, -2, 2, 2) : QRectF();
+}
+
+} // namespace
+
+HyperlinkCtx *hyperlinkCtx() { return loadTimeInstance(hyperlinkSingleton); }
+
+QRectF badgeBox(const Rect &bound) { return QRectF(double(bound.left) - 25, double(bound.top), 20, 20); }
+
+QString hyperlinkOf(GeNode *placement)
+{
+    const PdeNode *content = elementOfRef(placement);
+    return content ? content->hyperlink() : QString();
+}
+
+void hyperlinkHover(MainWindow *window, QMouseEvent *event)
+{
+    HyperlinkCtx *ctx = hyperlinkCtx();
+    const double x = screenToDocumentX(event->x());
+    const double y = screenToDocumentY(event->y());
+    const QRectF before = ctx->framedArea;
+    ctx->hoveredElement = nullptr;
+    const QVector<ZOrderRef *> entries = SingleDocUtil::currentDocument()->zOrderRefList()->list();
+    for (int i = entries.size() - 1; i >= 0; --i) {
+        GraphicElement *e = entries[i] ? entries[i]->geRef() : nullptr;
+        if (!e || !isKindOf(e->typeCode(), TypeGeNode))
+            continue;
+        auto *node = static_cast<GeNode *>(e);
+        const Rect *b = node->bound();
+        if (!b || hyperlinkOf(node).isEmpty())
+            continue;
+        // edges included; the badge's right edge stays 5 units off the element
+        const double left = double(b->left);
+        const double top = double(b->top);
+        if (left - 25 <= x && x <= left - 5 && top <= y && y <= top + 20) {
+            ctx->hoveredElement = node;
+            const QRectF area = frameArea(node);
+            if (area != before) {
+                if (!before.isNull())
+                    updateCanvasArea(window, before);
+                updateCanvasArea(window, area);
+                ctx->framedArea = area;
+            }
+            return;
+        }
+    }
+    // Off every badge nothing is repainted: a frame drawn before goes with whatever paint comes
+    // next.
+    if (!before.isNull())
+        updateCanvasArea(nullptr, before);
+    ctx->framedArea = QRectF();
+}
+
+void paintHyperlinkBadge(MainWindow *, QPainter *painter, GeNode *placement)
+{
+    const Rect *b = placement ? placement->bound() : nullptr;
+    if (!painter || !b || hyperlinkOf(placement).isEmpty())
+        return;
+    badgePicture().render(painter, badgeBox(*b));
+}
+
+void paintHyperlinkHover(MainWindow *, QPainter *painter)
+{
+    HyperlinkCtx *ctx = hyperlinkCtx();
+    if (!painter)
+        return;
+    GeNode *node = ctx->hoveredElement.data();
+    QRectF drawn;
+    if (!moveNotesContext()->dragging && ConfigUtil::currentConfig()->props()->currentTool() == 0
+        && belongsToDocument(node) && node->bound()) {
+        const QColor *text = SingleDocUtil::currentDocument()->props()->textColor();
+        painter->setPen(QPen(text ? *text : QColor(), 1, Qt::SolidLine));
+        painter->drawRect(badgeBox(*node->bound()));
+        drawn = frameArea(node);
+    }
+    recordMarkArea(&ctx->framedArea, drawn, painter);
+}
+
+void openHoveredHyperlink(MainWindow *, QMouseEvent *)
+{
+    GeNode *node = hyperlinkCtx()->hoveredElement.data();
+    if (!belongsToDocument(node))
+        return;
+    const QString link = hyperlinkOf(node);
+    if (!link.isEmpty())
+        openUrl(link);
+}
+
+void registerHyperlink()
+{
+    registerModule<AppStart, Hyperlink>(hyperlinkModule, [](Hyperlink *) -> GU * {
+        return makeSequence({AppStart::create([] {}),
+                             makeParallel({makeSequenceOfOne(makeLoop(OnMainWinDoubleClick::create(&openHoveredHyperlink))),
+                                           makeSequenceOfOne(makeLoop(OnMainWinMouseMove::create(&hyperlinkHover))),
+                                           makeSequenceOfOne(makeLoop(OnAfterDrawAllNote::create(&paintHyperlinkHover))),
+                                           makeSequenceOfOne(makeLoop(OnAfterDrawOneGeNode::create(&paintHyperlinkBadge)))})});
+    });
+}
+
+}}}}} // namespace com::vorlen::pinwell::ui::basic

@@ -1,0 +1,14 @@
+#include "canvas/movenotescontext.h"
+
+#include "app/modules/singletons.h"
+
+namespace com { namespace vorlen { namespace pinwell { namespace ui { namespace basic {
+
+namespace {
+MoveNotesContext *moveNotesSingleton = nullptr;
+[[maybe_unused]] const bool moveNotesMade = loadTimeInstance(moveNotesSingleton) != nullptr;
+} // namespace
+
+MoveNotesContext *moveNotesContext() { return loadTimeInstance(moveNotesSingleton); }
+
+}}}}} // namespace com::vorlen::pinwell::ui::basic
