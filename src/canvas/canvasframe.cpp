@@ -14,6 +14,7 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 
 namespace com { namespace vorlen { namespace pinwell { namespace ui { namespace basic {
 
@@ -41,12 +42,11 @@ void clearedPicture(QPixmap *&slot, const QSize &size)
 }
 
 // Renders the document into documentCache at the view of the last render: the whole picture,
-// or only its part `part` (picture pixels). Pixels outside the part are left out of date, or,
-// with `keepOutside`, as they are.
-void renderDocument(MainWindow *window, PaintMainCtx *ctx, const QRect &part = QRect(), bool keepOutside = false)
+// or only its part `part` (picture pixels; those outside it are left out of date).
+void renderDocument(MainWindow *window, PaintMainCtx *ctx, const QRect &part = QRect(), bool clip = false)
 {
     QPainter cache(ctx->documentCache);
-    if (keepOutside)
+    if (clip)
         cache.setClipRect(part);
     // what the last render left goes; the picture already has its alpha channel
     cache.setCompositionMode(QPainter::CompositionMode_Source);
@@ -58,6 +58,20 @@ void renderDocument(MainWindow *window, PaintMainCtx *ctx, const QRect &part = Q
         paintWholeDocument(window, &cache, true);
     else
         paintWholeDocumentIn(window, &cache, true, part);
+}
+
+// Renders a part of documentCache again and keeps every pixel outside it. Lines crossing the
+// edge of a clip come out a little differently next to it, so the render is clipped a few
+// pixels further out and that ring is put back as it was.
+void renderPart(MainWindow *window, PaintMainCtx *ctx, const QRect &part)
+{
+    const QRect around = part.adjusted(-8, -8, 8, 8) & ctx->documentCache->rect();
+    const QPixmap ring = ctx->documentCache->copy(around);
+    renderDocument(window, ctx, around, true);
+    QPainter cache(ctx->documentCache);
+    cache.setClipRegion(QRegion(around).subtracted(QRegion(part)));
+    cache.setCompositionMode(QPainter::CompositionMode_Source);
+    cache.drawPixmap(around.topLeft(), ring);
 }
 
 // Adds a part to the stale ones, joined with those it meets; many scattered parts become one.
@@ -139,7 +153,7 @@ void paintCanvas(MainWindow *window, QPaintEvent *event)
         const QVector<QRect> parts = ctx->staleParts;
         ctx->staleParts.clear();
         for (const QRect &part : parts) {
-            renderDocument(window, ctx, part, true);
+            renderPart(window, ctx, part);
             ++ctx->partRenders;
         }
     }

@@ -14,6 +14,7 @@
 #include "canvas/viewareatoolbar.h"
 #include "canvas/viewtransform.h"
 #include "painttest.h"
+#include "windowtest.h"
 
 #include <QMouseEvent>
 #include <QPushButton>
@@ -26,10 +27,8 @@ using com::vorlen::ui::CursorUtil;
 
 namespace {
 
-// What the program's assembly does for the frame: a full redraw marks the document picture.
-struct FrameParts : MainWindowParts {
-    void requestFullRedraw() override { paintMainCtx()->documentDirty = true; }
-};
+using windowtest::FrameParts;
+using windowtest::sendMouse;
 
 const QColor NoteColour(200, 0, 0);
 
@@ -45,20 +44,12 @@ struct Scene : Styled {
     }
 };
 
-void press(MainWindow *w, Qt::MouseButton button, int x, int y)
-{
-    QMouseEvent e(QEvent::MouseButtonPress, QPointF(x, y), button, button, Qt::NoModifier);
-    OnMainWinMouseDown::fire(w, &e);
-}
-void move(MainWindow *w, int x, int y)
-{
-    QMouseEvent e(QEvent::MouseMove, QPointF(x, y), Qt::NoButton, Qt::RightButton, Qt::NoModifier);
-    OnMainWinMouseMove::fire(w, &e);
-}
+void press(MainWindow *w, Qt::MouseButton button, int x, int y) { sendMouse(w, QEvent::MouseButtonPress, x, y, button, button); }
+// A move of a right-button drag.
+void move(MainWindow *w, int x, int y) { sendMouse(w, QEvent::MouseMove, x, y, Qt::NoButton, Qt::RightButton); }
 void release(MainWindow *w, Qt::MouseButton button, int x, int y)
 {
-    QMouseEvent e(QEvent::MouseButtonRelease, QPointF(x, y), button, Qt::NoButton, Qt::NoModifier);
-    OnMainWinMouseUp::fire(w, &e);
+    sendMouse(w, QEvent::MouseButtonRelease, x, y, button, Qt::NoButton);
 }
 void wheel(MainWindow *w, int x, int y, int delta, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {

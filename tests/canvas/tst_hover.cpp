@@ -1,0 +1,296 @@
+// Hover on a real (offscreen) main window: which element the pointer is over (topmost first,
+// edges inside, background shapes by the setting, links by their drawn segment), the modes it
+// reports, the marks it paints and when it paints none, and that a hover change renders only
+// the marks' places again, with the pixels a full render gives.
+#include "app/events/docevents.h"
+#include "app/ui/helpers.h"
+#include "canvas/documentpainter.h"
+#include "canvas/functioncheck.h"
+#include "canvas/hover.h"
+#include "canvas/movenotescontext.h"
+#include "canvas/panzoom.h"
+#include "canvas/viewtransform.h"
+#include "painttest.h"
+#include "windowtest.h"
+
+using namespace painttest;
+using namespace windowtest;
+using com::vorlen::pinwell::ui::framework::FunctionCheck;
+using com::vorlen::utils::currentScale;
+using com::vorlen::utils::documentToScreenX;
+using com::vorlen::utils::documentToScreenY;
+
+namespace {
+
+// Notes A and B overlapping (B on top), a shape S, a note C under a background shape G, a link
+// between two small notes L and R, and a link too short to hover between two touching notes.
+struct Scene : Styled {
+    QMap<QString, GraphicElement *> named;
+    Scene()
+    {
+        layer(4);
+        named["A"] = placed(0, 0, 100, 50, "A");
+        named["B"] = placed(80, 20, 100, 50, "B");
+        named["S"] = shapeAt(300, 0, 60, 60);
+        named["C"] = placed(0, 200, 50, 30, "C");
+        auto *g = shapeAt(0, 190, 100, 100);
+        g->setAsBackground(true);
+        named["G"] = g;
+        auto *l = placed(300, 200, 20, 20, "L");
+        auto *r = placed(500, 200, 20, 20, "R");
+        named["LR"] = join(l, r);
+        named["L"] = l;
+        named["R"] = r;
+        // touching notes left out of the paint order: only their link could be hit
+        auto *t1 = placed(600, 300, 20, 20, "");
+        auto *t2 = placed(620, 300, 20, 20, "");
+        named["short"] = join(t1, t2);
+        unplace(t1);
+        unplace(t2);
+        registerElements();
+    }
+    QString nameOf(const GraphicElement *e) const { return e ? named.key(const_cast<GraphicElement *>(e), "?") : "none"; }
+};
+
+QString modes()
+{
+    return QString("%1%2%3").arg(FunctionCheck::state(3)).arg(FunctionCheck::state(4)).arg(FunctionCheck::state(5));
+}
+
+void setModes(bool note, bool shape, bool link)
+{
+    FunctionCheck::setState(3, note);
+    FunctionCheck::setState(4, shape);
+    FunctionCheck::setState(5, link);
+}
+
+} // namespace
+
+class TestHover : public QObject {
+    Q_OBJECT
+    FrameParts parts;
+    MainWindow *window = nullptr;
+    int B = 0;
+
+    // A move to window point (x, y) with the document origin at window (0, B), 1:1.
+    void moveTo(int x, int y, Qt::MouseButtons buttons = Qt::NoButton)
+    {
+        sendMouse(window, QEvent::MouseMove, x, y + B, Qt::NoButton, buttons);
+    }
+    // A move to the window point showing document point (x, y).
+    void moveToDocument(double x, double y)
+    {
+        hoverAt(window, int(std::lround(documentToScreenX(x))), int(std::lround(documentToScreenY(y))));
+    }
+    // The window as painted now, and as a full render of the document paints it.
+    QImage shot() { return window->grab().toImage(); }
+    QImage fullShot()
+    {
+        paintMainCtx()->documentDirty = true;
+        return shot();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        MainWindow::setParts(&parts);
+        registerPaintMain();
+        registerCoordinatesTranslation();
+        registerMouseOverMain();
+        com::vorlen::pinwell::AppStart::fire();
+    }
+    void init()
+    {
+        window = new MainWindow;
+        setMainWindow(window);
+        window->resize(500, 400);
+        // shown: a hidden window is resized again at every grab, and its tool bars take their
+        // height
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        B = window->toolBarsHeight();
+        paintMainCtx()->documentDirty = true;
+        MouseOverMainState *st = mouseOverMainState();
+        st->hovering = false;
+        st->hoveredElement = nullptr;
+        st->markedArea = QRectF();
+        moveNotesContext()->dragging = false;
+        setModes(false, false, false);
+    }
+    void cleanup()
+    {
+        setMainWindow(nullptr);
+        delete window;
+        window = nullptr;
+    }
+
+    void findsTheTopmostElement_data()
+    {
+        QTest::addColumn<int>("x");
+        QTest::addColumn<int>("y");
+        QTest::addColumn<bool>("backgroundSelectable");
+        QTest::addColumn<QString>("hovered");
+        QTest::addColumn<QString>("modes");
+        QTest::newRow("note") << 10 << 10 << false << "A" << "100";
+        QTest::newRow("overlap: the later one") << 90 << 30 << false << "B" << "100";
+        QTest::newRow("right edge inside") << 100 << 10 << false << "A" << "100";
+        QTest::newRow("bottom right corner inside") << 180 << 70 << false << "B" << "100";
+        QTest::newRow("past the corner") << 181 << 70 << false << "none" << "000";
+        QTest::newRow("shape") << 330 << 60 << false << "S" << "010";
+        QTest::newRow("background skipped") << 10 << 210 << false << "C" << "100";
+        QTest::newRow("background selectable") << 10 << 210 << true << "G" << "010";
+        QTest::newRow("link") << 410 << 214 << false << "LR" << "001";
+        QTest::newRow("beside the link") << 410 << 218 << false << "none" << "000";
+        QTest::newRow("short link never") << 620 << 310 << false << "none" << "000";
+        QTest::newRow("empty canvas") << 250 << 150 << false << "none" << "000";
+    }
+    void findsTheTopmostElement()
+    {
+        QFETCH(int, x);
+        QFETCH(int, y);
+        QFETCH(bool, backgroundSelectable);
+        QFETCH(QString, hovered);
+        QFETCH(QString, modes);
+        Scene scene;
+        canvastest::setView(100, 0, B);
+        canvastest::view()->setSelectBackgroundGe(backgroundSelectable);
+        moveTo(x, y);
+        MouseOverMainState *st = mouseOverMainState();
+        QCOMPARE(scene.nameOf(st->hoveredElement), hovered);
+        QCOMPARE(st->hovering, hovered != "none");
+        QCOMPARE(::modes(), modes);
+        QCOMPARE(st->pointerX, x);
+        QCOMPARE(st->pointerY, y);
+        canvastest::view()->setSelectBackgroundGe(false);
+    }
+
+    // A hit switches its own mode on and leaves the others; only a miss switches all off. A
+    // held button or a drawing tool freezes the hover (a tool still moves the stored pointer).
+    void modesAndFrozenStates()
+    {
+        Scene scene;
+        canvastest::setView(100, 0, B);
+        MouseOverMainState *st = mouseOverMainState();
+        moveTo(10, 10);
+        moveTo(330, 30);
+        QCOMPARE(scene.nameOf(st->hoveredElement), QString("S"));
+        QCOMPARE(modes(), QString("110"));
+        moveTo(10, 10, Qt::LeftButton);
+        QCOMPARE(scene.nameOf(st->hoveredElement), QString("S"));
+        QCOMPARE(st->pointerX, 330);
+        canvastest::view()->setCurrentTool(3);
+        moveTo(10, 10);
+        QCOMPARE(scene.nameOf(st->hoveredElement), QString("S"));
+        QCOMPARE(modes(), QString("110"));
+        QCOMPARE(st->pointerX, 10);
+        canvastest::view()->setCurrentTool(0);
+        moveTo(250, 150);
+        QCOMPARE(modes(), QString("000"));
+        QVERIFY(!st->hovering);
+    }
+
+    // The dashed rectangle one unit inside the bound and the two circles at the pointer, each
+    // rendered again only where it was and where it goes: the window then shows what a full
+    // render shows, and a move within the same note renders nothing.
+    void marksRenderedInPlace_data()
+    {
+        QTest::addColumn<int>("zoom");
+        QTest::newRow("1:1") << 100;
+        QTest::newRow("zoomed in") << 120;
+    }
+    void marksRenderedInPlace()
+    {
+        QFETCH(int, zoom);
+        Scene scene;
+        scene.root->props()->setShowGroupBorder(true);
+        auto *group = scene.attached(new Group());
+        scene.root->appendToGroupList(group);
+        group->appendToMemberList(static_cast<GeNode *>(scene.named["A"]));
+        canvastest::setView(zoom, 20, B + 30);
+        PaintMainCtx *ctx = paintMainCtx();
+        const QImage plain = fullShot();
+        const quint64 renders = ctx->documentRenders;
+
+        struct Step {
+            double x, y;
+            QString mark; // "A", "LR" or empty
+        };
+        const QVector<Step> steps = {{20, 10, "A"}, {30, 20, "A"}, {410, 214, "LR"}, {420, 214, "LR"}, {250, 150, ""}, {90, 30, "B"}};
+        for (const Step &step : steps) {
+            const quint64 parts = ctx->partRenders;
+            const bool sameNote = step.mark == "A" && step.x == 30;
+            moveToDocument(step.x, step.y);
+            const QImage now = shot();
+            QCOMPARE(ctx->documentRenders, renders);
+            QCOMPARE(ctx->partRenders == parts, sameNote);
+            QCOMPARE(inkBox(now, fullShot()), QRect());
+            QCOMPARE(ctx->documentRenders, renders + 1);
+            ctx->documentRenders = renders;
+
+            QRectF expected;
+            const double s = currentScale();
+            if (step.mark == "LR") {
+                const MouseOverMainState *st = mouseOverMainState();
+                expected = QRectF(documentToScreenX(st->pointerX - 6), documentToScreenY(st->pointerY - 6), 12 * s, 12 * s);
+            } else if (!step.mark.isEmpty()) {
+                const Rect *b = static_cast<GeNode *>(scene.named[step.mark])->bound();
+                expected = QRectF(documentToScreenX(b->left + 1), documentToScreenY(b->top + 1), (b->width - 1) * s,
+                                  (b->height - 1) * s);
+            }
+            const QRect mark = inkBox(now, plain);
+
+            if (expected.isNull())
+                QCOMPARE(mark, QRect());
+            else
+                QVERIFY2(near(mark, expected.toAlignedRect(), 2), qPrintable(QString("mark %1,%2 %3x%4").arg(mark.x()).arg(mark.y()).arg(mark.width()).arg(mark.height())));
+        }
+    }
+
+    void noMarkWhile_data()
+    {
+        QTest::addColumn<QString>("condition");
+        QTest::newRow("dragging") << "dragging";
+        QTest::newRow("drawing tool") << "tool";
+        QTest::newRow("edited in place") << "editing";
+        QTest::newRow("removed from the document") << "removed";
+        QTest::newRow("background shape, not selectable") << "background";
+    }
+    // The hover state stays; only the painting leaves the mark out.
+    void noMarkWhile()
+    {
+        QFETCH(QString, condition);
+        Scene scene;
+        canvastest::setView(100, 0, B);
+        canvastest::view()->setSelectBackgroundGe(condition == "background");
+        moveTo(condition == "background" ? 90 : 10, condition == "background" ? 280 : 10);
+        MouseOverMainState *st = mouseOverMainState();
+        QVERIFY(st->hovering);
+        auto paint = [] {
+            QImage image = blank(QSize(300, 300));
+            QPainter p(&image);
+            paintWholeDocument(nullptr, &p, true);
+            return image;
+        };
+        if (condition == "dragging")
+            moveNotesContext()->dragging = true;
+        else if (condition == "tool")
+            canvastest::view()->setCurrentTool(1);
+        else if (condition == "editing")
+            scene.root->setEditingNoteRef(static_cast<NoteRef *>(scene.named["A"]));
+        else if (condition == "removed")
+            scene.named["A"]->removeOnce();
+        else
+            canvastest::view()->setSelectBackgroundGe(false);
+        const QImage without = paint();
+        st->hovering = false;
+        QCOMPARE(inkBox(without, paint()), QRect());
+        QVERIFY(condition == "removed" || st->hoveredElement);
+        moveNotesContext()->dragging = false;
+        canvastest::view()->setCurrentTool(0);
+        scene.root->setEditingNoteRef(nullptr);
+        canvastest::view()->setSelectBackgroundGe(false);
+    }
+};
+
+QTEST_MAIN(TestHover)
+#include "tst_hover.moc"

@@ -1,0 +1,60 @@
+// Shared ground of the tests that run the canvas modules on a real (offscreen) main window: the
+// window parts a full redraw needs, mouse input as the window publishes it, and a document whose
+// elements are known to the document utility as a loaded one's are.
+#pragma once
+
+#include <QMouseEvent>
+
+#include "app/events/mainwinevents.h"
+#include "app/ui/mainwindow.h"
+#include "canvas/canvasframe.h"
+#include "docmodel/diagram/singledocutil.h"
+
+namespace windowtest {
+
+using namespace com::vorlen::pinwell::ui;
+using namespace com::vorlen::pinwell::ui::basic;
+
+// What the program's assembly does for the frame: a full redraw marks the document picture.
+struct FrameParts : MainWindowParts {
+    void requestFullRedraw() override { paintMainCtx()->documentDirty = true; }
+};
+
+// One mouse event of the window at (x, y), fired as the window's override fires it.
+inline void sendMouse(MainWindow *w, QEvent::Type type, int x, int y, Qt::MouseButton button, Qt::MouseButtons buttons)
+{
+    QMouseEvent e(type, QPointF(x, y), button, buttons, Qt::NoModifier);
+    switch (type) {
+    case QEvent::MouseButtonPress:
+        OnMainWinMouseDown::fire(w, &e);
+        break;
+    case QEvent::MouseButtonRelease:
+        OnMainWinMouseUp::fire(w, &e);
+        break;
+    case QEvent::MouseButtonDblClick:
+        OnMainWinDoubleClick::fire(w, &e);
+        break;
+    default:
+        OnMainWinMouseMove::fire(w, &e);
+        break;
+    }
+}
+// A move without buttons.
+inline void hoverAt(MainWindow *w, int x, int y) { sendMouse(w, QEvent::MouseMove, x, y, Qt::NoButton, Qt::NoButton); }
+
+// Gives every element of the paint order and its content an id, as reading a document does, so
+// that they count as belonging to the document.
+inline void registerElements()
+{
+    using namespace com::vorlen::pinwell::doc;
+    SingleDocUtil *util = SingleDocUtil::instance();
+    SingleDoc *root = SingleDocUtil::currentDocument();
+    util->context->idOf(root);
+    for (ZOrderRef *z : root->zOrderRefList()->list()) {
+        util->context->idOf(z);
+        if (GraphicElement *e = z->geRef())
+            util->context->idOf(e);
+    }
+}
+
+} // namespace windowtest
