@@ -1,0 +1,167 @@
+// The last-click marker on a real (offscreen) main window: which clicks are recorded (any
+// button, the release point, no drag beyond 10 pixels from the press), the cross it draws and
+// when it draws none, the menu item's toggle, and that a new click moves the cross at the next
+// paint without a full render.
+#include "app/events/docevents.h"
+#include "app/events/interactionevents.h"
+#include "app/ui/helpers.h"
+#include "canvas/documentpainter.h"
+#include "canvas/lastclick.h"
+#include "canvas/panzoom.h"
+#include "painttest.h"
+#include "windowtest.h"
+
+#include <memory>
+
+using namespace painttest;
+using namespace windowtest;
+
+namespace {
+
+using Points = QVector<QPoint>;
+
+// The document painted as the canvas paints it at zoom 200 (scale 10) and centre (0, 0), the
+// document origin at picture point (50, 100).
+QImage picture()
+{
+    QImage image = blank(QSize(400, 300));
+    QPainter p(&image);
+    p.translate(50, 100);
+    p.scale(10, 10);
+    paintWholeDocument(nullptr, &p, true);
+    return image;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Points)
+
+class TestLastClick : public QObject {
+    Q_OBJECT
+    FrameParts parts;
+    MainWindow *window = nullptr;
+
+private slots:
+    void initTestCase()
+    {
+        MainWindow::setParts(&parts);
+        registerPaintMain();
+        registerRecordLastClick();
+        window = new MainWindow;
+        setMainWindow(window);
+        window->resize(500, 400);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        com::vorlen::pinwell::AppStart::fire();
+        OnMainWinInitComplete::fire(window);
+        QVERIFY(recordLastClickModule);
+    }
+    void cleanupTestCase()
+    {
+        setMainWindow(nullptr);
+        delete window;
+    }
+    void init() { paintMainCtx()->documentDirty = true; }
+
+    void records_data()
+    {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<Points>("moves"); // then the release at the last point
+        QTest::addColumn<QPoint>("recorded"); // (-1, -1): nothing recorded
+        const QPoint none(-1, -1);
+        QTest::newRow("moved a little") << int(Qt::LeftButton) << Points{{110, 95}, {108, 96}} << QPoint(108, 96);
+        QTest::newRow("no move") << int(Qt::LeftButton) << Points{{100, 100}} << QPoint(100, 100);
+        QTest::newRow("10 away in x and y") << int(Qt::LeftButton) << Points{{110, 110}} << QPoint(110, 110);
+        QTest::newRow("10 away the other way") << int(Qt::LeftButton) << Points{{90, 90}} << QPoint(90, 90);
+        QTest::newRow("11 away") << int(Qt::LeftButton) << Points{{111, 100}} << none;
+        QTest::newRow("11 away in y") << int(Qt::LeftButton) << Points{{100, 89}} << none;
+        QTest::newRow("away and back") << int(Qt::LeftButton) << Points{{111, 100}, {100, 100}} << none;
+        QTest::newRow("right button") << int(Qt::RightButton) << Points{{104, 103}} << QPoint(104, 103);
+        QTest::newRow("middle button") << int(Qt::MiddleButton) << Points{{100, 100}} << QPoint(100, 100);
+    }
+    void records()
+    {
+        QFETCH(int, button);
+        QFETCH(Points, moves);
+        QFETCH(QPoint, recorded);
+        canvastest::Canvas canvas;
+        canvastest::view()->setLastOx(-1);
+        canvastest::view()->setLastOy(-1);
+        const auto b = Qt::MouseButton(button);
+        sendMouse(window, QEvent::MouseButtonPress, 100, 100, b, b);
+        for (const QPoint &m : moves)
+            sendMouse(window, QEvent::MouseMove, m.x(), m.y(), Qt::NoButton, b);
+        sendMouse(window, QEvent::MouseButtonRelease, moves.last().x(), moves.last().y(), b, Qt::NoButton);
+        QCOMPARE(QPoint(canvastest::view()->lastOx(), canvastest::view()->lastOy()), recorded);
+        // the next press starts afresh
+        sendMouse(window, QEvent::MouseButtonPress, 50, 60, b, b);
+        sendMouse(window, QEvent::MouseButtonRelease, 50, 60, b, Qt::NoButton);
+        QCOMPARE(QPoint(canvastest::view()->lastOx(), canvastest::view()->lastOy()), QPoint(50, 60));
+    }
+
+    // Zoom 200, centre (0, 0), last click at window (100, 40): a cross of arms 10 document units
+    // about document point (10, 4), in 60 % text colour and 40 % background.
+    void crossAtTheClick()
+    {
+        Styled doc;
+        canvastest::setView(200, 0, 0);
+        canvastest::view()->setLastOx(100);
+        canvastest::view()->setLastOy(40);
+        auto *options = ConfigUtil::currentConfig()->options();
+        options->setShowLastClick(false);
+        const QImage without = picture();
+        options->setShowLastClick(true);
+        const QImage with = picture();
+        // the arms run from (0, 4) to (20, 4) and from (10, -6) to (10, 14), 10 pixels thick
+        QVERIFY(near(inkBox(with, without), QRect(QPoint(45, 35), QPoint(254, 244)), 1));
+        const std::unique_ptr<QColor> blend(blendColors(QColor(0, 0, 160), 0.6, Qt::white, 0.4));
+        QCOMPARE(QColor(with.pixel(150, 140)), *blend);
+        QCOMPARE(QColor(with.pixel(60, 140)), *blend);
+        QCOMPARE(QColor(with.pixel(150, 50)), *blend);
+        QCOMPARE(QColor(with.pixel(60, 50)), QColor(Qt::white));
+
+        // none while a note is edited in place
+        doc.root->setEditingNoteRef(doc.placed(1000, 1000, 10, 10, "")); // out of the picture
+        QCOMPARE(inkBox(picture(), without), QRect());
+        doc.root->setEditingNoteRef(nullptr);
+    }
+
+    void menuItemToggles()
+    {
+        canvastest::Canvas canvas;
+        auto *options = ConfigUtil::currentConfig()->options();
+        const bool shown = options->showLastClick();
+        paintMainCtx()->documentDirty = false;
+        OnLastClickedAction::fire(window);
+        QCOMPARE(options->showLastClick(), !shown);
+        QVERIFY(paintMainCtx()->documentDirty);
+        OnLastClickedAction::fire(window);
+        QCOMPARE(options->showLastClick(), shown);
+    }
+
+    // A click asks for no repaint; the next paint, whatever asked for it, shows the cross at the
+    // new place as a full render would, rendering only the old and new places.
+    void crossMovesAtTheNextPaint()
+    {
+        Styled doc;
+        doc.placed(20, 20, 200, 100, "a note under the cross");
+        ConfigUtil::currentConfig()->options()->setShowLastClick(true);
+        canvastest::setView(120, 30, window->toolBarsHeight() + 10);
+        PaintMainCtx *ctx = paintMainCtx();
+        const QImage before = window->grab().toImage();
+        const quint64 renders = ctx->documentRenders;
+        const quint64 parts = ctx->partRenders;
+        sendMouse(window, QEvent::MouseButtonPress, 150, 160, Qt::LeftButton, Qt::LeftButton);
+        sendMouse(window, QEvent::MouseButtonRelease, 150, 160, Qt::LeftButton, Qt::NoButton);
+        QVERIFY(!ctx->documentDirty);
+        const QImage after = window->grab().toImage();
+        QCOMPARE(ctx->documentRenders, renders);
+        QVERIFY(ctx->partRenders > parts);
+        QVERIFY(inkBox(after, before).contains(QRect(140, 150, 21, 21)));
+        ctx->documentDirty = true;
+        QCOMPARE(inkBox(after, window->grab().toImage()), QRect());
+    }
+};
+
+QTEST_MAIN(TestLastClick)
+#include "tst_lastclick.moc"
