@@ -3,8 +3,9 @@
 // - full render: the document marked out of date and the window repainted (the document picture
 //   rendered again);
 // - pan step: one mouse move of a right-button pan and the repaint (the cached picture shifted);
-// - hover move: one mouse move without buttons over a note, then the full repaint that a hover
-//   over an element asks for (updateCanvas), and the repaint.
+// - hover move: one mouse move without buttons, in turn over a note, over the next note and over
+//   the gap between notes, so that every move moves the hover mark, and the repaint of the
+//   window.
 // The ratios compare 10,000 notes with 100 notes.
 //
 // Prints Google Benchmark's table, then each figure, and ends with lines a script can read:
@@ -28,6 +29,8 @@
 #include "app/ui/helpers.h"
 #include "app/ui/mainwindow.h"
 #include "canvas/canvasframe.h"
+#include "canvas/hover.h"
+#include "canvas/hyperlinkbadges.h"
 #include "canvas/panzoom.h"
 #include "docmodel/config/configutil.h"
 #include "benchreport.h"
@@ -47,11 +50,15 @@ struct FrameParts : MainWindowParts {
     void requestFullRedraw() override { paintMainCtx()->documentDirty = true; }
 };
 
-// The document of the given size as the current one, the view where both sizes show notes,
-// shapes and links, and a first paint behind it.
+// The document of the given size as the current one, its elements known to the document
+// utility as a read document's are, the view where both sizes show notes, shapes and links, and
+// a first paint behind it.
 void prepare(const draftgen::Counts &counts)
 {
     draftgen::generate(counts);
+    auto *util = com::vorlen::pinwell::doc::SingleDocUtil::instance();
+    for (auto *z : util->currentDocument()->zOrderRefList()->list())
+        util->context->idOf(z->geRef());
     auto *props = ConfigUtil::currentConfig()->props();
     props->setZoom(100);
     props->setCenterX(60);
@@ -95,14 +102,14 @@ void panStep(benchmark::State &state)
 void hoverMove(benchmark::State &state)
 {
     prepare(countsOf(state));
-    // over the first note (document (0, 0) to (100, 50)), a pixel further on each move
+    // the first note is document (0, 0) to (100, 50), the next one starts at x 120
     const int x = 60 + 10;
     const int y = g_window->toolBarsHeight() + 400 + 10;
+    const int offsets[] = {0, 120, 105};
     int step = 0;
     for (auto _ : state) {
         ++step;
-        send(QEvent::MouseMove, x + step % 40, y + step % 20, Qt::NoButton, Qt::NoButton);
-        updateCanvas(g_window);
+        send(QEvent::MouseMove, x + offsets[step % 3] + step % 5, y + step % 20, Qt::NoButton, Qt::NoButton);
         g_window->repaint();
     }
 }
@@ -120,9 +127,11 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     FrameParts parts;
     MainWindow::setParts(&parts);
+    registerMouseOverMain();
     registerPaintMain();
     registerCoordinatesTranslation();
     registerCoordinatesZoom();
+    registerHyperlink();
     com::vorlen::pinwell::AppStart::fire();
     MainWindow window;
     g_window = &window;

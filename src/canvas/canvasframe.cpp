@@ -54,10 +54,11 @@ void renderDocument(MainWindow *window, PaintMainCtx *ctx, const QRect &part = Q
     cache.setCompositionMode(QPainter::CompositionMode_SourceOver);
     cache.translate(ctx->renderedDx, ctx->renderedDy);
     cache.scale(ctx->renderedScale, ctx->renderedScale);
-    if (part.isEmpty())
-        paintWholeDocument(window, &cache, true);
-    else
-        paintWholeDocumentIn(window, &cache, true, part);
+    // a render of more than a part learns afresh what the parts then use
+    if (!clip)
+        ctx->walk = DocumentWalk();
+    paintWholeDocumentIn(window, &cache, true, part.isEmpty() ? QRectF(ctx->documentCache->rect()) : QRectF(part),
+                         &ctx->walk);
 }
 
 // Renders a part of documentCache again and keeps every pixel outside it. Lines crossing the

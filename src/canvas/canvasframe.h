@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/modules/featuremodule.h"
+#include "canvas/documentpainter.h"
 
 #include <QColor>
 #include <QObject>
@@ -45,6 +46,8 @@ public:
     QVector<QRect> staleParts;
     // How often such parts have been rendered.
     quint64 partRenders = 0;
+    // What the last render of the whole picture or of its window part learnt for the parts.
+    DocumentWalk walk;
     double renderedDx = 0;
     double renderedDy = 0;
     double renderedScale = 1;

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <cmath>
+#include <limits>
 
 #include "app/events/drawevents.h"
 #include "canvas/arrangementpainter.h"
@@ -96,9 +97,11 @@ QRectF extent(const Rect *b)
 // element (badges, frames) and pen widths. Note text may run right and down beyond the bound, so
 // a note is skipped only when it starts right of or below the area. Never skipped: nodes with
 // hierarchy connectors and connection points (their lines reach other nodes), markup notes (the
-// fonts and hints they leave on the painter depend on their text), anything while z-order
-// numbers show (they are drawn in whatever pen and font the element before left).
-bool missesArea(const GraphicElement *e, const SingleDocProps *props, const QRectF &area, int fontHeight)
+// fonts and hints they leave on the painter depend on their text; unless `markupSkippable`: the
+// walk then knows the hint, and the next element sets its font), anything while z-order numbers
+// show (they are drawn in whatever pen and font the element before left).
+bool missesArea(const GraphicElement *e, const SingleDocProps *props, const QRectF &area, int fontHeight,
+                bool markupSkippable)
 {
     if (area.isEmpty())
         return false;
@@ -112,7 +115,7 @@ bool missesArea(const GraphicElement *e, const SingleDocProps *props, const QRec
             return false;
         if (e->typeCode() == TypeNoteRef) {
             const auto *note = static_cast<const NoteRef *>(e);
-            if (note->connector() || note->textMode() == int(TextMode::OX_TEXT))
+            if (note->connector() || (note->textMode() == int(TextMode::OX_TEXT) && !markupSkippable))
                 return false;
         }
         // outlines reach half a size beyond the bound, a shape's picture a whole size
@@ -150,7 +153,8 @@ bool missesArea(const GraphicElement *e, const SingleDocProps *props, const QRec
 
 namespace {
 
-void paintDocumentIn(MainWindow *window, QPainter *painter, bool fireHooks, bool onlySelected, const QRectF &device)
+void paintDocumentIn(MainWindow *window, QPainter *painter, bool fireHooks, bool onlySelected, const QRectF &device,
+                     DocumentWalk *walk = nullptr)
 {
     SingleDoc *doc = SingleDocUtil::currentDocument();
     const SingleDocProps *props = doc->props();
@@ -166,12 +170,25 @@ void paintDocumentIn(MainWindow *window, QPainter *painter, bool fireHooks, bool
     const bool selectedOnly = onlySelected && doc->selectedRefList()->count() > 0;
     const QRectF area = config::ConfigUtil::currentConfig()->props()->showZOrder() ? QRectF()
                                                                                    : documentArea(painter, device);
-    for (ZOrderRef *entry : entries) {
+    const bool learning = walk && !walk->known;
+    const bool knowing = walk && walk->known;
+    // the hint as the entry before left it, before each entry and after the last
+    const auto antialiasing = [&](int index) {
+        if (learning && walk->antialiasedFrom > index && painter->testRenderHint(QPainter::Antialiasing))
+            walk->antialiasedFrom = index;
+        if (knowing && index >= walk->antialiasedFrom)
+            painter->setRenderHint(QPainter::Antialiasing, true);
+    };
+    if (learning)
+        walk->antialiasedFrom = std::numeric_limits<int>::max();
+    for (int index = 0; index < entries.size(); ++index) {
+        antialiasing(index);
+        ZOrderRef *entry = entries[index];
         --number; // skipped entries count as well
         GraphicElement *e = entry ? entry->geRef() : nullptr;
         if (!e || (selectedOnly && !e->selected()))
             continue;
-        if (missesArea(e, props, area, metrics.height())) {
+        if (missesArea(e, props, area, metrics.height(), knowing)) {
             // a painted link leaves antialiasing on for what follows
             if (e->typeCode() == TypeLinkRef)
                 painter->setRenderHint(QPainter::Antialiasing, true);
@@ -205,6 +222,9 @@ void paintDocumentIn(MainWindow *window, QPainter *painter, bool fireHooks, bool
             break;
         }
     }
+    antialiasing(entries.size());
+    if (learning)
+        walk->known = true;
     OnAfterDrawAllNote::fire(window, painter);
 
     const int width = props->border() == 0 ? 1 : props->border();
@@ -238,8 +258,13 @@ void paintWholeDocument(MainWindow *window, QPainter *painter, bool fireHooks)
 
 void paintWholeDocumentIn(MainWindow *window, QPainter *painter, bool fireHooks, const QRectF &area)
 {
+    paintWholeDocumentIn(window, painter, fireHooks, area, nullptr);
+}
+
+void paintWholeDocumentIn(MainWindow *window, QPainter *painter, bool fireHooks, const QRectF &area, DocumentWalk *walk)
+{
     if (painter)
-        paintDocumentIn(window, painter, fireHooks, false, area.intersected(deviceArea(painter)));
+        paintDocumentIn(window, painter, fireHooks, false, area.intersected(deviceArea(painter)), walk);
 }
 
 void paintElementFrame(MainWindow *, QPainter *painter, GeNode *node)

@@ -28,6 +28,19 @@ void paintWholeDocument(MainWindow *window, QPainter *painter, bool fireHooks);
 // does the same for the painter's clip or device.)
 void paintWholeDocumentIn(MainWindow *window, QPainter *painter, bool fireHooks, const QRectF &area);
 
+// What a walk over the paint order of a document learns for later walks over parts of the same
+// document (nothing changed in between, a fresh painter each time): the one piece of painter
+// state that elements hand on to the next, antialiasing, is switched on by some entries and off
+// by none. Knowing from which entry on it is on, a later walk may leave out markup notes too.
+struct DocumentWalk {
+    bool known = false;
+    // Entries from this index on (the entry count: the hooks after the last entry) find
+    // antialiasing on; the largest int when none does.
+    int antialiasedFrom = 0;
+};
+// paintWholeDocumentIn that learns into `walk` when it is not known yet and uses it when it is.
+void paintWholeDocumentIn(MainWindow *window, QPainter *painter, bool fireHooks, const QRectF &area, DocumentWalk *walk);
+
 // The outline kind of the node ("Rect", "RoundRect", "Ellipse", "Hexagon" or "Diamond"; "None"
 // draws nothing) in the border width and colour of its style source (the document's when the
 // node uses the default style), with its outline hook. The painter's brush is left as it is.

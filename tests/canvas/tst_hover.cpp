@@ -22,14 +22,24 @@ using com::vorlen::utils::documentToScreenY;
 
 namespace {
 
-// Notes A and B overlapping (B on top), a shape S, a note C under a background shape G, a link
-// between two small notes L and R, and a link too short to hover between two touching notes.
+// A markup note with a table at the bottom of the paint order (its frame switches antialiasing on
+// for everything after it), notes A and B overlapping (B on top), a shape S, a note C under a
+// background shape G, a link between two small notes L and R, and a link too short to hover
+// between two touching notes.
 struct Scene : Styled {
     QMap<QString, GraphicElement *> named;
     Scene()
     {
         layer(4);
-        named["A"] = placed(0, 0, 100, 50, "A");
+        placed(700, 100, 60, 40, "\\<table>{a\\<;>b}")->setTextMode(int(TextMode::OX_TEXT));
+        auto *a = placed(0, 0, 100, 50, "A");
+        // a rounded outline shows whether it is drawn antialiased
+        a->setUseDefaultStyle(false);
+        a->setBackgroundColor(new QColor(250, 250, 200));
+        a->setBorder(1);
+        a->setBorderColor(new QColor(Qt::black));
+        a->setOutline(int(NoteOutline::RoundRect));
+        named["A"] = a;
         named["B"] = placed(80, 20, 100, 50, "B");
         named["S"] = shapeAt(300, 0, 60, 60);
         named["C"] = placed(0, 200, 50, 30, "C");
