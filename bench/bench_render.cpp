@@ -3,9 +3,10 @@
 // - full render: the document marked out of date and the window repainted (the document picture
 //   rendered again);
 // - pan step: one mouse move of a right-button pan and the repaint (the cached picture shifted);
-// - hover move: one mouse move without buttons, in turn over a note, over the next note and over
-//   the gap between notes, so that every move moves the hover mark, and the repaint of the
-//   window.
+// - hover move: one mouse move without buttons over a note, a pixel further each time, and the
+//   repaint of the window (the hover mark stays where it is);
+// - hover change: the same, in turn over a note, over the next note and over the gap between
+//   notes, so that every move moves the mark and its old and new places are rendered again.
 // The ratios compare 10,000 notes with 100 notes.
 //
 // Prints Google Benchmark's table, then each figure, and ends with lines a script can read:
@@ -102,6 +103,20 @@ void panStep(benchmark::State &state)
 void hoverMove(benchmark::State &state)
 {
     prepare(countsOf(state));
+    // over the first note (document (0, 0) to (100, 50)), a pixel further on each move
+    const int x = 60 + 10;
+    const int y = g_window->toolBarsHeight() + 400 + 10;
+    int step = 0;
+    for (auto _ : state) {
+        ++step;
+        send(QEvent::MouseMove, x + step % 40, y + step % 20, Qt::NoButton, Qt::NoButton);
+        g_window->repaint();
+    }
+}
+
+void hoverChange(benchmark::State &state)
+{
+    prepare(countsOf(state));
     // the first note is document (0, 0) to (100, 50), the next one starts at x 120
     const int x = 60 + 10;
     const int y = g_window->toolBarsHeight() + 400 + 10;
@@ -117,6 +132,7 @@ void hoverMove(benchmark::State &state)
 BENCHMARK(fullRender)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
 BENCHMARK(panStep)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
 BENCHMARK(hoverMove)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
+BENCHMARK(hoverChange)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
 
 } // namespace
 
@@ -166,7 +182,7 @@ int main(int argc, char **argv)
 
     const auto figure = [&](const std::string &name) { return collector.figure(name); };
     std::printf("\nfastest of the repetitions (window 1920 x 1080):\n");
-    const char *names[] = {"fullRender", "panStep", "hoverMove"};
+    const char *names[] = {"fullRender", "panStep", "hoverMove", "hoverChange"};
     for (const char *name : names) {
         for (const char *size : {"100", "10000"}) {
             const benchreport::Collector::Figure f = figure(std::string(name) + "/" + size);

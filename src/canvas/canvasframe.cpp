@@ -211,6 +211,14 @@ void updateCanvasArea(MainWindow *window, const QRectF &area)
     }
 }
 
+const DocumentWalk *paintedWalk()
+{
+    const PaintMainCtx *ctx = paintMainCtx();
+    const bool current = ctx->documentCache && ctx->walk.covers(SingleDocUtil::currentDocument())
+                         && ctx->walk.scale == ::com::vorlen::utils::currentScale();
+    return current ? &ctx->walk : nullptr;
+}
+
 void recordMarkArea(QRectF *record, const QRectF &drawn, const QPainter *painter)
 {
     // only the renders of a part clip

@@ -74,6 +74,11 @@ void resizeCanvas(MainWindow *window, QResizeEvent *event);
 // whatever paint comes next. Nothing to do when a full render is due anyway.
 void updateCanvasArea(MainWindow *window, const QRectF &area);
 
+// The walk of the last render of the document picture while it describes the current document
+// (the same document with as many entries) at the current scale; null otherwise. Between a change
+// and the render that follows it, it still describes the document as it was painted.
+const DocumentWalk *paintedWalk();
+
 // Keeps `record` (where a mark may be in the document picture) up to date after a paint hook
 // drew the mark at `drawn` (null: drew nothing). A render of a part keeps the pixels outside it,
 // so there drawing nothing leaves the record as it was.

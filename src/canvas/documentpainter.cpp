@@ -12,6 +12,7 @@
 #include "canvas/notepainter.h"
 #include "canvas/numeric.h"
 #include "canvas/shapepainter.h"
+#include "canvas/viewtransform.h"
 #include "docmodel/config/configutil.h"
 #include "docmodel/diagram/singledocutil.h"
 
@@ -21,6 +22,7 @@ using namespace ::com::vorlen::pinwell::doc;
 using ::com::vorlen::utils::clampToInt;
 using ::com::vorlen::utils::convexHull;
 using ::com::vorlen::utils::documentLayer;
+using ::com::vorlen::utils::linkHitArea;
 using ::com::vorlen::utils::truncInt;
 
 namespace {
@@ -92,41 +94,36 @@ QRectF extent(const Rect *b)
     return QRectF(QPointF(b->left, b->top), QPointF(double(b->left) + b->width, double(b->top) + b->height)).normalized();
 }
 
-// Whether an element certainly paints nothing (its hooks' marks included) inside `area` and
-// leaves the painter as the next element finds it. The margin takes the hooks' marks beside an
-// element (badges, frames) and pen widths. Note text may run right and down beyond the bound, so
-// a note is skipped only when it starts right of or below the area. Never skipped: nodes with
-// hierarchy connectors and connection points (their lines reach other nodes), markup notes (the
-// fonts and hints they leave on the painter depend on their text; unless `markupSkippable`: the
-// walk then knows the hint, and the next element sets its font), anything while z-order numbers
-// show (they are drawn in whatever pen and font the element before left).
-bool missesArea(const GraphicElement *e, const SingleDocProps *props, const QRectF &area, int fontHeight,
-                bool markupSkippable)
+// The box outside which an element certainly paints nothing (its hooks' marks included) and
+// which it leaves the painter as the next element finds it; none when that may be anywhere. The
+// margin takes the hooks' marks beside an element (badges, frames) and pen widths. Note text may
+// run right and down beyond the bound, so a note's box is open to the right and down. No box:
+// nodes with hierarchy connectors and connection points (their lines reach other nodes), markup
+// notes unless `markupBounded` (the hints they leave on the painter depend on their text; a walk
+// that knows the hint may pass them, and the next element sets its font).
+std::optional<QRectF> paintBox(const GraphicElement *e, const SingleDocProps *props, int fontHeight, bool markupBounded)
 {
-    if (area.isEmpty())
-        return false;
     const double margin = 64 + 4 * fontHeight;
+    constexpr double open = 1e300;
     switch (e->typeCode()) {
     case TypeShapeRef:
     case TypeNoteRef: {
         const auto *node = static_cast<const GeNode *>(e);
         const Rect *b = node->bound();
         if (!b || node->lowerNodeList()->count() > 0)
-            return false;
+            return std::nullopt;
         if (e->typeCode() == TypeNoteRef) {
             const auto *note = static_cast<const NoteRef *>(e);
-            if (note->connector() || (note->textMode() == int(TextMode::OX_TEXT) && !markupSkippable))
-                return false;
+            if (note->connector() || (note->textMode() == int(TextMode::OX_TEXT) && !markupBounded))
+                return std::nullopt;
         }
         // outlines reach half a size beyond the bound, a shape's picture a whole size
         const double border = std::max(std::abs(double(node->border())), std::abs(double(props->border()))) + 10;
         const QRectF box = extent(b);
         const double d = box.width() + box.height() + border + margin;
-        if (box.left() - d > area.right() || box.top() - d > area.bottom())
-            return true;
         if (e->typeCode() == TypeNoteRef)
-            return false;
-        return box.right() + d < area.left() || box.bottom() + d < area.top();
+            return QRectF(QPointF(box.left() - d, box.top() - d), QPointF(open, open));
+        return box.adjusted(-d, -d, d, d);
     }
     case TypeLinkRef: {
         const auto *link = static_cast<const LinkRef *>(e);
@@ -134,19 +131,51 @@ bool missesArea(const GraphicElement *e, const SingleDocProps *props, const QRec
         const Rect *T = link->toNoteRef() ? link->toNoteRef()->bound() : nullptr;
         const Layer *layer = link->link() ? documentLayer(link->link()->layer()) : nullptr;
         if (!F || !T || !layer || !layer->visible())
-            return false;
+            return std::nullopt;
         const double pad = std::abs(double(link->offset())) + 4 * std::abs(double(layer->width())) + margin;
         const QRectF f = extent(F);
         const QRectF t = extent(T);
-        const QRectF box = QRectF(QPointF(std::min(f.left(), t.left()), std::min(f.top(), t.top())),
-                                  QPointF(std::max(f.right(), t.right()), std::max(f.bottom(), t.bottom())))
-                               .adjusted(-pad, -pad, pad, pad);
-        return box.left() > area.right() || box.top() > area.bottom() || box.right() < area.left()
-               || box.bottom() < area.top();
+        return QRectF(QPointF(std::min(f.left(), t.left()), std::min(f.top(), t.top())),
+                      QPointF(std::max(f.right(), t.right()), std::max(f.bottom(), t.bottom())))
+            .adjusted(-pad, -pad, pad, pad);
     }
     default:
-        return false;
+        return std::nullopt;
     }
+}
+
+// Whether a box of paintBox lies wholly outside the area (edges touching count as meeting).
+bool outside(const QRectF &box, const QRectF &area)
+{
+    return box.left() > area.right() || box.top() > area.bottom() || box.right() < area.left()
+           || box.bottom() < area.top();
+}
+
+bool missesArea(const GraphicElement *e, const SingleDocProps *props, const QRectF &area, int fontHeight,
+                bool markupBounded)
+{
+    if (area.isEmpty())
+        return false;
+    const std::optional<QRectF> box = paintBox(e, props, fontHeight, markupBounded);
+    return box && outside(*box, area);
+}
+
+// Where an entry can be under a point: a node's bound, a link's hit area; none for the rest.
+PlacedBox placedBox(const GraphicElement *e)
+{
+    PlacedBox placed;
+    if (isKindOf(e->typeCode(), TypeGeNode)) {
+        if (const Rect *b = static_cast<const GeNode *>(e)->bound()) {
+            placed.box = extent(b);
+            placed.kind = PlacedBox::Node;
+        }
+    } else if (e->typeCode() == TypeLinkRef) {
+        if (const std::optional<QRectF> area = linkHitArea(static_cast<const LinkRef *>(e), &placed.tolerance)) {
+            placed.box = *area;
+            placed.kind = PlacedBox::Link;
+        }
+    }
+    return placed;
 }
 
 } // namespace
@@ -176,21 +205,37 @@ void paintDocumentIn(MainWindow *window, QPainter *painter, bool fireHooks, bool
     const auto antialiasing = [&](int index) {
         if (learning && walk->antialiasedFrom > index && painter->testRenderHint(QPainter::Antialiasing))
             walk->antialiasedFrom = index;
-        if (knowing && index >= walk->antialiasedFrom)
+        // switched only when off: each switch costs the engine a state update
+        if (knowing && index >= walk->antialiasedFrom && !painter->testRenderHint(QPainter::Antialiasing))
             painter->setRenderHint(QPainter::Antialiasing, true);
     };
-    if (learning)
+    const bool boxed = knowing && walk->covers(doc) && !area.isEmpty();
+    if (learning) {
         walk->antialiasedFrom = std::numeric_limits<int>::max();
+        walk->document = doc;
+        walk->scale = ::com::vorlen::utils::currentScale();
+        walk->paintBoxes.fill(QRectF(), entries.size());
+        walk->placedBoxes.fill(PlacedBox(), entries.size());
+    }
     for (int index = 0; index < entries.size(); ++index) {
         antialiasing(index);
-        ZOrderRef *entry = entries[index];
         --number; // skipped entries count as well
+        // what the learning walk found outside the area is passed without a look
+        if (boxed && !walk->paintBoxes[index].isNull() && outside(walk->paintBoxes[index], area))
+            continue;
+        ZOrderRef *entry = entries[index];
         GraphicElement *e = entry ? entry->geRef() : nullptr;
+        if (learning && e) {
+            // a box has its margin, so a null one stands for none
+            const std::optional<QRectF> box = paintBox(e, props, metrics.height(), true);
+            walk->paintBoxes[index] = box ? *box : QRectF();
+            walk->placedBoxes[index] = placedBox(e);
+        }
         if (!e || (selectedOnly && !e->selected()))
             continue;
         if (missesArea(e, props, area, metrics.height(), knowing)) {
             // a painted link leaves antialiasing on for what follows
-            if (e->typeCode() == TypeLinkRef)
+            if (e->typeCode() == TypeLinkRef && !painter->testRenderHint(QPainter::Antialiasing))
                 painter->setRenderHint(QPainter::Antialiasing, true);
             continue;
         }
@@ -231,12 +276,22 @@ void paintDocumentIn(MainWindow *window, QPainter *painter, bool fireHooks, bool
     QColor colour = props->borderColor() ? *props->borderColor() : QColor();
     painter->setPen(QPen(colour, width, Qt::DotLine));
     if (props->showGroupBorder()) {
-        for (Group *group : doc->groupList()->list()) {
-            QPolygonF border = groupBorder(group);
+        const QVector<Group *> groups = doc->groupList()->list();
+        const bool groupsBoxed = boxed && walk->groupBoxes.size() == groups.size();
+        if (learning)
+            walk->groupBoxes.fill(QRectF(), groups.size());
+        for (int g = 0; g < groups.size(); ++g) {
+            // null: no border; a border outside the area with its pen is passed without a look
+            if (groupsBoxed && (walk->groupBoxes[g].isNull()
+                                || outside(walk->groupBoxes[g].adjusted(-width, -width, width, width), area)))
+                continue;
+            QPolygonF border = groupBorder(groups[g]);
             if (border.isEmpty())
                 continue;
+            if (learning)
+                walk->groupBoxes[g] = border.boundingRect().adjusted(-1, -1, 1, 1);
             painter->drawPath(pathThrough(border));
-            OnAfterDrawGroupBorder::fire(group, &border, &colour, width);
+            OnAfterDrawGroupBorder::fire(groups[g], &border, &colour, width);
         }
     }
     if (fireHooks)

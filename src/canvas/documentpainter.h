@@ -6,6 +6,10 @@
 
 #include "docmodel/diagram/diagram.h"
 
+#include <QPointer>
+#include <QRectF>
+#include <QVector>
+
 class MainWindow;
 QT_BEGIN_NAMESPACE
 class QPainter;
@@ -28,15 +32,39 @@ void paintWholeDocument(MainWindow *window, QPainter *painter, bool fireHooks);
 // does the same for the painter's clip or device.)
 void paintWholeDocumentIn(MainWindow *window, QPainter *painter, bool fireHooks, const QRectF &area);
 
+// Where an entry of the paint order can be under a point: a note's or shape's bound, a link's
+// hit area (linkHitArea) with its tolerance in window pixels.
+struct PlacedBox {
+    enum Kind { None, Node, Link };
+    QRectF box;
+    Kind kind = None;
+    int tolerance = 0;
+};
+
 // What a walk over the paint order of a document learns for later walks over parts of the same
-// document (nothing changed in between, a fresh painter each time): the one piece of painter
-// state that elements hand on to the next, antialiasing, is switched on by some entries and off
-// by none. Knowing from which entry on it is on, a later walk may leave out markup notes too.
+// document and for hit tests, while nothing changed in between (the canvas learns afresh at
+// every render of more than a part). The one piece of painter state that elements hand on to the
+// next, antialiasing, is switched on by some entries and off by none; knowing from which entry
+// on it is on, a later walk may leave out markup notes too. With each entry's box it passes the
+// entries outside its part without a look.
 struct DocumentWalk {
     bool known = false;
     // Entries from this index on (the entry count: the hooks after the last entry) find
     // antialiasing on; the largest int when none does.
     int antialiasedFrom = 0;
+    QPointer<doc::SingleDoc> document;
+    // The view scale the walk painted at.
+    double scale = 1;
+    // Per entry, the box outside which it paints nothing (document coordinates; null: anywhere).
+    QVector<QRectF> paintBoxes;
+    QVector<PlacedBox> placedBoxes;
+    // Per group, the box of its border while the document shows them (null: no border).
+    QVector<QRectF> groupBoxes;
+    // The walk was made over this document with as many entries as it has now.
+    bool covers(const doc::SingleDoc *doc) const
+    {
+        return known && doc && document == doc && paintBoxes.size() == doc->zOrderRefList()->count();
+    }
 };
 // paintWholeDocumentIn that learns into `walk` when it is not known yet and uses it when it is.
 void paintWholeDocumentIn(MainWindow *window, QPainter *painter, bool fireHooks, const QRectF &area, DocumentWalk *walk);

@@ -83,19 +83,44 @@ std::optional<LinkSegment> offsetLinkSegment(const LinkRef *link)
     return border ? shiftSegment(*border, link->offset()) : std::nullopt;
 }
 
+std::optional<QRectF> linkHitArea(const LinkRef *link, int *tolerance)
+{
+    const Link *content = link ? link->link() : nullptr;
+    // A link on a layer the document does not have is not hittable (nor drawn).
+    const Layer *layer = content ? documentLayer(content->layer()) : nullptr;
+    const Rect *F = layer && link->fromNoteRef() ? link->fromNoteRef()->bound() : nullptr;
+    const Rect *T = layer && link->toNoteRef() ? link->toNoteRef()->bound() : nullptr;
+    if (!F || !T)
+        return std::nullopt;
+    *tolerance = layer->width() / 2 + linkPickMargin;
+    // A hit lies within the tolerance of the segment, beside it and not beyond its ends, which
+    // lie in the end nodes' bounds moved by the offset.
+    const double reach = std::abs(double(link->offset()));
+    const double left = std::min({double(F->left), double(F->left) + F->width, double(T->left), double(T->left) + T->width});
+    const double right = std::max({double(F->left), double(F->left) + F->width, double(T->left), double(T->left) + T->width});
+    const double top = std::min({double(F->top), double(F->top) + F->height, double(T->top), double(T->top) + T->height});
+    const double bottom = std::max({double(F->top), double(F->top) + F->height, double(T->top), double(T->top) + T->height});
+    return QRectF(QPointF(left - reach, top - reach), QPointF(right + reach, bottom + reach));
+}
+
+bool withinHitArea(const QRectF &area, int tolerance, double x, double y, double scale)
+{
+    // a unit more for the rounding of the segment's ends
+    const double d = tolerance / scale + 1;
+    return area.left() - d <= x && x <= area.right() + d && area.top() - d <= y && y <= area.bottom() + d;
+}
+
 bool hitTestLink(const LinkRef *link, double x, double y)
 {
+    int tolerance = 0;
+    const std::optional<QRectF> area = linkHitArea(link, &tolerance);
+    if (!area || !withinHitArea(*area, tolerance, x, y, currentScale()))
+        return false;
     const std::optional<LinkSegment> segment = offsetLinkSegment(link);
     if (!segment)
         return false;
     const QPointF &pt = segment->toEnd;
     const QPointF &pf = segment->fromEnd;
-    const Link *content = link->link();
-    // A link on a layer the document does not have is not hittable (nor drawn).
-    const Layer *layer = content ? documentLayer(content->layer()) : nullptr;
-    if (!layer)
-        return false;
-    const int tolerance = layer->width() / 2 + linkPickMargin;
     const double d = distanceToLine(x, y, pt.x(), pt.y(), pf.x(), pf.y());
     if (!(currentScale() * d < tolerance))
         return false;

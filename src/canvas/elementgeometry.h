@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QPoint>
 #include <QPointF>
+#include <QRectF>
 #include <QString>
 #include <QVector>
 #include <functional>
@@ -56,6 +57,11 @@ std::optional<LinkSegment> shiftSegment(const LinkSegment &segment, int offset);
 // half the layer's width plus linkPickMargin, and it is nearer to each end than the ends are to
 // each other. A link whose layer is not in the document's layer list is never hit.
 bool hitTestLink(const LinkRef *link, double x, double y);
+// Where hitTestLink can hold: the box, and the window pixels it reaches beyond it
+// (`tolerance`, half the layer's width plus linkPickMargin); none for a link that is never hit.
+std::optional<QRectF> linkHitArea(const LinkRef *link, int *tolerance);
+// Whether (x, y) lies in that box grown by the tolerance at that scale.
+bool withinHitArea(const QRectF &area, int tolerance, double x, double y, double scale);
 // The layer at that index of the current document's layer list; null outside it, so that a
 // link or node on a layer the document does not have is neither drawn nor hit.
 Layer *documentLayer(int index);

@@ -77,6 +77,20 @@ void refreshMark(MainWindow *window, MouseOverMainState *st)
     st->markedArea = area;
 }
 
+// Whether an entry with that box can be under the pointer at all.
+bool underPointer(const PlacedBox &placed, const MouseOverMainState *st, double scale)
+{
+    switch (placed.kind) {
+    case PlacedBox::Node:
+        return placed.box.left() <= st->pointerX && st->pointerX <= placed.box.right() && placed.box.top() <= st->pointerY
+               && st->pointerY <= placed.box.bottom();
+    case PlacedBox::Link:
+        return withinHitArea(placed.box, placed.tolerance, st->pointerDocX, st->pointerDocY, scale);
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 MouseOverMainState *mouseOverMainState() { return loadTimeInstance(hoverSingleton); }
@@ -94,9 +108,15 @@ void detectHover(MainWindow *window, QMouseEvent *event)
     if (props()->currentTool() != 0)
         return;
 
-    const QVector<ZOrderRef *> entries = SingleDocUtil::currentDocument()->zOrderRefList()->list();
-    for (int i = entries.size() - 1; i >= 0; --i) {
-        GraphicElement *e = entries[i] ? entries[i]->geRef() : nullptr;
+    // entries are fetched one by one: most are passed over on their box alone
+    const auto *entries = SingleDocUtil::currentDocument()->zOrderRefList();
+    // the boxes of the last render pass over what cannot be under the pointer without a look
+    const DocumentWalk *walk = paintedWalk();
+    for (int i = entries->count() - 1; i >= 0; --i) {
+        if (walk && !underPointer(walk->placedBoxes[i], st, walk->scale))
+            continue;
+        const ZOrderRef *entry = entries->at(i);
+        GraphicElement *e = entry ? entry->geRef() : nullptr;
         if (!e)
             continue;
         int mode = 0;

@@ -64,19 +64,28 @@ void hyperlinkHover(MainWindow *window, QMouseEvent *event)
     const double y = screenToDocumentY(event->y());
     const QRectF before = ctx->framedArea;
     ctx->hoveredElement = nullptr;
-    const QVector<ZOrderRef *> entries = SingleDocUtil::currentDocument()->zOrderRefList()->list();
-    for (int i = entries.size() - 1; i >= 0; --i) {
-        GraphicElement *e = entries[i] ? entries[i]->geRef() : nullptr;
+    // entries are fetched one by one: most are passed over on their box alone
+    const auto *entries = SingleDocUtil::currentDocument()->zOrderRefList();
+    // the boxes of the last render pass over the nodes whose badge box is elsewhere
+    const DocumentWalk *walk = paintedWalk();
+    for (int i = entries->count() - 1; i >= 0; --i) {
+        if (walk) {
+            const PlacedBox &placed = walk->placedBoxes[i];
+            if (placed.kind != PlacedBox::Node || !(placed.box.left() - 25 <= x && x <= placed.box.right() && placed.box.top() <= y && y <= placed.box.bottom() + 20))
+                continue;
+        }
+        const ZOrderRef *entry = entries->at(i);
+        GraphicElement *e = entry ? entry->geRef() : nullptr;
         if (!e || !isKindOf(e->typeCode(), TypeGeNode))
             continue;
         auto *node = static_cast<GeNode *>(e);
         const Rect *b = node->bound();
-        if (!b || hyperlinkOf(node).isEmpty())
+        if (!b)
             continue;
         // edges included; the badge's right edge stays 5 units off the element
         const double left = double(b->left);
         const double top = double(b->top);
-        if (left - 25 <= x && x <= left - 5 && top <= y && y <= top + 20) {
+        if (left - 25 <= x && x <= left - 5 && top <= y && y <= top + 20 && !hyperlinkOf(node).isEmpty()) {
             ctx->hoveredElement = node;
             const QRectF area = frameArea(node);
             if (area != before) {
