@@ -111,13 +111,8 @@ private slots:
     }
     void init()
     {
-        window = new MainWindow;
-        setMainWindow(window);
-        window->resize(500, 400);
-        // shown: a hidden window is resized again at every grab, and its tool bars take their
-        // height
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        window = openWindow();
+        QVERIFY(window);
         B = window->toolBarsHeight();
         paintMainCtx()->documentDirty = true;
         MouseOverMainState *st = mouseOverMainState();
@@ -127,12 +122,7 @@ private slots:
         moveNotesContext()->dragging = false;
         setModes(false, false, false);
     }
-    void cleanup()
-    {
-        setMainWindow(nullptr);
-        delete window;
-        window = nullptr;
-    }
+    void cleanup() { closeWindow(window); }
 
     void findsTheTopmostElement_data()
     {
@@ -197,6 +187,23 @@ private slots:
         moveTo(250, 150);
         QCOMPARE(modes(), QString("000"));
         QVERIFY(!st->hovering);
+    }
+
+    // Switching a mode on answers its condition (true without one), off answers false; the state
+    // is stored whatever the answer.
+    void modeConditions()
+    {
+        auto *check = com::vorlen::pinwell::ui::framework::functionCheck();
+        QVERIFY(FunctionCheck::setState(3, true));
+        check->registerCondition(42, [] { return FunctionCheck::state(3) && !FunctionCheck::state(4); });
+        QVERIFY(FunctionCheck::setState(42, true));
+        FunctionCheck::setState(4, true);
+        QVERIFY(!FunctionCheck::setState(42, true));
+        QVERIFY(FunctionCheck::state(42));
+        QVERIFY(!FunctionCheck::setState(42, false));
+        QVERIFY(!FunctionCheck::state(42));
+        QVERIFY(!FunctionCheck::state(99));
+        check->modeConditions.remove(42);
     }
 
     // The dashed rectangle one unit inside the bound and the two circles at the pointer, each

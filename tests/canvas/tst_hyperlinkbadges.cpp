@@ -60,17 +60,13 @@ private slots:
         com::vorlen::pinwell::AppStart::fire();
         QVERIFY(hyperlinkModule);
         setOpenUrlHook([this](const QString &url) { opened << url; });
-        window = new MainWindow;
-        setMainWindow(window);
-        window->resize(500, 400);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        window = openWindow();
+        QVERIFY(window);
     }
     void cleanupTestCase()
     {
         setOpenUrlHook(nullptr);
-        setMainWindow(nullptr);
-        delete window;
+        closeWindow(window);
     }
     void init()
     {

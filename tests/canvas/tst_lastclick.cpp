@@ -47,19 +47,15 @@ private slots:
         MainWindow::setParts(&parts);
         registerPaintMain();
         registerRecordLastClick();
-        window = new MainWindow;
-        setMainWindow(window);
-        window->resize(500, 400);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        window = openWindow();
+        QVERIFY(window);
         com::vorlen::pinwell::AppStart::fire();
         OnMainWinInitComplete::fire(window);
         QVERIFY(recordLastClickModule);
     }
     void cleanupTestCase()
     {
-        setMainWindow(nullptr);
-        delete window;
+        closeWindow(window);
     }
     void init() { paintMainCtx()->documentDirty = true; }
 

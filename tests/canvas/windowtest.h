@@ -4,8 +4,10 @@
 #pragma once
 
 #include <QMouseEvent>
+#include <QTest>
 
 #include "app/events/mainwinevents.h"
+#include "app/ui/helpers.h"
 #include "app/ui/mainwindow.h"
 #include "canvas/canvasframe.h"
 #include "docmodel/diagram/singledocutil.h"
@@ -19,6 +21,27 @@ using namespace com::vorlen::pinwell::ui::basic;
 struct FrameParts : MainWindowParts {
     void requestFullRedraw() override { paintMainCtx()->documentDirty = true; }
 };
+
+// A 500 x 400 main window, published and shown (a hidden window is resized again at every grab,
+// and its tool bars take their height only when shown); null when it was never exposed.
+inline MainWindow *openWindow()
+{
+    auto *w = new MainWindow;
+    setMainWindow(w);
+    w->resize(500, 400);
+    w->show();
+    if (QTest::qWaitForWindowExposed(w))
+        return w;
+    setMainWindow(nullptr);
+    delete w;
+    return nullptr;
+}
+inline void closeWindow(MainWindow *&w)
+{
+    setMainWindow(nullptr);
+    delete w;
+    w = nullptr;
+}
 
 // One mouse event of the window at (x, y), fired as the window's override fires it.
 inline void sendMouse(MainWindow *w, QEvent::Type type, int x, int y, Qt::MouseButton button, Qt::MouseButtons buttons)
