@@ -74,7 +74,7 @@ public:
     virtual void measureText(com::vorlen::pinwell::ui::formula::text::OxText *root,
                              com::vorlen::pinwell::doc::NoteRef *noteRef);
 
-    // SEAM: mathWalk (the first unit of type code 12 in a formula-unit tree, found through a
+    // Not here yet: mathWalk (the first unit of type code 12 in a formula-unit tree, found through a
     // Maxima walk context) is not here. Formula units and their walker live in the formula
     // library, which is built on this one, and nothing calls the query; it belongs here once a
     // formula-unit interface exists below the languages.
