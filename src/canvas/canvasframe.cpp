@@ -214,7 +214,10 @@ void updateCanvasArea(MainWindow *window, const QRectF &area)
 const DocumentWalk *paintedWalk()
 {
     const PaintMainCtx *ctx = paintMainCtx();
-    const bool current = ctx->documentCache && ctx->walk.covers(SingleDocUtil::currentDocument())
+    // a full render due means a change not painted yet, unless a pan (which changes only the
+    // centre) asked for it
+    const bool current = ctx->documentCache && (!ctx->documentDirty || coordinatesTranslationCtx()->panning)
+                         && ctx->walk.covers(SingleDocUtil::currentDocument())
                          && ctx->walk.scale == ::com::vorlen::utils::currentScale();
     return current ? &ctx->walk : nullptr;
 }

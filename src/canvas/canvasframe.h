@@ -74,9 +74,10 @@ void resizeCanvas(MainWindow *window, QResizeEvent *event);
 // whatever paint comes next. Nothing to do when a full render is due anyway.
 void updateCanvasArea(MainWindow *window, const QRectF &area);
 
-// The walk of the last render of the document picture while it describes the current document
-// (the same document with as many entries) at the current scale; null otherwise. Between a change
-// and the render that follows it, it still describes the document as it was painted.
+// The walk of the last render of the document picture while it describes the current document:
+// no change waits for its render (a pan's wait aside), the same document with as many entries, the
+// current scale; null otherwise. A change made without asking for a repaint is not seen until the
+// next render.
 const DocumentWalk *paintedWalk();
 
 // Keeps `record` (where a mark may be in the document picture) up to date after a paint hook

@@ -200,7 +200,8 @@ void paintDocumentIn(MainWindow *window, QPainter *painter, bool fireHooks, bool
     const QRectF area = config::ConfigUtil::currentConfig()->props()->showZOrder() ? QRectF()
                                                                                    : documentArea(painter, device);
     const bool learning = walk && !walk->known;
-    const bool knowing = walk && walk->known;
+    // what was learnt of another document, or before entries came or went, is not used
+    const bool knowing = walk && walk->covers(doc);
     // the hint as the entry before left it, before each entry and after the last
     const auto antialiasing = [&](int index) {
         if (learning && walk->antialiasedFrom > index && painter->testRenderHint(QPainter::Antialiasing))
@@ -209,7 +210,7 @@ void paintDocumentIn(MainWindow *window, QPainter *painter, bool fireHooks, bool
         if (knowing && index >= walk->antialiasedFrom && !painter->testRenderHint(QPainter::Antialiasing))
             painter->setRenderHint(QPainter::Antialiasing, true);
     };
-    const bool boxed = knowing && walk->covers(doc) && !area.isEmpty();
+    const bool boxed = knowing && !area.isEmpty();
     if (learning) {
         walk->antialiasedFrom = std::numeric_limits<int>::max();
         walk->document = doc;

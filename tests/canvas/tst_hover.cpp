@@ -189,6 +189,27 @@ private slots:
         QVERIFY(!st->hovering);
     }
 
+    // The boxes of the last render speed the search up but do not hide a change that waits for
+    // its render.
+    void seesAChangeBeforeItsPaint()
+    {
+        Scene scene;
+        canvastest::setView(100, 0, B);
+        window->grab();
+        QVERIFY(paintedWalk());
+        auto *c = static_cast<GeNode *>(scene.named["C"]);
+        c->setBound(new Rect(250, 130, 40, 40));
+        updateCanvas(window);
+        QVERIFY(!paintedWalk());
+        moveTo(260, 140);
+        QCOMPARE(scene.nameOf(mouseOverMainState()->hoveredElement), QString("C"));
+        window->grab();
+        moveTo(250, 150);
+        QCOMPARE(scene.nameOf(mouseOverMainState()->hoveredElement), QString("C"));
+        moveTo(20, 210);
+        QCOMPARE(scene.nameOf(mouseOverMainState()->hoveredElement), QString("none"));
+    }
+
     // Switching a mode on answers its condition (true without one), off answers false; the state
     // is stored whatever the answer.
     void modeConditions()
