@@ -48,7 +48,7 @@ QRectF crossAreaAt(int x, int y)
     return QRectF(e - Arm - 2, h - Arm - 2, 2 * Arm + 4, 2 * Arm + 4);
 }
 
-void seedRandom(MainWindow *)
+void startRandomNumbers(MainWindow *)
 {
     QT_WARNING_PUSH
     QT_WARNING_DISABLE_DEPRECATED
@@ -126,7 +126,7 @@ void registerRecordLastClick()
                  makeParallel({makeSequenceOfOne(makeLoop(OnMainWinMouseMove::create(&trackClickDrag))),
                                makeSequenceOfOne(OnMainWinMouseUp::create(&recordLastClick))})});
             return makeSequence(
-                {OnMainWinInitComplete::create(&seedRandom),
+                {OnMainWinInitComplete::create(&startRandomNumbers),
                  makeParallel({makeSequenceOfOne(makeLoop(OnLastClickedAction::create(&toggleLastClickMarker))),
                                makeSequenceOfOne(click),
                                makeSequenceOfOne(makeLoop(OnAfterDrawAll::create(&paintLastClickMarker)))})});

@@ -61,7 +61,7 @@ private slots:
     {
         QTest::addColumn<int>("killAfter");
         QTest::addColumn<int>("delayMicroseconds");
-        // Seeded, so that a failure can be run again exactly.
+        // A fixed starting value, so that a failure can be run again exactly.
         QRandomGenerator random(20240614);
         for (int run = 0; run < 12; ++run) {
             const int after = 1 + int(random.bounded(saves - 1));
