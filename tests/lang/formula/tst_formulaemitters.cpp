@@ -63,7 +63,7 @@ const char *const imports = "from sympy import *\nimport numpy as np\nimport sci
 // construct of the notation that code is written for.
 class FormulaMaker {
 public:
-    explicit FormulaMaker(quint32 seed) : random_(seed) {}
+    explicit FormulaMaker(quint32 start) : random_(start) {}
 
     QString statement()
     {
