@@ -1,10 +1,13 @@
 #include "tools/classifytreeeditor.h"
 
+#include "app/ui/helpers.h"
+
 ClassifyTreeEditor::ClassifyTreeEditor(QWidget *parent) : CustomWidget(parent)
 {
     setObjectName(QStringLiteral("ClassifyTreeEditor"));
     setWindowTitle(QStringLiteral("分类大纲"));
     resize(551, 397);
+    setToolWindowFlags(this);
 }
 
 void ClassifyTreeEditor::rebuildOutline() {}

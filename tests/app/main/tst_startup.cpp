@@ -140,7 +140,9 @@ private slots:
         QCOMPARE(window->classifyTreeEditor()->windowTitle(), QString("分类大纲"));
         QCOMPARE(window->upgradeWin()->windowTitle(), QString("软件更新"));
         for (QWidget *tool : std::initializer_list<QWidget *>{window->propertiesWindow(), window->configWindow(),
-                                                              window->layerSelectWindow(), window->upgradeWin()}) {
+                                                              window->layerSelectWindow(), window->upgradeWin(),
+                                                              window->classifyTreeEditor()}) {
+            // a tool window that is a plain child would lie over the canvas and take its mouse events
             QCOMPARE(tool->parentWidget(), window.get());
             QVERIFY(tool->isWindow());
             QVERIFY(tool->isHidden());
