@@ -220,8 +220,8 @@ Compose trigonometric(const QString &name)
 // An entry of a table row.
 QString padded(const QString &latex) { return R"(\,\,)" + latex + R"(\,\,)"; }
 
-// The column specification of an array environment: the letter n times, "|" between.
-QString columnSpec(QChar letter, int n)
+// The column format of an array environment: the letter n times, "|" between.
+QString columnFormat(QChar letter, int n)
 {
     QString out;
     for (int i = 0; i < n; ++i) {
@@ -260,7 +260,7 @@ Compose matrix(const QString &open, const QString &close)
 {
     return [open, close](Step &s) {
         const int columns = s.results().isEmpty() ? 0 : s.results().first()->columns;
-        s.display() = open + R"(\begin{array}{)" + columnSpec('c', columns) + "}" + joinLatex(s.results(), QString()) +
+        s.display() = open + R"(\begin{array}{)" + columnFormat('c', columns) + "}" + joinLatex(s.results(), QString()) +
                       R"(\end{array})" + close;
         s.takeAt("rExpr", 0);
     };
@@ -361,7 +361,7 @@ void composeData(Step &s)
     const bool limits = s.elementCount() > 3 && !dynamic_cast<SymbolNode *>(s.element(3));
     const int firstEntry = limits ? 3 : 1;
     // No column count, or 0, lays the entries out in one column. A count far
-    // beyond any table is bounded so that its column specification stays small.
+    // beyond any table is bounded so that its column format stays small.
     const qint64 columns = qBound<qint64>(1, valueOf(s.latex(0)), DataLayoutColumnBound);
     qint64 maxRow = 1000000, maxCol = 1000000;
     if (limits) {
@@ -369,7 +369,7 @@ void composeData(Step &s)
         maxCol = valueOf(s.results().at(2)->node->text());
     }
     const QString ellipsis = R"(\,\, ... \,\,)";
-    QString shown = R"(\begin{array}{l}@data:\\\begin{array}{)" + columnSpec('l', int(columns)) + "}";
+    QString shown = R"(\begin{array}{l}@data:\\\begin{array}{)" + columnFormat('l', int(columns)) + "}";
     qint64 rowsDone = 0;
     const Texts entries = s.results().mid(firstEntry);
     for (int k = 0; k < entries.size(); ++k) {

@@ -20,13 +20,13 @@ inline QString randomText(QRandomGenerator &random, const QString &alphabet, int
 using com::vorlen::lang::parser::OxSymPyNode;
 
 // A tree written as rule(child child ...), a child key as key=rule, a text as rule:text.
-inline OxSymPyNode *buildTree(const QString &spec, int &at)
+inline OxSymPyNode *buildTree(const QString &written, int &at)
 {
     auto word = [&]() {
         const int start = at;
-        while (at < spec.size() && !QString("( )").contains(spec.at(at)))
+        while (at < written.size() && !QString("( )").contains(written.at(at)))
             ++at;
-        return spec.mid(start, at - start);
+        return written.mid(start, at - start);
     };
     QString head = word();
     QString key;
@@ -36,14 +36,14 @@ inline OxSymPyNode *buildTree(const QString &spec, int &at)
     }
     auto *n = new OxSymPyNode(head.section(':', 0, 0), head.section(':', 1));
     n->key = key;
-    if (at < spec.size() && spec.at(at) == '(') {
+    if (at < written.size() && written.at(at) == '(') {
         ++at;
-        while (spec.at(at) != ')') {
-            if (spec.at(at) == ' ') {
+        while (written.at(at) != ')') {
+            if (written.at(at) == ' ') {
                 ++at;
                 continue;
             }
-            OxSymPyNode *c = buildTree(spec, at);
+            OxSymPyNode *c = buildTree(written, at);
             const QString k = c->key;
             n->addChild(k, c);
         }
@@ -52,8 +52,8 @@ inline OxSymPyNode *buildTree(const QString &spec, int &at)
     return n;
 }
 
-inline std::unique_ptr<OxSymPyNode> tree(const QString &spec)
+inline std::unique_ptr<OxSymPyNode> tree(const QString &written)
 {
     int at = 0;
-    return std::unique_ptr<OxSymPyNode>(buildTree(spec, at));
+    return std::unique_ptr<OxSymPyNode>(buildTree(written, at));
 }

@@ -153,14 +153,14 @@ private slots:
 
 void TestFormulaEmitters::rowsOfHandMadeTrees_data()
 {
-    QTest::addColumn<QString>("spec");
+    QTest::addColumn<QString>("written");
     QTest::addColumn<QString>("sympy");
     QTest::addColumn<QString>("numpy"); // derivative flag clear
     QTest::addColumn<QString>("ode");   // derivative flag set
 
     const QString x = "rVariant=rVariant:x";
-    auto same = [](const char *name, const QString &spec, const QString &text) {
-        QTest::newRow(name) << spec << text << text << text;
+    auto same = [](const char *name, const QString &written, const QString &text) {
+        QTest::newRow(name) << written << text << text << text;
     };
     same("equation", "rEquation(rLeft=rVariant:a rRight=rVariant:b)", "a == b");
     same("at most", "rInequation(rLeft=rVariant:x rOp=rRelation:le rRight=rVariant:y)", "x<=y");
@@ -208,11 +208,11 @@ void TestFormulaEmitters::rowsOfHandMadeTrees_data()
 
 void TestFormulaEmitters::rowsOfHandMadeTrees()
 {
-    QFETCH(QString, spec);
+    QFETCH(QString, written);
     QFETCH(QString, sympy);
     QFETCH(QString, numpy);
     QFETCH(QString, ode);
-    Tree t = tree(spec);
+    Tree t = tree(written);
     QCOMPARE(symPy(t.get()), sympy);
     QCOMPARE(t->toNumPy(false), numpy);
     QCOMPARE(t->toNumPyPlain(), numpy);

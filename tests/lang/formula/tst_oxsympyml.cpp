@@ -493,7 +493,7 @@ void TestOxSymPyML::displayTexts()
 
 void TestOxSymPyML::dataLayout_data()
 {
-    // The table of a "@data" statement: its column specification and its rows.
+    // The table of a "@data" statement: its column format and its rows.
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("columns");
     QTest::addColumn<QString>("rows");
@@ -615,7 +615,7 @@ void TestOxSymPyML::displayTextsReadByLaTeX()
     QFETCH(QString, text);
     QString latex = language()->latexText(text);
     QVERIFY(!latex.isEmpty());
-    // The LaTeX reader takes only letters in an array's column specification
+    // The LaTeX reader takes only letters in an array's column format
     // and has no colon among its symbols ("@data:").
     static const QRegularExpression columns(R"(\\begin\{array\}\{[a-z|]*\})");
     QRegularExpressionMatchIterator it = columns.globalMatch(latex);

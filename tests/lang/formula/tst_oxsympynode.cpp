@@ -88,7 +88,7 @@ void TestOxSymPyNode::deletingARootDeletesTheTree()
 
 void TestOxSymPyNode::searches_data()
 {
-    QTest::addColumn<QString>("spec");
+    QTest::addColumn<QString>("written");
     QTest::addColumn<QString>("rule");
     QTest::addColumn<QString>("found"); // findAll: topmost matches in pre-order
     QTest::addColumn<int>("count");     // matches inside matches too
@@ -100,11 +100,11 @@ void TestOxSymPyNode::searches_data()
 
 void TestOxSymPyNode::searches()
 {
-    QFETCH(QString, spec);
+    QFETCH(QString, written);
     QFETCH(QString, rule);
     QFETCH(QString, found);
     QFETCH(int, count);
-    Tree t = tree(spec);
+    Tree t = tree(written);
     QCOMPARE(rules(t->findAll(ruleIs(rule))), found);
     QCOMPARE(t->count(ruleIs(rule)), count);
     QCOMPARE(t->contains(ruleIs(rule)), count > 0);
