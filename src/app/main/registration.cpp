@@ -7,6 +7,7 @@
 #include "canvas/lastclick.h"
 #include "canvas/notepainter.h"
 #include "canvas/panzoom.h"
+#include "canvas/shapepainter.h"
 #include "canvas/tools/drawtools.h"
 #include "docmodel/diagram/docactions.h"
 #include "docmodel/diagram/doctracking.h"
@@ -20,6 +21,8 @@ void registerModules()
     // Registration makes no module and needs no application object.
     // The markup editor, below the canvas, fits the notes it writes with the canvas's measure.
     ui::crud::setNoteMeasure(ui::basic::measureNoteText);
+    // A placement whose picture goes out of date lets the kept picture go with it.
+    doc::setCachedPictureRelease([](quint64 key) { ui::basic::ShapePictures::instance().remove(key); });
     registerAppInit();                 // 1
     doc::registerInitRelationLayers(); // 2
     doc::registerDocDataChanged();     // 3

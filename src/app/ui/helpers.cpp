@@ -1,5 +1,6 @@
 #include "app/ui/helpers.h"
 
+#include "app/events/menuevents.h"
 #include "app/ui/mainwindow.h"
 
 #include <QCoreApplication>
@@ -122,6 +123,22 @@ int askSaveDiscardCancel(const QString &text)
         if (box.clickedButton() == buttons[i])
             return i;
     return 2;
+}
+
+bool settleUnsavedChanges(MainWindow *window, const std::function<bool()> &modified)
+{
+    if (!modified())
+        return true;
+    switch (askSaveDiscardCancel(QStringLiteral("数据未保存，是否放弃？"))) {
+    case 0:
+        ::com::vorlen::pinwell::ui::framework::OnSaveDocAction::fire(window);
+        // Still modified: the save was cancelled or failed.
+        return !modified();
+    case 1:
+        return true;
+    default:
+        return false;
+    }
 }
 
 void showInformation(const QString &text)

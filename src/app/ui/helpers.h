@@ -29,6 +29,9 @@ void postToMainWindow(std::function<void()> function, int delay = 0);
 
 bool askYesNo(const QString &text);
 int askSaveDiscardCancel(const QString &text); // 0 save, 1 discard, 2 cancel
+// The unsaved-changes question before the document goes: asks only while `modified` says so,
+// saves on "保存"; true when the document may go (nothing unsaved, saved, or discarded).
+bool settleUnsavedChanges(MainWindow *window, const std::function<bool()> &modified);
 void showInformation(const QString &text);
 QString inputText(const QString &title, const QString &label, const QString &text);
 QString chooseDirectory(const QString &path);

@@ -387,21 +387,8 @@ void MainWindow::resizeEvent(QResizeEvent *event) { OnMainWinResizeEvent::fire(t
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    if (!parts()->documentModified())
-        return;
-    switch (askSaveDiscardCancel(QStringLiteral("数据未保存，是否放弃？"))) {
-    case 0:
-        framework::OnSaveDocAction::fire(this);
-        // Still modified: the save was cancelled or failed.
-        if (parts()->documentModified())
-            event->ignore();
-        break;
-    case 1:
-        break;
-    default:
+    if (!settleUnsavedChanges(this, [] { return parts()->documentModified(); }))
         event->ignore();
-        break;
-    }
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent *event)

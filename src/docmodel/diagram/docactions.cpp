@@ -42,18 +42,7 @@ ConfigProps *configProps() { return ConfigUtil::currentConfig()->props(); }
 // The unsaved-changes question; false when the action must stop.
 bool mayReplaceDocument(MainWindow *window)
 {
-    if (!configProps()->modified())
-        return true;
-    switch (askSaveDiscardCancel(QStringLiteral("数据未保存，是否放弃？"))) {
-    case 0:
-        OnSaveDocAction::fire(window);
-        // Still modified: the dialog was cancelled or the save failed.
-        return !configProps()->modified();
-    case 1:
-        return true;
-    default:
-        return false;
-    }
+    return settleUnsavedChanges(window, [] { return configProps()->modified(); });
 }
 
 // The link-colour button shows the selected relation layer; an index that names no layer

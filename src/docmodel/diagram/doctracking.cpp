@@ -80,13 +80,6 @@ void dropCachedPicture(ShapeRef *ref)
     ref->setPixmap(0);
 }
 
-void markUnpainted(const QVector<ShapeRef *> &refs)
-{
-    for (ShapeRef *ref : refs)
-        if (ref->painted())
-            ref->setPainted(false);
-}
-
 // A name beside `path` that no file has yet: "config.json.unreadable", then ".unreadable.1" ...
 QString asideName(const QString &path)
 {
@@ -213,15 +206,9 @@ void markDocumentChanged(MainWindow *window, NewDocumentElement *element, Operat
         const int code = e->typeCode();
         if (type == OpUpdate) {
             OnSingleDocChanged::fire(e);
-            if (code == TypeShapeRef) {
-                auto *ref = static_cast<ShapeRef *>(e);
-                markUnpainted({ref});
-                dropCachedPicture(ref);
-            } else if (code == TypeShape) {
-                markUnpainted(static_cast<Shape *>(e)->shapeRefList()->list());
-            } else if (code == TypeSingleDocProps) {
-                markUnpainted(SingleDocUtil::currentDocument()->shapeRefList()->list());
-            }
+            // the placements' painted marks are already cleared where the update was reported
+            if (code == TypeShapeRef)
+                dropCachedPicture(static_cast<ShapeRef *>(e));
         }
         if (code == TypeShapeRef && type == OpDelete)
             dropCachedPicture(static_cast<ShapeRef *>(e));

@@ -6,6 +6,7 @@
 #include "app/main/registration.h"
 #include "canvas/canvasframe.h"
 #include "canvas/panzoom.h"
+#include "canvas/shapepainter.h"
 #include "canvas/tools/drawtools.h"
 #include "docmodel/config/configutil.h"
 #include "docmodel/diagram/docactions.h"
@@ -54,6 +55,17 @@ private slots:
         ui::framework::OnNewDocAction::fire(nullptr);
         QVERIFY(ui::newDocModule && doc::docDataChangedModule);
         QVERIFY(!ui::loadDocModule && !ui::saveDocModule && !ui::saveAsDocModule);
+
+        // A placement changed in the document lets its kept picture go.
+        auto &pictures = ui::basic::ShapePictures::instance();
+        auto *u = doc::SingleDocUtil::instance();
+        doc::ShapeRef *ref = u->createShapeRef(nullptr, u->createShape());
+        const quint64 key = pictures.keep(QImage(4, 4, QImage::Format_ARGB32_Premultiplied));
+        QVERIFY(pictures.find(key));
+        ref->setPixmap(key);
+        ref->modifyBorder(3);
+        QCOMPARE(ref->pixmap(), quint64(0));
+        QVERIFY(!pictures.find(key));
 
         // The pan starts on its first press, the zoom on its first wheel turn.
         QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), Qt::RightButton, Qt::RightButton, Qt::NoModifier);
