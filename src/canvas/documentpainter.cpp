@@ -23,6 +23,7 @@ using ::com::vorlen::utils::clampToInt;
 using ::com::vorlen::utils::convexHull;
 using ::com::vorlen::utils::documentLayer;
 using ::com::vorlen::utils::linkHitArea;
+using ::com::vorlen::utils::noteAlignment;
 using ::com::vorlen::utils::truncInt;
 
 namespace {
@@ -121,8 +122,14 @@ std::optional<QRectF> paintBox(const GraphicElement *e, const SingleDocProps *pr
         const double border = std::max(std::abs(double(node->border())), std::abs(double(props->border()))) + 10;
         const QRectF box = extent(b);
         const double d = box.width() + box.height() + border + margin;
-        if (e->typeCode() == TypeNoteRef)
-            return QRectF(QPointF(box.left() - d, box.top() - d), QPointF(open, open));
+        if (e->typeCode() == TypeNoteRef) {
+            // a centred or right-aligned line wider than the room inside the edges starts left of
+            // the bound by as much as the glyphs and the edge take, with the note's own font
+            const double reach = d + std::abs(double(props->edgeWidth()));
+            const bool leftAligned = noteAlignment(static_cast<const NoteRef *>(e)) == int(Alignment::AlignLeft);
+            const double left = leftAligned ? box.left() - reach : -open;
+            return QRectF(QPointF(left, box.top() - reach), QPointF(open, open));
+        }
         return box.adjusted(-d, -d, d, d);
     }
     case TypeLinkRef: {

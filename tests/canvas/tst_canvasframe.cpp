@@ -10,6 +10,7 @@
 #include "canvas/cursorutil.h"
 #include "canvas/documentpainter.h"
 #include "canvas/editnotestate.h"
+#include "canvas/elementgeometry.h"
 #include "canvas/panzoom.h"
 #include "canvas/viewareatoolbar.h"
 #include "canvas/viewtransform.h"
@@ -396,6 +397,25 @@ private slots:
         }
         doc.placed(200, 100, 50, 10, longText); // above the picture, its text runs into it
         doc.placed(250, 240, 0, 0, "no size");
+        // right of the picture, beyond every margin the painter allows a note, right-aligned in a
+        // font so large that the glyph, wider than the note, runs left into the picture (a line
+        // too wide for the room comes below an empty one)
+        const int docHeight = QFontMetrics(com::vorlen::utils::noteFont(doc.placed(0, -900, 10, 10, "x"))).height();
+        const int noteLeft = 500 + 4 + 30 + 64 + 4 * docHeight + 80;
+        QFont big;
+        int size = 100;
+        for (big.setPixelSize(size); QFontMetrics(big).horizontalAdvance('W') < noteLeft - 420; big.setPixelSize(size))
+            size += 20;
+        const QFontMetrics bigMetrics(big);
+        const int secondBaseline = 10 + (bigMetrics.ascent() - bigMetrics.descent()) / 2 + bigMetrics.height() / 2
+                                   + bigMetrics.height() + com::vorlen::utils::noteLineGap;
+        NoteRef *wide = doc.placed(noteLeft, 325 + bigMetrics.ascent() / 2 - secondBaseline, 4, 30, "W");
+        wide->setUseDefaultStyle(false);
+        wide->setAlignment(int(Alignment::AlignRight));
+        wide->setFontName(big.family());
+        wide->setFontSize(size);
+        wide->setTextColor(new QColor(Qt::black));
+        wide->setBackgroundColor(new QColor(Qt::transparent));
         doc.box(560, 330, -80, -50, Qt::red)->setOutline(int(NoteOutline::Diamond)); // negative size
         ShapeRef *s1 = doc.box(150, 150, 120, 90, QColor(0, 120, 0));
         ShapeRef *s2 = doc.box(520, 420, 40, 40, QColor(0, 0, 120));

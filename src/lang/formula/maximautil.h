@@ -26,6 +26,10 @@ struct MathField {
 // A node of a formula-unit tree. It owns the units its fields hold.
 class MathUnit {
 public:
+    MathUnit() = default;
+    // owning: a copy would free the same children twice
+    MathUnit(const MathUnit &) = delete;
+    MathUnit &operator=(const MathUnit &) = delete;
     virtual ~MathUnit();
     virtual int kind() const = 0;
 
