@@ -51,12 +51,10 @@ struct FrameParts : MainWindowParts {
     void requestFullRedraw() override { paintMainCtx()->documentDirty = true; }
 };
 
-// The document of the given size as the current one, its elements known to the document
-// utility as a read document's are, the view where both sizes show notes, shapes and links, and
-// a first paint behind it.
-void prepare(const draftgen::Counts &counts)
+// The current document, its elements known to the document utility as a read document's are,
+// shown at the view where both sizes show notes, shapes and links, with a first paint behind it.
+void showDocument()
 {
-    draftgen::generate(counts);
     auto *util = com::vorlen::pinwell::doc::SingleDocUtil::instance();
     for (auto *z : util->currentDocument()->zOrderRefList()->list())
         util->context->idOf(z->geRef());
@@ -66,6 +64,13 @@ void prepare(const draftgen::Counts &counts)
     props->setCenterY(g_window->toolBarsHeight() + 400);
     paintMainCtx()->documentDirty = true;
     g_window->repaint();
+}
+
+// The document of the given size as the current one, shown.
+void prepare(const draftgen::Counts &counts)
+{
+    draftgen::generate(counts);
+    showDocument();
 }
 
 const draftgen::Counts &countsOf(const benchmark::State &state) { return state.range(0) == 100 ? kSmall : kLarge; }
@@ -170,10 +175,10 @@ int main(int argc, char **argv)
     malloc_trim(0);
     const bool peakReset = benchreport::resetPeak();
     const long before = benchreport::statusKb("VmRSS");
-    prepare(kLarge);
+    showDocument();
     const long renderPeakKb = benchreport::statusKb("VmHWM") - before;
     if (!peakReset)
-        std::printf("warning: the peak could not be reset; it covers the generation as well\n");
+        std::printf("warning: the peak could not be reset; it covers what came before as well\n");
 
     benchmark::Initialize(&argc, argv);
     benchreport::Collector collector;
