@@ -319,11 +319,6 @@ void paintWholeDocument(MainWindow *window, QPainter *painter, bool fireHooks)
     paintDocument(window, painter, fireHooks, false);
 }
 
-void paintWholeDocumentIn(MainWindow *window, QPainter *painter, bool fireHooks, const QRectF &area)
-{
-    paintWholeDocumentIn(window, painter, fireHooks, area, nullptr);
-}
-
 void paintWholeDocumentIn(MainWindow *window, QPainter *painter, bool fireHooks, const QRectF &area, DocumentWalk *walk)
 {
     if (painter)

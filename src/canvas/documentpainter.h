@@ -30,7 +30,10 @@ void paintWholeDocument(MainWindow *window, QPainter *painter, bool fireHooks);
 // painter): there they are those paintWholeDocument gives; elsewhere anything may be drawn.
 // Elements that certainly paint nothing inside are left out, hooks included. (paintDocument
 // does the same for the painter's clip or device.)
-void paintWholeDocumentIn(MainWindow *window, QPainter *painter, bool fireHooks, const QRectF &area);
+// With a walk, learns into it when it is not known yet and uses it when it is (DocumentWalk).
+struct DocumentWalk;
+void paintWholeDocumentIn(MainWindow *window, QPainter *painter, bool fireHooks, const QRectF &area,
+                          DocumentWalk *walk = nullptr);
 
 // Where an entry of the paint order can be under a point: a note's or shape's bound, a link's
 // hit area (linkHitArea) with its tolerance in window pixels.
@@ -66,8 +69,6 @@ struct DocumentWalk {
         return known && doc && document == doc && paintBoxes.size() == doc->zOrderRefList()->count();
     }
 };
-// paintWholeDocumentIn that learns into `walk` when it is not known yet and uses it when it is.
-void paintWholeDocumentIn(MainWindow *window, QPainter *painter, bool fireHooks, const QRectF &area, DocumentWalk *walk);
 
 // The outline kind of the node ("Rect", "RoundRect", "Ellipse", "Hexagon" or "Diamond"; "None"
 // draws nothing) in the border width and colour of its style source (the document's when the

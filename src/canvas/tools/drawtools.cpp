@@ -223,19 +223,19 @@ template <class Ctx, int Tool, Ctx *(*Context)()>
 QString DrawPathModule<Ctx, Tool, Context>::previewScript()
 {
     Ctx *ctx = Context();
-    return QStringLiteral("fun main() {\r\n") + ctx->script + scriptCall(QStringLiteral("lineTo"), {ctx->currentX, ctx->currentY})
-           + QStringLiteral("\r\nendLine()\r\n}");
+    return mainScript(ctx->script + scriptCall(QStringLiteral("lineTo"), {ctx->currentX, ctx->currentY})
+                      + QStringLiteral("\r\nendLine()"));
 }
 
 template <class Ctx, int Tool, Ctx *(*Context)()>
 QString DrawPathModule<Ctx, Tool, Context>::finalScript()
 {
     Ctx *ctx = Context();
-    QString text = QStringLiteral("fun main() {\r\n") + ctx->script;
+    QString body = ctx->script;
     // Without keys the figure is the segment from the press to the pointer.
     if (!ctx->vertexAdded)
-        text += scriptCall(QStringLiteral("lineTo"), {ctx->currentX, ctx->currentY});
-    return text + QStringLiteral("\r\nendLine()\r\n}");
+        body += scriptCall(QStringLiteral("lineTo"), {ctx->currentX, ctx->currentY});
+    return mainScript(body + QStringLiteral("\r\nendLine()"));
 }
 
 template <class Ctx, int Tool, Ctx *(*Context)()>
