@@ -34,7 +34,7 @@ void firstStartOfBuild()
     if (props->version() >= stamp)
         return;
     props->modifyVersion(stamp);
-    ConfigUtil::instance()->save(ConfigUtil::filePath());
+    ConfigUtil::saveToFile();
     // Stored with the next save of the configuration: the first document's initialisation.
     const bool answer = askYesNo(QStringLiteral("启动时，是否检测最新版本？"));
     ConfigUtil::currentConfig()->options()->modifyCheckUpdate(answer);
@@ -106,7 +106,7 @@ void updateWindowTitle(MainWindow *window, bool modified)
     window->setWindowTitle(title);
 }
 
-void saveConfigOnClose(MainWindow *, QCloseEvent *) { ConfigUtil::instance()->save(ConfigUtil::filePath()); }
+void saveConfigOnClose(MainWindow *, QCloseEvent *) { ConfigUtil::saveToFile(); }
 
 void selectDocumentOnInitComplete(MainWindow *window) { basic::OnSelectedDocument::fire(window); }
 

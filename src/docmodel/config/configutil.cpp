@@ -109,6 +109,12 @@ bool ConfigUtil::load(const QString &path)
 
 bool ConfigUtil::save(const QString &path) { return saveRootFile(path, configToJson(currentConfig())); }
 
+bool ConfigUtil::saveToFile()
+{
+    const QString path = filePath();
+    return !path.isEmpty() && instance()->save(path);
+}
+
 // --- replay ------------------------------------------------------------------------------
 
 void ConfigUtil::applyOperation(OperationType type, const QString &key, int parentOid, int oldOid, int oid,

@@ -26,6 +26,8 @@ public:
     // application object exists. Tests point it elsewhere with setFilePath.
     static QString filePath();
     static void setFilePath(const QString &path);
+    // Writes the current root to filePath(); false, writing nothing, when there is none yet.
+    static bool saveToFile();
 
     QString enumToString(const QString &enumName, NewDeProp *property) override;
     void stringToEnum(NewDeProp *property, const QString &enumName, const QString &text) override;

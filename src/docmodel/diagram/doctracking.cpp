@@ -56,12 +56,6 @@ std::function<void(quint64)> &pictureRelease()
 
 ConfigProps *configProps() { return ConfigUtil::currentConfig()->props(); }
 
-void saveConfig()
-{
-    const QString path = ConfigUtil::filePath();
-    if (!path.isEmpty())
-        ConfigUtil::instance()->save(path);
-}
 
 void rebuild(MainWindow *window, std::initializer_list<RebuildTarget> targets)
 {
@@ -187,7 +181,7 @@ void loadOrCreateConfig()
 
 void installChangeListeners(MainWindow *window)
 {
-    saveConfig();
+    ConfigUtil::saveToFile();
     ConfigUtil::instance()->setListener(
         [window](NewDocumentElement *e, OperationType type) { configChangeListener(window, e, type); });
     rebuild(window, {RebuildTarget::Outline});
@@ -244,7 +238,7 @@ void configChangeListener(MainWindow *window, NewDocumentElement *, OperationTyp
 
 void saveConfigDeferred(MainWindow *window)
 {
-    saveConfig();
+    ConfigUtil::saveToFile();
     rebuild(window, {RebuildTarget::ConfigWindow, RebuildTarget::ConfigToolPanel, RebuildTarget::ConfigPropPanel});
     docDataChangedCtx()->configSavePosted = false;
 }

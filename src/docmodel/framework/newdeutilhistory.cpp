@@ -64,6 +64,14 @@ void editList(NewDocumentElement *content, Edit edit)
     }
 }
 
+// Whether a replayed item may go into the list: of its class, and into an owner list only while
+// nothing owns it (an item has one owner).
+template <class List>
+bool mayTake(const List *list, NewDeOwner *item)
+{
+    return list->accepts(item) && (list->kind() != KindOwnerList || !item->owner());
+}
+
 // The owner list of the root that takes elements of e's class, or null.
 NewDeOwnerListBase *rootListFor(NewDeOwner *root, NewDocumentElement *e, QString *key)
 {
@@ -268,7 +276,7 @@ void NewDeUtil::addToBox(NewDeOwner *owner, const QString &key, NewDocumentEleme
     if (!content || !item)
         return;
     editList(content, [item](auto *list) {
-        if (list->accepts(item) && (list->kind() != KindOwnerList || !item->owner()))
+        if (mayTake(list, item))
             list->append(item);
     });
 }
@@ -302,7 +310,7 @@ void NewDeUtil::insertIntoBox(NewDeOwner *owner, const QString &key, NewDocument
     editList(content, [item, index](auto *list) {
         if (list->contains(item))
             list->move(item, index);
-        else if (list->accepts(item) && (list->kind() != KindOwnerList || !item->owner()))
+        else if (mayTake(list, item))
             list->insert(item, std::clamp(index, 0, list->count()));
     });
 }
