@@ -65,6 +65,18 @@ Row call(const QString &name, const QString &close = ")")
     return [name, close](OxSymPyNode *n, const NodeRecursion &r) { return name + expr(n, r) + close; };
 }
 
+// name + "(" + the expression, then before + child + after for each child of the key, then ")":
+// roots and logarithms with their optional exponents and bases.
+Row callWithEach(const QString &name, const char *key, const QString &before, const QString &after = QString())
+{
+    return [=](OxSymPyNode *n, const NodeRecursion &r) {
+        QString out = name + expr(n, r);
+        for (OxSymPyNode *c : n->childrenByKey(key))
+            out += before + r(c) + after;
+        return out + ")";
+    };
+}
+
 QString brackets(OxSymPyNode *n, const char *key, const char *open, const char *closed)
 {
     QString out;
@@ -338,23 +350,11 @@ const QHash<QString, Row> &symPyRows()
          }},
         {"rInt", integral},
         {"rDerivative", derivative},
-        {"rRootOf",
-         [](OxSymPyNode *n, const NodeRecursion &r) {
-             QString out = "pow(" + expr(n, r);
-             for (OxSymPyNode *e : n->childrenByKey("rExponent"))
-                 out += ", 1/(" + r(e) + ")";
-             return out + ")";
-         }},
+        {"rRootOf", callWithEach("pow(", "rExponent", ", 1/(", ")")},
         {"rRootOf2", call("sqrt(")},
         {"rLn", call("ln(")},
         {"rLg", call("log(", ", 10)")},
-        {"rLog",
-         [](OxSymPyNode *n, const NodeRecursion &r) {
-             QString out = "log(" + expr(n, r);
-             for (OxSymPyNode *b : n->childrenByKey("rBase"))
-                 out += ", " + r(b);
-             return out + ")";
-         }},
+        {"rLog", callWithEach("log(", "rBase", ", ")},
         {"rExp", call("exp(")},
         {"rSin", call("sin(")},
         {"rCos", call("cos(")},
@@ -453,23 +453,11 @@ const QHash<QString, NumRow> &numPyRows()
 {
     static const QHash<QString, NumRow> rows{
         {"rInt", plain(nquad)},
-        {"rRootOf",
-         [](bool, OxSymPyNode *n, const NodeRecursion &r) {
-             QString out = "np.power(" + expr(n, r);
-             for (OxSymPyNode *e : n->childrenByKey("rExponent"))
-                 out += ", 1/(" + r(e) + ")";
-             return out + ")";
-         }},
+        {"rRootOf", plain(callWithEach("np.power(", "rExponent", ", 1/(", ")"))},
         {"rRootOf2", numCall("np.sqrt(")},
         {"rLn", numCall("np.log(")},
         {"rLg", numCall("np.log(", ")/np.log(10)")},
-        {"rLog",
-         [](bool, OxSymPyNode *n, const NodeRecursion &r) {
-             QString out = "np.log(" + expr(n, r);
-             for (OxSymPyNode *b : n->childrenByKey("rBase"))
-                 out += ")/np.log(" + r(b);
-             return out + ")";
-         }},
+        {"rLog", plain(callWithEach("np.log(", "rBase", ")/np.log("))},
         {"rExp", numCall("np.exp(")},
         {"rSin", numCall("np.sin(")},
         {"rCos", numCall("np.cos(")},
