@@ -25,14 +25,14 @@
 #include <map>
 #include <string>
 
-#include "app/events/docevents.h"
-#include "app/events/mainwinevents.h"
-#include "app/ui/helpers.h"
-#include "app/ui/mainwindow.h"
-#include "canvas/canvasframe.h"
-#include "canvas/hover.h"
-#include "canvas/hyperlinkbadges.h"
-#include "canvas/panzoom.h"
+#include "shell/events/docevents.h"
+#include "shell/events/mainwinevents.h"
+#include "shell/ui/helpers.h"
+#include "shell/ui/mainwindow.h"
+#include "canvas/view/canvasframe.h"
+#include "canvas/marks/hover.h"
+#include "canvas/marks/hyperlinkbadges.h"
+#include "canvas/view/panzoom.h"
 #include "docmodel/config/configutil.h"
 #include "benchreport.h"
 #include "draftgen.h"

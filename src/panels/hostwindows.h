@@ -3,7 +3,7 @@
 // empty window of its kind; the property rows they show come with the panel framework.
 #pragma once
 
-#include "app/ui/customwidget.h"
+#include "shell/ui/customwidget.h"
 
 class PropertiesWindow : public CustomWidget {
     Q_OBJECT

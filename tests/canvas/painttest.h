@@ -8,9 +8,9 @@
 #include <QPainterPath>
 #include <QtTest>
 
-#include "app/events/drawevents.h"
-#include "app/flow/flow.h"
-#include "canvas/notepainter.h"
+#include "shell/events/drawevents.h"
+#include "shell/flow/flow.h"
+#include "canvas/paint/notepainter.h"
 #include "canvastest.h"
 
 namespace painttest {

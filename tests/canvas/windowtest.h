@@ -6,10 +6,10 @@
 #include <QMouseEvent>
 #include <QTest>
 
-#include "app/events/mainwinevents.h"
-#include "app/ui/helpers.h"
-#include "app/ui/mainwindow.h"
-#include "canvas/canvasframe.h"
+#include "shell/events/mainwinevents.h"
+#include "shell/ui/helpers.h"
+#include "shell/ui/mainwindow.h"
+#include "canvas/view/canvasframe.h"
 #include "docmodel/diagram/singledocutil.h"
 
 namespace windowtest {

@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <QtTest>
 
-#include "app/events/docevents.h"
+#include "shell/events/docevents.h"
 
 namespace filetesting {
 

@@ -1,3 +1,3 @@
 // Compiles: the document model may use its own framework and the shell below it.
-#include "app/flow/event.h"
+#include "shell/flow/event.h"
 #include "docmodel/framework/newdeutil.h"

@@ -1,10 +1,10 @@
-#include "app/events/docevents.h"
-#include "app/events/mainwinevents.h"
+#include "shell/events/docevents.h"
+#include "shell/events/mainwinevents.h"
 #include "app/main/mainwindowassembly.h"
 #include "app/main/registration.h"
 #include "app/main/startupmodules.h"
-#include "app/ui/helpers.h"
-#include "app/ui/mainwindow.h"
+#include "shell/ui/helpers.h"
+#include "shell/ui/mainwindow.h"
 #include "lang/svg/oxsvgtransform.h"
 
 #include <QApplication>

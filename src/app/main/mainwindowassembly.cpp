@@ -1,16 +1,16 @@
 #include "app/main/mainwindowassembly.h"
 
-#include "app/ui/customtoolbar.h"
-#include "app/ui/helpers.h"
-#include "canvas/canvasframe.h"
-#include "canvas/cursorutil.h"
-#include "canvas/selection.h"
+#include "shell/ui/customtoolbar.h"
+#include "shell/ui/helpers.h"
+#include "canvas/view/canvasframe.h"
+#include "canvas/view/cursorutil.h"
+#include "canvas/geometry/selection.h"
 #include "docmodel/config/configutil.h"
 #include "docmodel/diagram/diagram.h"
 #include "docmodel/diagram/singledocutil.h"
 #include "panels/hostwindows.h"
-#include "tools/classifytreeeditor.h"
-#include "tools/upgradewin.h"
+#include "tools/outline/classifytreeeditor.h"
+#include "tools/update/upgradewin.h"
 
 #include <QApplication>
 #include <QDesktopWidget>

@@ -2,7 +2,7 @@
 // configuration, the current document and the cursor behind the window's own controls.
 #pragma once
 
-#include "app/ui/mainwindow.h"
+#include "shell/ui/mainwindow.h"
 
 class MainWindowAssembly : public MainWindowParts {
 public:

@@ -1,11 +1,11 @@
 #include "app/main/startupmodules.h"
 
-#include "app/events/docevents.h"
-#include "app/events/interactionevents.h"
-#include "app/events/mainwinevents.h"
-#include "app/events/menuevents.h"
-#include "app/ui/helpers.h"
-#include "app/ui/mainwindow.h"
+#include "shell/events/docevents.h"
+#include "shell/events/interactionevents.h"
+#include "shell/events/mainwinevents.h"
+#include "shell/events/menuevents.h"
+#include "shell/ui/helpers.h"
+#include "shell/ui/mainwindow.h"
 #include "docmodel/config/configutil.h"
 
 #include <QCoreApplication>

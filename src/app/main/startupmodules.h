@@ -4,7 +4,7 @@
 // AssistWindowsInit fills the property panels once; FunctionTrace hears canvas functions start.
 #pragma once
 
-#include "app/modules/featuremodule.h"
+#include "shell/modules/featuremodule.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
-#include "canvas/tools/drawctx.h"
+#include "canvas/drawing/drawctx.h"
 
-#include "app/ui/helpers.h"
-#include "app/ui/mainwindow.h"
-#include "app/ui/rect.h"
+#include "shell/ui/helpers.h"
+#include "shell/ui/mainwindow.h"
+#include "shell/ui/rect.h"
 #include "docmodel/config/configutil.h"
 #include "docmodel/diagram/singledocutil.h"
 #include "lang/parser/rulelang.h"

@@ -8,7 +8,7 @@
 #include <QPointer>
 #include <QString>
 
-#include "canvas/tools/drawsvg.h"
+#include "canvas/drawing/drawsvg.h"
 #include "lang/parser/funclang.h"
 #include "lang/parser/rulelang.h"
 #include "docmodel/diagram/placements.h"

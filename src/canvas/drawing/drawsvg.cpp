@@ -1,4 +1,4 @@
-#include "canvas/tools/drawsvg.h"
+#include "canvas/drawing/drawsvg.h"
 
 #include "docmodel/config/configutil.h"
 

@@ -4,9 +4,9 @@
 // the placement is painted into the overlay; the final run is committed as one undo step.
 #pragma once
 
-#include "app/flow/gu.h"
-#include "app/modules/featuremodule.h"
-#include "canvas/tools/drawctx.h"
+#include "shell/flow/gu.h"
+#include "shell/modules/featuremodule.h"
+#include "canvas/drawing/drawctx.h"
 
 class MainWindow;
 QT_BEGIN_NAMESPACE

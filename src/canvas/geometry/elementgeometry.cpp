@@ -1,4 +1,4 @@
-#include "canvas/elementgeometry.h"
+#include "canvas/geometry/elementgeometry.h"
 
 #include <QFontMetrics>
 #include <QImage>
@@ -6,9 +6,9 @@
 #include <cmath>
 #include <memory>
 
-#include "canvas/geometry.h"
-#include "canvas/numeric.h"
-#include "canvas/viewtransform.h"
+#include "canvas/geometry/geometry.h"
+#include "canvas/geometry/numeric.h"
+#include "canvas/view/viewtransform.h"
 #include "docmodel/diagram/singledocutil.h"
 
 namespace com { namespace vorlen { namespace utils {

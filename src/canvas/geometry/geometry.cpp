@@ -1,10 +1,10 @@
-#include "canvas/geometry.h"
+#include "canvas/geometry/geometry.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "canvas/numeric.h"
+#include "canvas/geometry/numeric.h"
 
 namespace com { namespace vorlen { namespace utils { namespace math {
 

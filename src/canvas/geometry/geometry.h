@@ -5,7 +5,7 @@
 
 #include <QObject>
 
-#include "app/ui/rect.h"
+#include "shell/ui/rect.h"
 
 namespace com { namespace vorlen { namespace utils { namespace math {
 

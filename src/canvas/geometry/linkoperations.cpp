@@ -1,9 +1,9 @@
-#include "canvas/linkoperations.h"
+#include "canvas/geometry/linkoperations.h"
 
 #include <cmath>
 
-#include "canvas/elementgeometry.h"
-#include "canvas/numeric.h"
+#include "canvas/geometry/elementgeometry.h"
+#include "canvas/geometry/numeric.h"
 
 namespace com { namespace vorlen { namespace utils {
 

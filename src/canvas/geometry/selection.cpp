@@ -1,8 +1,8 @@
-#include "canvas/selection.h"
+#include "canvas/geometry/selection.h"
 
 #include <algorithm>
 
-#include "canvas/numeric.h"
+#include "canvas/geometry/numeric.h"
 #include "docmodel/config/configutil.h"
 #include "docmodel/diagram/singledocutil.h"
 

@@ -4,7 +4,7 @@
 // interaction-mode arbiter (modes 3 note, 4 shape, 5 link). Nothing in the document changes.
 #pragma once
 
-#include "app/modules/featuremodule.h"
+#include "shell/modules/featuremodule.h"
 #include "docmodel/diagram/diagram.h"
 
 #include <QObject>

@@ -3,7 +3,7 @@
 // double click while the pointer is over a badge opens the link with the desktop's handler.
 #pragma once
 
-#include "app/modules/featuremodule.h"
+#include "shell/modules/featuremodule.h"
 #include "docmodel/diagram/diagram.h"
 
 #include <QObject>

@@ -4,7 +4,7 @@
 // while the option showLastClick is on; the view menu's "当前点击位置" switches the option.
 #pragma once
 
-#include "app/modules/featuremodule.h"
+#include "shell/modules/featuremodule.h"
 
 #include <QObject>
 #include <QRectF>

@@ -1,13 +1,13 @@
-#include "canvas/arrangementpainter.h"
+#include "canvas/paint/arrangementpainter.h"
 
 #include <QPainter>
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
 
-#include "app/events/drawevents.h"
-#include "canvas/elementgeometry.h"
-#include "canvas/selection.h"
+#include "shell/events/drawevents.h"
+#include "canvas/geometry/elementgeometry.h"
+#include "canvas/geometry/selection.h"
 
 namespace com { namespace vorlen { namespace pinwell { namespace ui { namespace basic {
 

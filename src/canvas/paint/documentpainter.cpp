@@ -1,18 +1,18 @@
-#include "canvas/documentpainter.h"
+#include "canvas/paint/documentpainter.h"
 
 #include <QPainter>
 #include <QPainterPath>
 #include <cmath>
 #include <limits>
 
-#include "app/events/drawevents.h"
-#include "canvas/arrangementpainter.h"
-#include "canvas/elementgeometry.h"
-#include "canvas/linkpainter.h"
-#include "canvas/notepainter.h"
-#include "canvas/numeric.h"
-#include "canvas/shapepainter.h"
-#include "canvas/viewtransform.h"
+#include "shell/events/drawevents.h"
+#include "canvas/paint/arrangementpainter.h"
+#include "canvas/geometry/elementgeometry.h"
+#include "canvas/paint/linkpainter.h"
+#include "canvas/paint/notepainter.h"
+#include "canvas/geometry/numeric.h"
+#include "canvas/paint/shapepainter.h"
+#include "canvas/view/viewtransform.h"
 #include "docmodel/config/configutil.h"
 #include "docmodel/diagram/singledocutil.h"
 

@@ -1,14 +1,14 @@
-#include "canvas/linkpainter.h"
+#include "canvas/paint/linkpainter.h"
 
 #include <QPainter>
 #include <QPainterPath>
 #include <cmath>
 
-#include "app/events/drawevents.h"
-#include "canvas/documentpainter.h"
-#include "canvas/elementgeometry.h"
-#include "canvas/numeric.h"
-#include "canvas/selection.h"
+#include "shell/events/drawevents.h"
+#include "canvas/paint/documentpainter.h"
+#include "canvas/geometry/elementgeometry.h"
+#include "canvas/geometry/numeric.h"
+#include "canvas/geometry/selection.h"
 #include "docmodel/config/configutil.h"
 #include "docmodel/diagram/singledocutil.h"
 

@@ -1,16 +1,16 @@
-#include "canvas/notepainter.h"
+#include "canvas/paint/notepainter.h"
 
 #include <QFontMetrics>
 #include <QPainter>
 #include <memory>
 #include <optional>
 
-#include "app/events/drawevents.h"
-#include "app/ui/helpers.h"
-#include "canvas/documentpainter.h"
-#include "canvas/elementgeometry.h"
-#include "canvas/linkpainter.h"
-#include "canvas/numeric.h"
+#include "shell/events/drawevents.h"
+#include "shell/ui/helpers.h"
+#include "canvas/paint/documentpainter.h"
+#include "canvas/geometry/elementgeometry.h"
+#include "canvas/paint/linkpainter.h"
+#include "canvas/geometry/numeric.h"
 #include "docmodel/diagram/singledocutil.h"
 #include "lang/text/oxtextml.h"
 

@@ -1,4 +1,4 @@
-#include "canvas/shapepainter.h"
+#include "canvas/paint/shapepainter.h"
 
 #include <QPainter>
 #include <QPixmap>
@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <limits>
 
-#include "app/events/drawevents.h"
-#include "canvas/documentpainter.h"
-#include "canvas/svgfilerefs.h"
+#include "shell/events/drawevents.h"
+#include "canvas/paint/documentpainter.h"
+#include "canvas/paint/svgfilerefs.h"
 #include "docmodel/diagram/singledocutil.h"
 #include "lang/svg/oxsvgrender.h"
 

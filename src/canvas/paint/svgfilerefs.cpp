@@ -1,4 +1,4 @@
-#include "canvas/svgfilerefs.h"
+#include "canvas/paint/svgfilerefs.h"
 
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>

@@ -1,6 +1,6 @@
-#include "canvas/editnotestate.h"
+#include "canvas/state/editnotestate.h"
 
-#include "app/modules/singletons.h"
+#include "shell/modules/singletons.h"
 
 namespace com { namespace vorlen { namespace pinwell { namespace ui { namespace crud {
 

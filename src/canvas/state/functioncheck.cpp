@@ -1,6 +1,6 @@
-#include "canvas/functioncheck.h"
+#include "canvas/state/functioncheck.h"
 
-#include "app/modules/singletons.h"
+#include "shell/modules/singletons.h"
 
 namespace com { namespace vorlen { namespace pinwell { namespace ui { namespace framework {
 

@@ -1,6 +1,6 @@
-#include "canvas/movenotescontext.h"
+#include "canvas/state/movenotescontext.h"
 
-#include "app/modules/singletons.h"
+#include "shell/modules/singletons.h"
 
 namespace com { namespace vorlen { namespace pinwell { namespace ui { namespace basic {
 

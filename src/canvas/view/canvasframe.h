@@ -4,8 +4,8 @@
 // that overlay repaints and pans cost a few blits.
 #pragma once
 
-#include "app/modules/featuremodule.h"
-#include "canvas/documentpainter.h"
+#include "shell/modules/featuremodule.h"
+#include "canvas/paint/documentpainter.h"
 
 #include <QColor>
 #include <QObject>

@@ -1,7 +1,7 @@
-#include "canvas/cursorutil.h"
+#include "canvas/view/cursorutil.h"
 
-#include "app/ui/helpers.h"
-#include "app/ui/mainwindow.h"
+#include "shell/ui/helpers.h"
+#include "shell/ui/mainwindow.h"
 #include "docmodel/config/configutil.h"
 
 #include <QImage>

@@ -1,11 +1,11 @@
-#include "canvas/panzoom.h"
+#include "canvas/view/panzoom.h"
 
-#include "app/events/mainwinevents.h"
-#include "app/flow/flow.h"
-#include "app/modules/singletons.h"
-#include "app/ui/mainwindow.h"
-#include "canvas/canvasframe.h"
-#include "canvas/viewtransform.h"
+#include "shell/events/mainwinevents.h"
+#include "shell/flow/flow.h"
+#include "shell/modules/singletons.h"
+#include "shell/ui/mainwindow.h"
+#include "canvas/view/canvasframe.h"
+#include "canvas/view/viewtransform.h"
 #include "docmodel/config/configutil.h"
 
 #include <QMouseEvent>

@@ -4,7 +4,7 @@
 // document picture shifted by the pan offset instead of rendering it again.
 #pragma once
 
-#include "app/modules/featuremodule.h"
+#include "shell/modules/featuremodule.h"
 
 #include <QObject>
 

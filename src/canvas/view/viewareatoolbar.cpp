@@ -1,6 +1,6 @@
-#include "canvas/viewareatoolbar.h"
+#include "canvas/view/viewareatoolbar.h"
 
-#include "app/events/arrangeevents.h"
+#include "shell/events/arrangeevents.h"
 #include "docmodel/config/configutil.h"
 
 #include <QHBoxLayout>

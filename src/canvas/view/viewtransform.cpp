@@ -1,11 +1,11 @@
-#include "canvas/viewtransform.h"
+#include "canvas/view/viewtransform.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "canvas/numeric.h"
-#include "canvas/selection.h"
+#include "canvas/geometry/numeric.h"
+#include "canvas/geometry/selection.h"
 #include "docmodel/config/configutil.h"
 
 namespace com { namespace vorlen { namespace utils {

@@ -1,11 +1,11 @@
 #include "docmodel/config/configutil.h"
 
-#include "app/modules/singletons.h"
+#include "shell/modules/singletons.h"
 
 #include <QCoreApplication>
 #include <QJsonObject>
 
-#include "app/events/menuevents.h"
+#include "shell/events/menuevents.h"
 
 namespace com { namespace vorlen { namespace pinwell { namespace config {
 

@@ -1,6 +1,6 @@
 #include "docmodel/config/fopconfig.h"
 
-#include "app/modules/singletons.h"
+#include "shell/modules/singletons.h"
 
 #include <QCoreApplication>
 #include <QJsonObject>

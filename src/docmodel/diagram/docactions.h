@@ -3,7 +3,7 @@
 // document utility and the configuration.
 #pragma once
 
-#include "app/modules/featuremodule.h"
+#include "shell/modules/featuremodule.h"
 
 #include <QObject>
 #include <QString>

@@ -4,7 +4,7 @@
 // latest change (AutoSave).
 #pragma once
 
-#include "app/modules/featuremodule.h"
+#include "shell/modules/featuremodule.h"
 #include "docmodel/framework/operation.h"
 
 #include <QColor>

@@ -6,7 +6,7 @@
 #include <QColor>
 #include <QString>
 
-#include "app/ui/rect.h"
+#include "shell/ui/rect.h"
 #include "docmodel/diagram/docenums.h"
 #include "docmodel/framework/newdecontainers.h"
 #include "docmodel/framework/newdeowner.h"

@@ -1,6 +1,6 @@
 #include "docmodel/diagram/singledocutil.h"
 
-#include "app/modules/singletons.h"
+#include "shell/modules/singletons.h"
 
 #include <QHash>
 

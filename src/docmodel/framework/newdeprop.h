@@ -6,7 +6,7 @@
 #include <QString>
 #include <functional>
 
-#include "app/ui/rect.h"
+#include "shell/ui/rect.h"
 #include "docmodel/framework/documentelement.h"
 
 namespace com { namespace vorlen { namespace doc {

@@ -2,7 +2,7 @@
 // atomic write, so that a failed save never leaves a cut-short file behind.
 #include "docmodel/framework/newdeutil.h"
 
-#include "app/events/docevents.h"
+#include "shell/events/docevents.h"
 #include "docmodel/framework/newdeowner.h"
 
 #include <QFile>

@@ -3,8 +3,8 @@
 // kind, 1 to 67; a kind without text gives "".
 #pragma once
 
-#include "app/flow/gu.h"
-#include "app/flow/listenerpoints.h"
+#include "shell/flow/gu.h"
+#include "shell/flow/listenerpoints.h"
 
 #include <QList>
 #include <QObject>

@@ -3,7 +3,7 @@
 #include "lang/latex/latextree.h"
 #include "lang/latex/mylatex.h"
 
-#include "app/flow/flow.h"
+#include "shell/flow/flow.h"
 
 #include <QSet>
 

@@ -2,8 +2,8 @@
 // to as flow wait units, and a walk state through which they end the walk early.
 #pragma once
 
-#include "app/flow/gu.h"
-#include "app/flow/listenerpoints.h"
+#include "shell/flow/gu.h"
+#include "shell/flow/listenerpoints.h"
 #include "lang/parser/mynode.h"
 
 namespace com { namespace vorlen { namespace lang { namespace parser {

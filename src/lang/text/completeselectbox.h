@@ -2,7 +2,7 @@
 // keys to its owner and hands the chosen candidate back.
 #pragma once
 
-#include "app/ui/customwidget.h"
+#include "shell/ui/customwidget.h"
 
 #include <QString>
 #include <QVector>

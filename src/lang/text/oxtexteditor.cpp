@@ -1,7 +1,7 @@
 #include "lang/text/oxtexteditor.h"
 
-#include "app/ui/helpers.h"
-#include "app/ui/mainwindow.h"
+#include "shell/ui/helpers.h"
+#include "shell/ui/mainwindow.h"
 #include "docmodel/diagram/singledocutil.h"
 #include "lang/text/completeselectbox.h"
 #include "lang/text/oxplaintextedit.h"

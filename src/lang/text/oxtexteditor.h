@@ -2,7 +2,7 @@
 // navigation, error location, reformatting and write-back into the note being edited.
 #pragma once
 
-#include "app/ui/customwidget.h"
+#include "shell/ui/customwidget.h"
 
 #include <QObject>
 #include <QString>

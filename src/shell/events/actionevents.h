@@ -3,8 +3,8 @@
 // bisecting a note, and the style-scheme actions.
 #pragma once
 
-#include "app/events/eventtypes.h"
-#include "app/flow/event.h"
+#include "shell/events/eventtypes.h"
+#include "shell/flow/event.h"
 
 namespace com { namespace vorlen { namespace pinwell { namespace ui { namespace framework {
 

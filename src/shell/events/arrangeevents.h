@@ -2,8 +2,8 @@
 // recognition. Only flows wait on these; none takes a permanent handler.
 #pragma once
 
-#include "app/events/eventtypes.h"
-#include "app/flow/event.h"
+#include "shell/events/eventtypes.h"
+#include "shell/flow/event.h"
 
 namespace com { namespace vorlen { namespace pinwell { namespace ui { namespace basic {
 

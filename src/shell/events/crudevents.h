@@ -2,8 +2,8 @@
 // drops, running a note as a script and running a formula function.
 #pragma once
 
-#include "app/events/eventtypes.h"
-#include "app/flow/event.h"
+#include "shell/events/eventtypes.h"
+#include "shell/flow/event.h"
 
 namespace com { namespace vorlen { namespace pinwell { namespace ui {
 

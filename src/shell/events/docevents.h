@@ -1,8 +1,8 @@
 // Application start, document-level notices and the start of a canvas function.
 #pragma once
 
-#include "app/events/eventtypes.h"
-#include "app/flow/event.h"
+#include "shell/events/eventtypes.h"
+#include "shell/flow/event.h"
 
 namespace com { namespace vorlen { namespace pinwell {
 

@@ -3,8 +3,8 @@
 // Most are fire-only: they mark a step but nothing draws on top of it.
 #pragma once
 
-#include "app/events/eventtypes.h"
-#include "app/flow/event.h"
+#include "shell/events/eventtypes.h"
+#include "shell/flow/event.h"
 
 namespace com { namespace vorlen { namespace pinwell { namespace ui { namespace basic {
 

@@ -1,11 +1,11 @@
 // The whole hook catalogue, for the few places that want all of it.
 #pragma once
 
-#include "app/events/actionevents.h"
-#include "app/events/arrangeevents.h"
-#include "app/events/crudevents.h"
-#include "app/events/docevents.h"
-#include "app/events/drawevents.h"
-#include "app/events/interactionevents.h"
-#include "app/events/mainwinevents.h"
-#include "app/events/menuevents.h"
+#include "shell/events/actionevents.h"
+#include "shell/events/arrangeevents.h"
+#include "shell/events/crudevents.h"
+#include "shell/events/docevents.h"
+#include "shell/events/drawevents.h"
+#include "shell/events/interactionevents.h"
+#include "shell/events/mainwinevents.h"
+#include "shell/events/menuevents.h"

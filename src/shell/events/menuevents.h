@@ -2,8 +2,8 @@
 // about to run, and the file actions.
 #pragma once
 
-#include "app/events/eventtypes.h"
-#include "app/flow/event.h"
+#include "shell/events/eventtypes.h"
+#include "shell/flow/event.h"
 
 namespace com { namespace vorlen { namespace pinwell { namespace ui { namespace framework {
 

@@ -3,8 +3,8 @@
 // PW_SUBSCRIBE_ONLY_EVENT or PW_FIRE_ONLY_EVENT.
 #pragma once
 
-#include "app/flow/flow.h"
-#include "app/flow/gu.h"
+#include "shell/flow/flow.h"
+#include "shell/flow/gu.h"
 
 #include <QVector>
 #include <algorithm>

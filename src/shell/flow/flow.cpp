@@ -1,4 +1,4 @@
-#include "app/flow/flow.h"
+#include "shell/flow/flow.h"
 
 #include <memory>
 

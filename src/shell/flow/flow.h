@@ -1,7 +1,7 @@
 // The flow engine and the builders from which feature modules nest their trees.
 #pragma once
 
-#include "app/flow/gu.h"
+#include "shell/flow/gu.h"
 
 #include <initializer_list>
 

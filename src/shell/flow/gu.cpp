@@ -1,6 +1,6 @@
-#include "app/flow/gu.h"
+#include "shell/flow/gu.h"
 
-#include "app/flow/flow.h"
+#include "shell/flow/flow.h"
 
 namespace com { namespace vorlen { namespace utils {
 

@@ -3,8 +3,8 @@
 // hand the unit itself to its handler first; the F points fold a result.
 #pragma once
 
-#include "app/flow/flow.h"
-#include "app/flow/gu.h"
+#include "shell/flow/flow.h"
+#include "shell/flow/gu.h"
 
 #include <QObject>
 #include <QVector>

@@ -4,8 +4,8 @@
 // not exist. Feature state that must outlive a module lives in a context created at load.
 #pragma once
 
-#include "app/flow/flow.h"
-#include "app/flow/gu.h"
+#include "shell/flow/flow.h"
+#include "shell/flow/gu.h"
 
 #include <QObject>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "app/ui/customtoolbar.h"
+#include "shell/ui/customtoolbar.h"
 
 #include <QMouseEvent>
 #include <QWheelEvent>

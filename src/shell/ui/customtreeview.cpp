@@ -1,4 +1,4 @@
-#include "app/ui/customtreeview.h"
+#include "shell/ui/customtreeview.h"
 
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>

@@ -1,4 +1,4 @@
-#include "app/ui/customwidget.h"
+#include "shell/ui/customwidget.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

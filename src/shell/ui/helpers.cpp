@@ -1,7 +1,7 @@
-#include "app/ui/helpers.h"
+#include "shell/ui/helpers.h"
 
-#include "app/events/menuevents.h"
-#include "app/ui/mainwindow.h"
+#include "shell/events/menuevents.h"
+#include "shell/ui/mainwindow.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

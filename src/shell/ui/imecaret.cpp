@@ -1,4 +1,4 @@
-#include "app/ui/imecaret.h"
+#include "shell/ui/imecaret.h"
 
 #include <QGuiApplication>
 #include <QInputMethod>

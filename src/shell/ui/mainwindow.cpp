@@ -1,10 +1,10 @@
-#include "app/ui/mainwindow.h"
+#include "shell/ui/mainwindow.h"
 
-#include "app/events/crudevents.h"
-#include "app/events/mainwinevents.h"
-#include "app/events/menuevents.h"
-#include "app/ui/customtoolbar.h"
-#include "app/ui/helpers.h"
+#include "shell/events/crudevents.h"
+#include "shell/events/mainwinevents.h"
+#include "shell/events/menuevents.h"
+#include "shell/ui/customtoolbar.h"
+#include "shell/ui/helpers.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

@@ -2,7 +2,7 @@
 // document is painted on it below its two tool bars.
 #pragma once
 
-#include "app/ui/imecaret.h"
+#include "shell/ui/imecaret.h"
 
 #include <QMainWindow>
 #include <QMap>

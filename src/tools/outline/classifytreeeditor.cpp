@@ -1,6 +1,6 @@
-#include "tools/classifytreeeditor.h"
+#include "tools/outline/classifytreeeditor.h"
 
-#include "app/ui/helpers.h"
+#include "shell/ui/helpers.h"
 
 ClassifyTreeEditor::ClassifyTreeEditor(QWidget *parent) : CustomWidget(parent)
 {

@@ -2,7 +2,7 @@
 // its exports come with the auxiliary tools.
 #pragma once
 
-#include "app/ui/customwidget.h"
+#include "shell/ui/customwidget.h"
 
 class ClassifyTreeEditor : public CustomWidget {
     Q_OBJECT

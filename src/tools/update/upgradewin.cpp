@@ -1,4 +1,4 @@
-#include "tools/upgradewin.h"
+#include "tools/update/upgradewin.h"
 
 UpgradeWin::UpgradeWin(QWidget *parent) : CustomWidget(parent)
 {

@@ -2,7 +2,7 @@
 // that has no service to ask: it returns at once and reports nothing, so start-up never waits.
 #pragma once
 
-#include "app/ui/customwidget.h"
+#include "shell/ui/customwidget.h"
 
 class UpgradeWin : public CustomWidget {
     Q_OBJECT

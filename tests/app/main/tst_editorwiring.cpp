@@ -1,8 +1,8 @@
 // Start-up gives the markup editor the canvas's note measure: a write-back fits the note as the
 // canvas measures it.
 #include "app/main/registration.h"
-#include "app/ui/rect.h"
-#include "canvas/notepainter.h"
+#include "shell/ui/rect.h"
+#include "canvas/paint/notepainter.h"
 #include "docmodel/config/configtestutil.h"
 #include "docmodel/diagram/diagramtest.h"
 #include "lang/text/oxtexteditor.h"

@@ -2,15 +2,15 @@
 // it writes "config.json" beside itself, asks the first-start question once and never again,
 // and titles its window after the document it opened. Xvfb serves the display; xdotool finds
 // the windows by title and answers the question.
-#include "app/ui/helpers.h"
+#include "shell/ui/helpers.h"
 #include "storedconfig.h"
+#include "support/xsession.h"
 #include "docmodel/diagram/diagram.h"
 #include "docmodel/diagram/singledocutil.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -24,37 +24,10 @@ const int StartTimeout = 180000; // a sanitizer build starts slowly on a busy ma
 
 class TestProgram : public QObject {
     Q_OBJECT
-    QProcess xvfb;
-    QString display;
-    QString xdotool;
+    XSession x;
 
-    QProcessEnvironment environment() const
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("DISPLAY", display);
-        env.insert("QT_QPA_PLATFORM", "xcb");
-        // Ended by a signal: there is no exit at which to look for leaks.
-        env.insert("ASAN_OPTIONS", "detect_leaks=0");
-        return env;
-    }
-
-    // The visible windows whose title is exactly `title`.
-    QStringList windows(const QString &title)
-    {
-        QProcess p;
-        p.setProcessEnvironment(environment());
-        p.start(xdotool, {"search", "--onlyvisible", "--name", "^" + QRegularExpression::escape(title) + "$"});
-        p.waitForFinished();
-        return QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-    }
-
-    bool xdo(const QStringList &args)
-    {
-        QProcess p;
-        p.setProcessEnvironment(environment());
-        p.start(xdotool, args);
-        return p.waitForFinished() && p.exitCode() == 0;
-    }
+    QStringList windows(const QString &title) { return x.windows(title); }
+    bool xdo(const QStringList &args) { return x.run(args); }
 
     // A copy of the program in a folder of its own.
     QString installInto(const QTemporaryDir &dir)
@@ -67,40 +40,19 @@ class TestProgram : public QObject {
 
     void start(QProcess &process, const QString &program, const QStringList &args)
     {
-        process.setProcessEnvironment(environment());
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(program, args);
+        x.startProgram(process, program, args);
     }
 
-    void stop(QProcess &process)
-    {
-        process.terminate();
-        if (!process.waitForFinished(30000))
-            process.kill();
-        process.waitForFinished();
-    }
+    void stop(QProcess &process) { XSession::stopProgram(process); }
 
 private slots:
     void initTestCase()
     {
-        const QString server = QStandardPaths::findExecutable("Xvfb");
-        xdotool = QStandardPaths::findExecutable("xdotool");
-        QVERIFY2(!server.isEmpty(), "Xvfb is missing (scripts/packages.txt)");
-        QVERIFY2(!xdotool.isEmpty(), "xdotool is missing (scripts/packages.txt)");
-        // The server picks a free display and writes its number to us.
-        xvfb.start(server, {"-displayfd", "1", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"});
-        QVERIFY(xvfb.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(xvfb.canReadLine() || xvfb.state() != QProcess::Running, 60000);
-        const QString number = QString::fromLatin1(xvfb.readLine()).trimmed();
-        QVERIFY2(!number.isEmpty(), "Xvfb did not start");
-        display = ":" + number;
+        QString error;
+        QVERIFY2(x.start(&error), qPrintable(error));
     }
 
-    void cleanupTestCase()
-    {
-        xvfb.terminate();
-        xvfb.waitForFinished();
-    }
+    void cleanupTestCase() { x.stop(); }
 
     void firstAndSecondStart()
     {

@@ -1,21 +1,21 @@
 // The start-up in one process: registration, the application start, the first-start question,
 // the window as the program assembles it, the first document and its title, the drawing-tool
 // combo and closing with unsaved changes.
-#include "app/events/docevents.h"
-#include "app/events/interactionevents.h"
-#include "app/events/mainwinevents.h"
+#include "shell/events/docevents.h"
+#include "shell/events/interactionevents.h"
+#include "shell/events/mainwinevents.h"
 #include "app/main/mainwindowassembly.h"
 #include "app/main/registration.h"
 #include "app/main/startupmodules.h"
-#include "app/ui/customtoolbar.h"
-#include "app/ui/helpers.h"
+#include "shell/ui/customtoolbar.h"
+#include "shell/ui/helpers.h"
 #include "storedconfig.h"
 #include "docmodel/config/configutil.h"
 #include "docmodel/diagram/diagram.h"
 #include "docmodel/diagram/singledocutil.h"
 #include "panels/hostwindows.h"
-#include "tools/classifytreeeditor.h"
-#include "tools/upgradewin.h"
+#include "tools/outline/classifytreeeditor.h"
+#include "tools/update/upgradewin.h"
 
 #include <QComboBox>
 #include <QJsonDocument>

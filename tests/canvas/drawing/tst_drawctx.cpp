@@ -2,7 +2,7 @@
 // drawn, the free-hand stroke that makes and commits its own shape, and the interpreter reused
 // over many drawings.
 #include "canvas/canvastest.h"
-#include "canvas/tools/drawctx.h"
+#include "canvas/drawing/drawctx.h"
 
 #include <QtTest>
 

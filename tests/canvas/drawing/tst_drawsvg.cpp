@@ -1,6 +1,6 @@
 // The SVG texts of the drawing tools: frame, geometry, number formats and the styles taken from
 // the pen and fill settings.
-#include "canvas/tools/drawsvg.h"
+#include "canvas/drawing/drawsvg.h"
 #include "docmodel/config/configtestutil.h"
 
 #include <QtTest>

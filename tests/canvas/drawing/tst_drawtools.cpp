@@ -1,12 +1,12 @@
 // The drawing-tool modules on a real (offscreen) main window: the placement made at the press,
 // the scripts written from mouse and keys, the preview painted into the tool overlay, the final
 // drawing committed as one undo step, and the interpreters reused over many drawings.
-#include "app/events/docevents.h"
-#include "app/events/mainwinevents.h"
-#include "app/ui/helpers.h"
-#include "app/ui/mainwindow.h"
-#include "canvas/canvasframe.h"
-#include "canvas/tools/drawtools.h"
+#include "shell/events/docevents.h"
+#include "shell/events/mainwinevents.h"
+#include "shell/ui/helpers.h"
+#include "shell/ui/mainwindow.h"
+#include "canvas/view/canvasframe.h"
+#include "canvas/drawing/drawtools.h"
 #include "canvas/painttest.h"
 
 #include <QKeyEvent>

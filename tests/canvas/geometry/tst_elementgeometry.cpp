@@ -1,7 +1,7 @@
 // Element geometry: the drawn link segment, link and node hit tests, the rubber-band tests,
 // bounds and boxes, the convex hull, and the measuring of plain note text (expected widths from
 // the metrics of the font in use).
-#include "canvas/elementgeometry.h"
+#include "canvas/geometry/elementgeometry.h"
 
 #include <QBuffer>
 #include <QFontMetrics>
@@ -10,8 +10,8 @@
 #include <cmath>
 #include <limits>
 
-#include "canvas/viewtransform.h"
-#include "canvastest.h"
+#include "canvas/view/viewtransform.h"
+#include "canvas/canvastest.h"
 
 using namespace canvastest;
 using namespace com::vorlen::utils;

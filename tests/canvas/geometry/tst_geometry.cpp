@@ -1,6 +1,6 @@
 // Plane geometry: inclusive rectangle tests, the union, distances, line and segment
 // intersections with their tolerance, and where a line to a rectangle's centre meets its border.
-#include "canvas/geometry.h"
+#include "canvas/geometry/geometry.h"
 
 #include <QtTest>
 #include <cmath>

@@ -1,12 +1,12 @@
 // Link and annotation placement: annotations centred on the drawn link at their ratio, a new
 // link placement entered into every reference list once, annotations detached, and typed
 // properties copied by key and type.
-#include "canvas/linkoperations.h"
+#include "canvas/geometry/linkoperations.h"
 
 #include <QtTest>
 #include <limits>
 
-#include "canvastest.h"
+#include "canvas/canvastest.h"
 
 using namespace canvastest;
 using namespace com::vorlen::utils;

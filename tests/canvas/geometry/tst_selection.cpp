@@ -1,11 +1,11 @@
 // Selection, groups, paint order and extents: the selection list and the selected flags kept
 // equal, background shapes, the linked walks and their order, groups, z-order lookups and the
 // extents of the drawing and of the selection.
-#include "canvas/selection.h"
+#include "canvas/geometry/selection.h"
 
 #include <QtTest>
 
-#include "canvastest.h"
+#include "canvas/canvastest.h"
 
 using namespace canvastest;
 using namespace com::vorlen::utils;

@@ -2,16 +2,16 @@
 // edges inside, background shapes by the setting, links by their drawn segment), the modes it
 // reports, the marks it paints and when it paints none, and that a hover change renders only
 // the marks' places again, with the pixels a full render gives.
-#include "app/events/docevents.h"
-#include "app/ui/helpers.h"
-#include "canvas/documentpainter.h"
-#include "canvas/functioncheck.h"
-#include "canvas/hover.h"
-#include "canvas/movenotescontext.h"
-#include "canvas/panzoom.h"
-#include "canvas/viewtransform.h"
-#include "painttest.h"
-#include "windowtest.h"
+#include "shell/events/docevents.h"
+#include "shell/ui/helpers.h"
+#include "canvas/paint/documentpainter.h"
+#include "canvas/state/functioncheck.h"
+#include "canvas/marks/hover.h"
+#include "canvas/state/movenotescontext.h"
+#include "canvas/view/panzoom.h"
+#include "canvas/view/viewtransform.h"
+#include "canvas/painttest.h"
+#include "canvas/windowtest.h"
 
 using namespace painttest;
 using namespace windowtest;

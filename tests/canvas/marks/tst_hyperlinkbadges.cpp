@@ -1,15 +1,15 @@
 // Hyperlink badges on a real (offscreen) main window: the badge box and which linked element the
 // pointer is over, the picture at (left - 25, top, 20, 20), the frame and when it is left out,
 // and the double click that opens the hovered link once through the URL hook.
-#include "app/events/docevents.h"
-#include "app/ui/helpers.h"
-#include "canvas/documentpainter.h"
-#include "canvas/hyperlinkbadges.h"
-#include "canvas/movenotescontext.h"
-#include "canvas/panzoom.h"
-#include "canvas/viewtransform.h"
-#include "painttest.h"
-#include "windowtest.h"
+#include "shell/events/docevents.h"
+#include "shell/ui/helpers.h"
+#include "canvas/paint/documentpainter.h"
+#include "canvas/marks/hyperlinkbadges.h"
+#include "canvas/state/movenotescontext.h"
+#include "canvas/view/panzoom.h"
+#include "canvas/view/viewtransform.h"
+#include "canvas/painttest.h"
+#include "canvas/windowtest.h"
 
 using namespace painttest;
 using namespace windowtest;

@@ -2,14 +2,14 @@
 // button, the release point, no drag beyond 10 pixels from the press), the cross it draws and
 // when it draws none, the menu item's toggle, and that a new click moves the cross at the next
 // paint without a full render.
-#include "app/events/docevents.h"
-#include "app/events/interactionevents.h"
-#include "app/ui/helpers.h"
-#include "canvas/documentpainter.h"
-#include "canvas/lastclick.h"
-#include "canvas/panzoom.h"
-#include "painttest.h"
-#include "windowtest.h"
+#include "shell/events/docevents.h"
+#include "shell/events/interactionevents.h"
+#include "shell/ui/helpers.h"
+#include "canvas/paint/documentpainter.h"
+#include "canvas/marks/lastclick.h"
+#include "canvas/view/panzoom.h"
+#include "canvas/painttest.h"
+#include "canvas/windowtest.h"
 
 #include <memory>
 

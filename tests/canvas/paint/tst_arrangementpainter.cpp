@@ -1,7 +1,7 @@
 // Hierarchy connectors: the route from a node to each lower node by arrangement and corner
 // style, the bus positions, the side ticks, and the nodes that draw nothing.
-#include "canvas/arrangementpainter.h"
-#include "painttest.h"
+#include "canvas/paint/arrangementpainter.h"
+#include "canvas/painttest.h"
 
 using namespace painttest;
 

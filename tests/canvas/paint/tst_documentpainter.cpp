@@ -1,6 +1,6 @@
 // The element outline and the z-order number shared by the note and shape painters.
-#include "canvas/documentpainter.h"
-#include "painttest.h"
+#include "canvas/paint/documentpainter.h"
+#include "canvas/painttest.h"
 
 using namespace painttest;
 

@@ -3,8 +3,8 @@
 // circles.
 #include <QLineF>
 
-#include "canvas/linkpainter.h"
-#include "painttest.h"
+#include "canvas/paint/linkpainter.h"
+#include "canvas/painttest.h"
 
 using namespace painttest;
 

@@ -1,8 +1,8 @@
 // Note painting and measuring: plain text wrapped, aligned and handed to the line hooks, markup
 // text through the markup walk, frames, hooks, and bounds fitted to the painted lines. Expected
 // pictures and positions come from the metrics of the fonts in use.
-#include "canvas/elementgeometry.h"
-#include "painttest.h"
+#include "canvas/geometry/elementgeometry.h"
+#include "canvas/painttest.h"
 
 using namespace painttest;
 using com::vorlen::utils::characterWidth;

@@ -2,9 +2,9 @@
 // hidden layers and the dotted group borders.
 #include <memory>
 
-#include "canvas/documentpainter.h"
-#include "canvas/shapepainter.h"
-#include "painttest.h"
+#include "canvas/paint/documentpainter.h"
+#include "canvas/paint/shapepainter.h"
+#include "canvas/painttest.h"
 
 using namespace painttest;
 

@@ -5,9 +5,9 @@
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 
-#include "canvas/shapepainter.h"
-#include "canvas/svgfilerefs.h"
-#include "painttest.h"
+#include "canvas/paint/shapepainter.h"
+#include "canvas/paint/svgfilerefs.h"
+#include "canvas/painttest.h"
 
 using namespace painttest;
 

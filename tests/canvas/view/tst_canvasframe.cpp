@@ -1,21 +1,21 @@
 // The canvas frame with panning and wheel zoom on a real (offscreen) main window: where the
 // document lands, renders counted during a pan, the zoom step about the pointer; the deferred
 // cursor; the view-area button; and that skipping elements outside the picture changes no pixel.
-#include "app/events/docevents.h"
-#include "app/events/mainwinevents.h"
-#include "app/ui/helpers.h"
-#include "app/flow/flow.h"
-#include "app/ui/mainwindow.h"
-#include "canvas/canvasframe.h"
-#include "canvas/cursorutil.h"
-#include "canvas/documentpainter.h"
-#include "canvas/editnotestate.h"
-#include "canvas/elementgeometry.h"
-#include "canvas/panzoom.h"
-#include "canvas/viewareatoolbar.h"
-#include "canvas/viewtransform.h"
-#include "painttest.h"
-#include "windowtest.h"
+#include "shell/events/docevents.h"
+#include "shell/events/mainwinevents.h"
+#include "shell/ui/helpers.h"
+#include "shell/flow/flow.h"
+#include "shell/ui/mainwindow.h"
+#include "canvas/view/canvasframe.h"
+#include "canvas/view/cursorutil.h"
+#include "canvas/paint/documentpainter.h"
+#include "canvas/state/editnotestate.h"
+#include "canvas/geometry/elementgeometry.h"
+#include "canvas/view/panzoom.h"
+#include "canvas/view/viewareatoolbar.h"
+#include "canvas/view/viewtransform.h"
+#include "canvas/painttest.h"
+#include "canvas/windowtest.h"
 
 #include <QMouseEvent>
 #include <QPushButton>

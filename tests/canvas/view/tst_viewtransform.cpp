@@ -1,7 +1,7 @@
 // The view transform: the conversions under given views, the zoom operations with their floor,
 // cap and clamped centre, zoom to fit, the order in which the view is written, and a
 // round-trip property over random points and rectangles at every reachable zoom.
-#include "canvas/viewtransform.h"
+#include "canvas/view/viewtransform.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
@@ -9,7 +9,7 @@
 #include <functional>
 #include <limits>
 
-#include "canvastest.h"
+#include "canvas/canvastest.h"
 
 using namespace canvastest;
 using namespace com::vorlen::utils;

@@ -6,8 +6,8 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
-#include "app/events/menuevents.h"
-#include "app/flow/flow.h"
+#include "shell/events/menuevents.h"
+#include "shell/flow/flow.h"
 #include "configtestutil.h"
 #include "docmodel/filetesting.h"
 

@@ -8,12 +8,12 @@
 #include <QtTest>
 #include <algorithm>
 
-#include "app/events/docevents.h"
-#include "app/events/mainwinevents.h"
-#include "app/events/menuevents.h"
-#include "app/flow/flow.h"
-#include "app/ui/helpers.h"
-#include "app/ui/mainwindow.h"
+#include "shell/events/docevents.h"
+#include "shell/events/mainwinevents.h"
+#include "shell/events/menuevents.h"
+#include "shell/flow/flow.h"
+#include "shell/ui/helpers.h"
+#include "shell/ui/mainwindow.h"
 #include "docmodel/config/configutil.h"
 #include "docmodel/diagram/docactions.h"
 #include "docmodel/diagram/doctracking.h"

@@ -1,6 +1,6 @@
 // The Maxima text of formula units of every kind, and the walk over a unit tree
 // with its enter and leave points.
-#include "app/flow/flow.h"
+#include "shell/flow/flow.h"
 #include "lang/formula/maximautil.h"
 
 #include <QtTest>

@@ -2,7 +2,7 @@
 // point, the nodes under a rectangle and the absolute node positions.
 #include "latexfixture.h"
 
-#include "app/flow/flow.h"
+#include "shell/flow/flow.h"
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
 // Walk contexts: listener points with flow wait units, the walk state, and
 // what the context frees.
-#include "app/flow/flow.h"
+#include "shell/flow/flow.h"
 #include "lang/parser/walkcontext.h"
 
 #include <QtTest>

@@ -2,8 +2,8 @@
 // through the pop-up, the buttons, and the window's owner.
 #include "lang/text/oxtexteditor.h"
 
-#include "app/ui/helpers.h"
-#include "app/ui/mainwindow.h"
+#include "shell/ui/helpers.h"
+#include "shell/ui/mainwindow.h"
 #include "docmodel/config/configtestutil.h"
 #include "docmodel/diagram/diagramtest.h"
 #include "lang/text/completeselectbox.h"

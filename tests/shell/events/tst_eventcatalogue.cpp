@@ -2,8 +2,8 @@
 // namespace, name and handler signature and exactly its operations, and the
 // hooks with a class deliver their arguments unchanged, permanent handlers
 // before units.
-#include "app/events/events.h"
-#include "app/flow/flow.h"
+#include "shell/events/events.h"
+#include "shell/flow/flow.h"
 
 #include <QtTest>
 #include <memory>

@@ -1,7 +1,7 @@
 // Flow units and the engine that steps them.
-#include "app/flow/event.h"
-#include "app/flow/flow.h"
-#include "app/flow/listenerpoints.h"
+#include "shell/flow/event.h"
+#include "shell/flow/flow.h"
+#include "shell/flow/listenerpoints.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
 // Event classes, listener points and tearing flows down in the middle of a dispatch.
-#include "app/flow/event.h"
-#include "app/flow/flow.h"
-#include "app/flow/listenerpoints.h"
+#include "shell/flow/event.h"
+#include "shell/flow/flow.h"
+#include "shell/flow/listenerpoints.h"
 
 #include <QtTest>
 

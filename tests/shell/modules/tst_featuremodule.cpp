@@ -1,8 +1,8 @@
 // The module life cycle: built on the first firing of its trigger, hearing that very firing,
 // alive until its flow ends, then gone with all its units.
-#include "app/flow/event.h"
-#include "app/modules/featuremodule.h"
-#include "app/modules/singletons.h"
+#include "shell/flow/event.h"
+#include "shell/modules/featuremodule.h"
+#include "shell/modules/singletons.h"
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
 // Mouse and wheel input on a tool bar stops there instead of reaching the
 // window underneath.
-#include "app/ui/customtoolbar.h"
+#include "shell/ui/customtoolbar.h"
 
 #include <QtTest>
 #include <QtTest/qtestspontaneevent.h>

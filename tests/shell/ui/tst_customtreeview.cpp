@@ -1,5 +1,5 @@
 // The tree view's drop indicator and its hand-over of drops to the owner.
-#include "app/ui/customtreeview.h"
+#include "shell/ui/customtreeview.h"
 
 #include <QMimeData>
 #include <QStandardItemModel>

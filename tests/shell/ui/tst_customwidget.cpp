@@ -1,6 +1,6 @@
 // Tool-window and dialog bases: remembered place, Escape, callbacks and the
 // first close that waits for one turn of the event loop.
-#include "app/ui/customwidget.h"
+#include "shell/ui/customwidget.h"
 
 #include <QPointer>
 #include <QStyle>

@@ -1,7 +1,7 @@
 // Shared UI helpers: escapes, text and colour helpers, deferred calls and the modal boxes.
-#include "app/ui/helpers.h"
-#include "app/ui/mainwindow.h"
-#include "app/ui/rect.h"
+#include "shell/ui/helpers.h"
+#include "shell/ui/mainwindow.h"
+#include "shell/ui/rect.h"
 
 #include <QApplication>
 #include <QDesktopServices>

@@ -1,11 +1,11 @@
 // The main window: its tool bars and controls, the hook each Qt event becomes, closing with
 // unsaved changes, deferred calls and the input-method caret.
-#include "app/events/crudevents.h"
-#include "app/events/mainwinevents.h"
-#include "app/events/menuevents.h"
-#include "app/ui/customtoolbar.h"
-#include "app/ui/helpers.h"
-#include "app/ui/mainwindow.h"
+#include "shell/events/crudevents.h"
+#include "shell/events/mainwinevents.h"
+#include "shell/events/menuevents.h"
+#include "shell/ui/customtoolbar.h"
+#include "shell/ui/helpers.h"
+#include "shell/ui/mainwindow.h"
 
 #include <QComboBox>
 #include <QFile>

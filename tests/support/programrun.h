@@ -1,0 +1,119 @@
+// The real program driven as a user drives it: a copy of the built program in a folder of its
+// own, with a "config.json" of this build (so nothing is asked at start, unless a test wants the
+// first-start question), started on an XSession and found by its window title.
+//
+// Only tests whose name contains "program" know where the program is (PINWELL_PROGRAM).
+#pragma once
+
+#include "support/xsession.h"
+
+#include "docmodel/config/configutil.h"
+#include "shell/ui/helpers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <functional>
+
+class ProgramRun {
+public:
+    // A sanitizer build starts slowly on a busy machine.
+    static constexpr int Timeout = 180000;
+
+    explicit ProgramRun(const XSession &session) : m_x(session) {}
+    ~ProgramRun() { stop(); }
+
+    // Copies the program into a fresh folder and writes a configuration of this build into it;
+    // `configure` may change that configuration first. False when the copy fails.
+    bool install(const std::function<void(com::vorlen::pinwell::config::Config *)> &configure = nullptr)
+    {
+        using com::vorlen::pinwell::config::ConfigUtil;
+        if (!m_dir.isValid() || !QFile::copy(QStringLiteral(PINWELL_PROGRAM), program()))
+            return false;
+        const QString saved = ConfigUtil::filePath();
+        ConfigUtil::setFilePath(configPath());
+        auto *config = ConfigUtil::currentConfig();
+        config->props()->setVersion(buildStamp());
+        config->options()->setCheckUpdate(false);
+        if (configure)
+            configure(config);
+        const bool ok = ConfigUtil::instance()->save(configPath());
+        ConfigUtil::setFilePath(saved);
+        return ok;
+    }
+
+    QString folder() const { return m_dir.path(); }
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+    QString program() const { return m_dir.filePath(QStringLiteral("pinwell")); }
+    QString configPath() const { return m_dir.filePath(QStringLiteral("config.json")); }
+
+    void start(const QStringList &args = {}) { m_x.startProgram(m_process, program(), args, folder()); }
+    void stop() { XSession::stopProgram(m_process); }
+    QProcess &process() { return m_process; }
+    bool running() const { return m_process.state() != QProcess::NotRunning; }
+
+    // Waits until a visible window has exactly this title; its id, or empty when the program
+    // ended or the time ran out.
+    QString waitForWindow(const QString &title, int timeoutMs = Timeout)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        for (;;) {
+            const QStringList found = m_x.windows(title);
+            if (!found.isEmpty())
+                return found.first();
+            if (!running() || clock.elapsed() > timeoutMs)
+                return QString();
+            QTest::qWait(100);
+        }
+    }
+
+    // Waits until no visible window has this title.
+    bool waitForNoWindow(const QString &title, int timeoutMs = Timeout)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!m_x.windows(title).isEmpty()) {
+            if (clock.elapsed() > timeoutMs)
+                return false;
+            QTest::qWait(100);
+        }
+        return true;
+    }
+
+    // Gives a window the keyboard focus and sends it keys (xdotool key names).
+    bool keys(const QString &window, const QStringList &names)
+    {
+        if (!m_x.run({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window})
+            && !m_x.run({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}))
+            return false;
+        QStringList args{QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("--delay"),
+                         QStringLiteral("50")};
+        return m_x.run(args + names);
+    }
+
+    // Types text into the focused window.
+    bool type(const QString &text)
+    {
+        return m_x.run({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("50"), text});
+    }
+
+    // Reads a JSON file the program wrote; an empty object when it is missing or unreadable.
+    static QJsonObject readJson(const QString &path)
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return QJsonObject();
+        return QJsonDocument::fromJson(f.readAll()).object();
+    }
+
+private:
+    const XSession &m_x;
+    QTemporaryDir m_dir;
+    QProcess m_process;
+};

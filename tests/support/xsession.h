@@ -1,0 +1,229 @@
+// A real X server for the tests that drive the program as a user does: Xvfb on a free display,
+// xdotool for input and window lookup, ImageMagick's import for screenshots, and, on request, a
+// window manager.
+//
+// Xvfb runs with -noreset: without it the server resets whenever its last client disconnects
+// (every xdotool call is a client), and a program connecting during the reset fails. Before the
+// first client is started the server is asked until it answers, so a server that cannot be had
+// fails the test at once with a message that says so, instead of every wait running to its time-out.
+#pragma once
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+#include <QtTest>
+
+#include <cstdio>
+
+class XSession;
+// The server of an in-process X test (PW_XCB_TEST_MAIN), for xdotool calls and screenshots.
+inline XSession *&xSession()
+{
+    static XSession *session = nullptr;
+    return session;
+}
+
+class XSession {
+public:
+    XSession() = default;
+    XSession(const XSession &) = delete;
+    XSession &operator=(const XSession &) = delete;
+    ~XSession() { stop(); }
+
+    // Starts the server (and the window manager when asked); false with the reason in `error`
+    // when no server can be had within `timeoutMs`.
+    bool start(QString *error, const QString &screen = QStringLiteral("1600x1000x24"),
+               bool windowManager = false, int timeoutMs = 25000)
+    {
+        const QString server = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        m_xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+        if (server.isEmpty())
+            return fail(error, QStringLiteral("Xvfb is missing (scripts/packages.txt)"));
+        if (m_xdotool.isEmpty())
+            return fail(error, QStringLiteral("xdotool is missing (scripts/packages.txt)"));
+        QElapsedTimer clock;
+        clock.start();
+        // The server picks a free display and writes its number to us.
+        m_server.start(server, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"),
+                                QStringLiteral("-screen"), QStringLiteral("0"), screen,
+                                QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        if (!m_server.waitForStarted(timeoutMs))
+            return fail(error, QStringLiteral("Xvfb did not start: ") + m_server.errorString());
+        while (!m_server.canReadLine() && m_server.state() == QProcess::Running && clock.elapsed() < timeoutMs)
+            m_server.waitForReadyRead(100);
+        const QString number = QString::fromLatin1(m_server.readLine()).trimmed();
+        if (number.isEmpty())
+            return fail(error, QStringLiteral("no X server to be had: Xvfb gave no display number (")
+                                   + QString::fromLocal8Bit(m_server.readAllStandardError()).trimmed() + ")");
+        m_display = QStringLiteral(":") + number;
+        // A client that can connect is the only proof the server serves.
+        while (!run({QStringLiteral("getdisplaygeometry")})) {
+            if (clock.elapsed() > timeoutMs || m_server.state() != QProcess::Running)
+                return fail(error, QStringLiteral("no X server to be had: no client could connect to ") + m_display);
+            QThread::msleep(100);
+        }
+        if (windowManager) {
+            const QString wm = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+            if (wm.isEmpty())
+                return fail(error, QStringLiteral("openbox is missing (scripts/packages.txt)"));
+            m_windowManager.setProcessEnvironment(environment());
+            m_windowManager.start(wm, {QStringLiteral("--sm-disable")});
+            if (!m_windowManager.waitForStarted(timeoutMs))
+                return fail(error, QStringLiteral("openbox did not start"));
+            while (clock.elapsed() < timeoutMs && !managerRunning())
+                QThread::msleep(100);
+            if (!managerRunning())
+                return fail(error, QStringLiteral("openbox did not take the display"));
+        }
+        return true;
+    }
+
+    void stop()
+    {
+        for (QProcess *p : {&m_windowManager, &m_server}) {
+            if (p->state() == QProcess::NotRunning)
+                continue;
+            p->terminate();
+            if (!p->waitForFinished(10000))
+                p->kill();
+            p->waitForFinished();
+        }
+    }
+
+    QString display() const { return m_display; }
+
+    // What a program started on this server gets: the display, Qt on xcb, no leak check (a
+    // program ended by a signal has no exit at which to look for leaks).
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), m_display);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        return env;
+    }
+
+    // Runs xdotool; true when it succeeded.
+    bool run(const QStringList &args) const
+    {
+        QProcess p;
+        p.setProcessEnvironment(environment());
+        p.start(m_xdotool, args);
+        return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    }
+
+    // Runs xdotool and returns what it printed.
+    QString output(const QStringList &args) const
+    {
+        QProcess p;
+        p.setProcessEnvironment(environment());
+        p.start(m_xdotool, args);
+        p.waitForFinished(30000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+
+    // The visible windows whose title is exactly `title`.
+    QStringList windows(const QString &title) const
+    {
+        return output({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                       QStringLiteral("^") + QRegularExpression::escape(title) + QStringLiteral("$")})
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    // The size of a window as the server has it.
+    QSize windowSize(const QString &window) const
+    {
+        const QString text = output({QStringLiteral("getwindowgeometry"), window});
+        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Geometry: (\\d+)x(\\d+)")).match(text);
+        return m.hasMatch() ? QSize(m.captured(1).toInt(), m.captured(2).toInt()) : QSize();
+    }
+
+    // A picture of the whole screen.
+    bool screenshot(const QString &path) const
+    {
+        const QString import = QStandardPaths::findExecutable(QStringLiteral("import"));
+        if (import.isEmpty())
+            return false;
+        QProcess p;
+        p.setProcessEnvironment(environment());
+        p.start(import, {QStringLiteral("-window"), QStringLiteral("root"), path});
+        return p.waitForFinished(60000) && p.exitCode() == 0;
+    }
+
+    // Starts a program on this server; its standard error goes to the test's.
+    void startProgram(QProcess &process, const QString &program, const QStringList &args,
+                      const QString &workingDirectory = QString()) const
+    {
+        process.setProcessEnvironment(environment());
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        if (!workingDirectory.isEmpty())
+            process.setWorkingDirectory(workingDirectory);
+        process.start(program, args);
+    }
+
+    static void stopProgram(QProcess &process)
+    {
+        if (process.state() == QProcess::NotRunning)
+            return;
+        process.terminate();
+        if (!process.waitForFinished(30000))
+            process.kill();
+        process.waitForFinished();
+    }
+
+private:
+    QProcess m_server;
+    QProcess m_windowManager;
+    QString m_display;
+    QString m_xdotool;
+
+    bool managerRunning() const
+    {
+        // openbox sets _NET_SUPPORTING_WM_CHECK on the root window when it manages the screen.
+        const QString xprop = QStandardPaths::findExecutable(QStringLiteral("xprop"));
+        if (xprop.isEmpty())
+            return m_windowManager.state() == QProcess::Running;
+        QProcess p;
+        p.setProcessEnvironment(environment());
+        p.start(xprop, {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+        p.waitForFinished(10000);
+        return QString::fromLatin1(p.readAllStandardOutput()).contains(QStringLiteral("window id"));
+    }
+
+    bool fail(QString *error, const QString &why)
+    {
+        if (error)
+            *error = why;
+        stop();
+        return false;
+    }
+};
+
+// The main of a test that runs in-process on a real X server (window activation, input from
+// xdotool, the clipboard, screen grabs): the server is started before the application, which
+// then connects to it through xcb.
+#define PW_XCB_TEST_MAIN(TestObject)                                                           \
+    int main(int argc, char *argv[])                                                            \
+    {                                                                                           \
+        XSession session;                                                                       \
+        QString error;                                                                          \
+        if (!session.start(&error)) {                                                           \
+            std::fprintf(stderr, "%s\n", qPrintable(error));                                   \
+            return 1;                                                                           \
+        }                                                                                       \
+        qputenv("DISPLAY", session.display().toLocal8Bit());                                    \
+        qputenv("QT_QPA_PLATFORM", "xcb");                                                      \
+        xSession() = &session;                                                                  \
+        QApplication app(argc, argv);                                                           \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                                \
+        TestObject tc;                                                                          \
+        QTEST_SET_MAIN_SOURCE_PATH                                                              \
+        const int result = QTest::qExec(&tc, argc, argv);                                       \
+        xSession() = nullptr;                                                                   \
+        return result;                                                                          \
+    }
