@@ -1,0 +1,421 @@
+#include "panels/ndeuielement.h"
+
+#include "shell/ui/helpers.h"
+#include "docmodel/framework/newdecontainers.h"
+#include "docmodel/framework/newdeowner.h"
+
+#include <QDateTime>
+#include <QFrame>
+#include <QPointer>
+#include <QWidget>
+#include <algorithm>
+#include <memory>
+
+namespace com { namespace vorlen { namespace ui {
+
+using ::com::vorlen::doc::KindDependRefList;
+using ::com::vorlen::doc::KindOwner;
+using ::com::vorlen::doc::KindOwnerList;
+using ::com::vorlen::doc::KindReferenceList;
+using ::com::vorlen::doc::NewDeBox;
+using ::com::vorlen::doc::NewDeListBase;
+using ::com::vorlen::doc::NewDeOwner;
+using ::com::vorlen::doc::NewDeOwnerListBase;
+using ::com::vorlen::doc::NewDeProp;
+
+namespace {
+
+// The provider's list, owned here; an absent list counts as empty.
+std::unique_ptr<NdeuiElements> provided(const NdeuiElementsProvider &provider)
+{
+    std::unique_ptr<NdeuiElements> list(provider());
+    if (!list)
+        list.reset(new NdeuiElements);
+    return list;
+}
+
+} // namespace
+
+// --- NdeuiElement ------------------------------------------------------------------------
+
+NdeuiElement::NdeuiElement() = default;
+NdeuiElement::~NdeuiElement() = default;
+
+void NdeuiElement::addChild(const QString &childKey, NdeuiElement *child)
+{
+    child->key = childKey;
+    child->parent = this;
+    child->index = children.size();
+    children.append(child);
+}
+
+void NdeuiElement::moveTo(int x, int y)
+{
+    if (widget)
+        widget->setGeometry(x, y, totalWidth, totalHeight);
+}
+
+NewDocumentElement *NdeuiElement::boundObject()
+{
+    if (binding)
+        return binding;
+    if (!parent)
+        return nullptr;
+    NewDocumentElement *object = parent->boundObject();
+    if (!object)
+        return nullptr;
+    switch (object->kind()) {
+    case KindOwner: {
+        auto *owner = dynamic_cast<NewDeOwner *>(object);
+        if (!owner)
+            return nullptr;
+        if (NewDeBox *box = owner->boxOf(key)) {
+            if (box->content)
+                return box->content;
+        }
+        for (NewDeProp *property : owner->propertyList) {
+            if (property->name() == key)
+                return property;
+        }
+        return nullptr;
+    }
+    case KindOwnerList: {
+        auto *list = dynamic_cast<NewDeOwnerListBase *>(object);
+        if (!list || index < 0 || index >= list->count())
+            return nullptr;
+        return list->items->at(index);
+    }
+    default:
+        return nullptr;
+    }
+}
+
+int NdeuiElement::itemCount(const QString &)
+{
+    NdeuiWindow *w = window();
+    if (!w || !w->elementsProvider)
+        return listSize();
+    int longest = 0;
+    const std::unique_ptr<NdeuiElements> list = provided(w->elementsProvider);
+    for (NewDocumentElement *e : *list) {
+        w->binding = e;
+        longest = std::max(longest, listSize());
+    }
+    return longest;
+}
+
+int NdeuiElement::listSize()
+{
+    NewDocumentElement *object = boundObject();
+    if (!object)
+        return 0;
+    const int kind = object->kind();
+    if (kind != KindOwnerList && kind != KindDependRefList && kind != KindReferenceList)
+        return 0;
+    auto *list = dynamic_cast<NewDeListBase *>(object);
+    return list ? list->count() : 0;
+}
+
+bool NdeuiElement::isSubtreeBound() { return boundObject() != nullptr; }
+
+bool NdeuiElement::isBound()
+{
+    NdeuiWindow *w = window();
+    if (!w || !w->elementsProvider)
+        return isSubtreeBound();
+    const std::unique_ptr<NdeuiElements> list = provided(w->elementsProvider);
+    for (NewDocumentElement *e : *list) {
+        w->binding = e;
+        if (isSubtreeBound())
+            return true;
+    }
+    return false;
+}
+
+NdeuiElement *NdeuiElement::root()
+{
+    NdeuiElement *node = this;
+    while (node->parent)
+        node = node->parent;
+    return node;
+}
+
+void NdeuiElement::setWidgetVisible(bool visible)
+{
+    if (widget)
+        widget->setVisible(visible);
+}
+
+void NdeuiElement::setShown(bool flag) { shown = flag; }
+
+void NdeuiElement::setShownRecursive(bool flag)
+{
+    shown = flag;
+    setWidgetVisible(flag);
+    for (NdeuiElement *child : children)
+        child->setShownRecursive(flag);
+}
+
+NdeuiWindow *NdeuiElement::window() { return qobject_cast<NdeuiWindow *>(root()); }
+
+void NdeuiElement::forEachBound(const std::function<void(NewDocumentElement *)> &write)
+{
+    NdeuiWindow *w = window();
+    if (w && w->elementsProvider) {
+        const std::unique_ptr<NdeuiElements> list = provided(w->elementsProvider);
+        for (NewDocumentElement *e : *list) {
+            w->binding = e;
+            if (NewDocumentElement *bound = boundObject())
+                write(bound);
+        }
+        return;
+    }
+    if (NewDocumentElement *bound = boundObject())
+        write(bound);
+}
+
+// --- grid --------------------------------------------------------------------------------
+
+void gridLayout(NdeuiElement *node)
+{
+    if (node->direction == 1) {
+        int x = 0;
+        int y = node->marginTop;
+        int count = 0;
+        int tallest = 0;
+        int right = 0;
+        bool first = true;
+        for (NdeuiElement *child : node->children) {
+            if (!child->shown)
+                continue;
+            if (count == node->perLine) {
+                count = 0;
+                x = node->marginLeft;
+                y += node->spacingV + tallest;
+            } else {
+                x = first ? node->marginLeft : x + node->spacingH;
+            }
+            first = false;
+            child->moveTo(x, y);
+            x += child->totalWidth;
+            ++count;
+            // Over every child so far, not per line: a tall first line spaces all later ones.
+            tallest = std::max(tallest, child->totalHeight);
+            right = std::max(right, x);
+        }
+        node->totalWidth = right + node->marginRight;
+        node->totalHeight = y + tallest + node->marginBottom;
+    } else if (node->direction == 2) {
+        int x = node->marginLeft;
+        int y = 0;
+        int count = 0;
+        int widest = 0;
+        int bottom = 0;
+        bool first = true;
+        for (NdeuiElement *child : node->children) {
+            if (!child->shown)
+                continue;
+            if (count == node->perLine) {
+                count = 0;
+                y = node->marginTop;
+                x += node->spacingH + widest;
+            } else {
+                y = first ? node->marginTop : y + node->spacingV;
+            }
+            first = false;
+            child->moveTo(x, y);
+            y += child->totalHeight;
+            ++count;
+            widest = std::max(widest, child->totalWidth);
+            bottom = std::max(bottom, y);
+        }
+        node->totalWidth = x + widest + node->marginRight;
+        node->totalHeight = bottom + node->marginBottom;
+    } else {
+        node->totalWidth = 0;
+        node->totalHeight = 0;
+    }
+}
+
+// --- NdeuiFrame --------------------------------------------------------------------------
+
+NdeuiFrame::NdeuiFrame() = default;
+NdeuiFrame::~NdeuiFrame() = default;
+
+void NdeuiFrame::createWidget() { widget = new QFrame(parent ? parent->widget : nullptr); }
+
+void NdeuiFrame::layout() { gridLayout(this); }
+
+// --- clock -------------------------------------------------------------------------------
+
+std::function<qint64()> &NdeuiClock::now()
+{
+    static std::function<qint64()> clock = [] { return QDateTime::currentMSecsSinceEpoch(); };
+    return clock;
+}
+
+std::function<void(std::function<void()>, int)> &NdeuiClock::postDelayed()
+{
+    static std::function<void(std::function<void()>, int)> post = [](std::function<void()> f, int delay) {
+        postToMainWindow(std::move(f), delay);
+    };
+    return post;
+}
+
+void NdeuiClock::restore()
+{
+    now() = [] { return QDateTime::currentMSecsSinceEpoch(); };
+    postDelayed() = [](std::function<void()> f, int delay) { postToMainWindow(std::move(f), delay); };
+}
+
+// --- NdeuiWindow -------------------------------------------------------------------------
+
+NdeuiWindow::NdeuiWindow() : lastChangeTime(nowSeconds()) {}
+
+NdeuiWindow::~NdeuiWindow()
+{
+    for (NdeuiElement *child : children)
+        destroyTree(child);
+    children.clear();
+}
+
+quint32 NdeuiWindow::nowSeconds() { return quint32(NdeuiClock::now()() / 1000); }
+
+void NdeuiWindow::layout() { gridLayout(this); }
+
+void NdeuiWindow::notifyChanged()
+{
+    if (changeCallback)
+        changeCallback();
+    lastChangeTime = nowSeconds();
+    recentlyChanged = true;
+}
+
+void NdeuiWindow::setElementsProvider(NdeuiElementsProvider provider)
+{
+    elementsProvider = std::move(provider);
+    rebuild();
+}
+
+void NdeuiWindow::setSelectCallback(std::function<void(NewDocumentElement *)> callback)
+{
+    selectCallback = std::move(callback);
+}
+
+void NdeuiWindow::select(NewDocumentElement *element)
+{
+    if (selectCallback)
+        selectCallback(element);
+}
+
+void NdeuiWindow::forEachElement(const std::function<void(NewDocumentElement *)> &function)
+{
+    if (!elementsProvider)
+        return;
+    const std::unique_ptr<NdeuiElements> list = provided(elementsProvider);
+    for (NewDocumentElement *e : *list) {
+        binding = e;
+        function(e);
+    }
+}
+
+void NdeuiWindow::build(NdeuiElement *node)
+{
+    node->updating = true;
+    node->createWidget();
+    node->init();
+    for (NdeuiElement *child : node->children) {
+        build(child);
+        child->setWidgetVisible(child->shown);
+    }
+    node->layout();
+    node->updating = false;
+    if (!node->children.isEmpty()) {
+        node->shown = std::any_of(node->children.begin(), node->children.end(),
+                                  [](NdeuiElement *child) { return child->shown; });
+    } else {
+        node->shown = node->isBound();
+    }
+}
+
+void NdeuiWindow::rebuild()
+{
+    if (m_rowSlotDepth > 0) {
+        m_rebuildDeferred = true;
+        return;
+    }
+    if (recentlyChanged && quint32(nowSeconds() - lastChangeTime) <= 2) {
+        // The user is editing here: keep the rows under the mouse, but do not lose the request;
+        // it is taken up once the quiet time is over.
+        m_rebuildWaiting = true;
+        scheduleHeldRebuild();
+        return;
+    }
+    m_rebuildWaiting = false;
+    recentlyChanged = false;
+    for (NdeuiElement *child : children)
+        destroyTree(child);
+    children.clear();
+    build(this);
+    if (totalWidth <= 0)
+        totalWidth = 100;
+    if (widget)
+        widget->resize(totalWidth, totalHeight);
+}
+
+void NdeuiWindow::scheduleHeldRebuild()
+{
+    if (m_heldRebuildPosted)
+        return;
+    m_heldRebuildPosted = true;
+    // The throttle lets a rebuild through once the whole-second clock is 3 past the edit.
+    const qint64 due = (qint64(lastChangeTime) + 3) * 1000;
+    const int delay = int(qBound<qint64>(0, due - NdeuiClock::now()(), 3000));
+    QPointer<NdeuiWindow> self(this);
+    NdeuiClock::postDelayed()([self] {
+        if (!self)
+            return;
+        self->m_heldRebuildPosted = false;
+        if (self->m_rebuildWaiting)
+            self->rebuild();
+    }, delay);
+}
+
+void NdeuiWindow::destroyTree(NdeuiElement *node)
+{
+    for (NdeuiElement *child : node->children)
+        destroyTree(child);
+    node->children.clear();
+    delete node->widget;
+    node->widget = nullptr;
+    delete node;
+}
+
+void NdeuiWindow::enterRowSlot() { ++m_rowSlotDepth; }
+
+void NdeuiWindow::leaveRowSlot()
+{
+    if (--m_rowSlotDepth > 0 || !m_rebuildDeferred)
+        return;
+    m_rebuildDeferred = false;
+    // Posted, not run here: the row's editor is still inside its own signal.
+    QPointer<NdeuiWindow> self(this);
+    postToMainWindow([self] {
+        if (self)
+            self->rebuild();
+    });
+}
+
+NdeuiRowSlotGuard::NdeuiRowSlotGuard(NdeuiElement *row) : m_window(row->window())
+{
+    if (m_window)
+        m_window->enterRowSlot();
+}
+
+NdeuiRowSlotGuard::~NdeuiRowSlotGuard()
+{
+    if (m_window)
+        m_window->leaveRowSlot();
+}
+
+}}} // namespace com::vorlen::ui

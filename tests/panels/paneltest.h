@@ -1,0 +1,140 @@
+// Shared ground of the property-tree tests: a tree in a host widget, providers over fixed
+// elements, a throttle clock of the test's own, scripted colour answers, and walks over a
+// built tree.
+#pragma once
+
+#include <QtTest>
+#include <functional>
+#include <memory>
+
+#include "canvas/canvastest.h"
+#include "shell/ui/helpers.h"
+#include "panels/ndeuielement.h"
+#include "panels/ndeuirows.h"
+
+namespace paneltest {
+
+using namespace canvastest;
+using com::vorlen::doc::NewDocumentElement;
+using com::vorlen::ui::NdeuiClock;
+using com::vorlen::ui::NdeuiElement;
+using com::vorlen::ui::NdeuiElements;
+using com::vorlen::ui::NdeuiElementsProvider;
+using com::vorlen::ui::NdeuiWindow;
+
+// A tree of type T hosted by a plain widget. The tree goes first, the host after it.
+template <class T>
+struct Hosted {
+    QWidget host;
+    T tree;
+    int changes = 0;
+    Hosted()
+    {
+        tree.widget = &host;
+        tree.changeCallback = [this] { ++changes; };
+    }
+};
+
+// A provider that yields the given elements, a new list on every call.
+inline NdeuiElementsProvider provide(const QVector<NewDocumentElement *> &elements)
+{
+    return [elements] { return new NdeuiElements(elements); };
+}
+
+// The throttle's clock and delayed calls under the test's control; due calls run, in time order,
+// when the test moves the clock past them.
+struct FakeClock {
+    qint64 now = 1000000000500; // half a second into a second
+    QVector<QPair<qint64, std::function<void()>>> pending;
+
+    FakeClock()
+    {
+        NdeuiClock::now() = [this] { return now; };
+        NdeuiClock::postDelayed() = [this](std::function<void()> f, int delay) {
+            pending.append({now + delay, std::move(f)});
+        };
+    }
+    ~FakeClock() { NdeuiClock::restore(); }
+    void advance(qint64 ms)
+    {
+        const qint64 end = now + ms;
+        for (;;) {
+            auto due = std::min_element(pending.begin(), pending.end(),
+                                        [](const auto &a, const auto &b) { return a.first < b.first; });
+            if (due == pending.end() || due->first > end)
+                break;
+            now = due->first;
+            std::function<void()> f = due->second;
+            pending.erase(due);
+            f();
+        }
+        now = end;
+    }
+};
+
+// Answers every colour question with `answer` (an invalid QVariant cancels); `during` runs
+// while the "dialog" is open.
+struct ColourAnswers {
+    QList<DialogRequest> asked;
+    QVariant answer;
+    std::function<void()> during;
+    ColourAnswers()
+    {
+        setDialogAnswerHook([this](const DialogRequest &r) {
+            asked.append(r);
+            if (during)
+                during();
+            return r.kind == DialogRequest::Color ? answer : QVariant();
+        });
+    }
+    ~ColourAnswers() { setDialogAnswerHook(nullptr); }
+};
+
+inline void walk(NdeuiElement *node, const std::function<void(NdeuiElement *)> &visit)
+{
+    visit(node);
+    for (NdeuiElement *child : node->children)
+        walk(child, visit);
+}
+
+inline QList<NdeuiElement *> named(NdeuiElement *root, const QString &objectName)
+{
+    QList<NdeuiElement *> found;
+    walk(root, [&](NdeuiElement *n) {
+        if (n->objectName() == objectName)
+            found << n;
+    });
+    return found;
+}
+
+template <class Row>
+Row *row(NdeuiElement *root, const QString &objectName)
+{
+    const QList<NdeuiElement *> found = named(root, objectName);
+    return found.isEmpty() ? nullptr : qobject_cast<Row *>(found.first());
+}
+
+// Whether the node and every node above it are shown.
+inline bool visibleInTree(NdeuiElement *node)
+{
+    for (NdeuiElement *n = node; n; n = n->parent) {
+        if (!n->shown)
+            return false;
+    }
+    return true;
+}
+
+// The keys of the rows (leaves) shown under `node`, in tree order.
+inline QStringList shownRowKeys(NdeuiElement *node)
+{
+    QStringList keys;
+    walk(node, [&](NdeuiElement *n) {
+        if (qobject_cast<com::vorlen::ui::NdeuiRow *>(n) && visibleInTree(n))
+            keys << n->key;
+    });
+    return keys;
+}
+
+inline QString sizeText(NdeuiElement *node) { return QString("%1x%2").arg(node->totalWidth).arg(node->totalHeight); }
+
+} // namespace paneltest
