@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QFrame>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <memory>
@@ -256,16 +257,14 @@ std::function<qint64()> &NdeuiClock::now()
 
 std::function<void(std::function<void()>, int)> &NdeuiClock::postDelayed()
 {
-    static std::function<void(std::function<void()>, int)> post = [](std::function<void()> f, int delay) {
-        postToMainWindow(std::move(f), delay);
-    };
+    static std::function<void(std::function<void()>, int)> post;
     return post;
 }
 
 void NdeuiClock::restore()
 {
     now() = [] { return QDateTime::currentMSecsSinceEpoch(); };
-    postDelayed() = [](std::function<void()> f, int delay) { postToMainWindow(std::move(f), delay); };
+    postDelayed() = nullptr;
 }
 
 // --- NdeuiWindow -------------------------------------------------------------------------
@@ -372,13 +371,17 @@ void NdeuiWindow::scheduleHeldRebuild()
     const qint64 due = (qint64(lastChangeTime) + 3) * 1000;
     const int delay = int(qBound<qint64>(0, due - NdeuiClock::now()(), 3000));
     QPointer<NdeuiWindow> self(this);
-    NdeuiClock::postDelayed()([self] {
+    auto takeUp = [self] {
         if (!self)
             return;
         self->m_heldRebuildPosted = false;
         if (self->m_rebuildWaiting)
             self->rebuild();
-    }, delay);
+    };
+    if (NdeuiClock::postDelayed())
+        NdeuiClock::postDelayed()(takeUp, delay);
+    else
+        QTimer::singleShot(delay, this, takeUp); // goes with the window
 }
 
 void NdeuiWindow::destroyTree(NdeuiElement *node)

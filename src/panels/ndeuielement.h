@@ -113,8 +113,9 @@ using NdeuiElementsProvider = std::function<NdeuiElements *()>;
 struct NdeuiClock {
     // Milliseconds since the epoch.
     static std::function<qint64()> &now();
+    // Empty: the window's own single-shot timer.
     static std::function<void(std::function<void()>, int delayMs)> &postDelayed();
-    // The real clock and the main window's delayed calls.
+    // The real clock and the window's timer.
     static void restore();
 };
 
