@@ -13,7 +13,9 @@ class TestDraftCorpus : public QObject {
 
     static void addFolder(const QString &folder, bool mustLoad)
     {
-        const QString path = QFINDTESTDATA("../../../fuzz/" + folder);
+        // Found from the test program's folder (build-*/tests): the compiler's relative source
+        // path does not lead back to the sources from there.
+        const QString path = QFINDTESTDATA("../../fuzz/" + folder);
         QVERIFY2(!path.isEmpty(), qPrintable(folder));
         const QDir dir(path);
         for (const QString &name : dir.entryList(QDir::Files, QDir::Name)) {
