@@ -179,63 +179,50 @@ void NdeuiElement::forEachBound(const std::function<void(NewDocumentElement *)> 
 
 void gridLayout(NdeuiElement *node)
 {
-    if (node->direction == 1) {
-        int x = 0;
-        int y = node->marginTop;
-        int count = 0;
-        int tallest = 0;
-        int right = 0;
-        bool first = true;
-        for (NdeuiElement *child : node->children) {
-            if (!child->shown)
-                continue;
-            if (count == node->perLine) {
-                count = 0;
-                x = node->marginLeft;
-                y += node->spacingV + tallest;
-            } else {
-                x = first ? node->marginLeft : x + node->spacingH;
-            }
-            first = false;
-            child->moveTo(x, y);
-            x += child->totalWidth;
-            ++count;
-            // Over every child so far, not per line: a tall first line spaces all later ones.
-            tallest = std::max(tallest, child->totalHeight);
-            right = std::max(right, x);
-        }
-        node->totalWidth = right + node->marginRight;
-        node->totalHeight = y + tallest + node->marginBottom;
-    } else if (node->direction == 2) {
-        int x = node->marginLeft;
-        int y = 0;
-        int count = 0;
-        int widest = 0;
-        int bottom = 0;
-        bool first = true;
-        for (NdeuiElement *child : node->children) {
-            if (!child->shown)
-                continue;
-            if (count == node->perLine) {
-                count = 0;
-                y = node->marginTop;
-                x += node->spacingH + widest;
-            } else {
-                y = first ? node->marginTop : y + node->spacingV;
-            }
-            first = false;
-            child->moveTo(x, y);
-            y += child->totalHeight;
-            ++count;
-            widest = std::max(widest, child->totalWidth);
-            bottom = std::max(bottom, y);
-        }
-        node->totalWidth = x + widest + node->marginRight;
-        node->totalHeight = bottom + node->marginBottom;
-    } else {
+    const bool rows = node->direction == 1;
+    if (!rows && node->direction != 2) {
         node->totalWidth = 0;
         node->totalHeight = 0;
+        return;
     }
+    // One walk for both directions: "along" is the way a line fills (x for rows, y for
+    // columns), "across" the way lines follow one another.
+    const int alongStart = rows ? node->marginLeft : node->marginTop;
+    const int alongEndMargin = rows ? node->marginRight : node->marginBottom;
+    const int alongGap = rows ? node->spacingH : node->spacingV;
+    const int acrossEndMargin = rows ? node->marginBottom : node->marginRight;
+    const int acrossGap = rows ? node->spacingV : node->spacingH;
+    int along = 0;
+    int across = rows ? node->marginTop : node->marginLeft;
+    int count = 0;
+    int thickest = 0;
+    int farthest = 0;
+    bool first = true;
+    for (NdeuiElement *child : node->children) {
+        if (!child->shown)
+            continue;
+        if (count == node->perLine) {
+            count = 0;
+            along = alongStart;
+            across += acrossGap + thickest;
+        } else {
+            along = first ? alongStart : along + alongGap;
+        }
+        first = false;
+        if (rows)
+            child->moveTo(along, across);
+        else
+            child->moveTo(across, along);
+        along += rows ? child->totalWidth : child->totalHeight;
+        ++count;
+        // Over every child so far, not per line: a thick first line spaces all later ones.
+        thickest = std::max(thickest, rows ? child->totalHeight : child->totalWidth);
+        farthest = std::max(farthest, along);
+    }
+    const int alongTotal = farthest + alongEndMargin;
+    const int acrossTotal = across + thickest + acrossEndMargin;
+    node->totalWidth = rows ? alongTotal : acrossTotal;
+    node->totalHeight = rows ? acrossTotal : alongTotal;
 }
 
 // --- NdeuiFrame --------------------------------------------------------------------------

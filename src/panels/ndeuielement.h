@@ -144,18 +144,16 @@ public:
     // provider.
     virtual void forEachElement(const std::function<void(NewDocumentElement *)> &function);
     virtual void build(NdeuiElement *node);
-    // Tears the tree down and builds it again, unless the user edited here within 2 seconds.
+    // Tears the tree down and builds it again. Within 2 whole seconds of the user's last edit
+    // here the rows stay, and the request is taken up once that time is over.
     virtual void rebuild();
     virtual void destroyTree(NdeuiElement *node);
 
-    // A row's slot that may run a nested event loop (a modal dialog) brackets itself with these:
-    // a rebuild asked for meanwhile would delete the row under its own slot, so it waits until
-    // the outermost slot has returned.
+    // A row's slot brackets itself with these: a rebuild asked for meanwhile (by the change
+    // callback, or from the colour dialog's nested event loop) would delete the row under its
+    // own signal, so it is posted once the outermost slot has returned.
     void enterRowSlot();
     void leaveRowSlot();
-
-    // Whether a rebuild was held back by the throttle and waits for its delayed call.
-    bool rebuildWaiting() const { return m_rebuildWaiting; }
 
 private:
     static quint32 nowSeconds();

@@ -32,6 +32,12 @@ QString stringOf(NewDocumentElement *bound)
     return property ? property->get() : QString();
 }
 
+void storeString(NewDocumentElement *bound, const QString &text)
+{
+    if (auto *property = dynamic_cast<NewDeString *>(bound))
+        property->modify(text);
+}
+
 } // namespace
 
 // --- NdeuiRow ----------------------------------------------------------------------------
@@ -110,6 +116,13 @@ void NdeuiRow::notifyWindow()
         w->notifyChanged();
 }
 
+void NdeuiRow::selectOwners()
+{
+    NdeuiWindow *w = window();
+    if (w)
+        forEachBound([w](NewDocumentElement *bound) { w->select(bound->owner()); });
+}
+
 void NdeuiRow::closeHost()
 {
     NdeuiWindow *w = window();
@@ -173,10 +186,7 @@ void NdeuiLineEdit::loadBound() { lineEdit()->setText(valueText()); }
 
 void NdeuiLineEdit::on_lineEdit_textChanged(const QString &text)
 {
-    writeChange([&text](NewDocumentElement *bound) {
-        if (auto *property = dynamic_cast<NewDeString *>(bound))
-            property->modify(text);
-    });
+    writeChange([&text](NewDocumentElement *bound) { storeString(bound, text); });
 }
 
 // --- spin box ----------------------------------------------------------------------------
@@ -297,11 +307,8 @@ QPushButton *NdeuiPushButton::pushButton() const { return static_cast<QPushButto
 
 void NdeuiPushButton::selectOwner()
 {
-    NdeuiWindow *w = window();
-    if (!w)
-        return;
-    forEachBound([w](NewDocumentElement *bound) { w->select(bound->owner()); });
-    w->notifyChanged();
+    selectOwners();
+    notifyWindow();
 }
 
 void NdeuiPushButton::on_pushButton_clicked()
@@ -335,10 +342,7 @@ void NdeuiFontComboBox::loadBound() { fontComboBox()->setCurrentFont(QFont(value
 
 void NdeuiFontComboBox::on_fontComboBox_currentTextChanged(const QString &text)
 {
-    writeChange([&text](NewDocumentElement *bound) {
-        if (auto *property = dynamic_cast<NewDeString *>(bound))
-            property->modify(text);
-    });
+    writeChange([&text](NewDocumentElement *bound) { storeString(bound, text); });
 }
 
 // --- colour button -----------------------------------------------------------------------
@@ -402,13 +406,7 @@ void NdeuiColorPushButton::chooseColor()
     notifyWindow();
 }
 
-void NdeuiColorPushButton::selectOwner()
-{
-    NdeuiWindow *w = window();
-    if (!w)
-        return;
-    forEachBound([w](NewDocumentElement *bound) { w->select(bound->owner()); });
-}
+void NdeuiColorPushButton::selectOwner() { selectOwners(); }
 
 void NdeuiColorPushButton::on_colorPushButton_clicked()
 {

@@ -45,6 +45,8 @@ protected:
     // window hears of it once.
     void writeChange(const std::function<void(NewDocumentElement *bound)> &write);
     void notifyWindow();
+    // Hands the owner of every bound property to the window's select callback (action code 2).
+    void selectOwners();
     // Closes the host window (action code 3).
     void closeHost();
 };

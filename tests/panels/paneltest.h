@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "support/delayedcalls.h"
 #include "canvas/canvastest.h"
 #include "shell/ui/helpers.h"
 #include "panels/ndeuielement.h"
@@ -41,34 +42,25 @@ inline NdeuiElementsProvider provide(const QVector<NewDocumentElement *> &elemen
     return [elements] { return new NdeuiElements(elements); };
 }
 
-// The throttle's clock and delayed calls under the test's control; due calls run, in time order,
-// when the test moves the clock past them.
-struct FakeClock {
-    qint64 now = 1000000000500; // half a second into a second
-    QVector<QPair<qint64, std::function<void()>>> pending;
-
-    FakeClock()
+// The throttle's clock and delayed calls under the test's control (half a second into a whole
+// second at the start).
+struct FakeClock : DelayedCalls {
+    FakeClock() : DelayedCalls(1000000000500)
     {
         NdeuiClock::now() = [this] { return now; };
-        NdeuiClock::postDelayed() = [this](std::function<void()> f, int delay) {
-            pending.append({now + delay, std::move(f)});
-        };
+        NdeuiClock::postDelayed() = [this](std::function<void()> f, int delay) { post(std::move(f), delay); };
     }
     ~FakeClock() { NdeuiClock::restore(); }
-    void advance(qint64 ms)
+};
+
+// A root whose init is the test's.
+class ScriptedWindow : public NdeuiWindow {
+public:
+    std::function<void(NdeuiWindow *)> make;
+    void init() override
     {
-        const qint64 end = now + ms;
-        for (;;) {
-            auto due = std::min_element(pending.begin(), pending.end(),
-                                        [](const auto &a, const auto &b) { return a.first < b.first; });
-            if (due == pending.end() || due->first > end)
-                break;
-            now = due->first;
-            std::function<void()> f = due->second;
-            pending.erase(due);
-            f();
-        }
-        now = end;
+        if (make)
+            make(this);
     }
 };
 

@@ -27,17 +27,6 @@ public:
     void moveTo(int x, int y) override { at = QPoint(x, y); }
 };
 
-// A root whose init is the test's.
-class ScriptedWindow : public NdeuiWindow {
-public:
-    std::function<void(NdeuiWindow *)> make;
-    void init() override
-    {
-        if (make)
-            make(this);
-    }
-};
-
 // Logs each step of its build with the updating flag.
 template <class Base>
 class Logged : public Base {

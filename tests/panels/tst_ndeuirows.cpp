@@ -26,16 +26,6 @@ using com::vorlen::ui::NdeuiSpinBox;
 
 namespace {
 
-class ScriptedWindow : public NdeuiWindow {
-public:
-    std::function<void(NdeuiWindow *)> make;
-    void init() override
-    {
-        if (make)
-            make(this);
-    }
-};
-
 // A window whose only row is `make()`, keyed `key`, bound directly in the edited element.
 struct OneRow : Hosted<ScriptedWindow> {
     QStringList items;
