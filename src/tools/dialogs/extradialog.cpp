@@ -134,5 +134,7 @@ QString ExtraDialog::editJson(QString text)
     fill(error.error == QJsonParseError::NoError ? document.object() : QJsonObject());
     if (exec() != QDialog::Accepted)
         return text;
+    // A cell still open for editing hands its text over when it stops being the current one.
+    m_ui->tableWidget->setCurrentItem(nullptr);
     return QString::fromUtf8(QJsonDocument(collect()).toJson());
 }

@@ -190,6 +190,21 @@ private slots:
         QCOMPARE(result, expected);
     }
 
+    // Typed into a cell and straight to "确定", without Return: the text counts.
+    void typedWithoutReturnCounts()
+    {
+        ExtraDialog dialog(nullptr);
+        QTimer::singleShot(0, &dialog, [&] {
+            QTableWidget *table = dialog.table();
+            table->setCurrentItem(table->item(0, 0));
+            table->editItem(table->item(0, 0));
+            if (QLineEdit *editor = openEditor(table))
+                QTest::keyClicks(editor, QStringLiteral("k"));
+            leave(&dialog, Exit::Ok);
+        });
+        QCOMPARE(dialog.editJson(QString()), indented({{"k", ""}}));
+    }
+
     // What the table shows: keys in sorted order, values as text, no more than ten rows, and
     // nothing of an unreadable text.
     void cells_data()
