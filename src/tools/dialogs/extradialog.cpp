@@ -37,18 +37,14 @@ void Ui_ExtraDialog::setupUi(QDialog *w)
     tableWidget->setGridStyle(Qt::SolidLine);
     tableWidget->setWordWrap(true);
     tableWidget->setCornerButtonEnabled(true);
-    QHeaderView *horizontal = tableWidget->horizontalHeader();
-    horizontal->setVisible(true);
-    horizontal->setCascadingSectionResizes(false);
-    horizontal->setHighlightSections(true);
-    horizontal->setProperty("showSortIndicator", QVariant(false));
-    horizontal->setStretchLastSection(true);
-    QHeaderView *vertical = tableWidget->verticalHeader();
-    vertical->setVisible(true);
-    vertical->setCascadingSectionResizes(false);
-    vertical->setHighlightSections(true);
-    vertical->setProperty("showSortIndicator", QVariant(false));
-    vertical->setStretchLastSection(false);
+    for (QHeaderView *header : {tableWidget->horizontalHeader(), tableWidget->verticalHeader()}) {
+        header->setVisible(true);
+        header->setCascadingSectionResizes(false);
+        header->setHighlightSections(true);
+        header->setProperty("showSortIndicator", QVariant(false));
+        // The value column takes the room the keys leave.
+        header->setStretchLastSection(header->orientation() == Qt::Horizontal);
+    }
 
     w->setWindowTitle(QStringLiteral("附加属性"));
     QObject::connect(buttonBox, &QDialogButtonBox::accepted, w, &QDialog::accept);

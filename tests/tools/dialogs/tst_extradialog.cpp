@@ -3,6 +3,7 @@
 #include "tools/dialogs/extradialog.h"
 
 #include <QDialogButtonBox>
+#include <QHeaderView>
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QPushButton>
@@ -126,6 +127,8 @@ private slots:
         QCOMPARE(d.table()->horizontalHeaderItem(1)->text(), QStringLiteral("值"));
         QCOMPARE(d.table()->styleSheet(), QStringLiteral("QHeaderView::section{background:rgb(220, 220, 220);}\n"
                                                          "font: 9pt \"宋体\";"));
+        QVERIFY(d.table()->horizontalHeader()->stretchLastSection());
+        QVERIFY(!d.table()->verticalHeader()->stretchLastSection());
         QCOMPARE(d.buttons()->button(QDialogButtonBox::Ok)->text(), QStringLiteral("确定"));
         QCOMPARE(d.buttons()->button(QDialogButtonBox::Cancel)->text(), QStringLiteral("取消"));
     }
