@@ -435,8 +435,8 @@ private slots:
     void buildingWritesNothing()
     {
         FakeClock clock;
-        const QString path = QFINDTESTDATA("../../fuzz/corpus/draft/mixed.draft");
-        QVERIFY(!path.isEmpty());
+        const QString path = QStringLiteral(PINWELL_SOURCE_DIR "/fuzz/corpus/draft/mixed.draft");
+        QVERIFY(QFile::exists(path));
         configtest::freshConfig();
         freshDocument();
         SingleDocUtil *util = SingleDocUtil::instance();
