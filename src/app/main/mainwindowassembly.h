@@ -22,6 +22,10 @@ public:
     void selectBackgroundShapes(MainWindow *w) override;
     void onLayerSelected(MainWindow *w, com::vorlen::doc::NewDocumentElement *layer) override;
     QString schemaName() override;
+    void showPropertiesWindow(MainWindow *w, bool activate) override;
+    void showConfigWindow(MainWindow *w) override;
+    void rebuildLayerSelect(MainWindow *w) override;
+    void closeLayerSelect(MainWindow *w) override;
 
     bool documentModified() override;
     void setCurrentTool(int tool) override;

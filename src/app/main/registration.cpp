@@ -12,6 +12,8 @@
 #include "docmodel/diagram/docactions.h"
 #include "docmodel/diagram/doctracking.h"
 #include "lang/text/oxtexteditor.h"
+#include "panels/modifyproperties.h"
+#include "panels/schemamanage.h"
 
 namespace com { namespace vorlen { namespace pinwell {
 
@@ -38,8 +40,10 @@ void registerModules()
     ui::basic::registerRecordLastClick(); // 39
     ui::basic::registerCoordinatesTranslation(); // 50
     ui::basic::registerCoordinatesZoom();        // 51
+    ui::basic::registerModifyProperties();       // 52
     ui::registerAssistWindowsInit();   // 54
     trace::registerFunctionTrace();    // 55
+    ui::basic::registerSchemaManage();     // 75
     ui::basic::registerDrawAnywhere();     // 76
     ui::basic::registerDrawLineSegments(); // 77
     ui::basic::registerDrawRect();         // 78

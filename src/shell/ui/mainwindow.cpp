@@ -40,6 +40,10 @@ void MainWindowParts::editHyperlink(MainWindow *) {}
 void MainWindowParts::selectBackgroundShapes(MainWindow *) {}
 void MainWindowParts::onLayerSelected(MainWindow *, com::vorlen::doc::NewDocumentElement *) {}
 QString MainWindowParts::schemaName() { return QString(); }
+void MainWindowParts::showPropertiesWindow(MainWindow *, bool) {}
+void MainWindowParts::showConfigWindow(MainWindow *) {}
+void MainWindowParts::rebuildLayerSelect(MainWindow *) {}
+void MainWindowParts::closeLayerSelect(MainWindow *) {}
 bool MainWindowParts::documentModified() { return false; }
 void MainWindowParts::setCurrentTool(int) {}
 void MainWindowParts::applyToolCursor(MainWindow *) {}

@@ -69,6 +69,7 @@ public:
 
     // What the buttons of the strip open.
     virtual void showAbout(MainWindow *w);
+    // The link-category chooser ("连线类别选择") at its place, given the focus.
     virtual void showLayerSelect(MainWindow *w);
     virtual void showShapeLibrary(MainWindow *w);
     virtual void showOutline(MainWindow *w);
@@ -77,6 +78,14 @@ public:
     virtual void selectBackgroundShapes(MainWindow *w);
     virtual void onLayerSelected(MainWindow *w, com::vorlen::doc::NewDocumentElement *layer);
     virtual QString schemaName();
+
+    // The windows the menus and keys open: the property viewer ("属性查看器") at its place, given
+    // the focus when `activate`; the advanced settings ("高级设置"), shown and given the focus;
+    // the link-category chooser built again from the document, and closed.
+    virtual void showPropertiesWindow(MainWindow *w, bool activate);
+    virtual void showConfigWindow(MainWindow *w);
+    virtual void rebuildLayerSelect(MainWindow *w);
+    virtual void closeLayerSelect(MainWindow *w);
 
     // The configuration's unsaved-document flag.
     virtual bool documentModified();
