@@ -68,13 +68,16 @@ void remeasure(NoteRef *note)
 {
     DataChangedCtx *ctx = dataChangedCtx();
     ctx->remeasureGuard.append(note);
-    measureNoteText(note);
+    ctx->measure(note);
     ctx->remeasureGuard.removeAll(note);
 }
 
 } // namespace
 
-DataChangedCtx::DataChangedCtx() : mouseButtons([] { return QGuiApplication::mouseButtons(); }) {}
+DataChangedCtx::DataChangedCtx()
+    : mouseButtons([] { return QGuiApplication::mouseButtons(); }), measure(&measureNoteText)
+{
+}
 
 DataChangedCtx *dataChangedCtx() { return loadTimeInstance(dataChangedSingleton); }
 

@@ -18,6 +18,7 @@ class QMouseEvent;
 
 namespace com { namespace vorlen { namespace pinwell {
 namespace doc {
+class NoteRef;
 class SingleDocDocumentElement;
 } // namespace doc
 
@@ -61,8 +62,9 @@ public:
     // The refresh waiting for the mouse button's release.
     enum { NoRefresh = 1, RefreshNotes = 2, RefreshShapes = 3, RefreshDocument = 4 };
     int pendingRefresh = NoRefresh;
-    // The buttons held now; tests replace it.
+    // The buttons held now, and how a note placement is fitted to its text; tests replace them.
     std::function<Qt::MouseButtons()> mouseButtons;
+    std::function<void(doc::NoteRef *)> measure;
     DataChangedCtx();
 };
 
