@@ -218,6 +218,9 @@ private:
         }                                                                                       \
         qputenv("DISPLAY", session.display().toLocal8Bit());                                    \
         qputenv("QT_QPA_PLATFORM", "xcb");                                                      \
+        /* No OpenGL: its plugin is unloaded before the leak check, which then cannot name */   \
+        /* what it kept. */                                                                     \
+        qputenv("QT_XCB_GL_INTEGRATION", "none");                                               \
         xSession() = &session;                                                                  \
         QApplication app(argc, argv);                                                           \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                                \
