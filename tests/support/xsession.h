@@ -218,8 +218,7 @@ private:
         }                                                                                       \
         qputenv("DISPLAY", session.display().toLocal8Bit());                                    \
         qputenv("QT_QPA_PLATFORM", "xcb");                                                      \
-        /* No OpenGL: its plugin is unloaded before the leak check, which then cannot name */   \
-        /* what it kept. */                                                                     \
+        /* Widgets need no GL; a GL driver only leaves allocations the leak check reports. */   \
         qputenv("QT_XCB_GL_INTEGRATION", "none");                                               \
         xSession() = &session;                                                                  \
         QApplication app(argc, argv);                                                           \
