@@ -23,7 +23,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QRectF>
+#include <QSet>
 
+#include <cmath>
 #include <memory>
 
 namespace com { namespace vorlen { namespace pinwell { namespace ui { namespace basic {
@@ -82,36 +85,135 @@ void fillBand(QPainter *painter, const RectSelectContext *ctx)
     painter->fillRect(ctx->bandX, ctx->bandY, ctx->bandWidth, ctx->bandHeight, bandColour());
 }
 
-// Selects what the band touches: links, then shapes, then notes.
-void selectTouched(const RectSelectContext *ctx)
+// What a band looks at on every move, gathered once from the document: the links, shapes and
+// notes of its lists in list order, each with a box outside which the band cannot touch it, and
+// which nodes have a paint-order entry (the overlay frames those that are selected). A move then
+// scans the boxes and tests only what lies near the band, so that its cost follows the band and
+// not the size of the document. The boxes hold while the document is unchanged; every change
+// that a user makes asks for a full render, so the gathering is trusted only while no render was
+// asked for or done since (the contract of the canvas's own walk).
+struct BandScene {
+    struct Candidate {
+        QRectF box;
+        GraphicElement *element = nullptr;
+    };
+    const SingleDoc *document = nullptr;
+    quint64 renders = 0;
+    bool current = false;
+    QVector<Candidate> links;
+    QVector<Candidate> shapes;
+    QVector<Candidate> notes;
+    QSet<const GraphicElement *> orderedNodes;
+    // Nodes of the paint order whose selected flag is on although the selection list does not
+    // hold them (a file may say so); the band never deselects them.
+    QVector<const GeNode *> flaggedOutsideList;
+
+    bool holds() const
+    {
+        const PaintMainCtx *canvas = paintMainCtx();
+        return current && document == SingleDocUtil::currentDocument() && !canvas->documentDirty
+               && canvas->documentRenders == renders;
+    }
+};
+
+BandScene &bandScene()
 {
+    static BandScene scene;
+    return scene;
+}
+
+// The closed box of a bound in doubles, whatever the signs of its width and height.
+QRectF boxOf(const Rect *b)
+{
+    return QRectF(QPointF(b->left, b->top), QPointF(double(b->left) + b->width, double(b->top) + b->height)).normalized();
+}
+
+void gatherBandScene()
+{
+    BandScene &scene = bandScene();
     SingleDoc *doc = document();
+    const PaintMainCtx *canvas = paintMainCtx();
+    scene.document = doc;
+    scene.renders = canvas->documentRenders;
+    scene.current = !canvas->documentDirty;
+    scene.links.clear();
+    scene.shapes.clear();
+    scene.notes.clear();
+    scene.orderedNodes.clear();
+    scene.flaggedOutsideList.clear();
+    // A drawn link lies between the borders of its end nodes, moved sideways by its offset; a
+    // unit more for rounding. Without both bounds it is never touched.
+    const auto *links = doc->linkRefList();
+    for (int i = 0; i < links->count(); ++i) {
+        LinkRef *link = links->at(i);
+        const GeNode *from = link ? link->fromNoteRef() : nullptr;
+        const GeNode *to = link ? link->toNoteRef() : nullptr;
+        if (!from || !to || !from->bound() || !to->bound())
+            continue;
+        const double reach = std::abs(double(link->offset())) + 2;
+        scene.links.append({boxOf(from->bound()).united(boxOf(to->bound())).adjusted(-reach, -reach, reach, reach), link});
+    }
+    const auto gatherNodes = [](const auto *list, QVector<BandScene::Candidate> *into) {
+        for (int i = 0; i < list->count(); ++i) {
+            GeNode *node = list->at(i);
+            if (node && node->bound())
+                into->append({boxOf(node->bound()).adjusted(-1, -1, 1, 1), node});
+        }
+    };
+    gatherNodes(doc->shapeRefList(), &scene.shapes);
+    gatherNodes(doc->noteRefList(), &scene.notes);
+    const auto *listed = doc->selectedRefList();
+    const auto *entries = doc->zOrderRefList();
+    for (int i = 0; i < entries->count(); ++i) {
+        const ZOrderRef *entry = entries->at(i);
+        const GraphicElement *e = entry ? entry->geRef() : nullptr;
+        if (!e || !isKindOf(e->typeCode(), TypeGeNode))
+            continue;
+        scene.orderedNodes.insert(e);
+        if (e->selected() && !listed->contains(const_cast<GraphicElement *>(e)))
+            scene.flaggedOutsideList.append(static_cast<const GeNode *>(e));
+    }
+}
+
+const BandScene &currentBandScene()
+{
+    if (!bandScene().holds())
+        gatherBandScene();
+    return bandScene();
+}
+
+bool nearBand(const QRectF &box, const RectSelectContext *ctx)
+{
+    return box.left() <= double(ctx->bandX) + ctx->bandWidth && box.right() >= ctx->bandX
+           && box.top() <= double(ctx->bandY) + ctx->bandHeight && box.bottom() >= ctx->bandY;
+}
+
+// Selects what the band touches: links, then shapes, then notes.
+void selectTouched(const BandScene &scene, const RectSelectContext *ctx)
+{
     const int x = ctx->bandX;
     const int y = ctx->bandY;
     const int w = ctx->bandWidth;
     const int h = ctx->bandHeight;
-    const auto *links = doc->linkRefList();
-    for (int i = 0; i < links->count(); ++i) {
-        LinkRef *link = links->at(i);
-        if (linkIntersectsRect(link, x, y, w, h))
-            selectElement(link);
+    for (const BandScene::Candidate &c : scene.links) {
+        if (nearBand(c.box, ctx) && linkIntersectsRect(static_cast<LinkRef *>(c.element), x, y, w, h))
+            selectElement(c.element);
     }
-    const auto *shapes = doc->shapeRefList();
-    for (int i = 0; i < shapes->count(); ++i) {
-        ShapeRef *shape = shapes->at(i);
-        if (shape && rectIntersects(shape->bound(), x, y, w, h))
-            selectElement(shape);
+    for (const BandScene::Candidate &c : scene.shapes) {
+        if (nearBand(c.box, ctx) && rectIntersects(static_cast<GeNode *>(c.element)->bound(), x, y, w, h))
+            selectElement(c.element);
     }
-    const auto *notes = doc->noteRefList();
-    for (int i = 0; i < notes->count(); ++i) {
-        NoteRef *note = notes->at(i);
-        if (nodeIntersectsRect(note, x, y, w, h))
-            selectElement(note);
+    for (const BandScene::Candidate &c : scene.notes) {
+        if (nearBand(c.box, ctx) && nodeIntersectsRect(static_cast<GeNode *>(c.element), x, y, w, h))
+            selectElement(c.element);
     }
 }
 
-// The frames of the selected nodes and the band, into the emptied overlay.
-void paintOverlay(MainWindow *window, const RectSelectContext *ctx)
+// The frames of the selected nodes of the paint order and the band, into the emptied overlay.
+// The frames share colour and pen and are drawn without antialiasing, so the order in which
+// they are drawn leaves the same pixels: they are taken from the selection list rather than
+// from a walk of the whole paint order.
+void paintOverlay(MainWindow *window, const BandScene &scene, const RectSelectContext *ctx)
 {
     PaintMainCtx *canvas = paintMainCtx();
     if (!canvas->toolOverlay)
@@ -120,12 +222,15 @@ void paintOverlay(MainWindow *window, const RectSelectContext *ctx)
     QPainter painter(canvas->toolOverlay);
     painter.setTransform(overlayTransform(window));
     const QColor frame = selectionFrameColour();
-    const auto *entries = document()->zOrderRefList();
-    for (int i = 0; i < entries->count(); ++i) {
-        const ZOrderRef *entry = entries->at(i);
-        const GraphicElement *e = entry ? entry->geRef() : nullptr;
-        if (e && e->selected() && isKindOf(e->typeCode(), TypeGeNode))
+    const auto *listed = document()->selectedRefList();
+    for (int i = 0; i < listed->count(); ++i) {
+        const GraphicElement *e = listed->at(i);
+        if (e && e->selected() && scene.orderedNodes.contains(e))
             drawSelectionFrame(&painter, static_cast<const GeNode *>(e), frame);
+    }
+    for (const GeNode *node : scene.flaggedOutsideList) {
+        if (node->selected())
+            drawSelectionFrame(&painter, node, frame);
     }
     fillBand(&painter, ctx);
     canvas->toolDirty = true;
@@ -172,8 +277,9 @@ void trackRectSelect(MainWindow *window, QMouseEvent *event)
     ctx->bandY = int(std::min<qint64>(y, ctx->startY));
     ctx->bandWidth = clampToInt(std::abs(x - ctx->startX));
     ctx->bandHeight = clampToInt(std::abs(y - ctx->startY));
-    selectTouched(ctx);
-    paintOverlay(window, ctx);
+    const BandScene &scene = currentBandScene();
+    selectTouched(scene, ctx);
+    paintOverlay(window, scene, ctx);
     window->update();
 }
 

@@ -4,6 +4,7 @@
 // the end of the band at any release.
 #include "shell/events/docevents.h"
 #include "shell/events/interactionevents.h"
+#include "canvas/drawing/drawtools.h"
 #include "canvas/paint/documentpainter.h"
 #include "canvas/state/functioncheck.h"
 #include "interaction/mouseselect.h"
@@ -285,6 +286,66 @@ private slots:
         paintWholeDocument(window, &q, true);
         q.end();
         QCOMPARE(plain.pixelColor(245, 145), QColor(Qt::white));
+    }
+
+    // The overlay as the band paints it equals a plain walk of the paint order that frames every
+    // selected node, then fills the band: with overlapping frames, a node whose selected flag a
+    // file left on outside the selection list, and a selected note without a paint-order entry
+    // (no frame).
+    void overlayEqualsAWalkOfThePaintOrder()
+    {
+        Scene scene;
+        canvastest::setView(100, 0, top);
+        NoteRef *over = scene.placed(170, 120, 40, 40, "over B");
+        NoteRef *flagged = scene.placed(400, 50, 30, 30, "flagged");
+        flagged->setSelected(true);
+        NoteRef *unplaced = scene.placed(200, 60, 20, 20, "unplaced");
+        scene.unplace(unplaced);
+        registerElements();
+        mouse(QEvent::MouseButtonPress, 250, 150, Qt::ControlModifier);
+        mouse(QEvent::MouseMove, 140, 40, Qt::ControlModifier);
+        mouse(QEvent::MouseMove, 145, 45, Qt::ControlModifier);
+        QCOMPARE(scene.selection(), QString("B ? ?"));
+        QVERIFY(over->selected() && unplaced->selected() && flagged->selected());
+
+        const QPixmap *overlay = paintMainCtx()->toolOverlay;
+        QImage expected(overlay->size(), QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::transparent);
+        QPainter p(&expected);
+        p.setTransform(overlayTransform(window));
+        for (ZOrderRef *z : scene.root->zOrderRefList()->list()) {
+            GraphicElement *e = z->geRef();
+            if (e->selected() && isKindOf(e->typeCode(), TypeGeNode))
+                drawSelectionFrame(&p, static_cast<GeNode *>(e), selectionFrameColour());
+        }
+        const RectSelectContext *ctx = rectSelectContext();
+        p.fillRect(ctx->bandX, ctx->bandY, ctx->bandWidth, ctx->bandHeight, QColor(51, 51, 179, 100));
+        p.end();
+        QCOMPARE(overlay->toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), expected);
+    }
+
+    // What changes under a band (and asks for a repaint, as every change does) is seen by its
+    // next move.
+    void seesChangesDuringTheBand()
+    {
+        Scene scene;
+        canvastest::setView(100, 0, top);
+        mouse(QEvent::MouseButtonPress, 250, 150);
+        mouse(QEvent::MouseMove, 200, 100);
+        shot();
+        mouse(QEvent::MouseMove, 200, 100);
+        shot();
+        QCOMPARE(scene.selection(), QString());
+        static_cast<GeNode *>(scene.named["A"])->modifyBound(new Rect(210, 110, 10, 10));
+        updateCanvas(window);
+        mouse(QEvent::MouseMove, 200, 100);
+        QCOMPARE(scene.selection(), QString("A"));
+        shot();
+        static_cast<GeNode *>(scene.named["A"])->modifyBound(new Rect(0, 0, 100, 50));
+        updateCanvas(window);
+        shot();
+        mouse(QEvent::MouseMove, 200, 100);
+        QCOMPARE(scene.selection(), QString());
     }
 
     // A band released within 4 pixels of its press is also a click on empty canvas.
