@@ -91,7 +91,8 @@ void fillBand(QPainter *painter, const RectSelectContext *ctx)
 // scans the boxes and tests only what lies near the band, so that its cost follows the band and
 // not the size of the document. The boxes hold while the document is unchanged; every change
 // that a user makes asks for a full render, so the gathering is trusted only while no render was
-// asked for or done since (the contract of the canvas's own walk).
+// asked for or done since (the contract of the canvas's own walk). It lives from the first move
+// of a band to its end, never from one band into the next.
 struct BandScene {
     struct Candidate {
         QRectF box;
@@ -257,6 +258,7 @@ void beginRectSelect(MainWindow *window, QMouseEvent *event)
     ctx->bandWidth = 0;
     ctx->bandHeight = 0;
     ctx->active = true;
+    bandScene() = BandScene();
     OnFunctionStart::fire(window, QStringLiteral("rect-select"));
     FunctionCheck::beginFunction();
 }
@@ -287,6 +289,7 @@ void finishRectSelect(MainWindow *window, QMouseEvent *)
 {
     RectSelectContext *ctx = rectSelectContext();
     ctx->active = false;
+    bandScene() = BandScene();
     OnSelectedDocumentElement::fire(window);
     if (QPixmap *overlay = paintMainCtx()->toolOverlay)
         overlay->fill(Qt::transparent);
