@@ -51,13 +51,6 @@ constexpr int clickSlop = 5;
 ConfigProps *props() { return ConfigUtil::currentConfig()->props(); }
 SingleDoc *document() { return SingleDocUtil::currentDocument(); }
 
-// A background shape is passed by clicks while the configuration does not let it be selected.
-bool passedBackground(const GraphicElement *e)
-{
-    return e->typeCode() == TypeShapeRef && static_cast<const ShapeRef *>(e)->asBackground()
-           && !props()->selectBackgroundGe();
-}
-
 // The topmost element of the paint order under the document point; null for none.
 GraphicElement *elementAt(int x, int y)
 {
@@ -73,7 +66,7 @@ GraphicElement *elementAt(int x, int y)
                 return e;
             break;
         case TypeShapeRef:
-            if (passedBackground(e))
+            if (unselectableBackground(e))
                 break;
             [[fallthrough]];
         case TypeNoteRef:
@@ -215,13 +208,18 @@ void selectionKeyPress(MainWindow *window, QKeyEvent *event)
         runKeyCommand(window, &MouseSelectState::selectLinkedDirected);
 }
 
-QColor selectionFrameColour()
+QColor documentColourBlend(double textWeight, double backgroundWeight)
 {
     const SingleDocProps *p = document()->props();
     const QColor text = p->textColor() ? *p->textColor() : QColor();
     const QColor background = p->backgroundColor() ? *p->backgroundColor() : QColor();
-    const std::unique_ptr<QColor> blend(blendColors(text, 0.4, background, 0.6));
-    const std::unique_ptr<QColor> rotated(rotateColorChannels(*blend, 1));
+    const std::unique_ptr<QColor> blend(blendColors(text, textWeight, background, backgroundWeight));
+    return *blend;
+}
+
+QColor selectionFrameColour()
+{
+    const std::unique_ptr<QColor> rotated(rotateColorChannels(documentColourBlend(0.4, 0.6), 1));
     const std::unique_ptr<QColor> stretched(stretchColorChannels(*rotated, 80, 160));
     return *stretched;
 }

@@ -59,8 +59,10 @@ void paintSelectionFrame(MainWindow *window, QPainter *painter, doc::GeNode *nod
 void paintLinkSelectionFrame(MainWindow *window, QPainter *painter, doc::LinkRef *link, int x1, int y1, int x2,
                              int y2);
 
-// What the rubber band shares with the marks: the frame colour of the current document and the
-// frame of one node in it.
+// What the rubber band shares with the marks: the blend of the current document's text and
+// background colours with these weights, the frame colour made from it, and the frame of one
+// node.
+QColor documentColourBlend(double textWeight, double backgroundWeight);
 QColor selectionFrameColour();
 void drawSelectionFrame(QPainter *painter, const doc::GeNode *node, const QColor &colour);
 

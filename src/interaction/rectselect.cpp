@@ -48,8 +48,6 @@ RectSelectContext *rectSelectSingleton = nullptr;
 ConfigProps *props() { return ConfigUtil::currentConfig()->props(); }
 SingleDoc *document() { return SingleDocUtil::currentDocument(); }
 
-bool selectableShape(const ShapeRef *shape) { return !shape->asBackground() || props()->selectBackgroundGe(); }
-
 // Whether a press at the document point lands on a note or on a shape that can be selected.
 bool onNode(int x, int y)
 {
@@ -61,7 +59,7 @@ bool onNode(int x, int y)
     const auto *shapes = document()->shapeRefList();
     for (int i = 0; i < shapes->count(); ++i) {
         const ShapeRef *shape = shapes->at(i);
-        if (shape && selectableShape(shape) && rectContainsPoint(shape->bound(), x, y))
+        if (shape && !unselectableBackground(shape) && rectContainsPoint(shape->bound(), x, y))
             return true;
     }
     return false;
@@ -70,11 +68,7 @@ bool onNode(int x, int y)
 // The band's colour: mostly the text colour, translucent.
 QColor bandColour()
 {
-    const SingleDocProps *p = document()->props();
-    const QColor text = p->textColor() ? *p->textColor() : QColor();
-    const QColor background = p->backgroundColor() ? *p->backgroundColor() : QColor();
-    const std::unique_ptr<QColor> blend(blendColors(text, 0.8, background, 0.2));
-    QColor colour = *blend;
+    QColor colour = documentColourBlend(0.8, 0.2);
     colour.setAlpha(100);
     return colour;
 }

@@ -10,22 +10,19 @@
 #include "canvas/paint/documentpainter.h"
 #include "canvas/state/movenotescontext.h"
 #include "interaction/mouseselect.h"
-#include "canvas/painttest.h"
-#include "canvas/windowtest.h"
+#include "interaction/selectiontest.h"
 
 #include <QKeyEvent>
 
-using namespace painttest;
+using namespace selectiontest;
 using namespace windowtest;
 using namespace com::vorlen::pinwell::ui::framework;
 
 namespace {
 
 // Notes A and B overlapping (B on top), a shape S, a note C under a background shape G, notes L
-// and R joined by a link LR, a note M under the link and a note N on top of it. The document
-// origin shows at window (0, B), 1:1.
-struct Scene : Styled {
-    QMap<QString, GraphicElement *> named;
+// and R joined by a link LR, a note M under the link and a note N on top of it.
+struct Scene : NamedScene {
     Scene()
     {
         layer(4);
@@ -45,44 +42,20 @@ struct Scene : Styled {
         named["N"] = placed(450, 195, 20, 30, "N");
         registerElements();
     }
-    QString nameOf(const GraphicElement *e) const { return e ? named.key(const_cast<GraphicElement *>(e), "?") : "none"; }
-    // The selection list by name, in its order.
-    QString selection() const
-    {
-        QStringList names;
-        for (GraphicElement *e : root->selectedRefList()->list())
-            names << nameOf(e) + (e->selected() ? "" : "(flag off)");
-        return names.join(' ');
-    }
-    void select(const QStringList &names)
-    {
-        for (const QString &n : names) {
-            root->appendToSelectedRefList(named[n]);
-            named[n]->setSelected(true);
-        }
-    }
 };
 
 } // namespace
 
-class TestMouseSelect : public QObject {
+class TestMouseSelect : public SelectionWindowTest {
     Q_OBJECT
-    FrameParts parts;
-    MainWindow *window = nullptr;
-    // The window row of the document's top edge (the view is 1:1, the origin at the left).
-    int B = 0;
-    // Firings of OnSelectedDocumentElement, and the log of actions announced and commands run.
-    int announced = 0;
-    QStringList log;
-    QVector<com::vorlen::utils::GU *> listeners;
 
     void press(int x, int y, Qt::KeyboardModifiers m = Qt::NoModifier, Qt::MouseButton b = Qt::LeftButton)
     {
-        sendMouse(window, QEvent::MouseButtonPress, x, y + B, b, b, m);
+        mouse(QEvent::MouseButtonPress, x, y, m, b);
     }
     void release(int x, int y, Qt::KeyboardModifiers m = Qt::NoModifier, Qt::MouseButton b = Qt::LeftButton)
     {
-        sendMouse(window, QEvent::MouseButtonRelease, x, y + B, b, Qt::NoButton, m);
+        mouse(QEvent::MouseButtonRelease, x, y, m, b);
     }
     void click(int x, int y, Qt::KeyboardModifiers m = Qt::NoModifier)
     {
@@ -98,39 +71,19 @@ class TestMouseSelect : public QObject {
 private slots:
     void initTestCase()
     {
-        MainWindow::setParts(&parts);
+        installParts();
         registerPaintMain();
         registerMouseSelect();
         com::vorlen::pinwell::AppStart::fire();
-        using namespace com::vorlen::utils;
-        listeners << makeLoop(OnSelectedDocumentElement::create([this](MainWindow *) {
-            ++announced;
-            log << "announced";
-        }));
-        listeners << makeLoop(OnStartAction::create([this](QString name) { log << "start:" + name; }));
-        for (GU *l : listeners)
-            l->start();
+        listen(com::vorlen::utils::makeLoop(OnStartAction::create([this](QString name) { log << "start:" + name; })));
     }
-    void cleanupTestCase()
-    {
-        for (auto *l : listeners)
-            com::vorlen::utils::deleteFlow(l);
-    }
+    void cleanupTestCase() { stopListening(); }
     void init()
     {
-        window = openWindow();
-        QVERIFY(window);
-        B = window->toolBarsHeight();
-        announced = 0;
-        log.clear();
+        QVERIFY(openCanvas(0));
         moveNotesContext()->dragging = false;
     }
-    void cleanup()
-    {
-        canvastest::view()->setSelectBackgroundGe(false);
-        canvastest::view()->setCurrentTool(0);
-        closeWindow(window);
-    }
+    void cleanup() { closeCanvas(); }
 
     // Each row: the selection before, then presses ("p") and releases ("r") at document points,
     // with "c" for Ctrl (exactly) or "cs" for Ctrl+Shift; the selection after and how often it
@@ -187,7 +140,7 @@ private slots:
         QFETCH(QString, after);
         QFETCH(int, announcements);
         Scene scene;
-        canvastest::setView(100, 0, B);
+        showDocumentAtTop();
         scene.select(before);
         for (const QString &step : steps.split(';')) {
             const QStringList w = step.simplified().split(' ');
@@ -213,7 +166,7 @@ private slots:
     void backgroundShapeWhenSelectable()
     {
         Scene scene;
-        canvastest::setView(100, 0, B);
+        showDocumentAtTop();
         canvastest::view()->setSelectBackgroundGe(true);
         click(10, 210);
         QCOMPARE(scene.selection(), QString("G"));
@@ -222,7 +175,7 @@ private slots:
     void noSelectionWithADrawingTool()
     {
         Scene scene;
-        canvastest::setView(100, 0, B);
+        showDocumentAtTop();
         scene.select({"A"});
         canvastest::view()->setCurrentTool(3);
         click(330, 30);
@@ -401,9 +354,9 @@ private slots:
     void marksOnTheCanvas()
     {
         Scene scene;
-        // clear of the tool bars, which cover the rows above B
-        B += 50;
-        canvastest::setView(100, 0, B);
+        // clear of the tool bars, which cover the rows above the canvas
+        top += 50;
+        showDocumentAtTop();
         paintMainCtx()->documentDirty = true;
         const QImage plain = window->grab().toImage();
         click(330, 30);
@@ -412,9 +365,9 @@ private slots:
         // the frame (298, -2) 64 x 64, its pen 3 wide; antialiased when an element before it left
         // antialiasing on
         const QRect ink = inkBox(marked, plain);
-        QVERIFY2(near(ink, QRect(298 - 1, -2 - 1 + B, 64 + 3, 64 + 3), 1),
+        QVERIFY2(near(ink, QRect(298 - 1, -2 - 1 + top, 64 + 3, 64 + 3), 1),
                  qPrintable(QString("%1,%2 %3x%4").arg(ink.x()).arg(ink.y()).arg(ink.width()).arg(ink.height())));
-        QCOMPARE(marked.pixelColor(298, 30 + B), QColor(160, 80, 80));
+        QCOMPARE(marked.pixelColor(298, 30 + top), QColor(160, 80, 80));
     }
 };
 

@@ -9,10 +9,9 @@
 #include "canvas/state/functioncheck.h"
 #include "interaction/mouseselect.h"
 #include "interaction/rectselect.h"
-#include "canvas/painttest.h"
-#include "canvas/windowtest.h"
+#include "interaction/selectiontest.h"
 
-using namespace painttest;
+using namespace selectiontest;
 using namespace windowtest;
 using com::vorlen::pinwell::ui::framework::FunctionCheck;
 using com::vorlen::pinwell::ui::framework::functionCheck;
@@ -20,8 +19,7 @@ using com::vorlen::pinwell::ui::framework::functionCheck;
 namespace {
 
 // Notes A and B, a shape S, a background shape G, notes L and R joined by a link LR.
-struct Scene : Styled {
-    QMap<QString, GraphicElement *> named;
+struct Scene : NamedScene {
     Scene()
     {
         layer(4);
@@ -37,14 +35,6 @@ struct Scene : Styled {
         named["R"] = r;
         named["LR"] = join(l, r);
         registerElements();
-    }
-    QString nameOf(const GraphicElement *e) const { return e ? named.key(const_cast<GraphicElement *>(e), "?") : "none"; }
-    QString selection() const
-    {
-        QStringList names;
-        for (GraphicElement *e : root->selectedRefList()->list())
-            names << nameOf(e) + (e->selected() ? "" : "(flag off)");
-        return names.join(' ');
     }
 };
 
@@ -73,50 +63,28 @@ Qt::KeyboardModifiers modifiersOf(const QString &text)
 
 } // namespace
 
-class TestRectSelect : public QObject {
+class TestRectSelect : public SelectionWindowTest {
     Q_OBJECT
-    FrameParts parts;
-    MainWindow *window = nullptr;
-    // The window row of the document's top edge, below the tool bars; the view is 1:1.
-    int top = 0;
-    int announced = 0;
     QStringList functions;
-    QVector<com::vorlen::utils::GU *> listeners;
 
-    void mouse(QEvent::Type type, int x, int y, Qt::KeyboardModifiers m = Qt::NoModifier,
-               Qt::MouseButton b = Qt::LeftButton)
-    {
-        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(b);
-        sendMouse(window, type, x, y + top, type == QEvent::MouseMove ? Qt::NoButton : b, held, m);
-    }
     QImage shot() { return window->grab().toImage(); }
     QColor at(const QImage &image, int x, int y) { return image.pixelColor(x, y + top); }
 
 private slots:
     void initTestCase()
     {
-        MainWindow::setParts(&parts);
+        installParts();
         registerPaintMain();
         registerMouseSelect();
         registerRectSelect();
         com::vorlen::pinwell::AppStart::fire();
-        using namespace com::vorlen::utils;
-        listeners << makeLoop(OnSelectedDocumentElement::create([this](MainWindow *) { ++announced; }));
-        for (GU *l : listeners)
-            l->start();
         com::vorlen::pinwell::doc::OnFunctionStart::add([this](MainWindow *, QString name) { functions << name; });
     }
-    void cleanupTestCase()
-    {
-        for (auto *l : listeners)
-            com::vorlen::utils::deleteFlow(l);
-    }
+    void cleanupTestCase() { stopListening(); }
     void init()
     {
-        window = openWindow();
-        QVERIFY(window);
-        top = window->toolBarsHeight() + 50;
-        announced = 0;
+        // clear of the tool bars, which cover the rows above the canvas
+        QVERIFY(openCanvas(50));
         functions.clear();
         functionCheck()->inFunctionFlag = false;
     }
@@ -125,9 +93,7 @@ private slots:
         // whatever a test left, the band ends
         if (rectSelectContext()->active)
             mouse(QEvent::MouseButtonRelease, 0, 0);
-        canvastest::view()->setSelectBackgroundGe(false);
-        canvastest::view()->setCurrentTool(0);
-        closeWindow(window);
+        closeCanvas();
     }
 
     void startsOnEmptyCanvasAndLinks_data()
@@ -153,7 +119,7 @@ private slots:
         QFETCH(QString, condition);
         QFETCH(bool, starts);
         Scene scene;
-        canvastest::setView(100, 0, top);
+        showDocumentAtTop();
         canvastest::view()->setSelectBackgroundGe(condition == "background");
         if (condition == "tool")
             canvastest::view()->setCurrentTool(3);
@@ -209,11 +175,9 @@ private slots:
         QFETCH(QStringList, moves);
         QFETCH(QStringList, selections);
         Scene scene;
-        canvastest::setView(100, 0, top);
-        if (!before.isEmpty()) {
-            scene.root->appendToSelectedRefList(scene.named[before]);
-            scene.named[before]->setSelected(true);
-        }
+        showDocumentAtTop();
+        if (!before.isEmpty())
+            scene.select({before});
         mouse(QEvent::MouseButtonPress, start.x(), start.y(), modifiersOf(pressModifiers));
         QVERIFY(rectSelectContext()->active);
         QCOMPARE(scene.selection(), before);
@@ -235,7 +199,7 @@ private slots:
     void backgroundShapeWhenSelectable()
     {
         Scene scene;
-        canvastest::setView(100, 0, top);
+        showDocumentAtTop();
         mouse(QEvent::MouseButtonPress, 250, 150);
         canvastest::view()->setSelectBackgroundGe(true);
         mouse(QEvent::MouseMove, 50, 350);
@@ -247,7 +211,7 @@ private slots:
     void overlayDuringTheBand()
     {
         Scene scene;
-        canvastest::setView(100, 0, top);
+        showDocumentAtTop();
         PaintMainCtx *ctx = paintMainCtx();
         mouse(QEvent::MouseButtonPress, 250, 150);
         shot();
@@ -295,7 +259,7 @@ private slots:
     void overlayEqualsAWalkOfThePaintOrder()
     {
         Scene scene;
-        canvastest::setView(100, 0, top);
+        showDocumentAtTop();
         NoteRef *over = scene.placed(170, 120, 40, 40, "over B");
         NoteRef *flagged = scene.placed(400, 50, 30, 30, "flagged");
         flagged->setSelected(true);
@@ -329,7 +293,7 @@ private slots:
     void seesChangesDuringTheBand()
     {
         Scene scene;
-        canvastest::setView(100, 0, top);
+        showDocumentAtTop();
         mouse(QEvent::MouseButtonPress, 250, 150);
         mouse(QEvent::MouseMove, 200, 100);
         shot();
@@ -352,9 +316,8 @@ private slots:
     void releasedInPlace()
     {
         Scene scene;
-        canvastest::setView(100, 0, top);
-        scene.root->appendToSelectedRefList(scene.named["A"]);
-        scene.named["A"]->setSelected(true);
+        showDocumentAtTop();
+        scene.select({"A"});
         mouse(QEvent::MouseButtonPress, 250, 150);
         mouse(QEvent::MouseMove, 252, 151);
         mouse(QEvent::MouseButtonRelease, 252, 151);
