@@ -26,6 +26,7 @@ public:
     void showConfigWindow(MainWindow *w) override;
     void rebuildLayerSelect(MainWindow *w) override;
     void closeLayerSelect(MainWindow *w) override;
+    void showUpgrade(MainWindow *w) override;
 
     bool documentModified() override;
     void setCurrentTool(int tool) override;

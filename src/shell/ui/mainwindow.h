@@ -78,6 +78,8 @@ public:
     virtual void selectBackgroundShapes(MainWindow *w);
     virtual void onLayerSelected(MainWindow *w, com::vorlen::doc::NewDocumentElement *layer);
     virtual QString schemaName();
+    // The help menu's "软件升级": shows the update window at its place and activates it.
+    virtual void showUpgrade(MainWindow *w);
 
     // The windows the menus and keys open: the property viewer ("属性查看器") at its place, given
     // the focus when `activate`; the advanced settings ("高级设置"), shown and given the focus;
