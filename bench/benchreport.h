@@ -35,8 +35,8 @@ inline bool resetPeak()
 }
 
 // Keeps the fastest repetition of every benchmark, in processor time and in wall time: the
-// figures least disturbed by other work on the machine. Keyed by the function's name, followed
-// by "/" and its arguments when it has any.
+// figures least disturbed by other work on the machine; and the median of the repetitions.
+// Keyed by the function's name, followed by "/" and its arguments when it has any.
 class Collector : public benchmark::ConsoleReporter {
 public:
     struct Figure {
@@ -46,9 +46,17 @@ public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred)
+            if (run.error_occurred)
                 continue;
             const std::string &args = run.run_name.args;
+            if (run.run_type == Run::RT_Aggregate) {
+                if (run.aggregate_name == "median") {
+                    Figure &m = median[run.run_name.function_name + (args.empty() ? "" : "/" + args)];
+                    m.cpuMs = run.GetAdjustedCPUTime();
+                    m.realMs = run.GetAdjustedRealTime();
+                }
+                continue;
+            }
             Figure &f = fastest[run.run_name.function_name + (args.empty() ? "" : "/" + args)];
             const double cpu = run.GetAdjustedCPUTime();
             const double real = run.GetAdjustedRealTime();
@@ -64,7 +72,14 @@ public:
         auto it = fastest.find(name);
         return it == fastest.end() ? Figure() : it->second;
     }
+    // The median of the repetitions (benchmarks with more than one).
+    Figure medianFigure(const std::string &name) const
+    {
+        auto it = median.find(name);
+        return it == median.end() ? Figure() : it->second;
+    }
     std::map<std::string, Figure> fastest;
+    std::map<std::string, Figure> median;
 };
 
 } // namespace benchreport
