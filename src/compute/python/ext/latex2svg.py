@@ -31,9 +31,13 @@ REFUSED = re.compile(r'\\(input|include|includeonly|openin|openout|read|readline
                      r'|immediate|special|catcode|csname|endinput|jobname|pdfprimitive'
                      r'|directlua|documentclass|usepackage|RequirePackage)(?![A-Za-z])|\^\^')
 
+# The formula notation's LaTeX also uses \lt, \gt and \arccot, which plain LaTeX lacks.
 DOCUMENT = r"""\documentclass{article}
 \usepackage{amsmath}
 \usepackage{amssymb}
+\providecommand{\lt}{<}
+\providecommand{\gt}{>}
+\providecommand{\arccot}{\operatorname{arccot}}
 \pagestyle{empty}
 \begin{document}
 $\displaystyle %s$
