@@ -24,6 +24,7 @@ public:
     QString schemaName() override;
     void checkMathLibraries(MainWindow *w) override;
     void checkTorchLibraries(MainWindow *w) override;
+    void showUpgrade(MainWindow *w) override;
 
     bool documentModified() override;
     void setCurrentTool(int tool) override;

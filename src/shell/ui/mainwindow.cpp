@@ -42,6 +42,7 @@ void MainWindowParts::onLayerSelected(MainWindow *, com::vorlen::doc::NewDocumen
 QString MainWindowParts::schemaName() { return QString(); }
 void MainWindowParts::checkMathLibraries(MainWindow *) {}
 void MainWindowParts::checkTorchLibraries(MainWindow *) {}
+void MainWindowParts::showUpgrade(MainWindow *) {}
 bool MainWindowParts::documentModified() { return false; }
 void MainWindowParts::setCurrentTool(int) {}
 void MainWindowParts::applyToolCursor(MainWindow *) {}
