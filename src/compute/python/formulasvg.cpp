@@ -103,18 +103,11 @@ QString textLinesSvg(const QString &output, const QFont &font, QString *log)
 
 QString renderPythonSvg(const QString &script)
 {
-    PythonSetup setup;
-    if (!locatePython(&setup))
+    QString out;
+    QString err;
+    // A failed start gives no picture, rather than a picture of nothing.
+    if (!runScript(script, &out, &err))
         return QString();
-    if (!writeWorkFile(setup.workFolder + QStringLiteral("/__pinwell.py"), script))
-        return QString();
-    PythonChild child(setup, setup.workFolder);
-    // A picture of nothing would replace the shape's own.
-    if (!child.start({QStringLiteral("__pinwell.py")}))
-        return QString();
-    child.finish();
-    const QString err = fromPythonOutput(child.process.readAllStandardError());
-    const QString out = fromPythonOutput(child.process.readAllStandardOutput());
     if (!err.isEmpty()) {
         LogWindow::showLog(err);
         return QString();

@@ -35,6 +35,18 @@ bool holdsInterpreter(const QString &folder)
 
 QString currentPath() { return QString::fromLocal8Bit(qgetenv("PATH")); }
 
+// Writes text as UTF-8, replacing the file; false after "无法写入" and the path when that fails.
+bool writeWorkFile(const QString &path, const QString &text)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text.toUtf8()) < 0 ||
+        !file.flush()) {
+        showInformation(QStringLiteral("无法写入") + QDir::toNativeSeparators(path));
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 QString programFolder()
@@ -129,17 +141,6 @@ void setPythonTimeLimit(int milliseconds) { timeLimit() = milliseconds; }
 
 QString fromPythonOutput(const QByteArray &bytes) { return QString::fromUtf8(bytes); }
 
-bool writeWorkFile(const QString &path, const QString &text)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text.toUtf8()) < 0 ||
-        !file.flush()) {
-        showInformation(QStringLiteral("无法写入") + QDir::toNativeSeparators(path));
-        return false;
-    }
-    return true;
-}
-
 PythonChild::PythonChild(const PythonSetup &setup, const QString &workingFolder) : m_program(setup.program())
 {
     preparePythonProcess(&process, setup, workingFolder);
@@ -168,22 +169,30 @@ void PythonChild::finish()
     process.waitForFinished(10000);
 }
 
-QString runPython(const QString &script)
+bool runScript(const QString &script, QString *out, QString *err)
 {
     PythonSetup setup;
     if (!locatePython(&setup))
-        return QString();
+        return false;
     // Otherwise the previous script would run and answer for this one.
     if (!writeWorkFile(setup.workFolder + QStringLiteral("/__pinwell.py"), script))
-        return QString();
+        return false;
     PythonChild child(setup, setup.workFolder);
     if (!child.start({QStringLiteral("__pinwell.py")}))
-        return QString();
+        return false;
     child.finish();
-    const QString err = fromPythonOutput(child.process.readAllStandardError());
-    if (!err.isEmpty())
-        return err;
-    return fromPythonOutput(child.process.readAllStandardOutput());
+    *err = fromPythonOutput(child.process.readAllStandardError());
+    *out = fromPythonOutput(child.process.readAllStandardOutput());
+    return true;
+}
+
+QString runPython(const QString &script)
+{
+    QString out;
+    QString err;
+    if (!runScript(script, &out, &err))
+        return QString();
+    return err.isEmpty() ? out : err;
 }
 
 }}}}} // namespace com::vorlen::pinwell::ui::formula

@@ -80,11 +80,14 @@ private:
     QString m_program;
 };
 
-// Writes the script as "__pinwell.py" in the work folder, runs it, and returns its standard error
-// when that is not empty, else its standard output. The empty text after a message when Python
-// or the work folder is missing or the script cannot be written, and when the interpreter
-// cannot be started. A child still running at the time limit is killed; what it printed so far
-// counts.
+// Writes the script as "__pinwell.py" in the work folder and runs it there: false, after the
+// message, when Python or the work folder is missing or the script cannot be written, and when
+// the interpreter cannot be started; otherwise what it wrote on its two channels.
+bool runScript(const QString &script, QString *out, QString *err);
+
+// Runs the script as runScript does and returns its standard error when that is not empty, else
+// its standard output; the empty text when runScript fails. A child still running at the time
+// limit is killed; what it printed so far counts.
 QString runPython(const QString &script);
 
 // How long a child may run, in milliseconds (30000; tests lower it).
@@ -93,9 +96,5 @@ void setPythonTimeLimit(int milliseconds);
 
 // Children's output is UTF-8 (they are told so).
 QString fromPythonOutput(const QByteArray &bytes);
-
-// Writes text as UTF-8 to a file in the work folder, replacing it; false after "无法写入" and the
-// path when that fails.
-bool writeWorkFile(const QString &path, const QString &text);
 
 }}}}} // namespace com::vorlen::pinwell::ui::formula
