@@ -52,7 +52,7 @@ private:
 
 } // namespace
 
-class TestPackageChecks : public QObject {
+class TestPythonPackages : public QObject {
     Q_OBJECT
 
 private slots:
@@ -190,5 +190,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPackageChecks)
-#include "tst_packagechecks.moc"
+QTEST_MAIN(TestPythonPackages)
+#include "tst_pythonpackages.moc"
