@@ -8,8 +8,11 @@
 #include "lang/formula/oxsympyml.h"
 #include "tools/output/logwindow.h"
 
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTimer>
 #include <QtTest>
+#include <qpa/qwindowsysteminterface.h>
 
 using namespace com::vorlen::pinwell::ui::formula;
 using com::vorlen::lang::parser::OxSymPyML;
@@ -129,6 +132,32 @@ private slots:
         QCOMPARE(logText(), QString("LaTeX 渲染服务请求失败：") + error);
         if (kind != "closed")
             QCOMPARE(service.requests.size(), 2);
+    }
+
+    // While a request waits, timers and posted work run but the user's input waits for its end:
+    // a key typed meanwhile reaches its field only afterwards.
+    void userInputWaits()
+    {
+        LatexService service;
+        QVERIFY(service.listening());
+        service.silent = true;
+        setLatexRequestTimeLimit(500);
+        QLineEdit field;
+        field.show();
+        QApplication::setActiveWindow(&field);
+        QVERIFY(QTest::qWaitForWindowActive(&field));
+        bool timerRan = false;
+        QTimer::singleShot(50, [&] {
+            timerRan = true;
+            QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
+                field.windowHandle(), QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+            QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
+                field.windowHandle(), QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, "a");
+        });
+        QCOMPARE(latexToSvgRequest("x"), QString());
+        QVERIFY(timerRan);
+        QCOMPARE(field.text(), QString());
+        QTRY_COMPARE(field.text(), QString("a"));
     }
 
     // A GET sends no body; a 2xx other than 200 is a reply.
