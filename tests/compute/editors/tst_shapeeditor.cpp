@@ -121,47 +121,35 @@ private slots:
         QVERIFY(!ShapeUtil::instance()->editor()->parentWidget());
     }
 
-    void buttonsAtConstruction_data()
+    void buttonsFollowMode_data()
     {
         QTest::addColumn<int>("mode");
-        QTest::addColumn<QString>("checked");
-        QTest::newRow("LATEX") << 0 << "LaTeX公式";
-        QTest::newRow("SYMPY") << 1 << "SymPy扩展";
-        QTest::newRow("SYMPY_EX") << 2 << "SymPy扩展";
-        QTest::newRow("PYTHON") << 3 << "Python";
-        QTest::newRow("unknown 7") << 7 << "Python";
-        QTest::newRow("unknown -1") << -1 << "Python";
+        QTest::addColumn<QString>("built");   // checked when the editor is made in that mode
+        QTest::addColumn<QString>("loaded");  // checked when a text is loaded in it, from SymPy扩展
+        QTest::newRow("LATEX") << 0 << "LaTeX公式" << "LaTeX公式";
+        QTest::newRow("SYMPY") << 1 << "SymPy扩展" << "SymPy扩展";
+        QTest::newRow("SYMPY_EX") << 2 << "SymPy扩展" << "SymPy扩展";
+        QTest::newRow("PYTHON") << 3 << "Python" << "Python";
+        QTest::newRow("unknown 7") << 7 << "Python" << "SymPy扩展";
+        QTest::newRow("unknown -1") << -1 << "Python" << "SymPy扩展";
     }
-    void buttonsAtConstruction()
+    // The buttons show the configured mode when the editor is made and whenever a text is
+    // loaded; an unknown mode checks "Python" when made and later leaves the buttons alone.
+    void buttonsFollowMode()
     {
         QFETCH(int, mode);
-        QFETCH(QString, checked);
+        QFETCH(QString, built);
+        QFETCH(QString, loaded);
         setMode(mode);
-        ShapeEditor e;
-        QCOMPARE(checkedButton(&e), checked);
+        ShapeEditor made;
+        QCOMPARE(checkedButton(&made), built);
         QCOMPARE(storedMode(), mode);
-    }
 
-    void setTextShowsMode_data()
-    {
-        QTest::addColumn<int>("mode");
-        QTest::addColumn<QString>("checked");
-        QTest::newRow("LATEX") << 0 << "LaTeX公式";
-        QTest::newRow("SYMPY") << 1 << "SymPy扩展";
-        QTest::newRow("SYMPY_EX") << 2 << "SymPy扩展";
-        QTest::newRow("PYTHON") << 3 << "Python";
-        QTest::newRow("unknown: unchanged") << 7 << "SymPy扩展";
-    }
-    // Loading a text checks the configured mode's button; an unknown mode leaves the buttons.
-    void setTextShowsMode()
-    {
-        QFETCH(int, mode);
-        QFETCH(QString, checked);
         setMode(int(ShapeMLMode::SYMPY_EX));
         ShapeEditor e;
         ConfigUtil::currentConfig()->props()->setShapeMLMode(mode);
         e.setText("x**2");
-        QCOMPARE(checkedButton(&e), checked);
+        QCOMPARE(checkedButton(&e), loaded);
         QCOMPARE(e.text(), QString("x**2"));
     }
 
