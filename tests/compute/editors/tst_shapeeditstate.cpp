@@ -7,6 +7,8 @@
 
 #include "../python/latexservice.h"
 #include "canvas/canvastest.h"
+#include "canvas/paint/shapepainter.h"
+#include "compute/python/formulasvg.h"
 #include "canvas/state/functioncheck.h"
 #include "canvas/state/movenotescontext.h"
 #include "compute/editors/shapeeditor.h"
@@ -21,6 +23,8 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QtTest>
+#include <algorithm>
+#include <numeric>
 
 using namespace canvastest;
 using namespace editortest;
@@ -387,6 +391,40 @@ private slots:
         QVERIFY2(logText().startsWith(logged), qPrintable(logText()));
         d.util.undo();
         QCOMPARE(d.state(0), before);
+    }
+
+    // With TeX: a Ctrl drop in LaTeX mode stores the picture latex2svg.py typesets, and the
+    // canvas paints it as a fraction (ink above and below its bar).
+    void typesetFraction()
+    {
+        Scope scope;
+        WorkArea area;
+        QVERIFY(area.ok());
+        Drawing d;
+        ShapeRef *ref = d.shapes[0];
+        ref->setBound(new Rect(100, 0, 120, 120));
+        ref->setBorder(0);
+        ConfigUtil::currentConfig()->props()->setPythonRender(true);
+        setMode(int(ShapeMLMode::LATEX));
+        editor()->setText(latexSource);
+        d.select(ref);
+        drop(Qt::ControlModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(ref->shape()->svg() != oldSvg, 60000);
+        const QString svg = renderLatexSvg(latexSource, false);
+        QVERIFY2(svg.startsWith("<?xml"), qPrintable(logText()));
+        QCOMPARE(d.state(0), QString("%1|%2|0|1").arg(latexSource, svg));
+
+        // the shape's own area, less a margin for its frame
+        const QImage picture = com::vorlen::pinwell::ui::basic::shapePixmap(ref).copy(124, 124, 112, 112);
+        QVector<int> inkPerRow(picture.height(), 0);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                inkPerRow[y] += qAlpha(picture.pixel(x, y)) > 128 ? 1 : 0;
+        const int bar = int(std::max_element(inkPerRow.begin(), inkPerRow.end()) - inkPerRow.begin());
+        const int above = std::accumulate(inkPerRow.begin(), inkPerRow.begin() + std::max(bar - 2, 0), 0);
+        const int below = std::accumulate(inkPerRow.begin() + std::min(bar + 3, picture.height()), inkPerRow.end(), 0);
+        QVERIFY2(inkPerRow[bar] > 50 && above > 50 && below > 50,
+                 qPrintable(QString("bar %1 at %2, above %3, below %4").arg(inkPerRow[bar]).arg(bar).arg(above).arg(below)));
     }
 
     // The SVG update writes the picture and the editor text as notation into the selected
