@@ -92,99 +92,46 @@ struct Box {
     Rect *toRect() const { return new Rect(left, top, width, height); }
 };
 
+// One axis of a shape's border drag by delta, from the start position and extent: the near
+// border (left, top) moves the position and keeps the far one in place, the far border (right,
+// bottom) moves only the extent. Below the minimum a corner clamps the extent with the opposite
+// border kept, while a border refuses the change (false).
+bool resizeAxis(qint64 start, qint64 extent, qint64 delta, bool nearBorder, bool corner, int *pos, int *size)
+{
+    const qint64 m = minimumShapeSide;
+    const qint64 next = nearBorder ? extent - delta : extent + delta;
+    if (next < m) {
+        if (!corner)
+            return false;
+        if (nearBorder)
+            *pos = clampToInt(start + extent - m);
+        *size = int(m);
+        return true;
+    }
+    if (nearBorder)
+        *pos = clampToInt(start + delta);
+    else if (corner)
+        *pos = clampToInt(start);
+    *size = clampToInt(next);
+    return true;
+}
+
 // The shape's bound after a border or corner drag by (dx, dy); the bound as it is when a border
 // would make it smaller than the minimum.
 Box resizedShape(const Box &current, const DragNoteEdgeState *st, qint64 dx, qint64 dy)
 {
+    const int code = st->edgeCode;
+    const bool left = code == EdgeLeft || code == EdgeTopLeft || code == EdgeBottomLeft;
+    const bool right = code == EdgeRight || code == EdgeTopRight || code == EdgeBottomRight;
+    const bool top = code == EdgeTop || code == EdgeTopLeft || code == EdgeTopRight;
+    const bool bottom = code == EdgeBottom || code == EdgeBottomLeft || code == EdgeBottomRight;
+    const bool corner = (left || right) && (top || bottom);
     Box next = current;
-    const qint64 m = minimumShapeSide;
-    const qint64 sl = st->startLeft;
-    const qint64 sw = st->startWidth;
-    const qint64 sTop = st->startTop;
-    const qint64 sh = st->startHeight;
-    // the left border: a corner clamps with the right border kept, a border refuses
-    const auto fromLeft = [&](bool corner) {
-        if (sw - dx < m) {
-            if (!corner)
-                return false;
-            next.left = clampToInt(sl + sw - m);
-            next.width = int(m);
-        } else {
-            next.left = clampToInt(sl + dx);
-            next.width = clampToInt(sw - dx);
-        }
-        return true;
-    };
-    const auto fromRight = [&](bool corner) {
-        if (sw + dx < m) {
-            if (!corner)
-                return false;
-            next.width = int(m);
-        } else {
-            if (corner)
-                next.left = int(sl);
-            next.width = clampToInt(sw + dx);
-        }
-        return true;
-    };
-    const auto fromTop = [&](bool corner) {
-        if (sh - dy < m) {
-            if (!corner)
-                return false;
-            next.top = clampToInt(sTop + sh - m);
-            next.height = int(m);
-        } else {
-            next.top = clampToInt(sTop + dy);
-            next.height = clampToInt(sh - dy);
-        }
-        return true;
-    };
-    const auto fromBottom = [&](bool corner) {
-        if (sh + dy < m) {
-            if (!corner)
-                return false;
-            next.height = int(m);
-        } else {
-            if (corner)
-                next.top = int(sTop);
-            next.height = clampToInt(sh + dy);
-        }
-        return true;
-    };
-    bool changed = true;
-    switch (st->edgeCode) {
-    case EdgeLeft:
-        changed = fromLeft(false);
-        break;
-    case EdgeRight:
-        changed = fromRight(false);
-        break;
-    case EdgeTop:
-        changed = fromTop(false);
-        break;
-    case EdgeBottom:
-        changed = fromBottom(false);
-        break;
-    case EdgeTopLeft:
-        fromLeft(true);
-        fromTop(true);
-        break;
-    case EdgeBottomLeft:
-        fromLeft(true);
-        fromBottom(true);
-        break;
-    case EdgeTopRight:
-        fromRight(true);
-        fromTop(true);
-        break;
-    case EdgeBottomRight:
-        fromRight(true);
-        fromBottom(true);
-        break;
-    default:
-        break;
-    }
-    return changed ? next : current;
+    if ((left || right) && !resizeAxis(st->startLeft, st->startWidth, dx, left, corner, &next.left, &next.width))
+        return current;
+    if ((top || bottom) && !resizeAxis(st->startTop, st->startHeight, dy, top, corner, &next.top, &next.height))
+        return current;
+    return next;
 }
 
 // The note's bound after a drag of its left or right border by dx; none when the note would

@@ -5,31 +5,20 @@
 // was.
 #include "canvas/canvastest.h"
 #include "docmodel/diagram/singledocutil.h"
+#include "savedbounds.h"
 #include "support/programrun.h"
 #include "support/xsession.h"
 
 #include <QtTest>
 
 using namespace canvastest;
+using savedbounds::savedBounds;
 
 namespace {
 
 // The document's view: origin at window (100, 200), 1:1.
 const int OriginX = 100;
 const int OriginY = 200;
-
-// The placements of the saved document by their note's text, as "left,top,width,height".
-QMap<QString, QString> savedBounds(const QString &path)
-{
-    QMap<QString, QString> bounds;
-    SingleDocUtil *util = SingleDocUtil::instance();
-    util->newDocument();
-    if (!util->load(path))
-        return bounds;
-    for (NoteRef *n : SingleDocUtil::currentDocument()->noteRefList()->list())
-        bounds[n->note() ? n->note()->text() : QString()] = rectText(n->bound());
-    return bounds;
-}
 
 QString boundText(const QMap<QString, QString> &bounds, const char *text) { return bounds.value(QString::fromUtf8(text)); }
 
