@@ -11,6 +11,8 @@
 #include "interaction/dragnoteedge.h"
 #include "interaction/selectiontest.h"
 
+#include <limits>
+
 using namespace selectiontest;
 using namespace windowtest;
 
@@ -148,6 +150,11 @@ private slots:
         QTest::newRow("selectable background: a band") << "background" << "301,450" << hor << "G" << int(EdgeLeft);
         QTest::newRow("selectable background hides") << "background" << "321,440" << none << "none" << 0;
         QTest::newRow("a drawing tool: no band") << "tool" << "3,25" << none << "none" << 0;
+        // a file may hold any band width: the sums do not overflow
+        QTest::newRow("the largest band width: everywhere") << "largest" << "100,25" << hor << "S" << int(EdgeRight);
+        QTest::newRow("the largest band width, not widened") << "largest" << "100,25; 100,26" << hor << "S"
+                                                             << int(EdgeRight);
+        QTest::newRow("a negative band width: none") << "negative" << "0,25" << none << "none" << 0;
     }
     void band()
     {
@@ -161,6 +168,12 @@ private slots:
         canvastest::view()->setSelectBackgroundGe(setting == "background");
         if (setting == "tool")
             canvastest::view()->setCurrentTool(1);
+        else if (setting == "largest")
+            scene.root->props()->setHalfDragNoteEdgeWidth(std::numeric_limits<int>::max());
+        else if (setting == "negative")
+            scene.root->props()->setHalfDragNoteEdgeWidth(-3);
+        // away from everything first: no band found before
+        hover(QPoint(-5000, -5000));
         hoverAll(points);
         const DragNoteEdgeState *st = dragNoteEdgeState();
         QCOMPARE(scene.nameOf(st->element.data()), element);

@@ -19,6 +19,8 @@
 #include <QDropEvent>
 #include <QMimeData>
 
+#include <limits>
+
 using namespace selectiontest;
 using namespace windowtest;
 using com::vorlen::pinwell::ui::framework::FunctionCheck;
@@ -277,6 +279,9 @@ private slots:
         QTest::newRow("5 left of it: a drag") << 2 << "" << "45,15" << "40,15" << true;
         QTest::newRow("a wider band: 12 in is on it") << 6 << "" << "12,15" << "20,15" << false;
         QTest::newRow("a wider band: 13 in is off") << 6 << "" << "13,15" << "20,15" << true;
+        QTest::newRow("the largest band width: nothing") << std::numeric_limits<int>::max() << "" << "25,15" << "30,15"
+                                                        << false;
+        QTest::newRow("a negative band width: even the edge") << -3 << "" << "0,15" << "10,15" << true;
         QTest::newRow("the bottom edge counts") << 2 << "" << "25,30" << "26,30" << true;
         QTest::newRow("below the note: nothing") << 2 << "" << "25,31" << "26,31" << false;
         QTest::newRow("an unselected note: nothing") << 2 << "" << "85,15" << "90,15" << false;
