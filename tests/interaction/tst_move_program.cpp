@@ -5,20 +5,16 @@
 // was.
 #include "canvas/canvastest.h"
 #include "docmodel/diagram/singledocutil.h"
-#include "savedbounds.h"
+#include "programdocument.h"
 #include "support/programrun.h"
 #include "support/xsession.h"
 
 #include <QtTest>
 
 using namespace canvastest;
-using savedbounds::savedBounds;
+using namespace programdocument;
 
 namespace {
-
-// The document's view: origin at window (100, 200), 1:1.
-const int OriginX = 100;
-const int OriginY = 200;
 
 QString boundText(const QMap<QString, QString> &bounds, const char *text) { return bounds.value(QString::fromUtf8(text)); }
 
@@ -29,12 +25,7 @@ class TestMoveProgram : public QObject {
     XSession x;
 
     bool xdo(const QStringList &args) { return x.run(args); }
-    // A pointer move to the window point that shows document point (dx, dy).
-    bool pointTo(const QString &window, int dx, int dy)
-    {
-        return xdo({"mousemove", "--window", window, "--sync", QString::number(OriginX + dx),
-                    QString::number(OriginY + dy)});
-    }
+    bool pointTo(const QString &window, int dx, int dy) { return programdocument::pointTo(x, window, dx, dy); }
 
 private slots:
     void initTestCase()
