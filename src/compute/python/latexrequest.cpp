@@ -11,10 +11,6 @@
 #include <QTimer>
 #include <QUrl>
 
-#ifndef PINWELL_LATEX_URL
-#define PINWELL_LATEX_URL "https://latex.pinwell.invalid"
-#endif
-
 namespace com { namespace vorlen { namespace pinwell { namespace ui { namespace formula {
 
 using com::vorlen::lang::parser::OxSymPyML;
