@@ -26,6 +26,8 @@ public:
     void showConfigWindow(MainWindow *w) override;
     void rebuildLayerSelect(MainWindow *w) override;
     void closeLayerSelect(MainWindow *w) override;
+    void checkMathLibraries(MainWindow *w) override;
+    void checkTorchLibraries(MainWindow *w) override;
     void showUpgrade(MainWindow *w) override;
 
     bool documentModified() override;

@@ -44,6 +44,8 @@ void MainWindowParts::showPropertiesWindow(MainWindow *, bool) {}
 void MainWindowParts::showConfigWindow(MainWindow *) {}
 void MainWindowParts::rebuildLayerSelect(MainWindow *) {}
 void MainWindowParts::closeLayerSelect(MainWindow *) {}
+void MainWindowParts::checkMathLibraries(MainWindow *) {}
+void MainWindowParts::checkTorchLibraries(MainWindow *) {}
 void MainWindowParts::showUpgrade(MainWindow *) {}
 bool MainWindowParts::documentModified() { return false; }
 void MainWindowParts::setCurrentTool(int) {}

@@ -89,6 +89,12 @@ public:
     virtual void rebuildLayerSelect(MainWindow *w);
     virtual void closeLayerSelect(MainWindow *w);
 
+    // The settings menu's Python package checks ("Python 计算库检测", "Python 机器学习库检测"):
+    // matplotlib, sympy and scipy, or torch, torchvision and torchaudio, installed through pip on
+    // request.
+    virtual void checkMathLibraries(MainWindow *w);
+    virtual void checkTorchLibraries(MainWindow *w);
+
     // The configuration's unsaved-document flag.
     virtual bool documentModified();
     // Records the drawing tool (0 to 5) in the configuration.
