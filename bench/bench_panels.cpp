@@ -14,8 +14,6 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
-#include <malloc.h>
-
 #include <cstdio>
 #include <string>
 
@@ -144,13 +142,8 @@ int main(int argc, char **argv)
         return 1;
     }
     // Peak memory of one selection at 10,000 notes.
-    malloc_trim(0);
-    const bool peakReset = benchreport::resetPeak();
-    const long rss = benchreport::statusKb("VmRSS");
-    clickSelect(SingleDocUtil::currentDocument()->noteRefList()->at(7000));
-    const long peakKb = benchreport::statusKb("VmHWM") - rss;
-    if (!peakReset)
-        std::printf("warning: the peak could not be reset; it covers what came before as well\n");
+    const long peakKb =
+        benchreport::peakKbOf([] { clickSelect(SingleDocUtil::currentDocument()->noteRefList()->at(7000)); });
 
     benchmark::Initialize(&argc, argv);
     benchreport::Collector collector;

@@ -3,8 +3,7 @@
 // following each other, the viewer and the strip following the selection, Alt+Z and Escape,
 // notes re-measured when their text style changes, and the style-scheme actions fired by their
 // events.
-#include "app/main/mainwindowassembly.h"
-#include "app/main/registration.h"
+#include "assembledwindow.h"
 #include "docmodel/config/configutil.h"
 #include "docmodel/diagram/diagram.h"
 #include "docmodel/diagram/singledocutil.h"
@@ -169,25 +168,14 @@ private slots:
     void initTestCase()
     {
         QVERIFY(dir.isValid());
-        ConfigUtil::setFilePath(dir.filePath("config.json"));
         answerDialogs();
-        registerModules();
-        AppStart::fire();
-        ConfigUtil::currentConfig()->options()->setCheckUpdate(false);
-        MainWindow::setParts(MainWindowAssembly::instance());
-        window.reset(new MainWindow);
-        setMainWindow(window.get());
-        ui::OnMainWinCreate::fire(window.get());
-        QCoreApplication::sendPostedEvents();
-        window->show();
+        window = startAssembledWindow(dir.filePath("config.json"));
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     }
 
     void cleanupTestCase()
     {
-        setMainWindow(nullptr);
-        window.reset();
-        MainWindow::setParts(nullptr);
+        stopAssembledWindow(window);
         setDialogAnswerHook(nullptr);
     }
 
