@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QMouseEvent>
+#include <QScreen>
 #include <QTest>
 
 #include "shell/events/mainwinevents.h"
@@ -62,6 +63,28 @@ inline void sendMouse(MainWindow *w, QEvent::Type type, int x, int y, Qt::MouseB
         break;
     }
 }
+// What the window shows on the screen now: the pixels its paints left there, not a fresh render
+// as QWidget::grab makes.
+inline QImage onScreen(MainWindow *w)
+{
+    return w->screen()->grabWindow(w->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// Counts the paints a window gets, to wait for the one a change asked for.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget *w) { w->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
 // A move without buttons.
 inline void hoverAt(MainWindow *w, int x, int y) { sendMouse(w, QEvent::MouseMove, x, y, Qt::NoButton, Qt::NoButton); }
 
