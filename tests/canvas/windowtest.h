@@ -3,8 +3,10 @@
 // elements are known to the document utility as a loaded one's are.
 #pragma once
 
+#include <QCursor>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QToolBar>
 #include <QTest>
 
 #include "shell/events/mainwinevents.h"
@@ -84,6 +86,20 @@ protected:
         return false;
     }
 };
+
+// Moves the pointer to window point (x, y) as a mouse does: the window and its widgets get the
+// move and the enter and leave events (a point outside the window leaves it).
+inline void pointerTo(MainWindow *w, QPoint p)
+{
+    QCursor::setPos(w->mapToGlobal(p));
+    QCoreApplication::processEvents();
+}
+// A window point over the first tool bar, off the canvas.
+inline QPoint onToolBar(MainWindow *w)
+{
+    const QToolBar *bar = w->findChild<QToolBar *>();
+    return bar ? bar->mapTo(w, bar->rect().center()) : QPoint();
+}
 
 // A move without buttons.
 inline void hoverAt(MainWindow *w, int x, int y) { sendMouse(w, QEvent::MouseMove, x, y, Qt::NoButton, Qt::NoButton); }
