@@ -9,6 +9,7 @@
 #include "docmodel/diagram/diagram.h"
 #include "docmodel/diagram/singledocutil.h"
 #include "panels/hostwindows.h"
+#include "tools/dialogs/aboutdialog.h"
 #include "tools/outline/classifytreeeditor.h"
 #include "tools/update/upgradewin.h"
 
@@ -105,6 +106,13 @@ void MainWindowAssembly::checkUpdateAtStart(MainWindow *w)
 {
     if (ConfigUtil::currentConfig()->options()->checkUpdate())
         w->m_upgradeWin->checkVersion();
+}
+
+void MainWindowAssembly::showAbout(MainWindow *)
+{
+    AboutDialog *about = new AboutDialog(nullptr);
+    about->exec();
+    delete about;
 }
 
 void MainWindowAssembly::showLayerSelect(MainWindow *w)

@@ -16,6 +16,7 @@ public:
     void createToolWindows(MainWindow *w) override;
     void checkUpdateAtStart(MainWindow *w) override;
 
+    void showAbout(MainWindow *w) override;
     void showLayerSelect(MainWindow *w) override;
     void showOutline(MainWindow *w) override;
     void selectBackgroundShapes(MainWindow *w) override;

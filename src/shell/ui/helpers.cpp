@@ -3,6 +3,7 @@
 #include "shell/events/menuevents.h"
 #include "shell/ui/mainwindow.h"
 
+#include <QColorDialog>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDesktopServices>
@@ -262,6 +263,14 @@ QString chooseSaveFile(const QString &caption, const QString &dir, const QString
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     return dialog.selectedFiles().first();
+}
+
+QColor askColor(const QColor &initial, QWidget *parent, const QString &title)
+{
+    const ModalScope open;
+    if (answerHook())
+        return ask(DialogRequest::Color, title, title, initial.name(QColor::HexArgb)).value<QColor>();
+    return QColorDialog::getColor(initial, parent, title, QColorDialog::ShowAlphaChannel);
 }
 
 QColor *rotateColorChannels(const QColor &c, int mode)
