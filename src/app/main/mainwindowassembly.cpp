@@ -127,6 +127,12 @@ void MainWindowAssembly::showOutline(MainWindow *w)
     w->m_classifyTreeEditor->activateWindow();
 }
 
+void MainWindowAssembly::showUpgrade(MainWindow *w)
+{
+    CustomWidget::showAt(w->m_upgradeWin);
+    w->m_upgradeWin->activateWindow();
+}
+
 void MainWindowAssembly::selectBackgroundShapes(MainWindow *w)
 {
     com::vorlen::utils::deselectAll();

@@ -22,6 +22,7 @@ public:
     void selectBackgroundShapes(MainWindow *w) override;
     void onLayerSelected(MainWindow *w, com::vorlen::doc::NewDocumentElement *layer) override;
     QString schemaName() override;
+    void showUpgrade(MainWindow *w) override;
 
     bool documentModified() override;
     void setCurrentTool(int tool) override;
