@@ -62,14 +62,37 @@ class TestFirstUseProgram : public QObject {
         return x.run(args << "key" << "Return");
     }
 
-    // Draws a free-hand line and at once asks the window manager to close the window: the close
-    // question comes well inside the five seconds after which auto-save is due.
-    bool drawAndClose(const QString &window, int y)
+    // Draws with the chosen tool, from (400, y) to (600, y + 100), the left button held.
+    bool draw(const QString &window, int y)
     {
-        const QString top = QString::number(y);
-        return x.run({"windowactivate", "--sync", window, "mousemove", "400", top, "mousedown", "1", "mousemove", "450",
-                      QString::number(y + 20), "mousemove", "500", QString::number(y + 50), "mousemove", "600",
-                      QString::number(y + 100), "mouseup", "1", "key", "--clearmodifiers", "alt+F4"});
+        return x.run({"windowactivate", "--sync", window, "mousemove", "400", QString::number(y), "mousedown", "1",
+                      "mousemove", "450", QString::number(y + 20), "mousemove", "500", QString::number(y + 50),
+                      "mousemove", "600", QString::number(y + 100), "mouseup", "1"});
+    }
+    // Asks the window manager to close the window, as Alt+F4 does.
+    bool closeWindow(const QString &window)
+    {
+        return x.run({"windowactivate", "--sync", window, "key", "--clearmodifiers", "alt+F4"});
+    }
+    QImage screen()
+    {
+        const QString path = shots.filePath("screen.png");
+        return x.screenshot(path) ? QImage(path) : QImage();
+    }
+    // Draws and, once the window shows the drawing (and the title the change, when given),
+    // closes the window: the close question comes well inside the five seconds after which
+    // auto-save is due.
+    void drawAndClose(ProgramRun &run, const QString &window, int y, const QString &changedTitle = QString())
+    {
+        const QRect place(400, y, 201, 101);
+        const QImage before = screen().copy(place);
+        QVERIFY(!before.isNull());
+        QVERIFY(draw(window, y));
+        QTRY_VERIFY_WITH_TIMEOUT(screen().copy(place) != before, ProgramRun::Timeout);
+        if (!changedTitle.isEmpty())
+            QTRY_COMPARE_WITH_TIMEOUT(title(window), changedTitle, ProgramRun::Timeout);
+        QVERIFY(closeWindow(window));
+        QVERIFY2(!run.waitForWindow("提示").isEmpty(), run.running() ? "no question" : "closed without asking");
     }
 
 private slots:
@@ -97,9 +120,10 @@ private slots:
         QVERIFY(chooseTool(window, 1)); // "线条": free hand
         // A click with a drawing tool draws nothing, so there is nothing to show or to save.
         QVERIFY(x.run({"mousemove", "300", "700", "click", "1"}));
-        QVERIFY(drawAndClose(window, 300));
+        drawAndClose(run, window, 300, "plan.draft*");
+        if (QTest::currentTestFailed())
+            return;
         QString question = run.waitForWindow("提示");
-        QVERIFY(!question.isEmpty());
         QCOMPARE(title(window), QString("plan.draft*"));
         // The user thinks it over while auto-save is due: the file stays as it was.
         QTest::qWait(7000);
@@ -114,9 +138,10 @@ private slots:
         QCOMPARE(shapesIn(path), 1); // the line; the click made nothing
 
         // Another line, closed again: "不保存" leaves the file as the last save wrote it.
-        QVERIFY(drawAndClose(window, 500));
+        drawAndClose(run, window, 500, "plan.draft*");
+        if (QTest::currentTestFailed())
+            return;
         question = run.waitForWindow("提示");
-        QVERIFY(!question.isEmpty());
         QTest::qWait(7000);
         QCOMPARE(bytesOf(path), saved);
         QVERIFY(run.keys(question, {"Tab", "space"})); // from "保存" on to "不保存"
@@ -134,9 +159,10 @@ private slots:
         const QString window = run.waitForWindow("未命名*");
         QVERIFY(!window.isEmpty());
         QVERIFY(chooseTool(window, 3)); // "矩形"
-        QVERIFY(drawAndClose(window, 300));
+        drawAndClose(run, window, 300);
+        if (QTest::currentTestFailed())
+            return;
         const QString question = run.waitForWindow("提示");
-        QVERIFY(!question.isEmpty());
         QVERIFY(run.keys(question, {"Return"})); // "保存"
         const QString dialog = run.waitForWindow("选择保存的文件");
         QVERIFY(!dialog.isEmpty());
