@@ -11,8 +11,10 @@
 #include "canvas/drawing/drawtools.h"
 #include "docmodel/diagram/docactions.h"
 #include "docmodel/diagram/doctracking.h"
+#include "interaction/dragnoteedge.h"
 #include "interaction/keyboardmove.h"
 #include "interaction/mouseselect.h"
+#include "interaction/movenotes.h"
 #include "interaction/rectselect.h"
 #include "lang/text/oxtexteditor.h"
 
@@ -35,11 +37,13 @@ void registerModules()
     ui::basic::registerMouseOverMain(); // 17
     ui::basic::registerMouseSelect();  // 18
     ui::basic::registerPaintMain();    // 19
+    ui::basic::registerDragNoteEdge(); // 20
     ui::registerNewDoc();              // 27
     ui::registerLoadDoc();             // 28
     ui::registerSaveDoc();             // 29
     ui::registerSaveAsDoc();           // 30
     ui::basic::registerRectSelect();   // 32
+    ui::basic::registerMoveNotes();    // 33
     ui::basic::registerRecordLastClick(); // 39
     ui::basic::registerCoordinatesTranslation(); // 50
     ui::basic::registerCoordinatesZoom();        // 51
