@@ -22,6 +22,8 @@ class NewDeOwner;
 class NewDeProp;
 class NewDeBox;
 class NewDeOwnerListBase;
+class JsonText;
+class JsonView;
 
 using ChangeListener = std::function<void(NewDocumentElement *, OperationType)>;
 
@@ -146,11 +148,22 @@ public:
     ChangeListener listener;
     bool replaying = false;
 
+    // How loadRootFile parses a file: in place without a tree of its values, or through
+    // QJsonDocument's tree of the whole file (kept as the reference the tests compare with).
+    enum class FileParser { Streaming, QtTree };
+    FileParser fileParser = FileParser::Streaming;
+
     // Outcome of reading a file written by an element util.
     enum class FileRead { Ok, Unreadable, NotJson, WrongVersion };
     // Restores an empty file from its ".bak" copy, reads and parses it, and checks that the
     // top-level object carries this util's version pair.
     FileRead readVersionedFile(const QString &path, QJsonObject *object);
+    // The same without a tree of the file's values: `text` maps the file and indexes it, and
+    // `top` views its top-level value. A text that only Qt's lenient parser takes (a bare
+    // fraction ".5", an unknown escape, a control character in a string) is read by Qt's parser
+    // into `object` instead, with `lenient` set.
+    FileRead readVersionedFile(const QString &path, JsonText *text, JsonView *top, QJsonObject *object,
+                               bool *lenient);
     // Adds the version pair, replaces the ".bak" copy by the previous file and writes the object
     // atomically (indented, keys in ascending order): on failure the previous file stays whole.
     bool writeVersionedFile(const QString &path, QJsonObject object);
@@ -158,6 +171,8 @@ public:
     // it when it read without a fault and `accept` takes it; otherwise frees everything read
     // (without telling the listener) and returns null. The util's own tree is not touched.
     NewDocumentElement *readTree(const QJsonObject &top, serialize::SerializeContext *fresh,
+                                 const std::function<bool(NewDocumentElement *)> &accept);
+    NewDocumentElement *readTree(const JsonView &top, serialize::SerializeContext *fresh,
                                  const std::function<bool(NewDocumentElement *)> &accept);
     // The load of a util that keeps one root: reads the file's tree into a fresh context (a
     // wrong version is announced). Only when that worked is the root that `currentRoot` gives
@@ -219,14 +234,22 @@ protected:
                         const std::function<NewDeOwnerListBase *(NewDocumentElement *holder)> &listOf);
 
     QJsonValue writeDeep(NewDocumentElement *e, serialize::SerializeContext *context, bool shallow);
-    NewDocumentElement *readElement(const QJsonValue &value, serialize::SerializeContext *context, int kind,
+    // The readers, over a QJsonValue or over a JsonView of a file's text: one set of steps for both.
+    template <class Value>
+    NewDocumentElement *readElement(const Value &value, serialize::SerializeContext *context, int kind,
                                     bool second, NewDocumentElement *like);
-    NewDocumentElement *readOwnedInto(NewDocumentElement *e, const QJsonObject &object,
+    template <class Object>
+    NewDocumentElement *readOwner(const Object &object, serialize::SerializeContext *context, bool second);
+    template <class Object>
+    NewDocumentElement *readOwnedInto(NewDocumentElement *e, const Object &object,
                                       serialize::SerializeContext *context, bool second);
-    NewDocumentElement *readNested(const QJsonValue &value, serialize::SerializeContext *context, int kind,
-                                   bool second);
+    template <class Value>
+    void readProperty(NewDeProp *property, const Value &value);
 
 private:
+    template <class Value>
+    NewDocumentElement *readTreeOf(const Value &top, serialize::SerializeContext *fresh,
+                                   const std::function<bool(NewDocumentElement *)> &accept);
     void notify(NewDocumentElement *e, OperationType type);
     // Records the open transaction's pending update as an update operation, with its list
     // indexes or with none.

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <limits>
 
+#include "docmodel/framework/jsonview.h"
 #include "docmodel/framework/newdecontainers.h"
 #include "docmodel/framework/newdeowner.h"
 #include "docmodel/framework/newdeutil.h"
@@ -26,8 +27,10 @@ const QString kType = QStringLiteral("type");
 const QString kValue = QStringLiteral("value");
 const QString kRefPrefix = QStringLiteral("ref-");
 
-// Numbers from outside are clamped before they are narrowed.
-int toInt(const QJsonValue &v)
+// Numbers from outside are clamped before they are narrowed. The readers take a QJsonValue or a
+// JsonView: both answer alike for the same text.
+template <class Value>
+int toInt(const Value &v)
 {
     if (!v.isDouble())
         return 0;
@@ -38,7 +41,8 @@ int toInt(const QJsonValue &v)
     return int(d);
 }
 
-quint64 toULong(const QJsonValue &v)
+template <class Value>
+quint64 toULong(const Value &v)
 {
     if (!v.isDouble())
         return 0;
@@ -53,10 +57,15 @@ quint64 toULong(const QJsonValue &v)
     return quint64(qint64(d));
 }
 
-int component(const QJsonValue &v) { return std::clamp(toInt(v), 0, 255); }
+template <class Value>
+int component(const Value &v)
+{
+    return std::clamp(toInt(v), 0, 255);
+}
 
 // An id read from a file; 0 (no element) for anything that is not a usable id.
-int toId(const QJsonValue &v)
+template <class Value>
+int toId(const Value &v)
 {
     if (!v.isDouble())
         return 0;
@@ -291,12 +300,18 @@ QJsonObject NewDeUtil::propertyToJson(NewDeProp *p, SerializeContext *context)
     return json;
 }
 
-void NewDeUtil::jsonToProperty(NewDeProp *p, const QJsonValue &value, SerializeContext *context)
+void NewDeUtil::jsonToProperty(NewDeProp *p, const QJsonValue &value, SerializeContext *)
+{
+    readProperty(p, value);
+}
+
+template <class Value>
+void NewDeUtil::readProperty(NewDeProp *p, const Value &value)
 {
     if (!p || !value.isObject())
         return;
-    const QJsonObject o = value.toObject();
-    const QJsonValue v = o.value(kValue);
+    const auto o = value.toObject();
+    const Value v = o.value(kValue);
     const QString type = p->typeName();
     if (type == QLatin1String("boolean")) {
         if (auto *prop = dynamic_cast<NewDeBoolean *>(p))
@@ -475,33 +490,33 @@ NewDocumentElement *NewDeUtil::jsonToOwnedElement2(const QJsonValue &value, Seri
     return jsonToElement2(value, context, KindOwner);
 }
 
-NewDocumentElement *NewDeUtil::readNested(const QJsonValue &value, SerializeContext *context, int kind, bool second)
+template <class Object>
+NewDocumentElement *NewDeUtil::readOwner(const Object &o, SerializeContext *context, bool second)
 {
-    return second ? jsonToElement2(value, context, kind) : jsonToElement(value, context, kind);
+    int id = toId(o.value(kOid));
+    if (id == 0)
+        return nullptr;
+    if (NewDocumentElement *existing = registered(context, id))
+        return existing->kind() == KindOwner ? existing : nullptr;
+    const QString type = o.value(kType).toString();
+    if (type.startsWith(kRefPrefix))
+        return new NewDeReplacer(id);
+    NewDocumentElement *e = createByTypeName(type);
+    if (!e)
+        return nullptr;
+    if (e->kind() != KindOwner) {
+        delete e;
+        return nullptr;
+    }
+    return readOwnedInto(e, o, context, second);
 }
 
-NewDocumentElement *NewDeUtil::readElement(const QJsonValue &value, SerializeContext *context, int kind,
-                                           bool second, NewDocumentElement *like)
+template <class Value>
+NewDocumentElement *NewDeUtil::readElement(const Value &value, SerializeContext *context, int kind, bool second,
+                                           NewDocumentElement *like)
 {
-    if (kind == KindOwner) {
-        const QJsonObject o = value.toObject();
-        int id = toId(o.value(kOid));
-        if (id == 0)
-            return nullptr;
-        if (NewDocumentElement *existing = registered(context, id))
-            return existing->kind() == KindOwner ? existing : nullptr;
-        const QString type = o.value(kType).toString();
-        if (type.startsWith(kRefPrefix))
-            return new NewDeReplacer(id);
-        NewDocumentElement *e = createByTypeName(type);
-        if (!e)
-            return nullptr;
-        if (e->kind() != KindOwner) {
-            delete e;
-            return nullptr;
-        }
-        return readOwnedInto(e, o, context, second);
-    }
+    if (kind == KindOwner)
+        return readOwner(value.toObject(), context, second);
     if (!isContainerKind(kind))
         return nullptr;
 
@@ -514,10 +529,11 @@ NewDocumentElement *NewDeUtil::readElement(const QJsonValue &value, SerializeCon
 
     if (kind == KindOwnerList || kind == KindDependRefList || kind == KindReferenceList) {
         auto *list = static_cast<NewDeListBase *>(container);
-        const QJsonArray array = value.toArray();
-        for (const QJsonValue &item : array) {
-            const bool known = registered(context, toId(item.toObject().value(kOid))) != nullptr;
-            NewDocumentElement *x = readNested(item, context, KindOwner, second);
+        const auto array = value.toArray();
+        for (const Value &item : array) {
+            const auto object = item.toObject();
+            const bool known = registered(context, toId(object.value(kOid))) != nullptr;
+            NewDocumentElement *x = readOwner(object, context, second);
             if (!x)
                 continue; // a null, malformed or id-less item is skipped
             auto *element = static_cast<NewDeOwner *>(x);
@@ -550,7 +566,7 @@ NewDocumentElement *NewDeUtil::readElement(const QJsonValue &value, SerializeCon
     auto *ref = static_cast<NewDeSingleRefBase *>(container);
     if (kind == KindReference && value.isNull())
         return container;
-    const QJsonObject o = value.toObject();
+    const auto o = value.toObject();
     int id = toId(o.value(kOid));
     if (id == 0) {
         if (kind == KindDependRef)
@@ -584,7 +600,8 @@ NewDocumentElement *NewDeUtil::readElement(const QJsonValue &value, SerializeCon
     return container;
 }
 
-NewDocumentElement *NewDeUtil::readOwnedInto(NewDocumentElement *e, const QJsonObject &o, SerializeContext *context,
+template <class Object>
+NewDocumentElement *NewDeUtil::readOwnedInto(NewDocumentElement *e, const Object &o, SerializeContext *context,
                                              bool second)
 {
     auto *owner = static_cast<NewDeOwner *>(e);
@@ -593,16 +610,16 @@ NewDocumentElement *NewDeUtil::readOwnedInto(NewDocumentElement *e, const QJsonO
     m_reading.append(e);
     for (NewDeProp *p : owner->propertyList) {
         if (p->isPersistent())
-            jsonToProperty(p, o.value(p->name()), context);
+            readProperty(p, o.value(p->name()));
     }
     const auto boxes = owner->boxList;
     for (NewDeBox *b : boxes) {
         if (!b->persistent)
             continue;
-        const QJsonValue v = o.value(b->key);
+        const auto v = o.value(b->key);
         NewDocumentElement *content = nullptr;
         if (b->kind == KindOwner) {
-            content = readNested(v, context, KindOwner, second);
+            content = readElement(v, context, KindOwner, second, nullptr);
             // A missing or unusable owned element keeps the box's default content.
             if (!content)
                 continue;
@@ -627,6 +644,11 @@ NewDocumentElement *NewDeUtil::readOwnedInto(NewDocumentElement *e, const QJsonO
     m_reading.removeLast();
     return e;
 }
+
+template NewDocumentElement *NewDeUtil::readElement(const QJsonValue &, SerializeContext *, int, bool,
+                                                    NewDocumentElement *);
+template NewDocumentElement *NewDeUtil::readElement(const JsonView &, SerializeContext *, int, bool,
+                                                    NewDocumentElement *);
 
 // --- placeholders ------------------------------------------------------------------------
 
