@@ -414,6 +414,7 @@ JsonObjectView::JsonObjectView(const JsonView &object)
     int capacity = 8;
     while (capacity < 2 * m_members.size())
         capacity *= 2;
+    bool repeated = false;
     m_slots.resize(capacity);
     std::fill(m_slots.begin(), m_slots.end(), -1);
     for (int i = 0; i < m_members.size(); ++i) {
@@ -426,13 +427,49 @@ JsonObjectView::JsonObjectView(const JsonView &object)
                 break;
             }
             const Member &o = m_members[held];
-            // the same key again: the later value counts
+            // the same key again: the later value counts for now
             if (o.hash == m.hash
                 && (o.plain && m.plain
                         ? o.keyEnd - o.key == m.keyEnd - m.key
                               && std::memcmp(data + o.key, data + m.key, size_t(m.keyEnd - m.key)) == 0
                         : decodeString(data, o.key, o.keyEnd) == decodeString(data, m.key, m.keyEnd))) {
                 m_slots[slot] = i;
+                repeated = true;
+                break;
+            }
+        }
+    }
+    if (repeated)
+        keepQtsSurvivors();
+}
+
+QString JsonObjectView::keyAt(int i) const
+{
+    return decodeString(m_text->data(), m_members[i].key, m_members[i].keyEnd);
+}
+
+void JsonObjectView::keepQtsSurvivors()
+{
+    // QJsonDocument sorts an object's members by key with std::sort, which is not stable, and
+    // keeps the last of each run of equal keys in that order: for more than sixteen members that
+    // need not be the one given last. The same sort over the same sequence picks the same one.
+    QVector<QString> keys;
+    keys.reserve(m_members.size());
+    for (int i = 0; i < m_members.size(); ++i)
+        keys.append(keyAt(i));
+    std::vector<int> order(size_t(m_members.size()));
+    for (int i = 0; i < m_members.size(); ++i)
+        order[size_t(i)] = i;
+    std::sort(order.begin(), order.end(), [&keys](int a, int b) { return keys[a] < keys[b]; });
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (i + 1 < order.size() && keys[order[i]] == keys[order[i + 1]])
+            continue; // not the last of its run
+        const int survivor = order[i];
+        const int found = find(keys[survivor]);
+        const int mask = m_slots.size() - 1;
+        for (int slot = int(m_members[survivor].hash & uint(mask));; slot = (slot + 1) & mask) {
+            if (m_slots[slot] == found) {
+                m_slots[slot] = survivor;
                 break;
             }
         }

@@ -119,6 +119,8 @@ private:
     };
     int find(const QString &key) const;
     bool keyEquals(const Member &m, const QString &key) const;
+    QString keyAt(int i) const;
+    void keepQtsSurvivors();
     const JsonText *m_text = nullptr;
     QVarLengthArray<Member, 48> m_members;
     // Open addressing over the members by key hash, -1 for a free slot.

@@ -196,6 +196,15 @@ public:
     }
     // Writes a root's JSON as the file; false when it is not an object or the write failed.
     bool saveRootFile(const QString &path, const QJsonValue &rootJson);
+    // The same straight from the element, without a tree of JSON values: the same bytes.
+    bool saveRootFile(const QString &path, NewDocumentElement *root);
+    // The bytes of QJsonDocument(elementToJson(e) with `topMembers` added).toJson(Indented),
+    // written from the elements; ids are handed out in the order elementToJson hands them out.
+    // False (and `out` undefined) for what only the tree writer can write (a key given twice).
+    bool elementToIndentedText(NewDocumentElement *e, serialize::SerializeContext *context, QByteArray *out,
+                               const QVector<QPair<QString, int>> &topMembers = {});
+    // Writes bytes as the file: the ".bak" copy of the previous file, then an atomic write.
+    static bool writeFileBytes(const QString &path, const QByteArray &bytes);
 
 protected:
     // enumToString and stringToEnum over a table. The text of the enumeration property's value
@@ -247,6 +256,13 @@ protected:
     void readProperty(NewDeProp *property, const Value &value);
 
 private:
+    void assignIds(NewDocumentElement *e, serialize::SerializeContext *context);
+    bool writeValueText(NewDocumentElement *e, serialize::SerializeContext *context, QByteArray &out, int level);
+    bool writeOwnerText(NewDeOwner *owner, serialize::SerializeContext *context, QByteArray &out, int level,
+                        const QVector<QPair<QString, int>> &extra);
+    void writePropertyText(NewDeProp *p, serialize::SerializeContext *context, QByteArray &out, int level);
+    void writeReferenceText(NewDocumentElement *target, serialize::SerializeContext *context, QByteArray &out,
+                            int level);
     template <class Value>
     NewDocumentElement *readTreeOf(const Value &top, serialize::SerializeContext *fresh,
                                    const std::function<bool(NewDocumentElement *)> &accept);

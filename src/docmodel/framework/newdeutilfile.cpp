@@ -121,8 +121,11 @@ bool NewDeUtil::writeVersionedFile(const QString &path, QJsonObject object)
     object.insert(QStringLiteral("majorVersion"), majorVersion);
     object.insert(QStringLiteral("minorVersion"), minorVersion);
     // QJsonObject keeps its members in key order, and indented output uses four spaces.
-    const QByteArray bytes = QJsonDocument(object).toJson(QJsonDocument::Indented);
+    return writeFileBytes(path, QJsonDocument(object).toJson(QJsonDocument::Indented));
+}
 
+bool NewDeUtil::writeFileBytes(const QString &path, const QByteArray &bytes)
+{
     const QString backup = path + QStringLiteral(".bak");
     if (QFile::exists(backup))
         QFile::remove(backup);
@@ -225,6 +228,16 @@ NewDocumentElement *NewDeUtil::loadRootFile(const QString &path,
     delete context;
     context = fresh;
     return read;
+}
+
+bool NewDeUtil::saveRootFile(const QString &path, NewDocumentElement *root)
+{
+    QByteArray bytes;
+    const QVector<QPair<QString, int>> versions{{QStringLiteral("majorVersion"), majorVersion},
+                                                {QStringLiteral("minorVersion"), minorVersion}};
+    if (!elementToIndentedText(root, context, &bytes, versions))
+        return saveRootFile(path, elementToJson(root, context));
+    return writeFileBytes(path, bytes);
 }
 
 bool NewDeUtil::saveRootFile(const QString &path, const QJsonValue &rootJson)

@@ -1,5 +1,6 @@
 // The JSON form of element trees: writers, readers and placeholder resolution.
 #include <QHash>
+#include <QJsonDocument>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPointer>
@@ -466,6 +467,409 @@ QJsonValue NewDeUtil::elementToJsonFiltered(NewDocumentElement *e, SerializeCont
     default:
         return QJsonValue();
     }
+}
+
+// --- the indented text, written directly ---------------------------------------------------
+
+namespace {
+
+// Appends what QJsonDocument::toJson(Indented) writes for the same values: four blanks a level,
+// members in key order, numbers and strings spelled as Qt spells them.
+class TextOut {
+public:
+    explicit TextOut(QByteArray &out) : m_out(out) {}
+    void indent(int level) { m_out.append(4 * level, ' '); }
+    void raw(const char *text) { m_out.append(text); }
+    void raw(char c) { m_out.append(c); }
+    void integer(qint64 n)
+    {
+        char buffer[24];
+        char *end = buffer + sizeof buffer;
+        char *p = end;
+        quint64 u = n < 0 ? quint64(0) - quint64(n) : quint64(n);
+        do {
+            *--p = char('0' + u % 10);
+            u /= 10;
+        } while (u);
+        if (n < 0)
+            *--p = '-';
+        m_out.append(p, int(end - p));
+    }
+    // A number as a QJsonValue holds it: integers up to 2^53 are written as such; other values
+    // through Qt's own writer.
+    void number(double d)
+    {
+        if (d == std::floor(d) && std::fabs(d) <= 9007199254740992.0) {
+            integer(qint64(d));
+            return;
+        }
+        qtNumber(QJsonValue(d));
+    }
+    void number(qint64 n)
+    {
+        if (n <= (qint64(1) << 53) && n >= -(qint64(1) << 53)) {
+            integer(n);
+            return;
+        }
+        qtNumber(QJsonValue(n));
+    }
+    void string(const QString &s)
+    {
+        m_out.append('"');
+        const QChar *c = s.constData();
+        const int n = s.size();
+        bool plain = true;
+        for (int i = 0; i < n && plain; ++i) {
+            const ushort u = c[i].unicode();
+            plain = u >= 0x20 && u != '"' && u != '\\' && !QChar::isSurrogate(u);
+        }
+        if (plain)
+            m_out.append(s.toUtf8());
+        else
+            escaped(s);
+        m_out.append('"');
+    }
+
+private:
+    void qtNumber(const QJsonValue &v)
+    {
+        const QByteArray text = QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact);
+        m_out.append(text.constData() + 1, text.size() - 2);
+    }
+    void escaped(const QString &s)
+    {
+        static const char hex[] = "0123456789abcdef";
+        const QChar *c = s.constData();
+        const int n = s.size();
+        for (int i = 0; i < n; ++i) {
+            const ushort u = c[i].unicode();
+            if (u < 0x80) {
+                if (u >= 0x20 && u != '"' && u != '\\') {
+                    m_out.append(char(u));
+                    continue;
+                }
+                m_out.append('\\');
+                switch (u) {
+                case '"': m_out.append('"'); break;
+                case '\\': m_out.append('\\'); break;
+                case 0x08: m_out.append('b'); break;
+                case 0x0c: m_out.append('f'); break;
+                case 0x0a: m_out.append('n'); break;
+                case 0x0d: m_out.append('r'); break;
+                case 0x09: m_out.append('t'); break;
+                default:
+                    m_out.append("u00");
+                    m_out.append(hex[u >> 4]);
+                    m_out.append(hex[u & 0xf]);
+                }
+            } else if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(c[i + 1].unicode())) {
+                m_out.append(QString(c + i, 2).toUtf8());
+                ++i;
+            } else if (QChar::isSurrogate(u)) {
+                // no UTF-8 for half a pair: the escape stands for it
+                m_out.append("\\u");
+                for (int shift = 12; shift >= 0; shift -= 4)
+                    m_out.append(hex[(u >> shift) & 0xf]);
+            } else {
+                m_out.append(QString(c + i, 1).toUtf8());
+            }
+        }
+    }
+    QByteArray &m_out;
+};
+
+// Qt orders an object's members by key, byte by byte for the ASCII keys of element classes.
+bool keyBefore(const QString &a, const QString &b) { return a < b; }
+
+} // namespace
+
+void NewDeUtil::assignIds(NewDocumentElement *e, SerializeContext *context)
+{
+    // The ids handed out in the order writeDeep hands them out.
+    if (!e)
+        return;
+    switch (e->kind()) {
+    case KindOwner: {
+        auto *owner = static_cast<NewDeOwner *>(e);
+        context->idOf(e);
+        context->idOf(holderOf(e));
+        for (NewDeProp *p : owner->propertyList) {
+            if (p->isPersistent())
+                context->idOf(p);
+        }
+        for (NewDeBox *b : owner->boxList) {
+            if (b->persistent)
+                assignIds(b->content, context);
+        }
+        break;
+    }
+    case KindOwnerList:
+        for (NewDeOwner *item : *static_cast<NewDeListBase *>(e)->items)
+            assignIds(item, context);
+        break;
+    case KindDependRef:
+    case KindReference:
+        context->idOf(static_cast<NewDeSingleRefBase *>(e)->target());
+        break;
+    case KindDependRefList:
+    case KindReferenceList:
+        for (NewDeOwner *item : *static_cast<NewDeListBase *>(e)->items)
+            context->idOf(item);
+        break;
+    default:
+        break;
+    }
+}
+
+namespace {
+
+struct Member {
+    QString key;
+    enum What { Id, Holder, Type, Property, Box, Number } what;
+    const void *item;
+    int number;
+};
+
+// The order of an element's members by key, kept per class while the keys stay the same; false
+// when a key is given twice (QJsonObject would keep one: the tree writer answers then).
+bool sortedMembers(const QString &type, QVarLengthArray<Member, 48> &members)
+{
+    struct Order {
+        QVector<QString> keys;
+        QVector<int> order;
+        bool unique;
+    };
+    static QHash<QString, Order> orders;
+    auto it = orders.find(type);
+    bool same = it != orders.end() && it->keys.size() == members.size();
+    for (int i = 0; same && i < members.size(); ++i)
+        same = members[i].key == it->keys[i];
+    if (!same) {
+        Order o;
+        for (const Member &m : members)
+            o.keys.append(m.key);
+        for (int i = 0; i < members.size(); ++i)
+            o.order.append(i);
+        std::stable_sort(o.order.begin(), o.order.end(),
+                         [&o](int a, int b) { return keyBefore(o.keys[a], o.keys[b]); });
+        o.unique = true;
+        for (int i = 1; i < o.order.size(); ++i)
+            o.unique = o.unique && o.keys[o.order[i - 1]] != o.keys[o.order[i]];
+        it = orders.insert(type, o);
+    }
+    if (!it->unique)
+        return false;
+    const QVarLengthArray<Member, 48> copy = members;
+    for (int i = 0; i < members.size(); ++i)
+        members[i] = copy[it->order[i]];
+    return true;
+}
+
+} // namespace
+
+bool NewDeUtil::writeValueText(NewDocumentElement *e, SerializeContext *context, QByteArray &out, int level)
+{
+    TextOut w(out);
+    if (!e) {
+        w.raw("null");
+        return true;
+    }
+    switch (e->kind()) {
+    case KindOwner:
+        return writeOwnerText(static_cast<NewDeOwner *>(e), context, out, level, {});
+    case KindOwnerList: {
+        const auto &items = *static_cast<NewDeListBase *>(e)->items;
+        w.raw("[\n");
+        for (int i = 0; i < items.size(); ++i) {
+            w.indent(level + 1);
+            if (!writeValueText(items[i], context, out, level + 1))
+                return false;
+            w.raw(i + 1 < items.size() ? ",\n" : "\n");
+        }
+        w.indent(level);
+        w.raw(']');
+        return true;
+    }
+    case KindDependRef:
+    case KindReference: {
+        NewDeOwner *target = static_cast<NewDeSingleRefBase *>(e)->target();
+        if (!target) {
+            w.raw("null");
+            return true;
+        }
+        writeReferenceText(target, context, out, level);
+        return true;
+    }
+    case KindDependRefList:
+    case KindReferenceList: {
+        const auto &items = *static_cast<NewDeListBase *>(e)->items;
+        w.raw("[\n");
+        for (int i = 0; i < items.size(); ++i) {
+            w.indent(level + 1);
+            writeReferenceText(items[i], context, out, level + 1);
+            w.raw(i + 1 < items.size() ? ",\n" : "\n");
+        }
+        w.indent(level);
+        w.raw(']');
+        return true;
+    }
+    default:
+        w.raw("null");
+        return true;
+    }
+}
+
+void NewDeUtil::writeReferenceText(NewDocumentElement *target, SerializeContext *context, QByteArray &out, int level)
+{
+    TextOut w(out);
+    w.raw("{\n");
+    w.indent(level + 1);
+    w.raw("\"oid\": ");
+    w.integer(context->idOf(target));
+    w.raw(",\n");
+    w.indent(level + 1);
+    w.raw("\"type\": ");
+    w.string(kRefPrefix + (target ? target->typeName() : QString()));
+    w.raw('\n');
+    w.indent(level);
+    w.raw('}');
+}
+
+void NewDeUtil::writePropertyText(NewDeProp *p, SerializeContext *context, QByteArray &out, int level)
+{
+    TextOut w(out);
+    const QString type = p->typeName();
+    const auto member = [&w, level](const char *key, bool last) {
+        w.indent(level + 1);
+        w.raw('"');
+        w.raw(key);
+        w.raw("\": ");
+        Q_UNUSED(last)
+    };
+    const auto end = [&w](bool last) { w.raw(last ? "\n" : ",\n"); };
+    const int id = context->idOf(p);
+    w.raw("{\n");
+    if (type == QLatin1String("Rect")) {
+        auto *v = dynamic_cast<NewDeRect *>(p);
+        graphic::Rect *r = v ? v->get() : nullptr;
+        member("height", false), w.integer(r ? r->height : 0), end(false);
+        member("left", false), w.integer(r ? r->left : 0), end(false);
+        member("oid", false), w.integer(id), end(false);
+        member("top", false), w.integer(r ? r->top : 0), end(false);
+        member("type", false), w.string(type), end(false);
+        member("width", true), w.integer(r ? r->width : 0), end(true);
+    } else if (type == QLatin1String("Color")) {
+        auto *v = dynamic_cast<NewDeColor *>(p);
+        const QColor color = v && v->get() ? *v->get() : QColor();
+        member("alpha", false), w.integer(color.alpha()), end(false);
+        member("blue", false), w.integer(color.blue()), end(false);
+        member("green", false), w.integer(color.green()), end(false);
+        member("oid", false), w.integer(id), end(false);
+        member("red", false), w.integer(color.red()), end(false);
+        member("type", true), w.string(type), end(true);
+    } else {
+        member("oid", false), w.integer(id), end(false);
+        // A property whose class does not match its type name has no value.
+        bool hasValue = true;
+        QByteArray value;
+        TextOut v(value);
+        if (type == QLatin1String("boolean")) {
+            auto *b = dynamic_cast<NewDeBoolean *>(p);
+            hasValue = b;
+            if (b)
+                v.raw(b->get() ? "true" : "false");
+        } else if (type == QLatin1String("int")) {
+            auto *i = dynamic_cast<NewDeInt *>(p);
+            hasValue = i;
+            if (i)
+                v.integer(i->get());
+        } else if (type == QLatin1String("ulong")) {
+            auto *u = dynamic_cast<NewDeULong *>(p);
+            hasValue = u;
+            if (u)
+                v.number(qint64(u->get()));
+        } else if (type == QLatin1String("double")) {
+            auto *d = dynamic_cast<NewDeDouble *>(p);
+            hasValue = d;
+            if (d)
+                v.number(d->get());
+        } else if (type == QLatin1String("String")) {
+            auto *t = dynamic_cast<NewDeString *>(p);
+            hasValue = t;
+            if (t)
+                v.string(t->get());
+        } else {
+            v.string(enumToString(type, p));
+        }
+        member("type", !hasValue), w.string(type), end(!hasValue);
+        if (hasValue) {
+            member("value", true);
+            out.append(value);
+            end(true);
+        }
+    }
+    w.indent(level);
+    w.raw('}');
+}
+
+bool NewDeUtil::writeOwnerText(NewDeOwner *owner, SerializeContext *context, QByteArray &out, int level,
+                               const QVector<QPair<QString, int>> &extra)
+{
+    QVarLengthArray<Member, 48> members;
+    members.append({kOid, Member::Id, nullptr, 0});
+    members.append({kPid, Member::Holder, nullptr, 0});
+    members.append({kType, Member::Type, nullptr, 0});
+    for (NewDeProp *p : owner->propertyList) {
+        if (p->isPersistent())
+            members.append({p->name(), Member::Property, p, 0});
+    }
+    for (NewDeBox *b : owner->boxList) {
+        if (b->persistent)
+            members.append({b->key, Member::Box, b, 0});
+    }
+    for (const auto &x : extra)
+        members.append({x.first, Member::Number, nullptr, x.second});
+    const QString type = owner->typeName();
+    if (!sortedMembers(extra.isEmpty() ? type : QStringLiteral("\x01top ") + type, members))
+        return false;
+    TextOut w(out);
+    w.raw("{\n");
+    for (int i = 0; i < members.size(); ++i) {
+        const Member &m = members[i];
+        w.indent(level + 1);
+        w.string(m.key);
+        w.raw(": ");
+        switch (m.what) {
+        case Member::Id: w.integer(context->idOf(owner)); break;
+        case Member::Holder: w.integer(context->idOf(holderOf(owner))); break;
+        case Member::Type: w.string(type); break;
+        case Member::Number: w.integer(m.number); break;
+        case Member::Property:
+            writePropertyText(static_cast<NewDeProp *>(const_cast<void *>(m.item)), context, out, level + 1);
+            break;
+        case Member::Box:
+            if (!writeValueText(static_cast<const NewDeBox *>(m.item)->content, context, out, level + 1))
+                return false;
+            break;
+        }
+        w.raw(i + 1 < members.size() ? ",\n" : "\n");
+    }
+    w.indent(level);
+    w.raw('}');
+    return true;
+}
+
+bool NewDeUtil::elementToIndentedText(NewDocumentElement *e, SerializeContext *context, QByteArray *out,
+                                      const QVector<QPair<QString, int>> &topMembers)
+{
+    if (!e || e->kind() != KindOwner)
+        return false;
+    assignIds(e, context);
+    out->clear();
+    if (!writeOwnerText(static_cast<NewDeOwner *>(e), context, *out, 0, topMembers))
+        return false;
+    out->append('\n');
+    return true;
 }
 
 // --- readers -----------------------------------------------------------------------------
