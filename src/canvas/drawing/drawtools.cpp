@@ -45,7 +45,7 @@ int docY(QMouseEvent *event) { return screenToDocumentYRounded(event->y()); }
 void requestOverlayRepaint(MainWindow *window)
 {
     PaintMainCtx *canvas = paintMainCtx();
-    if (!canvas->toolOverlay)
+    if (!ensureToolOverlay(window))
         return;
     canvas->toolDirty = true;
     window->update();
@@ -289,7 +289,7 @@ void DrawAnywhere::mouseMove(MainWindow *window, QMouseEvent *event)
     ctx->script += scriptCall(QStringLiteral("lineTo"), {x, y});
 
     PaintMainCtx *canvas = paintMainCtx();
-    if (canvas->toolOverlay) {
+    if (ensureToolOverlay(window)) {
         QPainter painter(canvas->toolOverlay);
         painter.setTransform(overlayTransform(window));
         QPen pen;
