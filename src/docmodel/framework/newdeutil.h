@@ -9,8 +9,10 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
 #include <QVector>
 #include <functional>
+#include <memory>
 
 #include "docmodel/framework/operation.h"
 #include "docmodel/framework/serializecontext.h"
@@ -255,7 +257,33 @@ protected:
     template <class Value>
     void readProperty(NewDeProp *property, const Value &value);
 
+public:
+    // Counts what may change a tree: every recorded operation and every notification. A text written in slices is good only while it stays the same.
+    quint64 changeSerial = 0;
+    // Writes bytes as the file (writeFileBytes) on a thread of its own; `done` hears on this
+    // thread whether it worked. One write at a time: a new one, and any save, waits for it first.
+    void writeFileInBackground(const QString &path, const QByteArray &bytes, std::function<void(bool)> done);
+    // Waits for the write under way, if any, and tells its `done` now.
+    void finishBackgroundWrite();
+
+    // A member of an element's text (the tools of the direct writer).
+    struct TextMember {
+        QString key;
+        enum What { Id, Holder, Type, Property, Box, Number } what;
+        const void *item;
+        int number;
+    };
+
 private:
+    friend class IndentedTextSlices;
+    struct BackgroundWrite;
+    BackgroundWrite *m_background = nullptr;
+    void deliverBackgroundWrite();
+    void endBackgroundWriteQuietly();
+    bool ownerMembers(NewDeOwner *owner, const QVector<QPair<QString, int>> &extra,
+                      QVarLengthArray<TextMember, 48> &members);
+    bool writeMemberValue(NewDeOwner *owner, const TextMember &m, serialize::SerializeContext *context,
+                          QByteArray &out, int level);
     void assignIds(NewDocumentElement *e, serialize::SerializeContext *context);
     bool writeValueText(NewDocumentElement *e, serialize::SerializeContext *context, QByteArray &out, int level);
     bool writeOwnerText(NewDeOwner *owner, serialize::SerializeContext *context, QByteArray &out, int level,
@@ -272,6 +300,26 @@ private:
     void recordPending(bool withIndexes);
     // Elements whose boxes are being read; an item naming one of them would make a cycle.
     QList<NewDocumentElement *> m_reading;
+};
+
+// The indented text of a root (NewDeUtil::elementToIndentedText) written a slice at a time, so
+// that a large document is written out between the events of the window: the ids first, then
+// the members, the root's owner lists an element at a time. The tree must not change between
+// the slices (watch the util's changeSerial).
+class IndentedTextSlices {
+public:
+    IndentedTextSlices(NewDeUtil *util, NewDocumentElement *root, serialize::SerializeContext *context,
+                       const QVector<QPair<QString, int>> &topMembers);
+    ~IndentedTextSlices();
+    enum Progress { More, Done, Failed };
+    // Writes on for about `budgetMs`. Failed when the root went or only the tree writer can
+    // write it (a key given twice).
+    Progress step(int budgetMs);
+    QByteArray takeText();
+
+private:
+    struct State;
+    std::unique_ptr<State> d;
 };
 
 // The reference object of the JSON form: {"oid", "type": "ref-" + class name}.

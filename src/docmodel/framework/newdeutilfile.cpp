@@ -6,11 +6,16 @@
 #include "docmodel/framework/jsonview.h"
 #include "docmodel/framework/newdeowner.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QPointer>
 #include <QSaveFile>
+
+#include <atomic>
+#include <thread>
 
 #include <cmath>
 
@@ -124,6 +129,55 @@ bool NewDeUtil::writeVersionedFile(const QString &path, QJsonObject object)
     return writeFileBytes(path, QJsonDocument(object).toJson(QJsonDocument::Indented));
 }
 
+struct NewDeUtil::BackgroundWrite {
+    std::thread thread;
+    std::function<void(bool)> done;
+    std::atomic<bool> ok{false};
+};
+
+void NewDeUtil::writeFileInBackground(const QString &path, const QByteArray &bytes, std::function<void(bool)> done)
+{
+    finishBackgroundWrite();
+    m_background = new BackgroundWrite;
+    m_background->done = std::move(done);
+    BackgroundWrite *job = m_background;
+    QPointer<QObject> self(this);
+    job->thread = std::thread([job, path, bytes, self] {
+        job->ok = writeFileBytes(path, bytes);
+        // back on the window's thread; a save that waited for it may have told `done` already
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self] {
+                if (self)
+                    static_cast<NewDeUtil *>(self.data())->deliverBackgroundWrite();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void NewDeUtil::deliverBackgroundWrite()
+{
+    BackgroundWrite *job = m_background;
+    if (!job)
+        return;
+    job->thread.join();
+    m_background = nullptr;
+    const bool ok = job->ok;
+    const std::function<void(bool)> done = std::move(job->done);
+    delete job;
+    if (done)
+        done(ok);
+}
+
+void NewDeUtil::finishBackgroundWrite() { deliverBackgroundWrite(); }
+
+void NewDeUtil::endBackgroundWriteQuietly()
+{
+    if (m_background)
+        m_background->done = nullptr;
+    deliverBackgroundWrite();
+}
+
 bool NewDeUtil::writeFileBytes(const QString &path, const QByteArray &bytes)
 {
     const QString backup = path + QStringLiteral(".bak");
@@ -200,6 +254,7 @@ NewDocumentElement *NewDeUtil::loadRootFile(const QString &path,
                                             const std::function<bool(NewDocumentElement *)> &accept,
                                             const std::function<NewDocumentElement *()> &currentRoot)
 {
+    finishBackgroundWrite();
     // The file is read in place, without a tree of its values.
     JsonText text;
     JsonView top;
@@ -232,6 +287,7 @@ NewDocumentElement *NewDeUtil::loadRootFile(const QString &path,
 
 bool NewDeUtil::saveRootFile(const QString &path, NewDocumentElement *root)
 {
+    finishBackgroundWrite();
     QByteArray bytes;
     const QVector<QPair<QString, int>> versions{{QStringLiteral("majorVersion"), majorVersion},
                                                 {QStringLiteral("minorVersion"), minorVersion}};
@@ -242,6 +298,7 @@ bool NewDeUtil::saveRootFile(const QString &path, NewDocumentElement *root)
 
 bool NewDeUtil::saveRootFile(const QString &path, const QJsonValue &rootJson)
 {
+    finishBackgroundWrite();
     if (!rootJson.isObject())
         return false;
     return writeVersionedFile(path, rootJson.toObject());

@@ -1,4 +1,5 @@
 // The JSON form of element trees: writers, readers and placeholder resolution.
+#include <QElapsedTimer>
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonArray>
@@ -623,12 +624,7 @@ void NewDeUtil::assignIds(NewDocumentElement *e, SerializeContext *context)
 
 namespace {
 
-struct Member {
-    QString key;
-    enum What { Id, Holder, Type, Property, Box, Number } what;
-    const void *item;
-    int number;
-};
+using Member = NewDeUtil::TextMember;
 
 // The order of an element's members by key, kept per class while the keys stay the same; false
 // when a key is given twice (QJsonObject would keep one: the tree writer answers then).
@@ -812,51 +808,191 @@ void NewDeUtil::writePropertyText(NewDeProp *p, SerializeContext *context, QByte
     w.raw('}');
 }
 
-bool NewDeUtil::writeOwnerText(NewDeOwner *owner, SerializeContext *context, QByteArray &out, int level,
-                               const QVector<QPair<QString, int>> &extra)
+bool NewDeUtil::ownerMembers(NewDeOwner *owner, const QVector<QPair<QString, int>> &extra,
+                             QVarLengthArray<TextMember, 48> &members)
 {
-    QVarLengthArray<Member, 48> members;
-    members.append({kOid, Member::Id, nullptr, 0});
-    members.append({kPid, Member::Holder, nullptr, 0});
-    members.append({kType, Member::Type, nullptr, 0});
+    members.clear();
+    members.append({kOid, TextMember::Id, nullptr, 0});
+    members.append({kPid, TextMember::Holder, nullptr, 0});
+    members.append({kType, TextMember::Type, nullptr, 0});
     for (NewDeProp *p : owner->propertyList) {
         if (p->isPersistent())
-            members.append({p->name(), Member::Property, p, 0});
+            members.append({p->name(), TextMember::Property, p, 0});
     }
     for (NewDeBox *b : owner->boxList) {
         if (b->persistent)
-            members.append({b->key, Member::Box, b, 0});
+            members.append({b->key, TextMember::Box, b, 0});
     }
     for (const auto &x : extra)
-        members.append({x.first, Member::Number, nullptr, x.second});
+        members.append({x.first, TextMember::Number, nullptr, x.second});
     const QString type = owner->typeName();
-    if (!sortedMembers(extra.isEmpty() ? type : QStringLiteral("\x01top ") + type, members))
+    return sortedMembers(extra.isEmpty() ? type : QStringLiteral("\x01top ") + type, members);
+}
+
+bool NewDeUtil::writeMemberValue(NewDeOwner *owner, const TextMember &m, SerializeContext *context, QByteArray &out,
+                                 int level)
+{
+    TextOut w(out);
+    switch (m.what) {
+    case TextMember::Id: w.integer(context->idOf(owner)); break;
+    case TextMember::Holder: w.integer(context->idOf(holderOf(owner))); break;
+    case TextMember::Type: w.string(owner->typeName()); break;
+    case TextMember::Number: w.integer(m.number); break;
+    case TextMember::Property:
+        writePropertyText(static_cast<NewDeProp *>(const_cast<void *>(m.item)), context, out, level);
+        break;
+    case TextMember::Box:
+        return writeValueText(static_cast<const NewDeBox *>(m.item)->content, context, out, level);
+    }
+    return true;
+}
+
+bool NewDeUtil::writeOwnerText(NewDeOwner *owner, SerializeContext *context, QByteArray &out, int level,
+                               const QVector<QPair<QString, int>> &extra)
+{
+    QVarLengthArray<TextMember, 48> members;
+    if (!ownerMembers(owner, extra, members))
         return false;
     TextOut w(out);
     w.raw("{\n");
     for (int i = 0; i < members.size(); ++i) {
-        const Member &m = members[i];
         w.indent(level + 1);
-        w.string(m.key);
+        w.string(members[i].key);
         w.raw(": ");
-        switch (m.what) {
-        case Member::Id: w.integer(context->idOf(owner)); break;
-        case Member::Holder: w.integer(context->idOf(holderOf(owner))); break;
-        case Member::Type: w.string(type); break;
-        case Member::Number: w.integer(m.number); break;
-        case Member::Property:
-            writePropertyText(static_cast<NewDeProp *>(const_cast<void *>(m.item)), context, out, level + 1);
-            break;
-        case Member::Box:
-            if (!writeValueText(static_cast<const NewDeBox *>(m.item)->content, context, out, level + 1))
-                return false;
-            break;
-        }
+        if (!writeMemberValue(owner, members[i], context, out, level + 1))
+            return false;
         w.raw(i + 1 < members.size() ? ",\n" : "\n");
     }
     w.indent(level);
     w.raw('}');
     return true;
+}
+
+// --- the same text a slice at a time -------------------------------------------------------
+
+struct IndentedTextSlices::State {
+    NewDeUtil *util;
+    QPointer<NewDeOwner> root;
+    SerializeContext *context;
+    QVector<QPair<QString, int>> top;
+    enum Phase { Start, Ids, Open, Members, Finished } phase = Start;
+    int box = 0;
+    int member = 0;
+    int item = 0;
+    bool listOpen = false;
+    QVarLengthArray<NewDeUtil::TextMember, 48> members;
+    QByteArray text;
+};
+
+IndentedTextSlices::IndentedTextSlices(NewDeUtil *util, NewDocumentElement *root, SerializeContext *context,
+                                       const QVector<QPair<QString, int>> &topMembers)
+    : d(new State{util, root && root->kind() == KindOwner ? static_cast<NewDeOwner *>(root) : nullptr, context,
+                  topMembers})
+{
+}
+
+IndentedTextSlices::~IndentedTextSlices() = default;
+
+QByteArray IndentedTextSlices::takeText() { return std::move(d->text); }
+
+IndentedTextSlices::Progress IndentedTextSlices::step(int budgetMs)
+{
+    State &s = *d;
+    if (!s.root)
+        return Failed;
+    QElapsedTimer clock;
+    clock.start();
+    const auto spent = [&clock, budgetMs] { return clock.elapsed() >= budgetMs; };
+    NewDeOwner *root = s.root;
+    // An owner list of the root goes an element at a time; everything else at once.
+    const auto ownerList = [](const NewDeBox *b) {
+        return b->content && b->content->kind() == KindOwnerList ? static_cast<NewDeListBase *>(b->content) : nullptr;
+    };
+    if (s.phase == State::Start) {
+        // the ids in the order the tree writer hands them out (assignIds, sliced)
+        s.context->idOf(root);
+        s.context->idOf(holderOf(root));
+        for (NewDeProp *p : root->propertyList) {
+            if (p->isPersistent())
+                s.context->idOf(p);
+        }
+        s.phase = State::Ids;
+    }
+    while (s.phase == State::Ids) {
+        if (s.box >= root->boxList.size()) {
+            s.phase = State::Open;
+            break;
+        }
+        NewDeBox *b = root->boxList.at(s.box);
+        if (!b->persistent) {
+            ++s.box;
+            continue;
+        }
+        if (NewDeListBase *list = ownerList(b)) {
+            if (s.item < list->items->size()) {
+                s.util->assignIds(list->items->at(s.item++), s.context);
+                if (spent())
+                    return More;
+                continue;
+            }
+        } else {
+            s.util->assignIds(b->content, s.context);
+        }
+        s.item = 0;
+        ++s.box;
+    }
+    if (s.phase == State::Open) {
+        if (!s.util->ownerMembers(root, s.top, s.members))
+            return Failed;
+        s.text.clear();
+        s.text.append("{\n");
+        s.phase = State::Members;
+        if (spent())
+            return More;
+    }
+    TextOut w(s.text);
+    while (s.phase == State::Members) {
+        if (s.member >= s.members.size()) {
+            w.raw("}\n");
+            s.phase = State::Finished;
+            break;
+        }
+        const NewDeUtil::TextMember &m = s.members[s.member];
+        NewDeListBase *list = m.what == NewDeUtil::TextMember::Box ? ownerList(static_cast<const NewDeBox *>(m.item)) : nullptr;
+        if (!list) {
+            w.indent(1);
+            w.string(m.key);
+            w.raw(": ");
+            if (!s.util->writeMemberValue(root, m, s.context, s.text, 1))
+                return Failed;
+        } else {
+            if (!s.listOpen) {
+                w.indent(1);
+                w.string(m.key);
+                w.raw(": [\n");
+                s.listOpen = true;
+                s.item = 0;
+            }
+            if (s.item < list->items->size()) {
+                w.indent(2);
+                if (!s.util->writeValueText(list->items->at(s.item), s.context, s.text, 2))
+                    return Failed;
+                ++s.item;
+                w.raw(s.item < list->items->size() ? ",\n" : "\n");
+                if (spent())
+                    return More;
+                continue;
+            }
+            w.indent(1);
+            w.raw(']');
+            s.listOpen = false;
+        }
+        ++s.member;
+        w.raw(s.member < s.members.size() ? ",\n" : "\n");
+        if (spent())
+            return More;
+    }
+    return Done;
 }
 
 bool NewDeUtil::elementToIndentedText(NewDocumentElement *e, SerializeContext *context, QByteArray *out,

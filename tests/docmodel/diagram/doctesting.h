@@ -52,6 +52,20 @@ struct FakeTimers {
         ctx->now = [this] { return now; };
         ctx->postDelayed = [this](std::function<void()> f, int delay) { pending.append({now + delay, std::move(f)}); };
     }
+    // Runs the earliest call alone (the clock moves to it); what it writes on another thread
+    // is not waited for.
+    bool runNext()
+    {
+        auto due = std::min_element(pending.begin(), pending.end(),
+                                    [](const auto &a, const auto &b) { return a.first < b.first; });
+        if (due == pending.end())
+            return false;
+        now = std::max(now, due->first);
+        std::function<void()> f = due->second;
+        pending.erase(due);
+        f();
+        return true;
+    }
     // Moves the clock forward, running every call that falls due on the way, in time order.
     void advance(qint64 ms)
     {
@@ -65,6 +79,8 @@ struct FakeTimers {
             std::function<void()> f = due->second;
             pending.erase(due);
             f();
+            // a file written on another thread is waited for
+            SingleDocUtil::instance()->finishBackgroundWrite();
             QCoreApplication::sendPostedEvents();
         }
         now = end;

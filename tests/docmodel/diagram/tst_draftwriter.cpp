@@ -108,6 +108,32 @@ private slots:
         QVERIFY2(direct == tree, qPrintable(firstDifference(direct, tree)));
     }
 
+    // The text written a slice at a time, however small the slices, is the same text.
+    void slicesMakeTheSameText_data()
+    {
+        QTest::addColumn<int>("budget");
+        QTest::newRow("an element a slice") << 0;
+        QTest::newRow("all at once") << 100000;
+    }
+    void slicesMakeTheSameText()
+    {
+        QFETCH(int, budget);
+        draftgen::generate({60, 6, 60, 4});
+        SingleDoc *root = SingleDocUtil::currentDocument();
+        SerializeContext context;
+        com::vorlen::doc::IndentedTextSlices slices(SingleDocUtil::instance(), root, &context, kVersions);
+        int steps = 0;
+        com::vorlen::doc::IndentedTextSlices::Progress p;
+        while ((p = slices.step(budget)) == com::vorlen::doc::IndentedTextSlices::More)
+            ++steps;
+        QCOMPARE(p, com::vorlen::doc::IndentedTextSlices::Done);
+        QVERIFY(budget > 0 ? steps == 0 : steps > 100);
+        const QByteArray sliced = slices.takeText();
+        const QByteArray whole = directText(root);
+        QVERIFY2(sliced == whole, qPrintable(firstDifference(sliced, whole)));
+        QCOMPARE(whole, treeText(root));
+    }
+
     // A saved file: the same bytes as before, and it loads again.
     void savesTheSameFile()
     {
