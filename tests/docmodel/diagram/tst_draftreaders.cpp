@@ -10,61 +10,13 @@
 
 #include <random>
 
-#include "docmodel/filetesting.h"
 #include "../../../bench/draftgen.h"
+#include "../../../fuzz/draftcheck.h"
 
-using com::vorlen::doc::NewDeUtil;
 using com::vorlen::pinwell::doc::SingleDocUtil;
-using filetesting::versionErrors;
+using draftcheck::compareReaders;
 
 namespace {
-
-struct Outcome {
-    bool loaded = false;
-    int notices = 0;
-    QByteArray json;
-    bool operator==(const Outcome &o) const { return loaded == o.loaded && notices == o.notices && json == o.json; }
-    QString describe() const
-    {
-        return loaded ? QStringLiteral("loaded (%1 bytes of JSON)").arg(json.size())
-                      : QStringLiteral("refused with %1 version notices").arg(notices);
-    }
-};
-
-Outcome readWith(NewDeUtil::FileParser parser, const QString &path)
-{
-    SingleDocUtil *util = SingleDocUtil::instance();
-    util->newDocument();
-    versionErrors().clear();
-    util->fileParser = parser;
-    Outcome o;
-    o.loaded = util->load(path);
-    util->fileParser = NewDeUtil::FileParser::Streaming;
-    o.notices = versionErrors().size();
-    if (o.loaded)
-        o.json = QJsonDocument(util->singleDocToJson(SingleDocUtil::currentDocument()).toObject())
-                     .toJson(QJsonDocument::Compact);
-    return o;
-}
-
-// Empty when both readers answer the bytes alike, else how they differ.
-QString compareReaders(const QByteArray &bytes, const QString &dir, bool *loaded = nullptr)
-{
-    const QString path = QDir(dir).filePath(QStringLiteral("input.draft"));
-    QFile::remove(path + QStringLiteral(".bak"));
-    {
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
-            return QStringLiteral("cannot write the input");
-    }
-    const Outcome reference = readWith(NewDeUtil::FileParser::QtTree, path);
-    const Outcome streamed = readWith(NewDeUtil::FileParser::Streaming, path);
-    if (loaded)
-        *loaded = reference.loaded;
-    if (reference == streamed)
-        return QString();
-    return QStringLiteral("QJsonDocument: %1; streaming: %2").arg(reference.describe(), streamed.describe());
-}
 
 QList<QByteArray> filesIn(const QString &folder)
 {
