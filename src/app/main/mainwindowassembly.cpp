@@ -3,12 +3,14 @@
 #include "shell/ui/customtoolbar.h"
 #include "shell/ui/helpers.h"
 #include "canvas/view/canvasframe.h"
+#include "compute/python/packagechecks.h"
 #include "canvas/view/cursorutil.h"
 #include "canvas/geometry/selection.h"
 #include "docmodel/config/configutil.h"
 #include "docmodel/diagram/diagram.h"
 #include "docmodel/diagram/singledocutil.h"
 #include "panels/hostwindows.h"
+#include "tools/dialogs/aboutdialog.h"
 #include "tools/outline/classifytreeeditor.h"
 #include "tools/update/upgradewin.h"
 
@@ -107,6 +109,13 @@ void MainWindowAssembly::checkUpdateAtStart(MainWindow *w)
         w->m_upgradeWin->checkVersion();
 }
 
+void MainWindowAssembly::showAbout(MainWindow *)
+{
+    AboutDialog *about = new AboutDialog(nullptr);
+    about->exec();
+    delete about;
+}
+
 void MainWindowAssembly::showLayerSelect(MainWindow *w)
 {
     CustomWidget::showAt(w->m_layerSelectWindow);
@@ -117,6 +126,12 @@ void MainWindowAssembly::showOutline(MainWindow *w)
 {
     CustomWidget::showAt(w->m_classifyTreeEditor);
     w->m_classifyTreeEditor->activateWindow();
+}
+
+void MainWindowAssembly::showUpgrade(MainWindow *w)
+{
+    CustomWidget::showAt(w->m_upgradeWin);
+    w->m_upgradeWin->activateWindow();
 }
 
 void MainWindowAssembly::selectBackgroundShapes(MainWindow *w)
@@ -156,6 +171,10 @@ void MainWindowAssembly::onLayerSelected(MainWindow *w, com::vorlen::doc::NewDoc
 }
 
 QString MainWindowAssembly::schemaName() { return SingleDocUtil::currentDocument()->props()->schemaName(); }
+
+void MainWindowAssembly::checkMathLibraries(MainWindow *) { com::vorlen::pinwell::ui::formula::checkMathLibraries(); }
+
+void MainWindowAssembly::checkTorchLibraries(MainWindow *) { com::vorlen::pinwell::ui::formula::checkTorchLibraries(); }
 
 bool MainWindowAssembly::documentModified() { return ConfigUtil::currentConfig()->props()->modified(); }
 

@@ -58,11 +58,11 @@ void paintPlacementPreview(MainWindow *window, QPixmap *overlay, int tool, Ctx *
 {
     if (props()->currentTool() != tool || !overlay)
         return;
-    overlay->fill(Qt::transparent);
+    clearToolOverlay();
     if (!ctx->shapeRef)
         return;
     ctx->run(preview());
-    QPainter painter(overlay);
+    QPainter painter(ensureToolOverlay(window));
     painter.setTransform(overlayTransform(window));
     paintShape(window, &painter, ctx->shapeRef, false);
 }
@@ -322,7 +322,7 @@ void DrawAnywhere::mouseUp()
 void DrawAnywhere::paintOverlay(MainWindow *, QPaintEvent *, QPixmap *overlay)
 {
     if (overlay && props()->currentTool() == int(config::DrawTool::DrawLine) && !drawAnywhereCtx()->drawing)
-        overlay->fill(Qt::transparent);
+        clearToolOverlay();
 }
 
 GU *DrawAnywhere::buildFlow()

@@ -13,7 +13,6 @@
 #include "docmodel/diagram/singledocutil.h"
 
 #include <QPaintEvent>
-#include <QImage>
 #include <QPainter>
 #include <QRegion>
 
@@ -40,19 +39,6 @@ void clearedPicture(QPixmap *&slot, const QSize &size)
         slot = new QPixmap(size);
     }
     slot->fill(Qt::transparent);
-}
-
-bool isTransparent(const QPixmap &picture)
-{
-    const QImage image = picture.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < image.height(); ++y) {
-        const QRgb *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            if (qAlpha(line[x]))
-                return false;
-        }
-    }
-    return true;
 }
 
 // Renders the document into documentCache at the view of the last render: the whole picture,
@@ -154,18 +140,16 @@ void paintCanvas(MainWindow *window, QPaintEvent *event)
         ctx->backgroundColour = colour;
     }
     const ConfigProps *config = ConfigUtil::currentConfig()->props();
-    // The overlay only while a drawing tool may draw into it. Without one it goes once it is
-    // empty; what a tool left in it stays shown until a tool clears it.
+    // The overlay while a drawing tool is chosen, or while something drawn into it is left (a
+    // band, or a tool's drawing until a tool clears it); otherwise it goes.
     if (config->currentTool() != 0) {
-        if (!ctx->toolOverlay || ctx->toolOverlay->size() != cacheSize)
+        if (!ctx->toolOverlay || ctx->toolOverlay->size() != cacheSize) {
             clearedPicture(ctx->toolOverlay, cacheSize);
-        ctx->overlayLooked = false;
-    } else if (ctx->toolOverlay && !ctx->overlayLooked) {
-        ctx->overlayLooked = true;
-        if (isTransparent(*ctx->toolOverlay)) {
-            delete ctx->toolOverlay;
-            ctx->toolOverlay = nullptr;
+            ctx->overlayInked = false;
         }
+    } else if (ctx->toolOverlay && !ctx->overlayInked) {
+        delete ctx->toolOverlay;
+        ctx->toolOverlay = nullptr;
     }
 
     const bool editing = crud::editNoteState()->editing;
@@ -215,7 +199,17 @@ QPixmap *ensureToolOverlay(MainWindow *window)
     PaintMainCtx *ctx = paintMainCtx();
     if (!ctx->toolOverlay && window)
         clearedPicture(ctx->toolOverlay, QSize(3 * (window->width() + 1), 3 * (window->height() + 1)));
+    if (ctx->toolOverlay)
+        ctx->overlayInked = true;
     return ctx->toolOverlay;
+}
+
+void clearToolOverlay()
+{
+    PaintMainCtx *ctx = paintMainCtx();
+    if (ctx->toolOverlay)
+        ctx->toolOverlay->fill(Qt::transparent);
+    ctx->overlayInked = false;
 }
 
 void completeDocumentCache(MainWindow *window)
@@ -281,6 +275,7 @@ void resizeCanvas(MainWindow *window, QResizeEvent *)
     PaintMainCtx *ctx = paintMainCtx();
     if (ctx->toolOverlay)
         clearedPicture(ctx->toolOverlay, QSize(3 * (window->width() + 1), 3 * (window->height() + 1)));
+    ctx->overlayInked = false;
     ctx->documentDirty = true;
     ctx->toolDirty = true;
     updateCanvas(window);

@@ -38,11 +38,13 @@ public:
     QSize pictureSize;
     // The part of the whole picture that documentCache holds.
     QRect keptPart() const { return documentCache ? QRect(cacheOrigin, documentCache->size()) : QRect(); }
-    // Transparent picture of the whole picture's size and place for the drawing tools, kept only
-    // while a drawing tool is chosen or something drawn is left in it (null otherwise).
+    // Transparent picture of the whole picture's size and place for the drawing tools and the
+    // band, kept only while a drawing tool is chosen or something drawn is left in it (null
+    // otherwise).
     QPixmap *toolOverlay = nullptr;
-    // Whether the overlay was looked at for ink since the drawing tool was put away.
-    bool overlayLooked = false;
+    // Something may be drawn in the overlay (ensureToolOverlay was asked since the last
+    // clearToolOverlay).
+    bool overlayInked = false;
     bool documentDirty = true;
     bool toolDirty = true;
 
@@ -98,8 +100,11 @@ const DocumentWalk *paintedWalk();
 // so there drawing nothing leaves the record as it was.
 void recordMarkArea(QRectF *record, const QRectF &drawn, const QPainter *painter);
 
-// The drawing tools' overlay, made (transparent, of the whole picture's size) when there is none.
+// The overlay for the caller to draw into, made (transparent, of the whole picture's size) when
+// there is none; it stays until it is cleared again and no drawing tool is chosen.
 QPixmap *ensureToolOverlay(MainWindow *window);
+// Empties the overlay; without a drawing tool it then goes at the next paint.
+void clearToolOverlay();
 
 // Brings the margins of the document picture that the last render left out of date up to date,
 // at that render's view, so that a pan about to start shows them without rendering during the
