@@ -166,6 +166,8 @@ public:
     // into `object` instead, with `lenient` set.
     FileRead readVersionedFile(const QString &path, JsonText *text, JsonView *top, QJsonObject *object,
                                bool *lenient);
+    // Parses bytes with QJsonDocument and checks the version pair of their top-level object.
+    FileRead parseVersioned(const QByteArray &bytes, QJsonObject *object);
     // Adds the version pair, replaces the ".bak" copy by the previous file and writes the object
     // atomically (indented, keys in ascending order): on failure the previous file stays whole.
     bool writeVersionedFile(const QString &path, QJsonObject object);

@@ -76,7 +76,11 @@ NewDeUtil::FileRead NewDeUtil::readVersionedFile(const QString &path, QJsonObjec
         return FileRead::Unreadable;
     if (bytes.isEmpty() && !readBackupOfEmpty(path, &bytes))
         return FileRead::Unreadable;
+    return parseVersioned(bytes, object);
+}
 
+NewDeUtil::FileRead NewDeUtil::parseVersioned(const QByteArray &bytes, QJsonObject *object)
+{
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError)
@@ -108,17 +112,9 @@ NewDeUtil::FileRead NewDeUtil::readVersionedFile(const QString &path, JsonText *
         return carriesVersion(top->toObject(), majorVersion, minorVersion) ? FileRead::Ok : FileRead::WrongVersion;
     }
     // Refused by the strict pass: Qt's parser decides, as it always has.
-    QJsonParseError error;
-    const QJsonDocument document =
-        QJsonDocument::fromJson(QByteArray::fromRawData(text->data(), int(text->size())), &error);
-    if (error.error != QJsonParseError::NoError)
-        return FileRead::NotJson;
-    const QJsonObject parsed = document.object();
-    if (!carriesVersion(parsed, majorVersion, minorVersion))
-        return FileRead::WrongVersion;
-    *object = parsed;
-    *lenient = true;
-    return FileRead::Ok;
+    const FileRead read = parseVersioned(QByteArray::fromRawData(text->data(), int(text->size())), object);
+    *lenient = read == FileRead::Ok;
+    return read;
 }
 
 bool NewDeUtil::writeVersionedFile(const QString &path, QJsonObject object)
