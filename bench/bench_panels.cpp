@@ -152,13 +152,13 @@ int main(int argc, char **argv)
 
     std::printf("\nmedian of the repetitions:\n");
     for (const char *size : {"100", "10000"}) {
-        const benchreport::Collector::Figure f = collector.medianFigure(std::string("panelsFollowSelection/") + size);
+        const benchreport::Collector::Figure f = collector.figure(std::string("panelsFollowSelection/") + size);
         std::printf("  panelsFollowSelection %6s notes %9.3f ms processor %9.3f ms wall\n", size, f.cpuMs, f.realMs);
     }
     std::printf("  peak memory of one selection at 10000 notes: %.1f MB\n", peakKb / 1024.0);
     std::printf("target: following a selection at 10000 notes within 2x its cost at 100 notes\n");
-    const benchreport::Collector::Figure small = collector.medianFigure("panelsFollowSelection/100");
-    const benchreport::Collector::Figure large = collector.medianFigure("panelsFollowSelection/10000");
+    const benchreport::Collector::Figure small = collector.figure("panelsFollowSelection/100");
+    const benchreport::Collector::Figure large = collector.figure("panelsFollowSelection/10000");
     std::printf("ratio panelsFollowSelection_10000_vs_100 %.2f\n", small.cpuMs > 0 ? large.cpuMs / small.cpuMs : -1.0);
     std::printf("peak_mb panels_follow_selection_10000_notes %.1f\n", peakKb / 1024.0);
     setMainWindow(nullptr);

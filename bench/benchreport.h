@@ -1,5 +1,5 @@
 // What the benchmarks share: the process's memory figures from the kernel and a reporter that
-// keeps the fastest repetition of every benchmark.
+// keeps the median repetition of every benchmark.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QFile>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -51,9 +52,9 @@ inline long peakKbOf(const std::function<void()> &work)
     return peak;
 }
 
-// Keeps the fastest repetition of every benchmark, in processor time and in wall time: the
-// figures least disturbed by other work on the machine; and the median of the repetitions.
-// Keyed by the function's name, followed by "/" and its arguments when it has any.
+// Keeps the median repetition of every benchmark, in processor time and in wall time, so that
+// one busy moment of the machine does not decide a figure. Keyed by the function's name,
+// followed by "/" and its arguments when it has any.
 class Collector : public benchmark::ConsoleReporter {
 public:
     struct Figure {
@@ -63,40 +64,37 @@ public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &run : runs) {
-            if (run.error_occurred)
+            if (run.run_type != Run::RT_Iteration || run.error_occurred)
                 continue;
             const std::string &args = run.run_name.args;
-            if (run.run_type == Run::RT_Aggregate) {
-                if (run.aggregate_name == "median") {
-                    Figure &m = median[run.run_name.function_name + (args.empty() ? "" : "/" + args)];
-                    m.cpuMs = run.GetAdjustedCPUTime();
-                    m.realMs = run.GetAdjustedRealTime();
-                }
-                continue;
-            }
-            Figure &f = fastest[run.run_name.function_name + (args.empty() ? "" : "/" + args)];
-            const double cpu = run.GetAdjustedCPUTime();
-            const double real = run.GetAdjustedRealTime();
-            if (f.cpuMs < 0 || cpu < f.cpuMs)
-                f.cpuMs = cpu;
-            if (f.realMs < 0 || real < f.realMs)
-                f.realMs = real;
+            Times &t = times[run.run_name.function_name + (args.empty() ? "" : "/" + args)];
+            t.cpu.push_back(run.GetAdjustedCPUTime());
+            t.real.push_back(run.GetAdjustedRealTime());
         }
         ConsoleReporter::ReportRuns(runs);
     }
     Figure figure(const std::string &name) const
     {
-        auto it = fastest.find(name);
-        return it == fastest.end() ? Figure() : it->second;
+        auto it = times.find(name);
+        if (it == times.end())
+            return Figure();
+        return Figure{median(it->second.cpu), median(it->second.real)};
     }
-    // The median of the repetitions (benchmarks with more than one).
-    Figure medianFigure(const std::string &name) const
+
+private:
+    struct Times {
+        std::vector<double> cpu;
+        std::vector<double> real;
+    };
+    static double median(std::vector<double> v)
     {
-        auto it = median.find(name);
-        return it == median.end() ? Figure() : it->second;
+        if (v.empty())
+            return -1;
+        std::sort(v.begin(), v.end());
+        const size_t n = v.size();
+        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
     }
-    std::map<std::string, Figure> fastest;
-    std::map<std::string, Figure> median;
+    std::map<std::string, Times> times;
 };
 
 } // namespace benchreport
