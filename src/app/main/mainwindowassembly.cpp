@@ -122,6 +122,8 @@ void MainWindowAssembly::showLayerSelect(MainWindow *w)
     w->m_layerSelectWindow->activateWindow();
 }
 
+void MainWindowAssembly::closeLayerSelect(MainWindow *w) { w->m_layerSelectWindow->close(); }
+
 void MainWindowAssembly::showOutline(MainWindow *w)
 {
     CustomWidget::showAt(w->m_classifyTreeEditor);
