@@ -9,6 +9,7 @@
 #include "canvas/view/panzoom.h"
 #include "canvas/paint/shapepainter.h"
 #include "canvas/drawing/drawtools.h"
+#include "compute/editors/shapeeditstate.h"
 #include "docmodel/diagram/docactions.h"
 #include "docmodel/diagram/doctracking.h"
 #include "interaction/annotationlink.h"
@@ -58,6 +59,7 @@ void registerModules()
     ui::crud::registerControlAltTool(); // 57
     ui::basic::registerAnnotationLink(); // 58
     ui::basic::registerKeyboardMove(); // 67
+    ui::crud::registerShapeEditState(); // 69
     ui::basic::registerDrawAnywhere();     // 76
     ui::basic::registerDrawLineSegments(); // 77
     ui::basic::registerDrawRect();         // 78
