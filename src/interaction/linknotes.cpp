@@ -16,11 +16,11 @@
 #include "canvas/paint/documentpainter.h"
 #include "canvas/paint/notepainter.h"
 #include "canvas/state/functioncheck.h"
-#include "canvas/state/movenotescontext.h"
 #include "canvas/view/canvasframe.h"
 #include "canvas/view/viewtransform.h"
 #include "docmodel/config/configutil.h"
 #include "docmodel/diagram/singledocutil.h"
+#include "interaction/movenotes.h"
 
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -35,7 +35,7 @@ using namespace ::com::vorlen::pinwell::doc;
 using ::com::vorlen::pinwell::config::ConfigUtil;
 using ::com::vorlen::pinwell::ui::basic::DocumentWalk;
 using ::com::vorlen::pinwell::ui::basic::measureNoteText;
-using ::com::vorlen::pinwell::ui::basic::moveNotesContext;
+using ::com::vorlen::pinwell::ui::basic::carriedNodes;
 using ::com::vorlen::pinwell::ui::basic::OnAfterDrawOneNoteBackground;
 using ::com::vorlen::pinwell::ui::basic::OnAfterDrawOneShape;
 using ::com::vorlen::pinwell::ui::basic::OnEndLinkDrop;
@@ -84,17 +84,6 @@ void setTarget(MainWindow *window, GeNode *target)
         updateCanvasArea(window, boundArea(old));
     if (target)
         updateCanvasArea(window, boundArea(target));
-}
-
-// The carried elements that are still part of the document.
-QVector<GeNode *> carriedNodes()
-{
-    QVector<GeNode *> nodes;
-    for (const QPointer<GeNode> &p : moveNotesContext()->draggedElements) {
-        if (belongsToDocument(p.data()))
-            nodes.append(p.data());
-    }
-    return nodes;
 }
 
 // Whether the element at that paint-order entry can be the target at (x, y).
@@ -349,14 +338,21 @@ bool toggleHierarchy(GeNode *target)
     return changed;
 }
 
-void endFollowing() { linkNotesContext()->active = false; }
-
-void onLinkDrop(MainWindow *window, bool first, bool second, bool)
+// The followed drag ends; while the canvas function runs, the drop acts.
+void dropWith(MainWindow *window, bool alt, bool ctrl)
 {
-    endFollowing();
+    linkNotesContext()->active = false;
     if (FunctionCheck::inFunction())
-        dropOnTarget(second, first, window);
+        dropOnTarget(alt, ctrl, window);
 }
+
+void dropWithKeys(MainWindow *window, Qt::KeyboardModifiers keys)
+{
+    dropWith(window, keys.testFlag(Qt::AltModifier), keys.testFlag(Qt::ControlModifier));
+}
+
+// The first flag is Ctrl, the second Alt.
+void onLinkDrop(MainWindow *window, bool first, bool second, bool) { dropWith(window, second, first); }
 
 } // namespace
 
@@ -400,21 +396,9 @@ void paintShapeTarget(MainWindow *, QPainter *painter, ShapeRef *shape)
     fillBound(painter, shape, colour);
 }
 
-void linkDrop(MainWindow *window, QDropEvent *event)
-{
-    endFollowing();
-    if (FunctionCheck::inFunction())
-        dropOnTarget(event->keyboardModifiers().testFlag(Qt::AltModifier),
-                     event->keyboardModifiers().testFlag(Qt::ControlModifier), window);
-}
+void linkDrop(MainWindow *window, QDropEvent *event) { dropWithKeys(window, event->keyboardModifiers()); }
 
-void linkMouseDrop(MainWindow *window, QMouseEvent *event)
-{
-    endFollowing();
-    if (FunctionCheck::inFunction())
-        dropOnTarget(event->modifiers().testFlag(Qt::AltModifier), event->modifiers().testFlag(Qt::ControlModifier),
-                     window);
-}
+void linkMouseDrop(MainWindow *window, QMouseEvent *event) { dropWithKeys(window, event->modifiers()); }
 
 void dropOnTarget(bool alt, bool ctrl, MainWindow *window)
 {

@@ -122,7 +122,11 @@ void MainWindowAssembly::showLayerSelect(MainWindow *w)
     w->m_layerSelectWindow->activateWindow();
 }
 
-void MainWindowAssembly::closeLayerSelect(MainWindow *w) { w->m_layerSelectWindow->close(); }
+void MainWindowAssembly::closeLayerSelect(MainWindow *w)
+{
+    if (w->m_layerSelectWindow)
+        w->m_layerSelectWindow->close();
+}
 
 void MainWindowAssembly::showOutline(MainWindow *w)
 {
