@@ -157,11 +157,13 @@ ClassifyTreeEditor::AbstractTopic *ClassifyTreeEditor::elementAt(const QModelInd
     return e;
 }
 
-QStandardItem *ClassifyTreeEditor::makeRow(AbstractTopic *element) const
+QStandardItem *ClassifyTreeEditor::makeRow(AbstractTopic *element, TopicRef *entry) const
 {
     auto *item = new QStandardItem(iconOf(element), element->topicName());
     item->setData(quint64(reinterpret_cast<quintptr>(element)), ElementRole);
     item->setData(util()->context->idOf(element), ElementIdRole);
+    if (entry)
+        item->setData(util()->context->idOf(entry), EntryIdRole);
     item->setEditable(false);
     return item;
 }
@@ -185,10 +187,10 @@ void ClassifyTreeEditor::rebuildOutline()
                 &ClassifyTreeEditor::on_tvClass_current_changed);
     }
     m_model->removeRows(0, m_model->rowCount());
-    QStandardItem *top = makeRow(root);
+    QStandardItem *top = makeRow(root, nullptr);
     m_model->appendRow(top);
-    QVector<TopicFolder *> path;
-    fillTree(top, root, path);
+    QSet<TopicFolder *> shown{root};
+    fillTree(top, root, shown);
     m_filling = false;
     // The current row in sight: the folders above it open, as the user then sees them.
     const QModelIndex current = tvClass->currentIndex();
@@ -196,26 +198,26 @@ void ClassifyTreeEditor::rebuildOutline()
         tvClass->expand(at);
 }
 
-void ClassifyTreeEditor::fillTree(QStandardItem *row, TopicFolder *folder, QVector<TopicFolder *> &path)
+void ClassifyTreeEditor::fillTree(QStandardItem *row, TopicFolder *folder, QSet<TopicFolder *> &shown)
 {
-    path.append(folder);
     for (TopicRef *ref : folder->subTopicList()->list()) {
         AbstractTopic *t = ref->topic();
         if (!showsRow(t))
             continue;
         TopicFolder *sub = asFolder(t);
-        // A folder that holds itself, directly or further down (only a damaged file has that),
-        // is shown once.
-        if (sub && path.contains(sub))
+        // Each folder is shown once: a folder that holds itself, or one filed in several places
+        // (only a damaged file has either), cannot make the tree endless or huge.
+        if (sub && shown.contains(sub))
             continue;
-        QStandardItem *child = makeRow(t);
+        QStandardItem *child = makeRow(t, ref);
         row->appendRow(child);
-        if (sub)
-            fillTree(child, sub, path);
-        else if (t == m_currentElement)
+        if (sub) {
+            shown.insert(sub);
+            fillTree(child, sub, shown);
+        } else if (t == m_currentElement) {
             tvClass->setCurrentIndex(child->index());
+        }
     }
-    path.removeLast();
     if (folder == m_currentElement)
         tvClass->setCurrentIndex(row->index());
     tvClass->setExpanded(row->index(), folder->expanded());
@@ -241,24 +243,19 @@ QModelIndex ClassifyTreeEditor::findRow(AbstractTopic *element, const QPersisten
     return search(QModelIndex());
 }
 
-ClassifyTreeEditor::TopicRef *ClassifyTreeEditor::entryOfRow(const QModelIndex &folderRow, int row) const
+ClassifyTreeEditor::TopicRef *ClassifyTreeEditor::entryAt(const QModelIndex &index) const
 {
-    TopicFolder *folder = asFolder(elementAt(folderRow));
-    if (!folder || row < 0)
+    if (!index.isValid() || index.model() != m_model)
         return nullptr;
-    // the folders fillTree had on its path there: it shows none of them again
-    QVector<AbstractTopic *> path;
-    for (QModelIndex at = folderRow; at.isValid(); at = at.parent())
-        path.append(elementAt(at));
-    int shown = 0;
-    for (TopicRef *ref : folder->subTopicList()->list()) {
-        AbstractTopic *t = ref->topic();
-        if (!showsRow(t) || (asFolder(t) && path.contains(t)))
-            continue;
-        if (shown++ == row)
-            return ref;
-    }
-    return nullptr;
+    const QVariant id = index.data(EntryIdRole);
+    auto *ref = id.isValid() ? dynamic_cast<TopicRef *>(util()->context->objectOf(id.toInt())) : nullptr;
+    if (!ref || !ref->isAlive())
+        return nullptr;
+    // the entry must still be the one of this row's folder
+    TopicFolder *folder = asFolder(elementAt(index.parent()));
+    if (!folder || !folder->subTopicList()->list().contains(ref))
+        return nullptr;
+    return ref;
 }
 
 QModelIndex ClassifyTreeEditor::nextEntry(const QModelIndex &index) const
@@ -353,7 +350,7 @@ void ClassifyTreeEditor::addFolder()
     // Into a current folder (the root included); otherwise right after the current entry.
     const bool into = asFolder(element) || !current.parent().isValid();
     QPointer<TopicFolder> target = into ? asFolder(element) : asFolder(elementAt(current.parent()));
-    QPointer<TopicRef> anchor = into ? nullptr : entryOfRow(current.parent(), current.row());
+    QPointer<TopicRef> anchor = into ? nullptr : entryAt(current);
     if (!target || (!into && !anchor))
         return;
 
@@ -409,23 +406,16 @@ void ClassifyTreeEditor::deleteItem()
     if (!next)
         next = elementAt(row.parent());
 
-    // The entries below first, the last first; then the entry itself. Removing a topic or folder
-    // takes the entries that show it along.
-    TopicFolder *root = SingleDocUtil::currentDocument()->rootTopic();
+    // What the rows show below it first, the last first; then the entry itself. Removing a topic
+    // or folder takes the entries that show it along.
     QVector<QPointer<AbstractTopic>> order;
-    QSet<AbstractTopic *> seen;
-    std::function<void(AbstractTopic *)> collect = [&](AbstractTopic *e) {
-        if (!e || e == root || seen.contains(e))
-            return;
-        seen.insert(e);
-        if (TopicFolder *f = asFolder(e)) {
-            const QVector<TopicRef *> refs = f->subTopicList()->list();
-            for (int i = refs.size() - 1; i >= 0; --i)
-                collect(refs.at(i)->topic());
-        }
-        order.append(e);
+    std::function<void(const QModelIndex &)> collect = [&](const QModelIndex &at) {
+        for (int r = m_model->rowCount(at) - 1; r >= 0; --r)
+            collect(m_model->index(r, 0, at));
+        if (AbstractTopic *e = elementAt(at))
+            order.append(e);
     };
-    collect(element);
+    collect(row);
     for (const QPointer<AbstractTopic> &e : order) {
         if (e && e->isAlive())
             e->modifyRemoveOnce();
@@ -523,7 +513,7 @@ void ClassifyTreeEditor::addTopicFromSelection()
         folder = asFolder(targetElement);
     } else {
         folder = asFolder(elementAt(row.parent()));
-        anchor = entryOfRow(row.parent(), row.row());
+        anchor = entryAt(row);
         if (!anchor)
             return;
     }
@@ -565,7 +555,7 @@ void ClassifyTreeEditor::moveItem()
     AbstractTopic *element = elementAt(moved);
     TopicFolder *from = asFolder(elementAt(moved.parent()));
     AbstractTopic *dropElement = elementAt(drop);
-    TopicRef *old = entryOfRow(moved.parent(), moved.row());
+    TopicRef *old = entryAt(moved);
     if (!element || !old || !dropElement)
         return;
 
@@ -575,7 +565,7 @@ void ClassifyTreeEditor::moveItem()
         into = asFolder(dropElement);
     } else {
         into = asFolder(elementAt(drop.parent()));
-        anchor = entryOfRow(drop.parent(), drop.row());
+        anchor = entryAt(drop);
         if (!anchor)
             return;
     }

@@ -10,6 +10,7 @@
 #include <QModelIndex>
 #include <QPersistentModelIndex>
 #include <QPointer>
+#include <QSet>
 
 class CustomTreeView;
 class QDropEvent;
@@ -40,6 +41,8 @@ public:
     // ... and its object id here, so that an address is only ever followed while that element
     // still lives in the current document.
     static constexpr int ElementIdRole = Qt::UserRole + 2;
+    // The object id of the folder entry (TopicRef) behind the row; none on the root row.
+    static constexpr int EntryIdRole = Qt::UserRole + 3;
 
     explicit ClassifyTreeEditor(QWidget *parent);
     ~ClassifyTreeEditor() override;
@@ -99,15 +102,14 @@ private:
     // becomes a topic at the drop place.
     void addTopicFromSelection();
 
-    void fillTree(QStandardItem *row, TopicFolder *folder, QVector<TopicFolder *> &path);
-    QStandardItem *makeRow(AbstractTopic *element) const;
+    void fillTree(QStandardItem *row, TopicFolder *folder, QSet<TopicFolder *> &shown);
+    QStandardItem *makeRow(AbstractTopic *element, TopicRef *entry) const;
     void rememberCurrent(const QModelIndex &index);
     // The row again after a question: `kept` when it still shows `element`, else the first row
     // that does; invalid when none does.
     QModelIndex findRow(AbstractTopic *element, const QPersistentModelIndex &kept) const;
-    // The entry of the folder shown at `folderRow` behind its child row number `row` (rows skip
-    // entries that show nothing).
-    TopicRef *entryOfRow(const QModelIndex &folderRow, int row) const;
+    // The folder entry a row shows, when it is alive and still in the folder of the row above.
+    TopicRef *entryAt(const QModelIndex &index) const;
 
     QVBoxLayout *verticalLayout = nullptr;
     QHBoxLayout *horizontalLayout = nullptr;

@@ -72,20 +72,24 @@ struct Outline : Canvas {
         named[name] = t;
         return t;
     }
-    // "大纲[t1 t2 t3 D[t4 E[]]]" as the document holds it; a folder inside itself by its name only.
-    static QString text(AbstractTopic *e, QVector<AbstractTopic *> path = {})
+    // "大纲[t1 t2 t3 D[t4 E[]]]" as the document holds it; a folder met again by its name only.
+    static QString text(AbstractTopic *e, QSet<AbstractTopic *> &seen)
     {
         if (!e)
             return "null";
-        if (e->typeCode() != TypeTopicFolder || path.contains(e))
+        if (e->typeCode() != TypeTopicFolder || seen.contains(e))
             return e->topicName();
-        path.append(e);
+        seen.insert(e);
         QStringList inside;
         for (TopicRef *ref : static_cast<TopicFolder *>(e)->subTopicList()->list())
-            inside << text(ref->topic(), path);
+            inside << text(ref->topic(), seen);
         return e->topicName() + "[" + inside.join(' ') + "]";
     }
-    QString text() const { return text(root->rootTopic()); }
+    QString text() const
+    {
+        QSet<AbstractTopic *> seen;
+        return text(root->rootTopic(), seen);
+    }
     int entries() const
     {
         int n = 0;
@@ -616,15 +620,33 @@ private slots:
         loose->setTopicName("loose");
         o.util.createTopicRef(o.rootFolder, loose);
         o.util.createTopicRef(o.rootFolder, nullptr);
+        o.util.createTopicRef(o.rootFolder, d); // D filed a second time
+        // a chain of folders, each filed twice in the one before: 2^30 rows if each were shown
+        // wherever it is filed
+        TopicFolder *chain = o.folder("c0", o.rootFolder);
+        for (int i = 1; i <= 30; ++i) {
+            TopicFolder *next = o.folder(QString("c%1").arg(i), chain);
+            o.util.createTopicRef(chain, next);
+            chain = next;
+        }
         o.util.discardTransaction();
         editor->rebuildOutline();
-        QCOMPARE(treeText(), QString("大纲[t1 t2 t3 D[t4 E[]]]"));
+        QString chained = "c30[]";
+        for (int i = 29; i >= 0; --i)
+            chained = QString("c%1[%2]").arg(i).arg(chained);
+        QCOMPARE(treeText(), QString("大纲[t1 t2 t3 D[t4 E[]] %1]").arg(chained));
         // the rows still name the right entries: a folder added after t3 lands after t3
         makeCurrent("t3");
         answer = "新";
         editor->addFolder();
-        QCOMPARE(treeText(), QString("大纲[t1 t2 t3 新*[] D[t4 E[]]]"));
-        QCOMPARE(o.text(), QString("大纲[t1 t2 t3 新[] D[t4 E[D] D] loose null]"));
+        QCOMPARE(treeText(), QString("大纲[t1 t2 t3 新*[] D[t4 E[]] %1]").arg(chained));
+        QVERIFY(o.text().startsWith("大纲[t1 t2 t3 新[] D[t4 E[D] D] loose null D c0["));
+        // and t4 dragged after the second showing of nothing: the rows still name their entries
+        makeCurrent("t4");
+        editor->show();
+        QVERIFY(QTest::qWaitForWindowExposed(editor));
+        dragRow("t4", "t1", 2);
+        QVERIFY(o.text().startsWith("大纲[t1 t4 t2 t3 新[] D[E[D] D] loose null D c0["));
     }
 
     // Each row: an operation whose question an undo answers first, taking away the topic the
