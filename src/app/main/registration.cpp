@@ -9,6 +9,7 @@
 #include "canvas/view/panzoom.h"
 #include "canvas/paint/shapepainter.h"
 #include "canvas/drawing/drawtools.h"
+#include "compute/editors/shapeeditstate.h"
 #include "docmodel/diagram/docactions.h"
 #include "docmodel/diagram/doctracking.h"
 #include "interaction/dragnoteedge.h"
@@ -50,6 +51,7 @@ void registerModules()
     ui::registerAssistWindowsInit();   // 54
     trace::registerFunctionTrace();    // 55
     ui::basic::registerKeyboardMove(); // 67
+    ui::crud::registerShapeEditState(); // 69
     ui::basic::registerDrawAnywhere();     // 76
     ui::basic::registerDrawLineSegments(); // 77
     ui::basic::registerDrawRect();         // 78

@@ -8,6 +8,7 @@
 #include "canvas/view/panzoom.h"
 #include "canvas/paint/shapepainter.h"
 #include "canvas/drawing/drawtools.h"
+#include "compute/editors/shapeeditstate.h"
 #include "docmodel/config/configutil.h"
 #include "docmodel/diagram/docactions.h"
 #include "docmodel/diagram/doctracking.h"
@@ -37,7 +38,8 @@ private slots:
                    && !ui::basic::coordinatesZoomModule && !ui::basic::drawAnywhereModule
                    && !ui::basic::drawLineSegmentsModule && !ui::basic::drawRectModule && !ui::basic::drawEllipseModule
                    && !ui::basic::drawBezierModule && !ui::basic::mouseSelectModule && !ui::basic::rectSelectModule
-                   && !ui::basic::keyboardMoveModule && !ui::basic::moveNotesModule && !ui::basic::dragNoteEdgeModule;
+                   && !ui::basic::keyboardMoveModule && !ui::basic::moveNotesModule && !ui::basic::dragNoteEdgeModule
+                   && !ui::crud::shapeEditStateModule;
         };
         QVERIFY(none());
         registerModules();
@@ -50,6 +52,7 @@ private slots:
                 && ui::basic::drawEllipseModule && ui::basic::drawBezierModule);
         QVERIFY(ui::basic::mouseSelectModule && ui::basic::keyboardMoveModule && ui::basic::moveNotesModule);
         QVERIFY(!ui::basic::dragNoteEdgeModule);
+        QVERIFY(ui::crud::shapeEditStateModule);
         QVERIFY(!ui::basic::coordinatesTranslationModule && !ui::basic::coordinatesZoomModule);
         QVERIFY(!ui::basic::rectSelectModule);
         QVERIFY(QFile::exists(dir.filePath("config.json")));
