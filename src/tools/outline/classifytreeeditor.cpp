@@ -10,7 +10,6 @@
 #include "docmodel/diagram/diagram.h"
 #include "docmodel/diagram/singledocutil.h"
 
-#include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHBoxLayout>
@@ -71,6 +70,11 @@ bool holds(AbstractTopic *e, TopicFolder *folder, QSet<AbstractTopic *> &seen)
     return false;
 }
 
+int clampInt(qint64 v)
+{
+    return int(qBound<qint64>(std::numeric_limits<int>::min(), v, std::numeric_limits<int>::max()));
+}
+
 // The centre of a placement's box, in document units, held inside the int range.
 QPoint centreOf(GeNode *placed, bool *ok)
 {
@@ -78,15 +82,7 @@ QPoint centreOf(GeNode *placed, bool *ok)
     *ok = b != nullptr;
     if (!b)
         return QPoint();
-    const auto clamp = [](qint64 v) {
-        return int(qBound<qint64>(std::numeric_limits<int>::min(), v, std::numeric_limits<int>::max()));
-    };
-    return QPoint(clamp(qint64(b->left) + b->width / 2), clamp(qint64(b->top) + b->height / 2));
-}
-
-int clampInt(qint64 v)
-{
-    return int(qBound<qint64>(std::numeric_limits<int>::min(), v, std::numeric_limits<int>::max()));
+    return QPoint(clampInt(qint64(b->left) + b->width / 2), clampInt(qint64(b->top) + b->height / 2));
 }
 
 } // namespace
