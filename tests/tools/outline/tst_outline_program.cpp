@@ -63,25 +63,14 @@ QString savedOutline(const QString &path)
 class TestOutlineProgram : public QObject {
     Q_OBJECT
     XSession x;
-    QTemporaryDir shots;
 
     bool xdo(const QStringList &args) { return x.run(args); }
     bool pointAt(const QPoint &p) { return xdo({"mousemove", "--sync", QString::number(p.x()), QString::number(p.y())}); }
 
-    // Where the screen shows the picture inside `area`, once it does.
+    // The picture of an outline row or a button, matched closely (the icons are drawn unscaled).
     QPoint waitForPicture(const QImage &picture, const QRect &area)
     {
-        const QString shot = shots.filePath("screen.png");
-        QElapsedTimer clock;
-        clock.start();
-        for (;;) {
-            if (x.screenshot(shot)) {
-                const QPoint at = findPicture(QImage(shot), picture, area, 4);
-                if (at.x() >= 0 || clock.elapsed() > ProgramRun::Timeout)
-                    return at;
-            }
-            QTest::qWait(200);
-        }
+        return ::waitForPicture(x, picture, area, 4, ProgramRun::Timeout);
     }
     QRect windowRect(const QString &window) const
     {
