@@ -169,8 +169,6 @@ void MainWindowAssembly::showAbout(MainWindow *)
 
 void MainWindowAssembly::showLayerSelect(MainWindow *w)
 {
-    // Built from the document of the moment: another document may have come since the last build.
-    rebuildLayerSelect(w);
     CustomWidget::showAt(w->m_layerSelectWindow);
     w->m_layerSelectWindow->activateWindow();
 }
@@ -188,9 +186,17 @@ void MainWindowAssembly::showConfigWindow(MainWindow *w)
     w->m_configWindow->activateWindow();
 }
 
-void MainWindowAssembly::rebuildLayerSelect(MainWindow *w) { w->m_layerSelectWindow->ndeuiWindow()->rebuild(); }
+void MainWindowAssembly::rebuildLayerSelect(MainWindow *w)
+{
+    if (w->m_layerSelectWindow)
+        w->m_layerSelectWindow->ndeuiWindow()->rebuild();
+}
 
-void MainWindowAssembly::closeLayerSelect(MainWindow *w) { w->m_layerSelectWindow->close(); }
+void MainWindowAssembly::closeLayerSelect(MainWindow *w)
+{
+    if (w->m_layerSelectWindow)
+        w->m_layerSelectWindow->close();
+}
 
 void MainWindowAssembly::showOutline(MainWindow *w)
 {

@@ -246,24 +246,44 @@ private slots:
         QCOMPARE(window->linkColorButtonColour(), *document()->layerList()->at(1)->color());
     }
 
-    // The chooser shows the layers of the document of the moment, also after another document
-    // came.
+    // The link-colour button and Alt+X show the layers of the document of the moment, also after
+    // another document came.
+    void layerChooserShowsTheCurrentDocument_data()
+    {
+        QTest::addColumn<bool>("button");
+        QTest::newRow("link-colour button") << true;
+        QTest::newRow("Alt+X") << false;
+    }
     void layerChooserShowsTheCurrentDocument()
     {
-        document()->layerList()->at(0)->modifyDescription(QString::fromUtf8("要点"));
-        util()->commit();
-        window->parts()->showLayerSelect(window.get());
-        auto *first = qobject_cast<NdeuiLabel *>(
-            named(layerChooser(), "NdeuiLayerSelectWindow_LayerList_Layer_Description").value(0));
-        QVERIFY(first);
-        QCOMPARE(first->valueLabel()->text(), QString::fromUtf8("要点"));
+        QFETCH(bool, button);
+        auto open = [&] {
+            if (button)
+                QTest::mouseClick(window->linkColorButton(), Qt::LeftButton);
+            else
+                key(Qt::Key_X, Qt::AltModifier);
+            QVERIFY(window->layerSelectWindow()->isVisible());
+        };
+        auto firstDescription = [&] {
+            auto *first = qobject_cast<NdeuiLabel *>(
+                named(layerChooser(), "NdeuiLayerSelectWindow_LayerList_Layer_Description").value(0));
+            return first ? first->valueLabel()->text() : QString();
+        };
+        open();
+        QCOMPARE(firstDescription(), QString::fromUtf8("层0"));
         window->parts()->closeLayerSelect(window.get());
         QVERIFY(closed(window->layerSelectWindow()));
+        document()->layerList()->at(0)->modifyDescription(QString::fromUtf8("要点"));
+        util()->commit();
+        open();
+        QCOMPARE(firstDescription(), QString::fromUtf8("要点"));
+        key(Qt::Key_Escape, Qt::NoModifier);
+        QVERIFY(closed(window->layerSelectWindow()));
         newDocument();
-        window->parts()->rebuildLayerSelect(window.get());
-        first = qobject_cast<NdeuiLabel *>(
-            named(layerChooser(), "NdeuiLayerSelectWindow_LayerList_Layer_Description").value(0));
-        QCOMPARE(first->valueLabel()->text(), QString::fromUtf8("层0"));
+        open();
+        QCOMPARE(firstDescription(), QString::fromUtf8("层0"));
+        window->parts()->closeLayerSelect(window.get());
+        QVERIFY(closed(window->layerSelectWindow()));
     }
 
     // "属性工具栏" off hides the second tool bar at once; on shows it.
