@@ -22,6 +22,8 @@
 #include "interaction/movenotes.h"
 #include "interaction/rectselect.h"
 #include "lang/text/oxtexteditor.h"
+#include "panels/modifyproperties.h"
+#include "panels/schemamanage.h"
 
 namespace com { namespace vorlen { namespace pinwell {
 
@@ -53,6 +55,7 @@ void registerModules()
     ui::crud::registerLinkNotes();     // 42
     ui::basic::registerCoordinatesTranslation(); // 50
     ui::basic::registerCoordinatesZoom();        // 51
+    ui::basic::registerModifyProperties();       // 52
     ui::basic::registerChangeLinkLayer(); // 53
     ui::registerAssistWindowsInit();   // 54
     trace::registerFunctionTrace();    // 55
@@ -60,6 +63,7 @@ void registerModules()
     ui::basic::registerAnnotationLink(); // 58
     ui::basic::registerKeyboardMove(); // 67
     ui::crud::registerShapeEditState(); // 69
+    ui::basic::registerSchemaManage();     // 75
     ui::basic::registerDrawAnywhere();     // 76
     ui::basic::registerDrawLineSegments(); // 77
     ui::basic::registerDrawRect();         // 78
