@@ -10,6 +10,7 @@
 #include "canvas/paint/shapepainter.h"
 #include "canvas/drawing/drawtools.h"
 #include "compute/editors/shapeeditstate.h"
+#include "compute/editors/sympyeditorstate.h"
 #include "docmodel/diagram/docactions.h"
 #include "docmodel/diagram/doctracking.h"
 #include "interaction/dragnoteedge.h"
@@ -52,6 +53,7 @@ void registerModules()
     trace::registerFunctionTrace();    // 55
     ui::basic::registerKeyboardMove(); // 67
     ui::crud::registerShapeEditState(); // 69
+    ui::crud::registerSympyEditorState(); // 70
     ui::basic::registerDrawAnywhere();     // 76
     ui::basic::registerDrawLineSegments(); // 77
     ui::basic::registerDrawRect();         // 78
