@@ -2,9 +2,14 @@
 // it where the user sees it, wherever the layout has put it.
 #pragma once
 
+#include "support/xsession.h"
+
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPoint>
 #include <QRect>
+#include <QTemporaryDir>
+#include <QtTest>
 
 #include <cstdlib>
 #include <limits>
@@ -38,4 +43,22 @@ inline QPoint findPicture(const QImage &screen, const QImage &picture, const QRe
         }
     }
     return found;
+}
+
+// Where the screen of `session` shows the picture within `area`, once a window has painted it;
+// (-1, -1) when it did not within `timeoutMs`.
+inline QPoint waitForPicture(const XSession &session, const QImage &picture, const QRect &area, int timeoutMs)
+{
+    QTemporaryDir dir;
+    const QString shot = dir.filePath(QStringLiteral("screen.png"));
+    QPoint at(-1, -1);
+    QElapsedTimer clock;
+    clock.start();
+    while (at.x() < 0 && clock.elapsed() < timeoutMs) {
+        if (session.screenshot(shot))
+            at = findPicture(QImage(shot), picture, area);
+        if (at.x() < 0)
+            QTest::qWait(200);
+    }
+    return at;
 }
