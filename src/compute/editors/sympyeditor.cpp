@@ -1,5 +1,6 @@
 #include "compute/editors/sympyeditor.h"
 
+#include "compute/editors/editorwindow.h"
 #include "compute/editors/sympycatalogue.h"
 #include "compute/python/formulasvg.h"
 #include "compute/python/latexrequest.h"
@@ -12,7 +13,6 @@
 #include "tools/output/logwindow.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
@@ -157,34 +157,8 @@ SympyEditor::SympyEditor(QWidget *parent) : CustomWidget(parent), ui(new Ui_Symp
     ui->setupUi(this);
     setAcceptDrops(true);
 
-    // A chosen drop-down entry runs at once and stays on the button for the next click.
-    const QVector<Entry> algorithmList = algorithms();
-    ui->toolButton->setText(algorithmList[0].second);
-    for (int i = 0; i < algorithmList.size(); ++i) {
-        auto *action = new QAction(algorithmList[i].second, this);
-        ui->toolButton->addAction(action);
-        connect(action, &QAction::triggered, this, [this, algorithmList, i] {
-            m_algorithmIndex = i;
-            ui->toolButton->setText(algorithmList[i].second);
-            runAlgorithm(algorithmList[m_algorithmIndex].first);
-        });
-    }
-    connect(ui->toolButton, &QToolButton::clicked, this,
-            [this, algorithmList] { runAlgorithm(algorithmList[m_algorithmIndex].first); });
-
-    const QVector<Entry> functionList = functions();
-    ui->tbExec->setText(functionList[0].second);
-    for (int i = 0; i < functionList.size(); ++i) {
-        auto *action = new QAction(functionList[i].second, this);
-        ui->tbExec->addAction(action);
-        connect(action, &QAction::triggered, this, [this, functionList, i] {
-            m_functionIndex = i;
-            ui->tbExec->setText(functionList[i].second);
-            runFunction(functionList[m_functionIndex].first);
-        });
-    }
-    connect(ui->tbExec, &QToolButton::clicked, this,
-            [this, functionList] { runFunction(functionList[m_functionIndex].first); });
+    fillDropDown(ui->toolButton, algorithms(), &m_algorithmIndex, [this](const QString &key) { runAlgorithm(key); });
+    fillDropDown(ui->tbExec, functions(), &m_functionIndex, [this](const QString &key) { runFunction(key); });
 
     QMenu *samples = addPanelMenu(tr("公式案例"));
     QMenu *greek = addPanelMenu(tr("希腊字母"));
@@ -222,6 +196,23 @@ QVector<SympyEditor::Entry> SympyEditor::functions()
             {QStringLiteral("solve"), QStringLiteral("求形式解")},
             {QStringLiteral("nsolve"), QStringLiteral("求数值解")},
             {QStringLiteral("replace"), QStringLiteral("替换表达式")}};
+}
+
+void SympyEditor::fillDropDown(QToolButton *button, const QVector<Entry> &entries, int *index,
+                               const std::function<void(const QString &)> &run)
+{
+    // A chosen entry runs at once and stays on the button for the next click.
+    button->setText(entries[0].second);
+    for (int i = 0; i < entries.size(); ++i) {
+        auto *action = new QAction(entries[i].second, this);
+        button->addAction(action);
+        connect(action, &QAction::triggered, this, [button, entries, index, run, i] {
+            *index = i;
+            button->setText(entries[i].second);
+            run(entries[*index].first);
+        });
+    }
+    connect(button, &QToolButton::clicked, this, [entries, index, run] { run(entries[*index].first); });
 }
 
 QMenu *SympyEditor::addPanelMenu(const QString &title)
@@ -302,7 +293,7 @@ void SympyEditor::dropEvent(QDropEvent *event) { crud::OnSympyEditorDropEvent::f
 
 void SympyEditor::changeEvent(QEvent *event)
 {
-    setWindowOpacity(QApplication::activeWindow() == this ? 1.0 : 0.6);
+    crud::fadeWhileInactive(this);
     CustomWidget::changeEvent(event);
 }
 
@@ -315,24 +306,10 @@ SympyEditorUtil *SympyEditorUtil::instance()
     if (!sympyEditorUtilSingleton)
         sympyEditorUtilSingleton = new SympyEditorUtil();
     // The window goes with the main window that holds it; a later window gets a new one.
-    if (!sympyEditorUtilSingleton->m_editor) {
-        auto *editor = new SympyEditor(nullptr);
-        editor->setParent(mainWindow());
-        setToolWindowFlags(editor);
-        sympyEditorUtilSingleton->m_editor = editor;
-    }
+    ownedToolWindow(sympyEditorUtilSingleton->m_editor);
     return sympyEditorUtilSingleton;
 }
 
-void SympyEditorUtil::showWindow(bool visible)
-{
-    if (!visible) {
-        m_editor->hide();
-        return;
-    }
-    CustomWidget::showAt(m_editor);
-    m_editor->activateWindow();
-    m_editor->raise();
-}
+void SympyEditorUtil::showWindow(bool visible) { showToolWindow(m_editor, visible); }
 
 }}}}} // namespace com::vorlen::pinwell::ui::crud

@@ -96,6 +96,9 @@ protected:
 
 private:
     QPlainTextEdit *currentEditor() const;
+    // The drop-down of an algorithm or operation button; index follows the chosen entry.
+    void fillDropDown(QToolButton *button, const QVector<Entry> &entries, int *index,
+                      const std::function<void(const QString &)> &run);
     // A submenu of "面板操作".
     QMenu *addPanelMenu(const QString &title);
 

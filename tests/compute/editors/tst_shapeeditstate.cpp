@@ -6,7 +6,6 @@
 #include "dropfixture.h"
 #include "editortest.h"
 
-#include "../python/latexservice.h"
 #include "canvas/paint/shapepainter.h"
 #include "compute/python/formulasvg.h"
 #include "canvas/state/functioncheck.h"

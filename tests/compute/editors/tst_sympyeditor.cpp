@@ -3,7 +3,6 @@
 // as code), the formula operations it starts, and the insertion catalogue of "面板操作".
 #include "editortest.h"
 
-#include "../python/latexservice.h"
 #include "compute/editors/sympycatalogue.h"
 #include "compute/editors/sympyeditor.h"
 #include "compute/python/pythonliteral.h"
@@ -29,7 +28,6 @@ using namespace editortest;
 using com::vorlen::lang::parser::OxSymPyML;
 using com::vorlen::pinwell::config::ConfigUtil;
 using com::vorlen::pinwell::ui::crud::SympyEditorUtil;
-using latextest::LatexService;
 namespace crud = com::vorlen::pinwell::ui::crud;
 
 namespace {
@@ -453,22 +451,14 @@ private slots:
         QCOMPARE(logText(), shown);
     }
 
-    void svgConversion_data()
-    {
-        QTest::addColumn<bool>("pythonRender");
-        QTest::newRow("pythonRender: latex2svg.py") << true;
-        QTest::newRow("web renderer on 127.0.0.1") << false;
-    }
+    void svgConversion_data() { pythonRenderRows(); }
     // "SVG" renders the notation's LaTeX where the settings say; with "pythonRender" off the web
     // renderer is asked even though a local Python is there.
     void svgConversion()
     {
         QFETCH(bool, pythonRender);
-        Scope scope;
-        StandInArea area;
-        QVERIFY(area.ok());
-        LatexService web;
-        QVERIFY(web.listening());
+        BothRenderers renderers;
+        QVERIFY(renderers.ok());
         ConfigUtil::currentConfig()->props()->setPythonRender(pythonRender);
         const QString text = "x**2/y";
         const QString latex = OxSymPyML::instance()->latexText(text);
@@ -476,13 +466,13 @@ private slots:
         typeInto(&e, 0, text);
         panelEntry(&e, "转换", "SVG")->trigger();
         if (pythonRender) {
-            QCOMPARE(area.received(), QStringList{latex});
-            QCOMPARE(web.bodies(), QStringList());
+            QCOMPARE(renderers.area.received(), QStringList{latex});
+            QCOMPARE(renderers.web.bodies(), QStringList());
             QVERIFY2(logText().contains(QString(standInSvg(latex)).remove('\n')), qPrintable(logText()));
         } else {
-            QCOMPARE(area.received(), QStringList());
-            QCOMPARE(web.bodies(), QStringList{QString::fromLatin1(latexRequestBody(latex))});
-            QCOMPARE(logText(), QString::fromLatin1(web.reply));
+            QCOMPARE(renderers.area.received(), QStringList());
+            QCOMPARE(renderers.web.bodies(), QStringList{QString::fromLatin1(latexRequestBody(latex))});
+            QCOMPARE(logText(), QString::fromLatin1(renderers.web.reply));
         }
     }
 };

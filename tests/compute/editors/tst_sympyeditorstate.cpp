@@ -6,7 +6,6 @@
 #include "dropfixture.h"
 #include "editortest.h"
 
-#include "../python/latexservice.h"
 #include "canvas/state/functioncheck.h"
 #include "canvas/state/movenotescontext.h"
 #include "compute/editors/sympyeditor.h"
@@ -169,22 +168,16 @@ private slots:
         QCOMPARE(d.state(1), QString("old 1|%1|3|0").arg(oldSvg));
     }
 
-    void ctrlDrop_data()
-    {
-        QTest::addColumn<bool>("pythonRender");
-        QTest::newRow("pythonRender: latex2svg.py") << true;
-        QTest::newRow("web renderer on 127.0.0.1") << false;
-    }
+    void ctrlDrop_data() { pythonRenderRows(); }
     // Ctrl with two notes and two shapes selected: each shape takes the current tab's text as
     // notation and its own render of it, the notes stay; one undo step takes all of it back.
     void ctrlDrop()
     {
         QFETCH(bool, pythonRender);
-        Scope scope;
-        StandInArea area;
-        QVERIFY(area.ok());
-        LatexService web;
-        QVERIFY(web.listening());
+        BothRenderers renderers;
+        QVERIFY(renderers.ok());
+        StandInArea &area = renderers.area;
+        LatexService &web = renderers.web;
         Drawing d;
         ConfigUtil::currentConfig()->props()->setPythonRender(pythonRender);
         setTab(source, 0);
