@@ -45,20 +45,23 @@ inline QPoint findPicture(const QImage &screen, const QImage &picture, const QRe
     return found;
 }
 
-// Where the screen of `session` shows the picture within `area`, once a window has painted it;
-// (-1, -1) when it did not within `timeoutMs`.
-inline QPoint waitForPicture(const XSession &session, const QImage &picture, const QRect &area, int timeoutMs)
+// Where the screen of `x` shows the picture inside `area`, once it does: screenshots until the
+// picture is found or `timeoutMs` passed; (-1, -1) then.
+inline QPoint waitForPicture(const XSession &x, const QImage &picture, const QRect &area, int tolerance = 16,
+                             int timeoutMs = 180000)
 {
     QTemporaryDir dir;
     const QString shot = dir.filePath(QStringLiteral("screen.png"));
-    QPoint at(-1, -1);
     QElapsedTimer clock;
     clock.start();
-    while (at.x() < 0 && clock.elapsed() < timeoutMs) {
-        if (session.screenshot(shot))
-            at = findPicture(QImage(shot), picture, area);
-        if (at.x() < 0)
-            QTest::qWait(200);
+    for (;;) {
+        if (x.screenshot(shot)) {
+            const QPoint at = findPicture(QImage(shot), picture, area, tolerance);
+            if (at.x() >= 0)
+                return at;
+        }
+        if (clock.elapsed() > timeoutMs)
+            return QPoint(-1, -1);
+        QTest::qWait(200);
     }
-    return at;
 }

@@ -88,7 +88,7 @@ private slots:
         // the button shows the calculator picture, in the tool bar at the top of the window
         const QImage button(":/cursor/icon/calc.png");
         QVERIFY(!button.isNull());
-        const QPoint at = waitForPicture(x, button, QRect(0, 0, 1600, 120), ProgramRun::Timeout);
+        const QPoint at = waitForPicture(x, button, QRect(0, 0, 1600, 120));
         QVERIFY2(at.x() >= 0, "no calculator button on the screen");
         QVERIFY(xdo({"mousemove", QString::number(at.x()), QString::number(at.y())}));
         QVERIFY(xdo({"click", "1"}));

@@ -31,7 +31,7 @@ private slots:
         // The button shows the feedback picture, in the tool bar at the top of the window.
         const QImage button(QStringLiteral(":/cursor/icon/feedback.jpg"));
         QVERIFY(!button.isNull());
-        const QPoint at = waitForPicture(x, button, QRect(0, 0, 1600, 120), ProgramRun::Timeout);
+        const QPoint at = waitForPicture(x, button, QRect(0, 0, 1600, 120), 16, ProgramRun::Timeout);
         QVERIFY2(at.x() >= 0, "no feedback button on the screen");
         QVERIFY(x.run({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())}));
         QVERIFY(x.run({QStringLiteral("click"), QStringLiteral("1")}));
