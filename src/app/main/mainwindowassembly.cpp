@@ -4,6 +4,7 @@
 #include "shell/ui/helpers.h"
 #include "canvas/view/canvasframe.h"
 #include "compute/editors/shapeeditor.h"
+#include "compute/editors/sympyeditor.h"
 #include "canvas/view/cursorutil.h"
 #include "canvas/geometry/selection.h"
 #include "docmodel/config/configutil.h"
@@ -202,6 +203,11 @@ void MainWindowAssembly::showOutline(MainWindow *w)
 {
     CustomWidget::showAt(w->m_classifyTreeEditor);
     w->m_classifyTreeEditor->activateWindow();
+}
+
+void MainWindowAssembly::showCalculator(MainWindow *)
+{
+    com::vorlen::pinwell::ui::crud::SympyEditorUtil::instance()->showWindow(true);
 }
 
 void MainWindowAssembly::showUpgrade(MainWindow *w)

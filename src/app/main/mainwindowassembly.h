@@ -21,6 +21,7 @@ public:
     void closeLayerSelect(MainWindow *w) override;
     void rebuildLayerSelect(MainWindow *w) override;
     void showOutline(MainWindow *w) override;
+    void showCalculator(MainWindow *w) override;
     void selectBackgroundShapes(MainWindow *w) override;
     void onLayerSelected(MainWindow *w, com::vorlen::doc::NewDocumentElement *layer) override;
     QString schemaName() override;

@@ -10,6 +10,7 @@
 #include "canvas/paint/shapepainter.h"
 #include "canvas/drawing/drawtools.h"
 #include "compute/editors/shapeeditstate.h"
+#include "compute/editors/sympyeditorstate.h"
 #include "docmodel/diagram/docactions.h"
 #include "docmodel/diagram/doctracking.h"
 #include "interaction/annotationlink.h"
@@ -63,6 +64,7 @@ void registerModules()
     ui::basic::registerAnnotationLink(); // 58
     ui::basic::registerKeyboardMove(); // 67
     ui::crud::registerShapeEditState(); // 69
+    ui::crud::registerSympyEditorState(); // 70
     ui::basic::registerSchemaManage();     // 75
     ui::basic::registerDrawAnywhere();     // 76
     ui::basic::registerDrawLineSegments(); // 77
