@@ -8,6 +8,7 @@
 #include "docmodel/config/configutil.h"
 #include "docmodel/diagram/diagram.h"
 #include "docmodel/diagram/singledocutil.h"
+#include "editing/hyperlink.h"
 #include "panels/hostwindows.h"
 #include "tools/dialogs/aboutdialog.h"
 #include "tools/outline/classifytreeeditor.h"
@@ -132,6 +133,21 @@ void MainWindowAssembly::showUpgrade(MainWindow *w)
     CustomWidget::showAt(w->m_upgradeWin);
     w->m_upgradeWin->activateWindow();
 }
+
+void MainWindowAssembly::showPropertiesWindow(MainWindow *w, bool activate)
+{
+    CustomWidget::showAt(w->m_propertiesWindow);
+    if (activate)
+        w->m_propertiesWindow->activateWindow();
+}
+
+void MainWindowAssembly::showConfigWindow(MainWindow *w)
+{
+    CustomWidget::showAt(w->m_configWindow);
+    w->m_configWindow->activateWindow();
+}
+
+void MainWindowAssembly::editHyperlink(MainWindow *w) { com::vorlen::pinwell::ui::basic::editSelectionHyperlink(w); }
 
 void MainWindowAssembly::selectBackgroundShapes(MainWindow *w)
 {

@@ -23,6 +23,9 @@ public:
     void onLayerSelected(MainWindow *w, com::vorlen::doc::NewDocumentElement *layer) override;
     QString schemaName() override;
     void showUpgrade(MainWindow *w) override;
+    void showPropertiesWindow(MainWindow *w, bool activate) override;
+    void showConfigWindow(MainWindow *w) override;
+    void editHyperlink(MainWindow *w) override;
 
     bool documentModified() override;
     void setCurrentTool(int tool) override;

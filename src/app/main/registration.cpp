@@ -11,6 +11,9 @@
 #include "canvas/drawing/drawtools.h"
 #include "docmodel/diagram/docactions.h"
 #include "docmodel/diagram/doctracking.h"
+#include "editing/filelistmenu.h"
+#include "editing/menubar.h"
+#include "editing/viewmenus.h"
 #include "interaction/keyboardmove.h"
 #include "interaction/mouseselect.h"
 #include "interaction/rectselect.h"
@@ -32,6 +35,15 @@ void registerModules()
     doc::registerAutoSave();           // 4
     ui::registerMainWinRun();          // 5
     ui::registerMainWinInit();         // 6
+    ui::framework::registerBuildMainMenu();   // 7
+    ui::framework::registerBuildFileMenu();   // 8
+    ui::framework::registerBuildEditMenu();   // 9
+    ui::framework::registerBuildNotesMenu();  // 10
+    ui::framework::registerBuildShapesMenu(); // 11
+    ui::framework::registerBuildViewMenu();   // 12
+    ui::framework::registerBuildRunMenu();    // 13
+    ui::framework::registerBuildFormatMenu(); // 14
+    ui::framework::registerBuildHelpMenu();   // 15
     ui::basic::registerMouseOverMain(); // 17
     ui::basic::registerMouseSelect();  // 18
     ui::basic::registerPaintMain();    // 19
@@ -46,6 +58,7 @@ void registerModules()
     ui::registerAssistWindowsInit();   // 54
     trace::registerFunctionTrace();    // 55
     ui::basic::registerKeyboardMove(); // 67
+    ui::framework::registerBuildFileListMenu(); // 68
     ui::basic::registerDrawAnywhere();     // 76
     ui::basic::registerDrawLineSegments(); // 77
     ui::basic::registerDrawRect();         // 78

@@ -80,6 +80,14 @@ public:
     // The help menu's "软件升级": shows the update window at its place and activates it.
     virtual void showUpgrade(MainWindow *w);
 
+    // The windows the menus and keys open: the property viewer ("属性查看器") at its place, given
+    // the focus when `activate`; the advanced settings ("高级设置"), shown and given the focus.
+    virtual void showPropertiesWindow(MainWindow *w, bool activate);
+    virtual void showConfigWindow(MainWindow *w);
+    // The settings menu's Python package checks ("Python 计算库检测", "Python 机器学习库检测").
+    virtual void checkMathLibraries(MainWindow *w);
+    virtual void checkTorchLibraries(MainWindow *w);
+
     // The configuration's unsaved-document flag.
     virtual bool documentModified();
     // Records the drawing tool (0 to 5) in the configuration.
