@@ -42,6 +42,7 @@ struct LoggingParts : MainWindowParts {
     void showConfigWindow(MainWindow *) override { *log << "parts:showConfigWindow"; }
     void checkMathLibraries(MainWindow *) override { *log << "parts:checkMathLibraries"; }
     void checkTorchLibraries(MainWindow *) override { *log << "parts:checkTorchLibraries"; }
+    void requestFullRedraw() override { *log << "parts:requestFullRedraw"; }
 };
 
 class MenuFixture {

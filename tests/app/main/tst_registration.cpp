@@ -12,6 +12,9 @@
 #include "docmodel/diagram/docactions.h"
 #include "docmodel/diagram/doctracking.h"
 #include "docmodel/diagram/singledocutil.h"
+#include "editing/filelistmenu.h"
+#include "editing/menubar.h"
+#include "editing/viewmenus.h"
 #include "interaction/keyboardmove.h"
 #include "interaction/mouseselect.h"
 #include "interaction/rectselect.h"
@@ -35,7 +38,9 @@ private slots:
                    && !ui::basic::coordinatesZoomModule && !ui::basic::drawAnywhereModule
                    && !ui::basic::drawLineSegmentsModule && !ui::basic::drawRectModule && !ui::basic::drawEllipseModule
                    && !ui::basic::drawBezierModule && !ui::basic::mouseSelectModule && !ui::basic::rectSelectModule
-                   && !ui::basic::keyboardMoveModule;
+                   && !ui::basic::keyboardMoveModule && !ui::framework::buildMainMenuModule
+                   && !ui::framework::buildFileMenuModule && !ui::framework::buildEditMenuModule
+                   && !ui::framework::buildFileListMenuModule;
         };
         QVERIFY(none());
         registerModules();
@@ -47,6 +52,8 @@ private slots:
         QVERIFY(ui::basic::drawAnywhereModule && ui::basic::drawLineSegmentsModule && ui::basic::drawRectModule
                 && ui::basic::drawEllipseModule && ui::basic::drawBezierModule);
         QVERIFY(ui::basic::mouseSelectModule && ui::basic::keyboardMoveModule);
+        QVERIFY(ui::framework::buildFileListMenuModule);
+        QVERIFY(!ui::framework::buildMainMenuModule && !ui::framework::buildFileMenuModule);
         QVERIFY(!ui::basic::coordinatesTranslationModule && !ui::basic::coordinatesZoomModule);
         QVERIFY(!ui::basic::rectSelectModule);
         QVERIFY(QFile::exists(dir.filePath("config.json")));
