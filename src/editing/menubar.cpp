@@ -1,7 +1,7 @@
 #include "editing/menubar.h"
 
 #include "editing/filelistmenu.h"
-#include "editing/selectionactions.h"
+#include "editing/menuentry.h"
 #include "shell/events/actionevents.h"
 #include "shell/events/arrangeevents.h"
 #include "shell/events/crudevents.h"
@@ -39,23 +39,6 @@ std::function<void(const QString &)> &programLauncher()
 {
     static std::function<void(const QString &)> launcher;
     return launcher;
-}
-
-// One entry: the wrapped work, the entry, its list when it has one, the connection.
-QAction *addEntry(QMenu *menu, const QString &text, std::function<void()> work)
-{
-    std::function<void()> wrapped = wrapAction(std::move(work));
-    QAction *action = menu->addAction(text);
-    connectAction(action, &QAction::triggered, std::move(wrapped));
-    return action;
-}
-
-QAction *addSelectionEntry(QMenu *menu, const QString &text, std::function<void()> work)
-{
-    std::function<void()> wrapped = wrapAction(std::move(work));
-    QAction *action = addToSelectionActions(menu->addAction(text));
-    connectAction(action, &QAction::triggered, std::move(wrapped));
-    return action;
 }
 
 // Exactly Ctrl: Ctrl with Shift or Alt is another key.
@@ -127,74 +110,71 @@ void buildMenuBar(MainWindow *window)
 
 void buildFileMenu(MainWindow *window, QString, QMenu *menu)
 {
-    addEntry(menu, QStringLiteral("新建"), [window] { OnNewDocAction::fire(window); });
+    addMenuEntry(menu, QStringLiteral("新建"), [window] { OnNewDocAction::fire(window); });
     menu->addSeparator();
-    addEntry(menu, QStringLiteral("新开窗口"), [] { startNewWindow(); });
+    addMenuEntry(menu, QStringLiteral("新开窗口"), [] { startNewWindow(); });
     menu->addSeparator();
-    addEntry(menu, QStringLiteral("打开"), [window] { OnOpenDocAction::fire(window, QString()); });
-    addEntry(menu, QStringLiteral("保存                    Ctrl+S"), [window] { OnSaveDocAction::fire(window); });
-    addEntry(menu, QStringLiteral("另存"), [window] { OnSaveAsDocAction::fire(window); });
-    addEntry(menu, QStringLiteral("设为模板"), [window] { setAsTemplate(window); });
+    addMenuEntry(menu, QStringLiteral("打开"), [window] { OnOpenDocAction::fire(window, QString()); });
+    addMenuEntry(menu, QStringLiteral("保存                    Ctrl+S"), [window] { OnSaveDocAction::fire(window); });
+    addMenuEntry(menu, QStringLiteral("另存"), [window] { OnSaveAsDocAction::fire(window); });
+    addMenuEntry(menu, QStringLiteral("设为模板"), [window] { setAsTemplate(window); });
     menu->addSeparator();
     QMenu *templates = menu->addMenu(QStringLiteral("打开模板"));
     OnBuildTemplateFileList::fire(window, templates);
     QMenu *recent = menu->addMenu(QStringLiteral("打开最近文件"));
     OnBuildRecentFileList::fire(window, recent);
     menu->addSeparator();
-    addEntry(menu, QStringLiteral("导出 png"), [window] { OnExportPngAction::fire(window); });
-    addEntry(menu, QStringLiteral("导出 jpg"), [window] { OnExportJpgAction::fire(window); });
-    addEntry(menu, QStringLiteral("导出 bmp"), [window] { OnExportBmpAction::fire(window); });
+    addMenuEntry(menu, QStringLiteral("导出 png"), [window] { OnExportPngAction::fire(window); });
+    addMenuEntry(menu, QStringLiteral("导出 jpg"), [window] { OnExportJpgAction::fire(window); });
+    addMenuEntry(menu, QStringLiteral("导出 bmp"), [window] { OnExportBmpAction::fire(window); });
     menu->addSeparator();
     // The window's close asks about unsaved changes.
-    addEntry(menu, QStringLiteral("退出"), [window] { window->close(); });
+    addMenuEntry(menu, QStringLiteral("退出"), [window] { window->close(); });
 }
 
 void buildEditMenu(MainWindow *window, QString, QMenu *menu)
 {
-    addEntry(menu, QStringLiteral("新建(记录)"),
+    const SelectionActionGroup any = SelectionActionGroup::AnySelection;
+    addMenuEntry(menu, QStringLiteral("新建(记录)"),
              [window] { crud::OnNewNote::fire(window, lastOx(), lastOy(), false, QString(), true); });
-    addEntry(menu, QStringLiteral("新建(图形)"), [window] { crud::OnNewShape::fire(window, lastOx(), lastOy()); });
+    addMenuEntry(menu, QStringLiteral("新建(图形)"), [window] { crud::OnNewShape::fire(window, lastOx(), lastOy()); });
     menu->addSeparator();
-    addEntry(menu, QStringLiteral("新建(连接点)"),
+    addMenuEntry(menu, QStringLiteral("新建(连接点)"),
              [window] { crud::OnNewNote::fire(window, lastOx(), lastOy(), true, QString(), false); });
     menu->addSeparator();
-    addSelectionEntry(menu, QStringLiteral("创建组合"), [window] { crud::OnNewGroup::fire(window); });
-    addSelectionEntry(menu, QStringLiteral("解除x组合"), [window] { crud::OnRemoveGroup::fire(window); });
-    addSelectionEntry(menu, QStringLiteral("分离<-组合"), [window] { crud::OnDetachFromGroup::fire(window); });
-    addSelectionEntry(menu, QStringLiteral("加入->组合"), [window] { crud::OnAttachToGroup::fire(window); });
-    addSelectionEntry(menu, QStringLiteral("选中(组合)"), [window] { basic::OnSelectGroup::fire(window); });
+    addMenuEntry(menu, QStringLiteral("创建组合"), any, [window] { crud::OnNewGroup::fire(window); });
+    addMenuEntry(menu, QStringLiteral("解除x组合"), any, [window] { crud::OnRemoveGroup::fire(window); });
+    addMenuEntry(menu, QStringLiteral("分离<-组合"), any, [window] { crud::OnDetachFromGroup::fire(window); });
+    addMenuEntry(menu, QStringLiteral("加入->组合"), any, [window] { crud::OnAttachToGroup::fire(window); });
+    addMenuEntry(menu, QStringLiteral("选中(组合)"), any, [window] { basic::OnSelectGroup::fire(window); });
     menu->addSeparator();
-    addEntry(menu, QStringLiteral("分割记录          Ctrl+K"), [window] { OnSplitNoteAction::fire(window); });
-    {
-        // The bisection cuts the note being edited at its caret, so its announcement lets the edit go on.
-        std::function<void()> bisect =
-            wrapNamedAction(QStringLiteral("BisectionNote"), [window] { OnBisectionNoteAction::fire(window); });
-        connectAction(menu->addAction(QStringLiteral("二分记录          Ctrl+B")), &QAction::triggered,
-                      std::move(bisect));
-    }
+    addMenuEntry(menu, QStringLiteral("分割记录          Ctrl+K"), [window] { OnSplitNoteAction::fire(window); });
+    // The bisection cuts the note being edited at its caret, so its announcement lets the edit go on.
+    addNamedMenuEntry(menu, QStringLiteral("二分记录          Ctrl+B"), QStringLiteral("BisectionNote"),
+                      [window] { OnBisectionNoteAction::fire(window); });
     menu->addSeparator();
-    addEntry(menu, QStringLiteral("重做              Ctrl+Y"), [window] { OnRedoAction::fire(window); });
-    addEntry(menu, QStringLiteral("撤销              Ctrl+Z"), [window] { OnUndoAction::fire(window); });
+    addMenuEntry(menu, QStringLiteral("重做              Ctrl+Y"), [window] { OnRedoAction::fire(window); });
+    addMenuEntry(menu, QStringLiteral("撤销              Ctrl+Z"), [window] { OnUndoAction::fire(window); });
     menu->addSeparator();
-    addEntry(menu, QStringLiteral("编辑          (选中双击)"), [window] { editFirstSelectedNote(window); });
-    addEntry(menu, QStringLiteral("附加属性       Ctrl+E"), [window] { editExtraProperties(window); });
+    addMenuEntry(menu, QStringLiteral("编辑          (选中双击)"), [window] { editFirstSelectedNote(window); });
+    addMenuEntry(menu, QStringLiteral("附加属性       Ctrl+E"), [window] { editExtraProperties(window); });
     menu->addSeparator();
-    addEntry(menu, QStringLiteral("查找              Ctrl+F"), [window] { OnSearchAction::fire(window); });
+    addMenuEntry(menu, QStringLiteral("查找              Ctrl+F"), [window] { OnSearchAction::fire(window); });
     menu->addSeparator();
-    addEntry(menu, QStringLiteral("全选              Ctrl+A"), [window] { OnSelectAllAction::fire(window); });
-    addEntry(menu, QStringLiteral("关联选择          Alt+S"), [window] { OnSelectLinkedAllAction::fire(window); });
-    addEntry(menu, QStringLiteral("定向关联选择      Alt+D"),
+    addMenuEntry(menu, QStringLiteral("全选              Ctrl+A"), [window] { OnSelectAllAction::fire(window); });
+    addMenuEntry(menu, QStringLiteral("关联选择          Alt+S"), [window] { OnSelectLinkedAllAction::fire(window); });
+    addMenuEntry(menu, QStringLiteral("定向关联选择      Alt+D"),
              [window] { OnSelectLinkedDirectionAllAction::fire(window); });
     // Its handler inverts the selection.
-    addEntry(menu, QStringLiteral("反向选择"), [window] { OnDeselectAllAction::fire(window); });
-    addSelectionEntry(menu, QStringLiteral("复制              Ctrl+C"), [window] { OnCopyAction::fire(window); });
-    addSelectionEntry(menu, QStringLiteral("剪切              Ctrl+X"), [window] { OnCutAction::fire(window); });
-    addEntry(menu, QStringLiteral("粘贴              Ctrl+V"), [window] { OnPasteAction::fire(window); });
+    addMenuEntry(menu, QStringLiteral("反向选择"), [window] { OnDeselectAllAction::fire(window); });
+    addMenuEntry(menu, QStringLiteral("复制              Ctrl+C"), any, [window] { OnCopyAction::fire(window); });
+    addMenuEntry(menu, QStringLiteral("剪切              Ctrl+X"), any, [window] { OnCutAction::fire(window); });
+    addMenuEntry(menu, QStringLiteral("粘贴              Ctrl+V"), [window] { OnPasteAction::fire(window); });
     menu->addSeparator();
-    addSelectionEntry(menu, QStringLiteral("删除              Del"), [window] { OnDeleteAction::fire(window); });
+    addMenuEntry(menu, QStringLiteral("删除              Del"), any, [window] { OnDeleteAction::fire(window); });
     menu->addSeparator();
-    addSelectionEntry(menu, QStringLiteral("移到前面"), [window] { OnBringToFrontAction::fire(window); });
-    addSelectionEntry(menu, QStringLiteral("移到后面"), [window] { OnBringToBackAction::fire(window); });
+    addMenuEntry(menu, QStringLiteral("移到前面"), any, [window] { OnBringToFrontAction::fire(window); });
+    addMenuEntry(menu, QStringLiteral("移到后面"), any, [window] { OnBringToBackAction::fire(window); });
 }
 
 void fileMenuKeys(MainWindow *window, QKeyEvent *event)

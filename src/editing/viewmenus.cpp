@@ -1,6 +1,6 @@
 #include "editing/viewmenus.h"
 
-#include "editing/selectionactions.h"
+#include "editing/menuentry.h"
 #include "shell/events/arrangeevents.h"
 #include "shell/events/crudevents.h"
 #include "shell/events/interactionevents.h"
@@ -37,22 +37,6 @@ namespace {
 
 ConfigProps *props() { return ConfigUtil::currentConfig()->props(); }
 
-// One entry, in the list of `group` when given.
-QAction *addEntry(QMenu *menu, const QString &text, std::function<void()> work)
-{
-    std::function<void()> wrapped = wrapAction(std::move(work));
-    QAction *action = menu->addAction(text);
-    connectAction(action, &QAction::triggered, std::move(wrapped));
-    return action;
-}
-QAction *addEntry(QMenu *menu, const QString &text, SelectionActionGroup group, std::function<void()> work)
-{
-    std::function<void()> wrapped = wrapAction(std::move(work));
-    QAction *action = addToSelectionActionGroup(menu->addAction(text), group);
-    connectAction(action, &QAction::triggered, std::move(wrapped));
-    return action;
-}
-
 using WindowEvent = void (*)(MainWindow *);
 
 // Menus filled once: the module is its one subscription and ends with it.
@@ -73,28 +57,28 @@ void registerBuildHelpMenu() { registerMenuModule<OnHelpMenuCreated>(buildHelpMe
 
 void buildViewMenu(MainWindow *window, QString, QMenu *menu)
 {
-    addEntry(menu, QStringLiteral("当前点击位置"), [window] { basic::OnLastClickedAction::fire(window); });
+    addMenuEntry(menu, QStringLiteral("当前点击位置"), [window] { basic::OnLastClickedAction::fire(window); });
     menu->addSeparator();
-    addEntry(menu, QStringLiteral("输出"), [] {
+    addMenuEntry(menu, QStringLiteral("输出"), [] {
         LogWindow *log = LogWindow::instance();
         CustomWidget::showAt(log);
         log->raise();
     });
     menu->addSeparator();
     // The menu is away from the canvas: zoom about where the user last released the mouse there.
-    addEntry(menu, QStringLiteral("放大(滚轮向上)"), [window] {
+    addMenuEntry(menu, QStringLiteral("放大(滚轮向上)"), [window] {
         zoomStepAt(props()->lastOx(), props()->lastOy(), 1);
         updateCanvas(window);
     });
-    addEntry(menu, QStringLiteral("缩小(滚轮向下)"), [window] {
+    addMenuEntry(menu, QStringLiteral("缩小(滚轮向下)"), [window] {
         zoomStepAt(props()->lastOx(), props()->lastOy(), -1);
         updateCanvas(window);
     });
-    addEntry(menu, QStringLiteral("看全图"), [window] {
+    addMenuEntry(menu, QStringLiteral("看全图"), [window] {
         zoomToFit(window->width(), window->height());
         updateCanvas(window);
     });
-    addEntry(menu, QStringLiteral("恢复正常"), [window] {
+    addMenuEntry(menu, QStringLiteral("恢复正常"), [window] {
         resetZoom(window->width(), window->height());
         updateCanvas(window);
     });
@@ -139,36 +123,36 @@ void buildOperationsMenu(MainWindow *window, QString, QMenu *menu)
             continue;
         }
         const WindowEvent fire = e.fire;
-        addEntry(menu, QString::fromUtf8(e.text), e.group, [window, fire] { fire(window); });
+        addMenuEntry(menu, QString::fromUtf8(e.text), e.group, [window, fire] { fire(window); });
     }
 }
 
 void buildSettingsMenu(MainWindow *window, QString, QMenu *menu)
 {
-    addEntry(menu, QStringLiteral("属性                         Alt+Z"),
+    addMenuEntry(menu, QStringLiteral("属性                         Alt+Z"),
              [window] { MainWindow::parts()->showPropertiesWindow(window, true); });
-    addEntry(menu, QStringLiteral("选择层                     Alt+X"),
+    addMenuEntry(menu, QStringLiteral("选择层                     Alt+X"),
              [window] { MainWindow::parts()->showLayerSelect(window); });
     menu->addSeparator();
-    addEntry(menu, QStringLiteral("Python 路径"), [] { choosePythonPath(); });
-    addEntry(menu, QStringLiteral("Python 计算库检测"), [window] { MainWindow::parts()->checkMathLibraries(window); });
-    addEntry(menu, QStringLiteral("Python 机器学习库检测"),
+    addMenuEntry(menu, QStringLiteral("Python 路径"), [] { choosePythonPath(); });
+    addMenuEntry(menu, QStringLiteral("Python 计算库检测"), [window] { MainWindow::parts()->checkMathLibraries(window); });
+    addMenuEntry(menu, QStringLiteral("Python 机器学习库检测"),
              [window] { MainWindow::parts()->checkTorchLibraries(window); });
-    addEntry(menu, QStringLiteral("高级"), [window] { MainWindow::parts()->showConfigWindow(window); });
+    addMenuEntry(menu, QStringLiteral("高级"), [window] { MainWindow::parts()->showConfigWindow(window); });
 }
 
 void buildHelpMenu(MainWindow *window, QString, QMenu *menu)
 {
-    addEntry(menu, QStringLiteral("帮助"), [] { openUrl(functionReferenceAddress()); });
-    addEntry(menu, QStringLiteral("软件升级"), [window] { MainWindow::parts()->showUpgrade(window); });
-    addEntry(menu, QStringLiteral("关于"), [window] { MainWindow::parts()->showAbout(window); });
+    addMenuEntry(menu, QStringLiteral("帮助"), [] { openUrl(functionReferenceAddress()); });
+    addMenuEntry(menu, QStringLiteral("软件升级"), [window] { MainWindow::parts()->showUpgrade(window); });
+    addMenuEntry(menu, QStringLiteral("关于"), [window] { MainWindow::parts()->showAbout(window); });
 }
 
 void buildShapesMenu(MainWindow *, QString, QMenu *) {}
 
 void buildRunMenu(MainWindow *window, QString, QMenu *menu)
 {
-    addEntry(menu, QStringLiteral("运行脚本"), SelectionActionGroup::NotesOnly,
+    addMenuEntry(menu, QStringLiteral("运行脚本"), SelectionActionGroup::NotesOnly,
              [window] { run::script::OnRunScript::fire(window); });
 }
 
