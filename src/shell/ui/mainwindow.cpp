@@ -40,11 +40,11 @@ void MainWindowParts::editHyperlink(MainWindow *) {}
 void MainWindowParts::selectBackgroundShapes(MainWindow *) {}
 void MainWindowParts::onLayerSelected(MainWindow *, com::vorlen::doc::NewDocumentElement *) {}
 QString MainWindowParts::schemaName() { return QString(); }
+void MainWindowParts::checkMathLibraries(MainWindow *) {}
+void MainWindowParts::checkTorchLibraries(MainWindow *) {}
 void MainWindowParts::showUpgrade(MainWindow *) {}
 void MainWindowParts::showPropertiesWindow(MainWindow *, bool) {}
 void MainWindowParts::showConfigWindow(MainWindow *) {}
-void MainWindowParts::checkMathLibraries(MainWindow *) {}
-void MainWindowParts::checkTorchLibraries(MainWindow *) {}
 bool MainWindowParts::documentModified() { return false; }
 void MainWindowParts::setCurrentTool(int) {}
 void MainWindowParts::applyToolCursor(MainWindow *) {}
