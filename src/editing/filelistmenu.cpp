@@ -22,17 +22,22 @@ namespace {
 BuildFileListMenuCtx *ctxSingleton = nullptr;
 [[maybe_unused]] const bool ctxMade = (loadTimeInstance(ctxSingleton), true);
 
-// Refills `menu` with one entry per file of `entries`, in list order. An entry reads its file's
-// path when chosen, so a renamed entry opens what it names then.
+// Remembers `menu` when given, then refills the remembered submenu with one entry per file of
+// `entries`, in list order. An entry reads its file's path when chosen, so a renamed entry opens
+// what it names then.
 template <class Entry>
-void fillFileMenu(MainWindow *window, QMenu *menu, const QVector<Entry *> &entries)
+void refill(MainWindow *window, QPointer<QMenu> &remembered, QMenu *menu, const QVector<Entry *> &entries)
 {
-    menu->clear();
+    if (menu)
+        remembered = menu;
+    if (!remembered)
+        return;
+    remembered->clear();
     for (Entry *entry : entries) {
         QString text = entry->name();
         // An ampersand in a path is a character of the path, not a mnemonic.
         text.replace(QLatin1Char('&'), QStringLiteral("&&"));
-        QAction *action = menu->addAction(text);
+        QAction *action = remembered->addAction(text);
         QPointer<Entry> file(entry);
         connectAction(action, &QAction::triggered, wrapAction([window, file] {
                           if (file)
@@ -56,20 +61,12 @@ void registerBuildFileListMenu()
 
 void fillTemplateMenu(MainWindow *window, QMenu *menu)
 {
-    BuildFileListMenuCtx *ctx = buildFileListMenuCtx();
-    if (menu)
-        ctx->templateMenu = menu;
-    if (ctx->templateMenu)
-        fillFileMenu(window, ctx->templateMenu, ConfigUtil::currentConfig()->templateFileList()->list());
+    refill(window, buildFileListMenuCtx()->templateMenu, menu, ConfigUtil::currentConfig()->templateFileList()->list());
 }
 
 void fillRecentMenu(MainWindow *window, QMenu *menu)
 {
-    BuildFileListMenuCtx *ctx = buildFileListMenuCtx();
-    if (menu)
-        ctx->recentMenu = menu;
-    if (ctx->recentMenu)
-        fillFileMenu(window, ctx->recentMenu, ConfigUtil::currentConfig()->recentFileList()->list());
+    refill(window, buildFileListMenuCtx()->recentMenu, menu, ConfigUtil::currentConfig()->recentFileList()->list());
 }
 
 void setAsTemplate(MainWindow *window)

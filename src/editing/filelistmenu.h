@@ -6,20 +6,20 @@
 
 #include "shell/modules/featuremodule.h"
 
+#include <QMenu>
 #include <QObject>
+#include <QPointer>
 
 class MainWindow;
-QT_BEGIN_NAMESPACE
-class QMenu;
-QT_END_NAMESPACE
 
 namespace com { namespace vorlen { namespace pinwell { namespace ui { namespace framework {
 
-// The two submenus, remembered on their first build; the context owns neither.
+// The two submenus, remembered on their first build; the context owns neither (a submenu gone
+// with its window is forgotten).
 class BuildFileListMenuCtx : public QObject {
 public:
-    QMenu *templateMenu = nullptr;
-    QMenu *recentMenu = nullptr;
+    QPointer<QMenu> templateMenu;
+    QPointer<QMenu> recentMenu;
 };
 
 // Created at load.

@@ -5,7 +5,7 @@
 #include "editing/hyperlink.h"
 #include "shell/ui/helpers.h"
 #include "shell/ui/mainwindow.h"
-#include "canvas/canvastest.h"
+#include "editingtest.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -13,28 +13,10 @@
 #include <QtTest>
 
 using namespace canvastest;
+using namespace editingtest;
 using namespace com::vorlen::pinwell::ui::basic;
 
 namespace {
-
-void select(Canvas &c, GraphicElement *e)
-{
-    c.root->appendToSelectedRefList(e);
-    e->setSelected(true);
-}
-
-// Ids for the elements, as a read document has them, so that their changes can be undone.
-void registerElementsOf(Canvas &c)
-{
-    auto *context = c.util.context;
-    context->idOf(c.root);
-    for (auto *z : c.root->zOrderRefList()->list()) {
-        context->idOf(z);
-        context->idOf(z->geRef());
-        if (auto *node = dynamic_cast<GeNode *>(z->geRef()))
-            context->idOf(Canvas::contentOf(node));
-    }
-}
 
 // What the user does in the shown dialog.
 using Gesture = std::function<void(InputHyperlink *)>;

@@ -5,7 +5,7 @@
 // the key/value dialog on the first selected element, a second program and quitting.
 #include "menutest.h"
 
-#include "canvas/canvastest.h"
+#include "editingtest.h"
 #include "tools/dialogs/extradialog.h"
 
 #include <QApplication>
@@ -20,6 +20,7 @@
 
 using namespace menutest;
 using namespace canvastest;
+using namespace editingtest;
 
 namespace {
 
@@ -27,25 +28,6 @@ namespace {
 QString spaced(const char *title, int blanks, const char *key)
 {
     return QString::fromUtf8(title) + QString(blanks, ' ') + QString::fromUtf8(key);
-}
-
-void select(Canvas &c, GraphicElement *e)
-{
-    c.root->appendToSelectedRefList(e);
-    e->setSelected(true);
-}
-
-// Ids for the elements, as a read document has them, so that their changes can be undone.
-void registerElementsOf(Canvas &c)
-{
-    auto *context = c.util.context;
-    context->idOf(c.root);
-    for (auto *z : c.root->zOrderRefList()->list()) {
-        context->idOf(z);
-        context->idOf(z->geRef());
-        if (auto *node = dynamic_cast<GeNode *>(z->geRef()))
-            context->idOf(Canvas::contentOf(node));
-    }
 }
 
 } // namespace
