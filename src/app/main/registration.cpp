@@ -14,8 +14,10 @@
 #include "editing/filelistmenu.h"
 #include "editing/menubar.h"
 #include "editing/viewmenus.h"
+#include "interaction/dragnoteedge.h"
 #include "interaction/keyboardmove.h"
 #include "interaction/mouseselect.h"
+#include "interaction/movenotes.h"
 #include "interaction/rectselect.h"
 #include "lang/text/oxtexteditor.h"
 
@@ -47,11 +49,13 @@ void registerModules()
     ui::basic::registerMouseOverMain(); // 17
     ui::basic::registerMouseSelect();  // 18
     ui::basic::registerPaintMain();    // 19
+    ui::basic::registerDragNoteEdge(); // 20
     ui::registerNewDoc();              // 27
     ui::registerLoadDoc();             // 28
     ui::registerSaveDoc();             // 29
     ui::registerSaveAsDoc();           // 30
     ui::basic::registerRectSelect();   // 32
+    ui::basic::registerMoveNotes();    // 33
     ui::basic::registerRecordLastClick(); // 39
     ui::basic::registerCoordinatesTranslation(); // 50
     ui::basic::registerCoordinatesZoom();        // 51

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDesktopServices>
+#include <QDrag>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLocale>
@@ -22,6 +23,12 @@ namespace {
 DialogAnswerHook &answerHook()
 {
     static DialogAnswerHook hook;
+    return hook;
+}
+
+ExecDragHook &dragHook()
+{
+    static ExecDragHook hook;
     return hook;
 }
 
@@ -281,6 +288,19 @@ void openUrl(const QString &url)
         return;
     }
     QDesktopServices::openUrl(QUrl(url, QUrl::TolerantMode));
+}
+
+void setExecDragHook(ExecDragHook hook) { dragHook() = std::move(hook); }
+
+Qt::DropAction execDrag(QDrag *drag, Qt::DropActions supportedActions, Qt::DropAction defaultDropAction)
+{
+    if (!drag)
+        return Qt::IgnoreAction;
+    if (!dragHook())
+        return drag->exec(supportedActions, defaultDropAction); // Qt lets the drag go
+    const Qt::DropAction action = dragHook()(drag, supportedActions, defaultDropAction);
+    drag->deleteLater();
+    return action;
 }
 
 MainWindow *mainWindow() { return publishedMainWindow; }

@@ -9,6 +9,7 @@
 #include <functional>
 
 class MainWindow;
+class QDrag;
 class QWidget;
 
 // Work to run later on the GUI thread: post it to the main window, which
@@ -72,6 +73,15 @@ unsigned int buildStampOf(const QString &date, const QString &time);
 void openUrl(const QString &url);
 // Replaces QDesktopServices (for tests); an empty hook restores it.
 void setOpenUrlHook(std::function<void(const QString &)> hook);
+
+// Runs a drag (QDrag::exec, which returns when the drag ends) and lets the drag object go
+// afterwards, as Qt does; the caller does not delete it. Tests replace the run with a hook, which
+// sends the drag's events itself and answers the drop action.
+Qt::DropAction execDrag(QDrag *drag, Qt::DropActions supportedActions,
+                        Qt::DropAction defaultDropAction = Qt::IgnoreAction);
+using ExecDragHook = std::function<Qt::DropAction(QDrag *, Qt::DropActions, Qt::DropAction)>;
+// An empty hook restores QDrag::exec.
+void setExecDragHook(ExecDragHook hook);
 
 MainWindow *mainWindow();
 void setMainWindow(MainWindow *window);

@@ -15,8 +15,10 @@
 #include "editing/filelistmenu.h"
 #include "editing/menubar.h"
 #include "editing/viewmenus.h"
+#include "interaction/dragnoteedge.h"
 #include "interaction/keyboardmove.h"
 #include "interaction/mouseselect.h"
+#include "interaction/movenotes.h"
 #include "interaction/rectselect.h"
 
 #include <QTemporaryDir>
@@ -38,9 +40,9 @@ private slots:
                    && !ui::basic::coordinatesZoomModule && !ui::basic::drawAnywhereModule
                    && !ui::basic::drawLineSegmentsModule && !ui::basic::drawRectModule && !ui::basic::drawEllipseModule
                    && !ui::basic::drawBezierModule && !ui::basic::mouseSelectModule && !ui::basic::rectSelectModule
-                   && !ui::basic::keyboardMoveModule && !ui::framework::buildMainMenuModule
-                   && !ui::framework::buildFileMenuModule && !ui::framework::buildEditMenuModule
-                   && !ui::framework::buildFileListMenuModule;
+                   && !ui::basic::keyboardMoveModule && !ui::basic::moveNotesModule && !ui::basic::dragNoteEdgeModule
+                   && !ui::framework::buildMainMenuModule && !ui::framework::buildFileMenuModule
+                   && !ui::framework::buildEditMenuModule && !ui::framework::buildFileListMenuModule;
         };
         QVERIFY(none());
         registerModules();
@@ -51,7 +53,8 @@ private slots:
         QVERIFY(doc::initRelationLayersModule && doc::autoSaveModule && ui::basic::paintMainModule);
         QVERIFY(ui::basic::drawAnywhereModule && ui::basic::drawLineSegmentsModule && ui::basic::drawRectModule
                 && ui::basic::drawEllipseModule && ui::basic::drawBezierModule);
-        QVERIFY(ui::basic::mouseSelectModule && ui::basic::keyboardMoveModule);
+        QVERIFY(ui::basic::mouseSelectModule && ui::basic::keyboardMoveModule && ui::basic::moveNotesModule);
+        QVERIFY(!ui::basic::dragNoteEdgeModule);
         QVERIFY(ui::framework::buildFileListMenuModule);
         QVERIFY(!ui::framework::buildMainMenuModule && !ui::framework::buildFileMenuModule);
         QVERIFY(!ui::basic::coordinatesTranslationModule && !ui::basic::coordinatesZoomModule);
@@ -79,6 +82,11 @@ private slots:
         ref->modifyBorder(3);
         QCOMPARE(ref->pixmap(), quint64(0));
         QVERIFY(!pictures.find(key));
+
+        // The edge drag starts on the first mouse move.
+        QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        ui::OnMainWinMouseMove::fire(nullptr, &move);
+        QVERIFY(ui::basic::dragNoteEdgeModule);
 
         // The pan starts on its first press, the zoom on its first wheel turn.
         QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), Qt::RightButton, Qt::RightButton, Qt::NoModifier);

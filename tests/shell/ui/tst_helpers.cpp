@@ -9,6 +9,9 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QDateTime>
+#include <QDrag>
+#include <QMimeData>
+#include <QPointer>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QtTest>
@@ -28,6 +31,7 @@ private slots:
     {
         setDialogAnswerHook(nullptr);
         setOpenUrlHook(nullptr);
+        setExecDragHook(nullptr);
     }
 
     void inputEscapes_data()
@@ -250,6 +254,25 @@ private slots:
         setOpenUrlHook([&](const QString &u) { opened << u; });
         openUrl("https://example.invalid/help; rm -rf /");
         QCOMPARE(opened, QStringList({"https://example.invalid/help; rm -rf /"}));
+    }
+
+    // A drag runs through the hook, which answers its action; the drag is let go afterwards, as
+    // Qt lets a drag go that it ran.
+    void dragGoesToTheHook()
+    {
+        QWidget source;
+        QPointer<QDrag> drag = new QDrag(&source);
+        drag->setMimeData(new QMimeData);
+        QStringList seen;
+        setExecDragHook([&](QDrag *d, Qt::DropActions actions, Qt::DropAction preferred) {
+            seen << QString("%1 %2 %3").arg(d == drag.data()).arg(int(actions)).arg(int(preferred));
+            return Qt::CopyAction;
+        });
+        QCOMPARE(execDrag(drag, Qt::MoveAction | Qt::CopyAction, Qt::MoveAction), Qt::CopyAction);
+        QCOMPARE(seen, QStringList{QString("1 %1 %2").arg(int(Qt::MoveAction | Qt::CopyAction)).arg(int(Qt::MoveAction))});
+        QTRY_VERIFY(drag.isNull());
+        QCOMPARE(execDrag(nullptr, Qt::MoveAction), Qt::IgnoreAction);
+        QCOMPARE(seen.size(), 1);
     }
 
     // Without a hook the text goes, tolerantly parsed, to the desktop's handler.
