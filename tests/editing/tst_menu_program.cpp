@@ -5,8 +5,7 @@
 //   "打开最近文件", and choosing it there opens it again;
 // - a note clicked, the hyperlink button clicked, an address typed and Return pressed: the
 //   auto-saved file holds the address on the note, and the canvas shows the badge beside it.
-#include "canvas/canvastest.h"
-#include "docmodel/diagram/singledocutil.h"
+#include "interaction/programdocument.h"
 #include "support/programrun.h"
 #include "support/screenpicture.h"
 #include "support/xsession.h"
@@ -16,12 +15,9 @@
 #include <QtTest>
 
 using namespace canvastest;
+using namespace programdocument;
 
 namespace {
-
-// The document's view: origin at window (100, 200), 1:1.
-const int OriginX = 100;
-const int OriginY = 200;
 
 // The title "文件" on the menu bar at the left of the tool bar, in window coordinates.
 const QPoint FileMenuTitle(27, 15);
@@ -182,7 +178,8 @@ private slots:
         QVERIFY2(!window.isEmpty(), "the program showed no window for the document");
 
         // the first note selected by a click
-        QVERIFY(clickAt(window, QPoint(OriginX + 40, OriginY + 70)));
+        QVERIFY(pointTo(x, window, 40, 70));
+        QVERIFY(xdo({"click", "1"}));
         // the pointer away from the notes, over the tool bar
         QVERIFY(xdo({"mousemove", "--window", window, "--sync", "600", "70"}));
         const QImage picture(QStringLiteral(":/cursor/icon/pwHyperlink.png"));
