@@ -3,7 +3,7 @@
 #include "shell/ui/customtoolbar.h"
 #include "shell/ui/helpers.h"
 #include "canvas/view/canvasframe.h"
-#include "compute/python/packagechecks.h"
+#include "compute/editors/shapeeditor.h"
 #include "canvas/view/cursorutil.h"
 #include "canvas/geometry/selection.h"
 #include "docmodel/config/configutil.h"
@@ -188,9 +188,15 @@ void MainWindowAssembly::onLayerSelected(MainWindow *w, com::vorlen::doc::NewDoc
 
 QString MainWindowAssembly::schemaName() { return SingleDocUtil::currentDocument()->props()->schemaName(); }
 
-void MainWindowAssembly::checkMathLibraries(MainWindow *) { com::vorlen::pinwell::ui::formula::checkMathLibraries(); }
+void MainWindowAssembly::checkMathLibraries(MainWindow *)
+{
+    com::vorlen::pinwell::ui::crud::ShapeUtil::instance()->editor()->checkMathLibraries();
+}
 
-void MainWindowAssembly::checkTorchLibraries(MainWindow *) { com::vorlen::pinwell::ui::formula::checkTorchLibraries(); }
+void MainWindowAssembly::checkTorchLibraries(MainWindow *)
+{
+    com::vorlen::pinwell::ui::crud::ShapeUtil::instance()->editor()->checkTorchLibraries();
+}
 
 bool MainWindowAssembly::documentModified() { return ConfigUtil::currentConfig()->props()->modified(); }
 

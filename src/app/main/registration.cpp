@@ -9,6 +9,7 @@
 #include "canvas/view/panzoom.h"
 #include "canvas/paint/shapepainter.h"
 #include "canvas/drawing/drawtools.h"
+#include "compute/editors/shapeeditstate.h"
 #include "docmodel/diagram/docactions.h"
 #include "docmodel/diagram/doctracking.h"
 #include "editing/filelistmenu.h"
@@ -63,6 +64,7 @@ void registerModules()
     trace::registerFunctionTrace();    // 55
     ui::basic::registerKeyboardMove(); // 67
     ui::framework::registerBuildFileListMenu(); // 68
+    ui::crud::registerShapeEditState(); // 69
     ui::basic::registerDrawAnywhere();     // 76
     ui::basic::registerDrawLineSegments(); // 77
     ui::basic::registerDrawRect();         // 78

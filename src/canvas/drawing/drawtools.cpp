@@ -68,12 +68,16 @@ void paintPlacementPreview(MainWindow *window, QPixmap *overlay, int tool, Ctx *
 }
 
 // Ends a drawing of a placement tool: the final run joins the open transaction, which is then
-// committed as one step.
+// committed as one step. A drawing whose points all coincide (a click) would be a shape that
+// nobody can see or select: it is taken back instead.
 template <class Ctx>
 void finishPlacement(Ctx *ctx, const QString &script)
 {
     ctx->run(script);
-    SingleDocUtil::instance()->commit();
+    if (ctx->coincident && ctx->shapeRef)
+        takeBackDrawing(ctx->start);
+    else
+        SingleDocUtil::instance()->commit();
     ctx->shapeRef = nullptr;
 }
 
@@ -148,6 +152,7 @@ void DrawBoxModule<Ctx, Tool, Context>::mouseDown(MainWindow *, QMouseEvent *eve
     ctx->currentX = ctx->startX = x;
     ctx->currentY = ctx->startY = y;
     ctx->drawing = true;
+    ctx->start = drawingStart();
     ctx->shapeRef = placeDrawing(QString(), new Rect(x, y, 1, 1));
 }
 
@@ -199,6 +204,7 @@ void DrawPathModule<Ctx, Tool, Context>::mouseDown(MainWindow *, QMouseEvent *ev
     ctx->currentY = ctx->lastY = y;
     ctx->script = scriptCall(QStringLiteral("goto"), {x, y});
     ctx->drawing = true;
+    ctx->start = drawingStart();
     ctx->shapeRef = placeDrawing(QString(), new Rect(x, y, 1, 1));
 }
 

@@ -279,7 +279,8 @@ void runAutoSave(qint64 requestTime)
         postAutoSave(ctx->lastRequestTime, ctx->lastRequestTime + autoSaveDelay - ctx->now());
         return;
     }
-    if (ctx->dialogOpen || SingleDocUtil::currentDocument()->editingNoteRef()
+    // Behind a question the file must stay as it is: "不保存" keeps what the file holds.
+    if (ctx->dialogOpen || openModalDialogs() > 0 || SingleDocUtil::currentDocument()->editingNoteRef()
         || QGuiApplication::mouseButtons() != Qt::NoButton) {
         scheduleAutoSave();
         return;

@@ -48,7 +48,8 @@ public:
     // One delayed call is in the queue: later requests only move lastRequestTime, and the call
     // waits out the latest of them before it saves.
     bool requestPosted = false;
-    // The property panels' colour dialog is open; auto-save waits meanwhile.
+    // The property panels' colour dialog is open; auto-save waits meanwhile, as it does while
+    // any modal box of the shell's helpers is open.
     bool dialogOpen = false;
     // The clock and the delayed call that auto-save uses; tests replace them.
     std::function<qint64()> now;

@@ -95,6 +95,13 @@ public:
     virtual void discardTransaction();
     // Puts back what the pending update changed and drops the open transaction.
     virtual void rollback();
+    // Where the open transaction stands (its pending update recorded first), for
+    // revertTransactionTo.
+    int transactionMark();
+    // Undoes, newest first, what the open transaction recorded after `mark` and forgets it, so
+    // that the tree is as it was at the mark; an emptied transaction is dropped, and neither
+    // history list changes.
+    void revertTransactionTo(int mark);
     virtual void redo();
     virtual void undo();
     virtual void redoOperation(Operation *operation);

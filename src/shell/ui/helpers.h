@@ -37,9 +37,15 @@ void showInformation(const QString &text);
 QString inputText(const QString &title, const QString &label, const QString &text);
 QString chooseDirectory(const QString &path);
 QString chooseOpenFile(const QString &caption, const QString &dir, const QString &filter);
+// A name chosen without an extension gets the one of the filter chosen with it ("草图 (*.draft)").
 QString chooseSaveFile(const QString &caption, const QString &dir, const QString &filter);
 // The colour dialog with its alpha channel; an invalid colour when cancelled.
 QColor askColor(const QColor &initial, QWidget *parent, const QString &title);
+
+// How many of the modal boxes above are open now (each nested one counts), answered by a person
+// or by the hook. Work that must not happen behind a question, like auto-save, waits while it is
+// not 0.
+int openModalDialogs();
 
 // The backslash escapes of inputText: \\ \n \r \t, any other escaped character stands for itself.
 QString decodeInputEscapes(const QString &s);

@@ -88,6 +88,23 @@ QPushButton *imageButton(const char *normal, const char *hover, const char *pres
     return b;
 }
 
+// Publishes the pointer leaving the canvas, the central widget: the window hears nothing when the
+// pointer goes on to one of its tool bars. (A watcher of its own: the window is also the
+// application's event filter and would see the event twice.)
+class CanvasLeaveWatch : public QObject {
+public:
+    explicit CanvasLeaveWatch(MainWindow *window) : QObject(window), m_window(window) {}
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Leave)
+            OnCanvasLeave::fire(m_window, event);
+        return false;
+    }
+
+private:
+    MainWindow *m_window;
+};
+
 void setButtonColour(QPushButton *b, const QColor &c)
 {
     QPalette p = b->palette();
@@ -140,6 +157,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent, Qt::WindowFlags())
     m_ui->setupUi(this);
     // Mouse moves without a button must reach the window.
     m_ui->centralWidget->setAttribute(Qt::WA_MouseTracking, true);
+    m_ui->centralWidget->installEventFilter(new CanvasLeaveWatch(this));
 
     m_toolMenuBar = new QMenuBar;
     m_toolMenuBar->setCursor(Qt::ArrowCursor);

@@ -8,6 +8,7 @@
 #include "canvas/view/panzoom.h"
 #include "canvas/paint/shapepainter.h"
 #include "canvas/drawing/drawtools.h"
+#include "compute/editors/shapeeditstate.h"
 #include "docmodel/config/configutil.h"
 #include "docmodel/diagram/docactions.h"
 #include "docmodel/diagram/doctracking.h"
@@ -42,7 +43,8 @@ private slots:
                    && !ui::basic::drawBezierModule && !ui::basic::mouseSelectModule && !ui::basic::rectSelectModule
                    && !ui::basic::keyboardMoveModule && !ui::basic::moveNotesModule && !ui::basic::dragNoteEdgeModule
                    && !ui::framework::buildMainMenuModule && !ui::framework::buildFileMenuModule
-                   && !ui::framework::buildEditMenuModule && !ui::framework::buildFileListMenuModule;
+                   && !ui::framework::buildEditMenuModule && !ui::framework::buildFileListMenuModule
+                   && !ui::crud::shapeEditStateModule;
         };
         QVERIFY(none());
         registerModules();
@@ -57,6 +59,7 @@ private slots:
         QVERIFY(!ui::basic::dragNoteEdgeModule);
         QVERIFY(ui::framework::buildFileListMenuModule);
         QVERIFY(!ui::framework::buildMainMenuModule && !ui::framework::buildFileMenuModule);
+        QVERIFY(ui::crud::shapeEditStateModule);
         QVERIFY(!ui::basic::coordinatesTranslationModule && !ui::basic::coordinatesZoomModule);
         QVERIFY(!ui::basic::rectSelectModule);
         QVERIFY(QFile::exists(dir.filePath("config.json")));

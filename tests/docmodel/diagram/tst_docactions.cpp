@@ -10,8 +10,15 @@ using com::vorlen::pinwell::ui::framework::OnOpenDocAction;
 using com::vorlen::pinwell::ui::framework::OnSaveAsDocAction;
 using com::vorlen::pinwell::ui::framework::OnSaveDocAction;
 
+// The window asks before it closes while the document is modified, as the program's does.
+struct DocumentParts : MainWindowParts {
+    bool documentModified() override { return props()->modified(); }
+};
+
 class TestDocActions : public QObject {
     Q_OBJECT
+
+    DocumentParts parts;
 
     QTemporaryDir dir;
     MainWindow *window = nullptr;
@@ -67,6 +74,7 @@ private slots:
 
         dialogs.install();
         timers.install();
+        MainWindow::setParts(&parts);
         window = new MainWindow;
         setMainWindow(window);
         for (RebuildTarget t : {RebuildTarget::ConfigWindow, RebuildTarget::ConfigToolPanel, RebuildTarget::ConfigPropPanel,
@@ -332,6 +340,52 @@ private slots:
         autoSaveCtx()->dialogOpen = false;
         timers.advance(5000);
         QVERIFY(readAll(path).contains("busy"));
+    }
+
+    // Closing the shown window with unsaved changes asks first. The question stays open for
+    // seven seconds: auto-save waits behind it, so "不保存" leaves the file as it was before the
+    // change, and after "取消" auto-save goes on.
+    void closeQuestionHoldsAutoSave_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("不保存") << 1;
+        QTest::newRow("取消") << 2;
+    }
+    void closeQuestionHoldsAutoSave()
+    {
+        QFETCH(int, answer);
+        const QString path = writeSample("closing.draft", true);
+        OnOpenDocAction::fire(window, path);
+        const QByteArray before = readAll(path);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        changeDocument("drawn");
+        QByteArray whileAsked;
+        bool modifiedWhileAsked = false;
+        int questions = 0;
+        setDialogAnswerHook([&](const DialogRequest &r) -> QVariant {
+            if (r.kind != DialogRequest::SaveDiscardCancel)
+                return QVariant();
+            ++questions;
+            timers.advance(7000);
+            whileAsked = readAll(path);
+            modifiedWhileAsked = props()->modified();
+            return answer;
+        });
+        const bool closed = window->close();
+        dialogs.install();
+        QCOMPARE(questions, 1);
+        QCOMPARE(whileAsked, before);
+        QVERIFY(modifiedWhileAsked);
+        QCOMPARE(closed, answer == 1);
+        QCOMPARE(window->isVisible(), answer != 1);
+        QCOMPARE(readAll(path), before);
+        if (answer == 2) {
+            timers.advance(5000);
+            QVERIFY(readAll(path).contains("drawn"));
+            QVERIFY(!props()->modified());
+        }
+        window->hide();
     }
 
     void failedSaveThroughDialogStaysModified()

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 
@@ -74,6 +75,81 @@ private slots:
         QCOMPARE(chooseDirectory("/start"), QString("/start"));
         QVERIFY(chooseOpenFile("打开", "/", "草图 (*.draft)").isEmpty());
         QCOMPARE(asked.size(), 6);
+    }
+
+    // Every box counts as open while it is asked, answered by the hook or by a person; a box
+    // opened from within another counts twice.
+    void modalBoxesCountWhileOpen()
+    {
+        QList<int> counted;
+        setDialogAnswerHook([&](const DialogRequest &r) -> QVariant {
+            counted << openModalDialogs();
+            if (r.kind == DialogRequest::SaveDiscardCancel) {
+                showInformation("里面的提示");
+                return 2;
+            }
+            return QVariant();
+        });
+        askYesNo("删除？");
+        QCOMPARE(askSaveDiscardCancel("保存？"), 2);
+        showInformation("完成");
+        inputText("t", "l", "x");
+        chooseDirectory("/start");
+        chooseOpenFile("打开", "/", "草图 (*.draft)");
+        chooseSaveFile("保存", "/", "草图 (*.draft)");
+        askColor(Qt::red, nullptr, "颜色");
+        QCOMPARE(counted, QList<int>({1, 1, 2, 1, 1, 1, 1, 1, 1}));
+        QCOMPARE(openModalDialogs(), 0);
+
+        setDialogAnswerHook(nullptr);
+        int shown = -1;
+        QTimer::singleShot(0, [&] {
+            shown = openModalDialogs();
+            if (QWidget *box = QApplication::activeModalWidget())
+                QTest::keyClick(box, Qt::Key_Escape);
+        });
+        askSaveDiscardCancel("是否保存？");
+        QCOMPARE(shown, 1);
+        QCOMPARE(openModalDialogs(), 0);
+    }
+
+    // A name typed without an extension gets the filter's; one with an extension keeps it.
+    void savedNameGetsTheFiltersExtension_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("no extension") << "/d/plan" << "草图 (*.draft)" << "/d/plan.draft";
+        QTest::newRow("its own extension") << "/d/plan.v2" << "草图 (*.draft)" << "/d/plan.v2";
+        QTest::newRow("already .draft") << "/d/plan.draft" << "草图 (*.draft)" << "/d/plan.draft";
+        QTest::newRow("dotted folder") << "/d.x/plan" << "草图 (*.draft)" << "/d.x/plan.draft";
+        QTest::newRow("cancelled") << "" << "草图 (*.draft)" << "";
+        QTest::newRow("first of several") << "/d/p" << "图片 (*.png *.jpg)" << "/d/p.png";
+        QTest::newRow("any file") << "/d/p" << "所有文件 (*)" << "/d/p";
+    }
+    void savedNameGetsTheFiltersExtension()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QString, filter);
+        setDialogAnswerHook([&](const DialogRequest &) { return QVariant(answer); });
+        QTEST(chooseSaveFile("选择保存的文件", "/d", filter), "chosen");
+    }
+
+    // The real save dialog: the name typed without an extension is saved with the filter's.
+    void saveDialogAddsTheExtension()
+    {
+        QTemporaryDir dir;
+        QString suffix;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            suffix = dialog->defaultSuffix();
+            dialog->selectFile("plan");
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        QCOMPARE(chooseSaveFile("选择保存的文件", dir.path(), "草图 (*.draft)"), QDir(dir.path()).filePath("plan.draft"));
+        QCOMPARE(suffix, QString("draft"));
     }
 
     void saveDiscardCancelEscapeIsCancel()
