@@ -45,7 +45,7 @@ int docY(QMouseEvent *event) { return screenToDocumentYRounded(event->y()); }
 void requestOverlayRepaint(MainWindow *window)
 {
     PaintMainCtx *canvas = paintMainCtx();
-    if (!canvas->toolOverlay)
+    if (!ensureToolOverlay(window))
         return;
     canvas->toolDirty = true;
     window->update();
@@ -58,11 +58,11 @@ void paintPlacementPreview(MainWindow *window, QPixmap *overlay, int tool, Ctx *
 {
     if (props()->currentTool() != tool || !overlay)
         return;
-    overlay->fill(Qt::transparent);
+    clearToolOverlay();
     if (!ctx->shapeRef)
         return;
     ctx->run(preview());
-    QPainter painter(overlay);
+    QPainter painter(ensureToolOverlay(window));
     painter.setTransform(overlayTransform(window));
     paintShape(window, &painter, ctx->shapeRef, false);
 }
@@ -295,7 +295,7 @@ void DrawAnywhere::mouseMove(MainWindow *window, QMouseEvent *event)
     ctx->script += scriptCall(QStringLiteral("lineTo"), {x, y});
 
     PaintMainCtx *canvas = paintMainCtx();
-    if (canvas->toolOverlay) {
+    if (ensureToolOverlay(window)) {
         QPainter painter(canvas->toolOverlay);
         painter.setTransform(overlayTransform(window));
         QPen pen;
@@ -328,7 +328,7 @@ void DrawAnywhere::mouseUp()
 void DrawAnywhere::paintOverlay(MainWindow *, QPaintEvent *, QPixmap *overlay)
 {
     if (overlay && props()->currentTool() == int(config::DrawTool::DrawLine) && !drawAnywhereCtx()->drawing)
-        overlay->fill(Qt::transparent);
+        clearToolOverlay();
 }
 
 GU *DrawAnywhere::buildFlow()

@@ -318,6 +318,53 @@ private slots:
         QVERIFY(timers.pending.isEmpty());
     }
 
+    // The text of an auto-save is written a slice at a time: a change between two slices
+    // leaves it for the next auto-save, which saves the change too.
+    void autoSaveLeavesATextChangedMeanwhile()
+    {
+        const QString path = writeSample("slices.draft", true);
+        OnOpenDocAction::fire(window, path);
+        autoSaveCtx()->sliceMs = 0;
+        const QByteArray before = readAll(path);
+        changeDocument("first");
+        timers.advance(4999);
+        QVERIFY(timers.runNext()); // the auto-save: its first slice
+        QVERIFY(autoSaveCtx()->saving);
+        QVERIFY(!timers.pending.isEmpty());
+        changeDocument("second");
+        QVERIFY(timers.runNext()); // the next slice sees the change
+        QVERIFY(!autoSaveCtx()->saving);
+        QCOMPARE(readAll(path), before);
+        timers.advance(6000);
+        QVERIFY(readAll(path).contains("second"));
+        QVERIFY(!props()->modified());
+        autoSaveCtx()->sliceMs = 15;
+    }
+
+    // A change while the file is written on the other thread: the file holds what was written,
+    // the document stays modified and is saved again.
+    void autoSaveKeepsAChangeMadeWhileWriting()
+    {
+        const QString path = writeSample("writing.draft", true);
+        OnOpenDocAction::fire(window, path);
+        changeDocument("first");
+        timers.advance(4999);
+        QVERIFY(timers.runNext()); // the auto-save
+        while (autoSaveCtx()->saving && !timers.pending.isEmpty())
+            QVERIFY(timers.runNext());
+        QVERIFY(autoSaveCtx()->saving); // the text is done, the file is being written
+        changeDocument("second");
+        SingleDocUtil::instance()->finishBackgroundWrite();
+        QVERIFY(!autoSaveCtx()->saving);
+        QVERIFY(readAll(path).contains("first"));
+        QVERIFY(!readAll(path).contains("second"));
+        QVERIFY(QFile::exists(path + ".bak"));
+        QVERIFY(props()->modified());
+        timers.advance(6000);
+        QVERIFY(readAll(path).contains("second"));
+        QVERIFY(!props()->modified());
+    }
+
     void autoSaveWaitsForTheUser_data()
     {
         QTest::addColumn<bool>("editing");
