@@ -9,6 +9,7 @@
 #include "canvas/paint/shapepainter.h"
 #include "canvas/drawing/drawtools.h"
 #include "compute/editors/shapeeditstate.h"
+#include "compute/editors/sympyeditorstate.h"
 #include "docmodel/config/configutil.h"
 #include "docmodel/diagram/docactions.h"
 #include "docmodel/diagram/doctracking.h"
@@ -44,7 +45,7 @@ private slots:
                    && !ui::basic::keyboardMoveModule && !ui::basic::moveNotesModule && !ui::basic::dragNoteEdgeModule
                    && !ui::framework::buildMainMenuModule && !ui::framework::buildFileMenuModule
                    && !ui::framework::buildEditMenuModule && !ui::framework::buildFileListMenuModule
-                   && !ui::crud::shapeEditStateModule;
+                   && !ui::crud::shapeEditStateModule && !ui::crud::sympyEditorStateModule;
         };
         QVERIFY(none());
         registerModules();
@@ -59,7 +60,7 @@ private slots:
         QVERIFY(!ui::basic::dragNoteEdgeModule);
         QVERIFY(ui::framework::buildFileListMenuModule);
         QVERIFY(!ui::framework::buildMainMenuModule && !ui::framework::buildFileMenuModule);
-        QVERIFY(ui::crud::shapeEditStateModule);
+        QVERIFY(ui::crud::shapeEditStateModule && ui::crud::sympyEditorStateModule);
         QVERIFY(!ui::basic::coordinatesTranslationModule && !ui::basic::coordinatesZoomModule);
         QVERIFY(!ui::basic::rectSelectModule);
         QVERIFY(QFile::exists(dir.filePath("config.json")));
