@@ -217,19 +217,6 @@ void MainWindowAssembly::showUpgrade(MainWindow *w)
     w->m_upgradeWin->activateWindow();
 }
 
-void MainWindowAssembly::showPropertiesWindow(MainWindow *w, bool activate)
-{
-    CustomWidget::showAt(w->m_propertiesWindow);
-    if (activate)
-        w->m_propertiesWindow->activateWindow();
-}
-
-void MainWindowAssembly::showConfigWindow(MainWindow *w)
-{
-    CustomWidget::showAt(w->m_configWindow);
-    w->m_configWindow->activateWindow();
-}
-
 void MainWindowAssembly::editHyperlink(MainWindow *w) { com::vorlen::pinwell::ui::basic::editSelectionHyperlink(w); }
 
 void MainWindowAssembly::selectBackgroundShapes(MainWindow *w)

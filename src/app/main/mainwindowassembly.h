@@ -30,8 +30,6 @@ public:
     void checkMathLibraries(MainWindow *w) override;
     void checkTorchLibraries(MainWindow *w) override;
     void showUpgrade(MainWindow *w) override;
-    void showPropertiesWindow(MainWindow *w, bool activate) override;
-    void showConfigWindow(MainWindow *w) override;
     void editHyperlink(MainWindow *w) override;
 
     bool documentModified() override;

@@ -47,8 +47,6 @@ void MainWindowParts::showConfigWindow(MainWindow *) {}
 void MainWindowParts::checkMathLibraries(MainWindow *) {}
 void MainWindowParts::checkTorchLibraries(MainWindow *) {}
 void MainWindowParts::showUpgrade(MainWindow *) {}
-void MainWindowParts::showPropertiesWindow(MainWindow *, bool) {}
-void MainWindowParts::showConfigWindow(MainWindow *) {}
 bool MainWindowParts::documentModified() { return false; }
 void MainWindowParts::setCurrentTool(int) {}
 void MainWindowParts::applyToolCursor(MainWindow *) {}

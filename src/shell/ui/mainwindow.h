@@ -89,10 +89,6 @@ public:
     virtual void showPropertiesWindow(MainWindow *w, bool activate);
     virtual void showConfigWindow(MainWindow *w);
 
-    // The windows the menus and keys open: the property viewer ("属性查看器") at its place, given
-    // the focus when `activate`; the advanced settings ("高级设置"), shown and given the focus.
-    virtual void showPropertiesWindow(MainWindow *w, bool activate);
-    virtual void showConfigWindow(MainWindow *w);
     // The settings menu's Python package checks ("Python 计算库检测", "Python 机器学习库检测"):
     // matplotlib, sympy and scipy, or torch, torchvision and torchaudio, installed through pip on
     // request.
