@@ -12,11 +12,17 @@
 #include "compute/editors/shapeeditstate.h"
 #include "docmodel/diagram/docactions.h"
 #include "docmodel/diagram/doctracking.h"
+#include "editing/backgroundtray.h"
+#include "editing/groups.h"
+#include "interaction/arrange.h"
 #include "interaction/dragnoteedge.h"
+#include "interaction/groupselect.h"
 #include "interaction/keyboardmove.h"
 #include "interaction/mouseselect.h"
 #include "interaction/movenotes.h"
 #include "interaction/rectselect.h"
+#include "interaction/stacking.h"
+#include "interaction/zorder.h"
 #include "lang/text/oxtexteditor.h"
 
 namespace com { namespace vorlen { namespace pinwell {
@@ -45,13 +51,26 @@ void registerModules()
     ui::registerSaveAsDoc();           // 30
     ui::basic::registerRectSelect();   // 32
     ui::basic::registerMoveNotes();    // 33
+    ui::basic::registerMoveZOrderToFront();         // 34
+    ui::basic::registerBringToFrontOneUnitAction(); // 35
+    ui::basic::registerMoveZOrderToBack();          // 36
+    ui::basic::registerBringToBackOneUnitAction();  // 37
     ui::basic::registerRecordLastClick(); // 39
+    ui::basic::registerStackGraphicElement();      // 40
+    ui::basic::registerGeneralOperationsElement(); // 41
     ui::basic::registerCoordinatesTranslation(); // 50
     ui::basic::registerCoordinatesZoom();        // 51
     ui::registerAssistWindowsInit();   // 54
     trace::registerFunctionTrace();    // 55
+    ui::crud::registerNewGroup();        // 59
+    ui::crud::registerRemoveGroup();     // 60
+    ui::crud::registerDetachFromGroup(); // 61
+    ui::crud::registerAttachToGroup();   // 62
+    ui::crud::registerDrawGroupBox();    // 63
+    ui::basic::registerSelectGroup();    // 65
     ui::basic::registerKeyboardMove(); // 67
     ui::crud::registerShapeEditState(); // 69
+    ui::crud::registerCreateBackground(); // 74
     ui::basic::registerDrawAnywhere();     // 76
     ui::basic::registerDrawLineSegments(); // 77
     ui::basic::registerDrawRect();         // 78
