@@ -57,6 +57,10 @@ struct Scene : NamedScene {
         return out.join(' ');
     }
     int undoSteps() const { return util.undoList.size(); }
+    // A recorded change that nothing on the canvas shows, left open before a command: the undo
+    // history then tells whether the command committed, also one that recorded nothing itself.
+    void leaveAChangeOpen(const QString &text = QStringLiteral("probe")) { root->layerList()->at(0)->modifyDescription(text); }
+    QString probe() const { return root->layerList()->at(0)->description(); }
 };
 
 } // namespace arrangetest
