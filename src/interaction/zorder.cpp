@@ -8,6 +8,7 @@
 #include "docmodel/diagram/doctracking.h"
 #include "docmodel/diagram/singledocutil.h"
 
+#include <QHash>
 #include <QPointer>
 #include <algorithm>
 
@@ -91,18 +92,17 @@ void stepSelected(MainWindow *window, int step)
 // Every selected element's entry, in selection order, to the given end.
 void moveSelectedToEnd(MainWindow *window, bool top)
 {
-    const int n = document()->zOrderRefList()->count();
-    const QVector<GraphicElement *> selection = document()->selectedRefList()->list();
+    const QVector<ZOrderRef *> entries = document()->zOrderRefList()->list();
+    const int n = entries.size();
+    // each element's first entry; moving entries changes no element's entry
+    QHash<GraphicElement *, ZOrderRef *> entryOf;
+    for (ZOrderRef *z : entries) {
+        if (z && z->geRef() && !entryOf.contains(z->geRef()))
+            entryOf.insert(z->geRef(), z);
+    }
     bool moved = false;
-    for (GraphicElement *e : selection) {
-        ZOrderRef *entry = nullptr;
-        for (ZOrderRef *z : document()->zOrderRefList()->list()) {
-            if (z && z->geRef() == e) {
-                entry = z;
-                break;
-            }
-        }
-        if (entry)
+    for (GraphicElement *e : document()->selectedRefList()->list()) {
+        if (ZOrderRef *entry = entryOf.value(e))
             moved = moveEntry(entry, top ? n - 1 : 0) || moved;
     }
     commitIf(moved);
