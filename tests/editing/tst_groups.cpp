@@ -58,7 +58,7 @@ struct Board : Scene {
     QString flagged() const
     {
         QStringList out;
-        for (const QString &n : {"A", "B", "C", "D", "E", "F", "S"}) {
+        for (const char *n : {"A", "B", "C", "D", "E", "F", "S"}) {
             if (node(n)->grouped())
                 out << n;
         }
