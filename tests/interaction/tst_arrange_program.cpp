@@ -54,23 +54,6 @@ class TestArrangeProgram : public QObject {
     bool xdo(const QStringList &args) { return x.run(args); }
     bool pointTo(const QString &window, int dx, int dy) { return programdocument::pointTo(x, window, dx, dy); }
 
-    // Where the screen shows the picture, once the window has painted it.
-    QPoint waitForPicture(const QImage &picture, const QRect &area)
-    {
-        QTemporaryDir dir;
-        const QString shot = dir.filePath(QStringLiteral("screen.png"));
-        QPoint at(-1, -1);
-        QElapsedTimer clock;
-        clock.start();
-        while (at.x() < 0 && clock.elapsed() < ProgramRun::Timeout) {
-            if (x.screenshot(shot))
-                at = findPicture(QImage(shot), picture, area);
-            if (at.x() < 0)
-                QTest::qWait(200);
-        }
-        return at;
-    }
-
 private slots:
     void initTestCase()
     {
@@ -113,7 +96,7 @@ private slots:
         // the tray button of the tool bar
         const QImage button(QStringLiteral(":/cursor/icon/tray.png"));
         QVERIFY(!button.isNull());
-        const QPoint at = waitForPicture(button, QRect(0, 0, 1600, 120));
+        const QPoint at = waitForPicture(x, button, QRect(0, 0, 1600, 120));
         QVERIFY2(at.x() >= 0, "no tray button on the screen");
         QVERIFY(xdo({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())}));
         QVERIFY(xdo({"click", "1"}));
