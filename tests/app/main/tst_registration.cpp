@@ -10,6 +10,7 @@
 #include "canvas/paint/shapepainter.h"
 #include "canvas/drawing/drawtools.h"
 #include "compute/editors/shapeeditstate.h"
+#include "compute/editors/sympyeditorstate.h"
 #include "docmodel/config/configutil.h"
 #include "docmodel/diagram/docactions.h"
 #include "docmodel/diagram/doctracking.h"
@@ -46,7 +47,8 @@ private slots:
                    && !ui::basic::drawLineSegmentsModule && !ui::basic::drawRectModule && !ui::basic::drawEllipseModule
                    && !ui::basic::drawBezierModule && !ui::basic::mouseSelectModule && !ui::basic::rectSelectModule
                    && !ui::basic::keyboardMoveModule && !ui::basic::moveNotesModule && !ui::basic::dragNoteEdgeModule
-                   && !ui::crud::shapeEditStateModule && !ui::basic::stackGraphicElementModule
+                   && !ui::crud::shapeEditStateModule && !ui::crud::sympyEditorStateModule
+                   && !ui::basic::stackGraphicElementModule
                    && !ui::basic::generalOperationsElementModule && !ui::basic::selectGroupModule
                    && !ui::crud::newGroupModule && !ui::crud::removeGroupModule && !ui::crud::detachFromGroupModule
                    && !ui::crud::attachToGroupModule && !ui::crud::drawGroupBoxModule
@@ -67,7 +69,7 @@ private slots:
                 && ui::basic::drawEllipseModule && ui::basic::drawBezierModule);
         QVERIFY(ui::basic::mouseSelectModule && ui::basic::keyboardMoveModule && ui::basic::moveNotesModule);
         QVERIFY(!ui::basic::dragNoteEdgeModule);
-        QVERIFY(ui::crud::shapeEditStateModule);
+        QVERIFY(ui::crud::shapeEditStateModule && ui::crud::sympyEditorStateModule);
         QVERIFY(ui::basic::stackGraphicElementModule && ui::basic::generalOperationsElementModule
                 && ui::basic::selectGroupModule);
         QVERIFY(ui::crud::newGroupModule && ui::crud::removeGroupModule && ui::crud::detachFromGroupModule
