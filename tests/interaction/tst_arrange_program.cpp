@@ -111,11 +111,12 @@ private slots:
         QVERIFY(xdo({"mouseup", "1"}));
         QVERIFY(pointTo(window, 500, 300));
 
-        const QString shot = run.path("arranged.png");
-        x.screenshot(shot);
+        x.screenshot(run.path("arranged.png"));
+        // a moved placement is fitted to its text again: only its place is the drag's
+        const auto place = [](const QString &bound) { return bound.section(',', 0, 1); };
         Saved saved;
-        QTRY_VERIFY2_WITH_TIMEOUT(((saved = readSaved(path)), saved.notes.value("二") == "110,150,80,40"),
-                                  "the drag was not saved", 60000);
+        QTRY_VERIFY2_WITH_TIMEOUT(((saved = readSaved(path)), place(saved.notes.value("二")) == "110,150"),
+                                  qPrintable("the drag was not saved: " + saved.notes.value("二")), 60000);
         QCOMPARE(saved.notes.value("一"), QString("30,50,80,40"));
         QCOMPARE(saved.notes.value("三"), QString("20,250,80,40"));
         QCOMPARE(saved.shapes, QStringList{"0,40,121,261 at 0 magnetic"});
