@@ -67,19 +67,7 @@ private slots:
         ProgramRun run(x);
         QVERIFY(run.install());
         const QString path = run.path("three.draft");
-        {
-            Canvas c;
-            c.root->props()->setCX(OriginX);
-            c.root->props()->setCY(OriginY);
-            c.root->props()->setZm(100);
-            const char *texts[] = {"一", "二", "三"};
-            const int lefts[] = {30, 10, 20};
-            for (int i = 0; i < 3; ++i) {
-                NoteRef *n = c.noteAt(lefts[i], 50 + 100 * i, 80, 40, QString::fromUtf8(texts[i]));
-                n->setUseDefaultStyle(true);
-            }
-            QVERIFY(SingleDocUtil::instance()->save(path));
-        }
+        QVERIFY(saveNotes(path, {QRect(30, 50, 80, 40), QRect(10, 150, 80, 40), QRect(20, 250, 80, 40)}));
         QCOMPARE(savedBounds(path).value("一"), QString("30,50,80,40"));
 
         run.start({path});
