@@ -1,0 +1,71 @@
+// Shared by the script tests: runs of a script whose output window text is read afterwards, the
+// recording input and hotkey backends put in for a test's span, and a counter that the test
+// advances in place of the real clock.
+#pragma once
+
+#include "docmodel/config/configtestutil.h"
+#include "tools/output/logwindow.h"
+#include "tools/script/globalhotkey.h"
+#include "tools/script/inputsynthesis.h"
+#include "tools/script/scriptclock.h"
+#include "tools/script/scriptruntime.h"
+
+#include <QPlainTextEdit>
+
+namespace scripttest {
+
+using namespace com::vorlen::pinwell::ui::run::script;
+
+inline QString logText() { return LogWindow::instance()->log()->toPlainText(); }
+
+inline void hideAndClearLog()
+{
+    LogWindow::instance()->hide();
+    LogWindow::instance()->log()->clear();
+}
+
+inline void setLastLog(bool on) { com::vorlen::pinwell::config::ConfigUtil::currentConfig()->props()->setLastLog(on); }
+
+// Runs the script on a hidden, empty output window; what the window shows afterwards.
+inline QString runLogged(const QString &script)
+{
+    hideAndClearLog();
+    evaluateScript(script);
+    return logText();
+}
+
+// Recording backends for input and hotkeys while it lives.
+struct RecordedDesktop {
+    RecordingInput input;
+    RecordingHotkeys hotkeys;
+    RecordedDesktop()
+    {
+        setInputBackend(&input);
+        setHotkeyBackend(&hotkeys);
+    }
+    ~RecordedDesktop()
+    {
+        setInputBackend(nullptr);
+        setHotkeyBackend(nullptr);
+    }
+};
+
+// A counter in place of the clock: it moves only when the test says so, or by `step` at each
+// reading; `reads` counts the readings.
+struct SteppedClock {
+    quint32 now;
+    quint32 step;
+    int reads = 0;
+    explicit SteppedClock(quint32 start = 0, quint32 step = 0) : now(start), step(step)
+    {
+        setScriptMillisecondClock([this] {
+            ++reads;
+            const quint32 t = now;
+            now += this->step;
+            return t;
+        });
+    }
+    ~SteppedClock() { setScriptMillisecondClock(nullptr); }
+};
+
+} // namespace scripttest
