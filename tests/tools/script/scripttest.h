@@ -10,11 +10,30 @@
 #include "tools/script/scriptclock.h"
 #include "tools/script/scriptruntime.h"
 
+#include <QFile>
 #include <QPlainTextEdit>
 
 namespace scripttest {
 
 using namespace com::vorlen::pinwell::ui::run::script;
+
+inline QString readText(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// Whether the process is gone (or only a zombie waiting for its parent).
+inline bool processEnded(qint64 pid)
+{
+    if (pid <= 0)
+        return false;
+    const QString stat = readText(QString("/proc/%1/stat").arg(pid));
+    if (stat.isEmpty())
+        return true;
+    const int close = stat.lastIndexOf(')');
+    return close >= 0 && stat.mid(close + 2, 1) == "Z";
+}
 
 inline QString logText() { return LogWindow::instance()->log()->toPlainText(); }
 

@@ -1,6 +1,8 @@
 // The platform layers under the script runtime, apart from any X server: which keys the
 // virtual-key table knows, how hotkeys share a combination's grab and split their modifiers,
 // and the command process that ends what its command started.
+#include "scripttest.h"
+
 #include "tools/script/commandshell.h"
 #include "tools/script/globalhotkey.h"
 #include "tools/script/inputsynthesis.h"
@@ -13,21 +15,8 @@
 
 #include <X11/keysym.h>
 
-using namespace com::vorlen::pinwell::ui::run::script;
+using namespace scripttest;
 
-namespace {
-
-bool processEnded(qint64 pid)
-{
-    QFile f(QString("/proc/%1/stat").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
-        return true;
-    const QString stat = QString::fromLatin1(f.readAll());
-    const int close = stat.lastIndexOf(')');
-    return close >= 0 && stat.mid(close + 2, 1) == "Z";
-}
-
-} // namespace
 
 class TestScriptPlatform : public QObject {
     Q_OBJECT

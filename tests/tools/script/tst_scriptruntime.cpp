@@ -35,24 +35,6 @@ struct Runtime {
     QScriptValue eval(const QString &script) { return engine.evaluate(script); }
 };
 
-QString readText(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
-
-// Whether the process is gone (or only a zombie waiting for its parent).
-bool processEnded(qint64 pid)
-{
-    if (pid <= 0)
-        return false;
-    const QString stat = readText(QString("/proc/%1/stat").arg(pid));
-    if (stat.isEmpty())
-        return true;
-    const int close = stat.lastIndexOf(')');
-    return close >= 0 && stat.mid(close + 2, 1) == "Z";
-}
-
 } // namespace
 
 class TestScriptRuntime : public QObject {
