@@ -3,7 +3,6 @@
 #pragma once
 
 #include <QColor>
-#include <QPoint>
 #include <QStringList>
 #include <QEvent>
 #include <QPoint>
