@@ -34,6 +34,7 @@
 #include "lang/text/oxtexteditor.h"
 #include "panels/modifyproperties.h"
 #include "panels/schemamanage.h"
+#include "tools/script/runscript.h"
 
 namespace com { namespace vorlen { namespace pinwell {
 
@@ -92,6 +93,7 @@ void registerModules()
     ui::crud::registerAttachToGroup();   // 62
     ui::crud::registerDrawGroupBox();    // 63
     ui::basic::registerSelectGroup();    // 65
+    ui::run::script::registerRunScript(); // 66
     ui::basic::registerKeyboardMove(); // 67
     ui::framework::registerBuildFileListMenu(); // 68
     ui::crud::registerShapeEditState(); // 69
