@@ -1,37 +1,24 @@
 // libFuzzer target: any bytes as a "*.draft" file. A load must never crash, and a document that
 // loads must save and load back to the same content.
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstdlib>
 
 #include "draftcheck.h"
-
-namespace {
-
-QTemporaryDir *workDir()
-{
-    // In memory where the system offers it: every input is written as a file.
-    static QTemporaryDir *dir = QDir(QStringLiteral("/dev/shm")).exists()
-                                    ? new QTemporaryDir(QStringLiteral("/dev/shm/pinwell-fuzz-XXXXXX"))
-                                    : new QTemporaryDir();
-    return dir;
-}
-
-} // namespace
+#include "fuzzinput.h"
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     static QCoreApplication app(*argc, *argv);
-    return workDir()->isValid() ? 0 : 1;
+    return fuzzinput::workDir().isEmpty() ? 1 : 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     bool loaded = false;
     const QString fault =
-        draftcheck::check(QByteArray(reinterpret_cast<const char *>(data), int(size)), workDir()->path(), &loaded);
+        draftcheck::check(QByteArray(reinterpret_cast<const char *>(data), int(size)), fuzzinput::workDir(), &loaded);
     if (!fault.isEmpty()) {
         std::fprintf(stderr, "draft reader: %s\n", qPrintable(fault));
         std::abort();

@@ -14,6 +14,19 @@ namespace fuzzinput {
 // this function.
 QJsonDocument parseJson(const uint8_t *data, size_t size);
 
+// A GUI application on the offscreen platform, for the harnesses that measure text and paint;
+// made once, in LLVMFuzzerInitialize.
+void startGuiApplication(int *argc, char ***argv);
+
+// A folder for the harnesses that write each input as a file: in memory where the system
+// offers it; empty when none could be made.
+QString workDir();
+
+inline QByteArray bytes(const uint8_t *data, size_t size)
+{
+    return QByteArray(reinterpret_cast<const char *>(data), int(size));
+}
+
 inline QString text(const uint8_t *data, size_t size)
 {
     return QString::fromUtf8(reinterpret_cast<const char *>(data), int(size));
