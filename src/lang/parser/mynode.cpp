@@ -128,6 +128,10 @@ void deleteNode(MyNode *node)
     };
     if (!node)
         return;
+    if (node->holders > 0) {
+        --node->holders;
+        return;
+    }
     QVector<Frame> stack;
     stack.append({node, 0});
     while (!stack.isEmpty()) {
@@ -135,7 +139,9 @@ void deleteNode(MyNode *node)
         QVector<MyNode *> *kids = nodeChildren(top.node);
         if (kids && top.index < kids->size()) {
             MyNode *c = kids->at(top.index++);
-            if (c)
+            if (c && c->holders > 0)
+                --c->holders;
+            else if (c)
                 stack.append({c, 0});
             continue;
         }

@@ -41,6 +41,9 @@ public:
     bool complete = true;
     int furthest = 0;
     RuleElement *element = nullptr;
+    // How many parents besides the first hold the node: a parser that shares a subtree among
+    // several trees counts them, and deleteNode frees it only when the last lets go.
+    int holders = 0;
 
 protected:
     explicit MyNode(NamedRule *rule, int kind);
@@ -96,7 +99,8 @@ NullNode *newNullNode(NamedRule *rule);
 SymbolNode *newSymbolNode(NamedRule *rule, QString text, int position);
 TextNode *newTextNode(NamedRule *rule, QString text, int position);
 
-// Frees a node and its whole subtree, children first in list order; tags are left alone.
+// Frees a node and its whole subtree, children first in list order; tags are left alone. A
+// shared node (holders above 0) is only let go of once, and its subtree stays.
 void deleteNode(MyNode *node);
 
 // The children of a list or combined node, or null for the leaf kinds.

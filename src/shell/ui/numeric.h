@@ -34,7 +34,7 @@ inline int nearestInt(double v) { return truncInt(std::round(v)); }
 
 // Coordinates and sizes handed to Qt's integer rectangles stay within plus or minus this, so
 // that Qt's own sums (a rectangle's right edge) cannot overflow either. Nothing real comes near.
-constexpr int coordinateLimit = 1 << 30;
+constexpr int coordinateLimit = 1 << 29;
 
 inline int clampCoordinate(qint64 v) { return int(std::clamp<qint64>(v, -coordinateLimit, coordinateLimit)); }
 
