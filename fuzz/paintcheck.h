@@ -32,8 +32,9 @@ inline void paintAt(QImage *image, const View &v)
     com::vorlen::pinwell::ui::basic::paintWholeDocument(nullptr, &p, true);
 }
 
-// Returns false when the bytes could not be written as a file.
-inline bool check(const QByteArray &bytes, const QString &dir)
+// Sets `loaded` to whether the document took the bytes. Returns an empty text, or what went
+// wrong before painting.
+inline QString check(const QByteArray &bytes, const QString &dir, bool *loaded)
 {
     using namespace com::vorlen::pinwell::ui::basic;
     SingleDocUtil *util = SingleDocUtil::instance();
@@ -41,10 +42,11 @@ inline bool check(const QByteArray &bytes, const QString &dir)
     {
         QFile f(input);
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
-            return false;
+            return QStringLiteral("cannot write the input file");
     }
-    if (!util->load(input))
-        return true;
+    *loaded = util->load(input);
+    if (!*loaded)
+        return QString();
     SingleDoc *doc = SingleDocUtil::currentDocument();
     QImage image(96, 96, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
@@ -63,7 +65,7 @@ inline bool check(const QByteArray &bytes, const QString &dir)
         measureNoteText(note);
     paintAt(&image, View{1, 0, 0});
     ShapePictures::instance().clear();
-    return true;
+    return QString();
 }
 
 } // namespace paintcheck

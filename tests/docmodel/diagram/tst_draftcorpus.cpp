@@ -13,9 +13,8 @@ class TestDraftCorpus : public QObject {
 
     static void addFolder(const QString &folder, bool mustLoad)
     {
-        const QString path = QFINDTESTDATA("../../../fuzz/" + folder);
-        QVERIFY2(!path.isEmpty(), qPrintable(folder));
-        const QDir dir(path);
+        const QDir dir(QStringLiteral(PINWELL_FUZZ_DIR "/") + folder);
+        QVERIFY2(dir.exists(), qPrintable(dir.path()));
         for (const QString &name : dir.entryList(QDir::Files, QDir::Name)) {
             const QString row = folder + "/" + name;
             QTest::newRow(qPrintable(row)) << dir.filePath(name) << mustLoad;
