@@ -127,6 +127,9 @@ void SeparateParser::tokenize(SeparateParserState *state, CharSeq *seq, int pos,
     while (p < len) {
         bool matched = false;
         for (RuleElement *element : *tokenElements) {
+            // most keys do not start here: passed without making a result for each
+            if (element && element->kind == RuleElementKind::Key && !seq->startsWithAt(static_cast<Key *>(element)->text, p))
+                continue;
             std::unique_ptr<MatchResult> m(matchToken(state, seq, p, element, keywords));
             // an empty token would never move on
             if (!m->ok || m->end <= p)
