@@ -6,7 +6,11 @@
 // - hover move: one mouse move without buttons over a note, a pixel further each time, and the
 //   repaint of the window (the hover mark stays where it is);
 // - hover change: the same, in turn over a note, over the next note and over the gap between
-//   notes, so that every move moves the mark and its old and new places are rendered again.
+//   notes, so that every move moves the mark and its old and new places are rendered again;
+// - band move: one mouse move of a rubber band of fixed size near the origin (over two notes
+//   and three links) and the repaint of the window: the selection follows the band and the
+//   overlay is painted again, the document picture is not. Both sizes must leave the same
+//   overlay pixels.
 // The ratios compare 10,000 notes with 100 notes.
 //
 // Prints Google Benchmark's table, then each figure, and ends with lines a script can read:
@@ -33,7 +37,10 @@
 #include "canvas/marks/hover.h"
 #include "canvas/marks/hyperlinkbadges.h"
 #include "canvas/view/panzoom.h"
+#include "canvas/drawing/drawtools.h"
 #include "docmodel/config/configutil.h"
+#include "interaction/mouseselect.h"
+#include "interaction/rectselect.h"
 #include "benchreport.h"
 #include "draftgen.h"
 
@@ -134,10 +141,42 @@ void hoverChange(benchmark::State &state)
     }
 }
 
+// The overlay the band left at 100 notes, to be matched at 10,000.
+QImage g_bandOverlay;
+
+void bandMove(benchmark::State &state)
+{
+    prepare(countsOf(state));
+    // the gap right of the first note (document (0, 0) to (100, 50)) to the middle of the third
+    const int x = 60;
+    const int y = g_window->toolBarsHeight() + 400;
+    send(QEvent::MouseButtonPress, x + 110, y + 25, Qt::LeftButton, Qt::LeftButton);
+    if (!rectSelectContext()->active) {
+        state.SkipWithError("no band started");
+        return;
+    }
+    for (auto _ : state) {
+        send(QEvent::MouseMove, x + 300, y + 60, Qt::NoButton, Qt::LeftButton);
+        g_window->repaint();
+    }
+    const QImage overlay = paintMainCtx()->toolOverlay->toImage();
+    // the band reaches from document (110, 25) to (300, 60)
+    const QPoint inside = overlayTransform(g_window).map(QPoint(200, 55));
+    if (qAlpha(overlay.pixel(inside)) == 0)
+        state.SkipWithError("the band left no band in the overlay");
+    send(QEvent::MouseButtonRelease, x + 300, y + 60, Qt::LeftButton, Qt::NoButton);
+    g_window->repaint();
+    if (state.range(0) == 100)
+        g_bandOverlay = overlay;
+    else if (overlay != g_bandOverlay)
+        state.SkipWithError("the band left other overlay pixels than at 100 notes");
+}
+
 BENCHMARK(fullRender)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
 BENCHMARK(panStep)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
 BENCHMARK(hoverMove)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
 BENCHMARK(hoverChange)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
+BENCHMARK(bandMove)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
 
 } // namespace
 
@@ -153,6 +192,8 @@ int main(int argc, char **argv)
     registerCoordinatesTranslation();
     registerCoordinatesZoom();
     registerHyperlink();
+    registerMouseSelect();
+    registerRectSelect();
     com::vorlen::pinwell::AppStart::fire();
     MainWindow window;
     g_window = &window;
@@ -187,7 +228,7 @@ int main(int argc, char **argv)
 
     const auto figure = [&](const std::string &name) { return collector.figure(name); };
     std::printf("\nfastest of the repetitions (window 1920 x 1080):\n");
-    const char *names[] = {"fullRender", "panStep", "hoverMove", "hoverChange"};
+    const char *names[] = {"fullRender", "panStep", "hoverMove", "hoverChange", "bandMove"};
     for (const char *name : names) {
         for (const char *size : {"100", "10000"}) {
             const benchreport::Collector::Figure f = figure(std::string(name) + "/" + size);
@@ -195,7 +236,8 @@ int main(int argc, char **argv)
         }
     }
     std::printf("  peak memory of the first full render at 10000 notes: %.1f MB\n", renderPeakKb / 1024.0);
-    std::printf("target: a pan step and a hover move at 10000 notes within 2x their cost at 100 notes\n");
+    std::printf("target: a pan step, a hover move and a band move at 10000 notes within 2x their cost at 100 "
+                "notes\n");
     for (const char *name : names) {
         const benchreport::Collector::Figure small = figure(std::string(name) + "/100");
         const benchreport::Collector::Figure large = figure(std::string(name) + "/10000");

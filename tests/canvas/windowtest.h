@@ -44,9 +44,10 @@ inline void closeWindow(MainWindow *&w)
 }
 
 // One mouse event of the window at (x, y), fired as the window's override fires it.
-inline void sendMouse(MainWindow *w, QEvent::Type type, int x, int y, Qt::MouseButton button, Qt::MouseButtons buttons)
+inline void sendMouse(MainWindow *w, QEvent::Type type, int x, int y, Qt::MouseButton button, Qt::MouseButtons buttons,
+                      Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
-    QMouseEvent e(type, QPointF(x, y), button, buttons, Qt::NoModifier);
+    QMouseEvent e(type, QPointF(x, y), button, buttons, modifiers);
     switch (type) {
     case QEvent::MouseButtonPress:
         OnMainWinMouseDown::fire(w, &e);

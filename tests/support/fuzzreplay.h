@@ -14,7 +14,7 @@ inline void addInputs(const QStringList &folders)
 {
     QTest::addColumn<QString>("file");
     for (const QString &folder : folders) {
-        const QDir dir(QStringLiteral(PINWELL_FUZZ_DIR "/") + folder);
+        const QDir dir(QStringLiteral(PINWELL_SOURCE_DIR "/fuzz/") + folder);
         QVERIFY2(dir.exists(), qPrintable(dir.path()));
         for (const QString &name : dir.entryList(QDir::Files, QDir::Name))
             QTest::newRow(qPrintable(folder + "/" + name)) << dir.filePath(name);

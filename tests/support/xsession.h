@@ -218,6 +218,8 @@ private:
         }                                                                                       \
         qputenv("DISPLAY", session.display().toLocal8Bit());                                    \
         qputenv("QT_QPA_PLATFORM", "xcb");                                                      \
+        /* Widgets need no GL; a GL driver only leaves allocations the leak check reports. */   \
+        qputenv("QT_XCB_GL_INTEGRATION", "none");                                               \
         xSession() = &session;                                                                  \
         QApplication app(argc, argv);                                                           \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                                \

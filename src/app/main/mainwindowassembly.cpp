@@ -9,6 +9,7 @@
 #include "docmodel/diagram/diagram.h"
 #include "docmodel/diagram/singledocutil.h"
 #include "panels/hostwindows.h"
+#include "tools/dialogs/aboutdialog.h"
 #include "tools/outline/classifytreeeditor.h"
 #include "tools/update/upgradewin.h"
 
@@ -107,6 +108,13 @@ void MainWindowAssembly::checkUpdateAtStart(MainWindow *w)
         w->m_upgradeWin->checkVersion();
 }
 
+void MainWindowAssembly::showAbout(MainWindow *)
+{
+    AboutDialog *about = new AboutDialog(nullptr);
+    about->exec();
+    delete about;
+}
+
 void MainWindowAssembly::showLayerSelect(MainWindow *w)
 {
     CustomWidget::showAt(w->m_layerSelectWindow);
@@ -117,6 +125,12 @@ void MainWindowAssembly::showOutline(MainWindow *w)
 {
     CustomWidget::showAt(w->m_classifyTreeEditor);
     w->m_classifyTreeEditor->activateWindow();
+}
+
+void MainWindowAssembly::showUpgrade(MainWindow *w)
+{
+    CustomWidget::showAt(w->m_upgradeWin);
+    w->m_upgradeWin->activateWindow();
 }
 
 void MainWindowAssembly::selectBackgroundShapes(MainWindow *w)

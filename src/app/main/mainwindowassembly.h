@@ -16,11 +16,13 @@ public:
     void createToolWindows(MainWindow *w) override;
     void checkUpdateAtStart(MainWindow *w) override;
 
+    void showAbout(MainWindow *w) override;
     void showLayerSelect(MainWindow *w) override;
     void showOutline(MainWindow *w) override;
     void selectBackgroundShapes(MainWindow *w) override;
     void onLayerSelected(MainWindow *w, com::vorlen::doc::NewDocumentElement *layer) override;
     QString schemaName() override;
+    void showUpgrade(MainWindow *w) override;
 
     bool documentModified() override;
     void setCurrentTool(int tool) override;

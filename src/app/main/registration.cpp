@@ -11,6 +11,9 @@
 #include "canvas/drawing/drawtools.h"
 #include "docmodel/diagram/docactions.h"
 #include "docmodel/diagram/doctracking.h"
+#include "interaction/keyboardmove.h"
+#include "interaction/mouseselect.h"
+#include "interaction/rectselect.h"
 #include "lang/text/oxtexteditor.h"
 
 namespace com { namespace vorlen { namespace pinwell {
@@ -30,16 +33,19 @@ void registerModules()
     ui::registerMainWinRun();          // 5
     ui::registerMainWinInit();         // 6
     ui::basic::registerMouseOverMain(); // 17
+    ui::basic::registerMouseSelect();  // 18
     ui::basic::registerPaintMain();    // 19
     ui::registerNewDoc();              // 27
     ui::registerLoadDoc();             // 28
     ui::registerSaveDoc();             // 29
     ui::registerSaveAsDoc();           // 30
+    ui::basic::registerRectSelect();   // 32
     ui::basic::registerRecordLastClick(); // 39
     ui::basic::registerCoordinatesTranslation(); // 50
     ui::basic::registerCoordinatesZoom();        // 51
     ui::registerAssistWindowsInit();   // 54
     trace::registerFunctionTrace();    // 55
+    ui::basic::registerKeyboardMove(); // 67
     ui::basic::registerDrawAnywhere();     // 76
     ui::basic::registerDrawLineSegments(); // 77
     ui::basic::registerDrawRect();         // 78

@@ -51,12 +51,15 @@ QVector<GraphicElement *> linkedFrom(GraphicElement *e)
 
 } // namespace
 
+bool unselectableBackground(const GraphicElement *e)
+{
+    return e && isKindOf(e->typeCode(), TypeShapeRef) && static_cast<const ShapeRef *>(e)->asBackground()
+           && !ConfigUtil::currentConfig()->props()->selectBackgroundGe();
+}
+
 void selectElement(GraphicElement *e)
 {
-    if (!e)
-        return;
-    if (isKindOf(e->typeCode(), TypeShapeRef) && static_cast<ShapeRef *>(e)->asBackground()
-        && !ConfigUtil::currentConfig()->props()->selectBackgroundGe())
+    if (!e || unselectableBackground(e))
         return;
     document()->modifyAppendToSelectedRefList(e);
     e->modifySelected(true);

@@ -21,6 +21,9 @@ using ::com::vorlen::pinwell::doc::ZOrderRef;
 // The elements a linked-selection walk has passed, by identity.
 using VisitedElements = QSet<const SingleDocDocumentElement *>;
 
+// A background shape while the configuration does not let background shapes be selected: clicks,
+// bands and the selection pass it over.
+bool unselectableBackground(const GraphicElement *e);
 // Appends to the selection list when absent and sets the selected flag. A background shape
 // is selected only while the configuration allows it.
 void selectElement(GraphicElement *e);

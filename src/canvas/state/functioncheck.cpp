@@ -11,6 +11,22 @@ FunctionCheck *functionCheckSingleton = nullptr;
 
 FunctionCheck *functionCheck() { return loadTimeInstance(functionCheckSingleton); }
 
+FunctionCheck::FunctionCheck()
+{
+    // The conditions read the states through state(), which reaches this very object: it is the
+    // singleton by the time any of them is called.
+    registerCondition(6, [] { return state(6) && !state(7) && !state(9); });
+    registerCondition(8, [] { return state(8) && !state(7) && !state(9); });
+    registerCondition(7, [] { return state(7); });
+    registerCondition(9, [] { return state(9) && !state(3); });
+}
+
+void FunctionCheck::beginFunction() { functionCheck()->inFunctionFlag = true; }
+
+void FunctionCheck::endFunction() { functionCheck()->inFunctionFlag = false; }
+
+bool FunctionCheck::inFunction() { return functionCheck()->inFunctionFlag; }
+
 void FunctionCheck::registerCondition(int id, std::function<bool()> condition)
 {
     modeConditions.insert(id, std::move(condition));

@@ -57,6 +57,8 @@ ConfigProps::ConfigProps(const QString &name, NewDeOwner *owner)
     m_pythonRender = new NewDeBoolean("pythonRender", this, true);
     m_dblclkAction = new NewDeEnum<DblclkAction>("dblclkAction", "DblclkAction", this, true, 0);
     m_version = new NewDeULong("version", this, true);
+    m_installationId = new NewDeString("installationId", this, true);
+    m_updateKey = new NewDeString("updateKey", this, true);
     init();
 }
 
@@ -127,6 +129,10 @@ void ConfigProps::init()
     installProperty(m_dblclkAction);
     m_version->set(0);
     installProperty(m_version);
+    m_installationId->set(QString());
+    installProperty(m_installationId);
+    m_updateKey->set(QString());
+    installProperty(m_updateKey);
 }
 
 // --- RecentFile, TemplateFile, ConfigOptions ---------------------------------------------

@@ -91,6 +91,10 @@ public:
     PW_CONFIG_ACCESSORS(bool, pythonRender, PythonRender)
     PW_CONFIG_ACCESSORS(int, dblclkAction, DblclkAction)
     PW_CONFIG_ACCESSORS(quint64, version, Version)
+    // The update check: the braced UUID this installation sends, made by the first check, and
+    // the Base64 public key (32 bytes, Ed25519) that update packages must be signed for.
+    PW_CONFIG_ACCESSORS(QString, installationId, InstallationId)
+    PW_CONFIG_ACCESSORS(QString, updateKey, UpdateKey)
 
 protected:
     NewDeString *m_hostUpgrade;
@@ -125,6 +129,8 @@ protected:
     NewDeBoolean *m_pythonRender;
     NewDeEnum<DblclkAction> *m_dblclkAction;
     NewDeULong *m_version;
+    NewDeString *m_installationId;
+    NewDeString *m_updateKey;
 };
 
 class RecentFile : public ConfigDocumentElement {

@@ -17,6 +17,15 @@ NewDeOwner::~NewDeOwner()
     m_detachedBoxes.clear();
 }
 
+NewDeBox *NewDeOwner::boxOf(const QString &key) const
+{
+    for (NewDeBox *box : boxList) {
+        if (box->key == key)
+            return box;
+    }
+    return nullptr;
+}
+
 void NewDeOwner::setUtil(NewDeUtil *util)
 {
     NewDocumentElement::setUtil(util);

@@ -3,6 +3,7 @@
 #include "shell/events/menuevents.h"
 #include "shell/ui/mainwindow.h"
 
+#include <QColorDialog>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDesktopServices>
@@ -217,6 +218,13 @@ QString chooseSaveFile(const QString &caption, const QString &dir, const QString
     if (answerHook())
         return ask(DialogRequest::SaveFile, caption, caption, dir, filter).toString();
     return QFileDialog::getSaveFileName(mainWindow(), caption, dir, filter);
+}
+
+QColor askColor(const QColor &initial, QWidget *parent, const QString &title)
+{
+    if (answerHook())
+        return ask(DialogRequest::Color, title, title, initial.name(QColor::HexArgb)).value<QColor>();
+    return QColorDialog::getColor(initial, parent, title, QColorDialog::ShowAlphaChannel);
 }
 
 QColor *rotateColorChannels(const QColor &c, int mode)

@@ -37,6 +37,8 @@ QString inputText(const QString &title, const QString &label, const QString &tex
 QString chooseDirectory(const QString &path);
 QString chooseOpenFile(const QString &caption, const QString &dir, const QString &filter);
 QString chooseSaveFile(const QString &caption, const QString &dir, const QString &filter);
+// The colour dialog with its alpha channel; an invalid colour when cancelled.
+QColor askColor(const QColor &initial, QWidget *parent, const QString &title);
 
 // The backslash escapes of inputText: \\ \n \r \t, any other escaped character stands for itself.
 QString decodeInputEscapes(const QString &s);
@@ -44,16 +46,17 @@ QString decodeInputEscapes(const QString &s);
 // One replaceable answer for every modal box above, so headless runs can
 // answer them. Without a hook the real Qt dialogs run.
 struct DialogRequest {
-    enum Kind { YesNo, SaveDiscardCancel, Information, InputText, ChooseDirectory, OpenFile, SaveFile };
+    enum Kind { YesNo, SaveDiscardCancel, Information, InputText, ChooseDirectory, OpenFile, SaveFile, Color };
     Kind kind;
     QString title;
     QString text;   // question, message, input label or caption
-    QString value;  // initial input text or starting directory
+    QString value;  // initial input text, starting directory or colour ("#AARRGGBB")
     QString filter; // file dialogs
 };
 // Answers: YesNo bool; SaveDiscardCancel int; InputText the entered text, or
 // an invalid QVariant for cancel; the directory and file choosers a path, an
-// empty one for cancel. Information ignores the answer.
+// empty one for cancel; Color a QColor, an invalid one (or an invalid QVariant) for cancel.
+// Information ignores the answer.
 using DialogAnswerHook = std::function<QVariant(const DialogRequest &)>;
 void setDialogAnswerHook(DialogAnswerHook hook);
 

@@ -40,6 +40,7 @@ void MainWindowParts::editHyperlink(MainWindow *) {}
 void MainWindowParts::selectBackgroundShapes(MainWindow *) {}
 void MainWindowParts::onLayerSelected(MainWindow *, com::vorlen::doc::NewDocumentElement *) {}
 QString MainWindowParts::schemaName() { return QString(); }
+void MainWindowParts::showUpgrade(MainWindow *) {}
 bool MainWindowParts::documentModified() { return false; }
 void MainWindowParts::setCurrentTool(int) {}
 void MainWindowParts::applyToolCursor(MainWindow *) {}

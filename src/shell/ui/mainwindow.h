@@ -77,6 +77,8 @@ public:
     virtual void selectBackgroundShapes(MainWindow *w);
     virtual void onLayerSelected(MainWindow *w, com::vorlen::doc::NewDocumentElement *layer);
     virtual QString schemaName();
+    // The help menu's "软件升级": shows the update window at its place and activates it.
+    virtual void showUpgrade(MainWindow *w);
 
     // The configuration's unsaved-document flag.
     virtual bool documentModified();

@@ -12,6 +12,9 @@
 #include "docmodel/diagram/docactions.h"
 #include "docmodel/diagram/doctracking.h"
 #include "docmodel/diagram/singledocutil.h"
+#include "interaction/keyboardmove.h"
+#include "interaction/mouseselect.h"
+#include "interaction/rectselect.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -31,7 +34,8 @@ private slots:
                    && !ui::basic::paintMainModule && !ui::basic::coordinatesTranslationModule
                    && !ui::basic::coordinatesZoomModule && !ui::basic::drawAnywhereModule
                    && !ui::basic::drawLineSegmentsModule && !ui::basic::drawRectModule && !ui::basic::drawEllipseModule
-                   && !ui::basic::drawBezierModule;
+                   && !ui::basic::drawBezierModule && !ui::basic::mouseSelectModule && !ui::basic::rectSelectModule
+                   && !ui::basic::keyboardMoveModule;
         };
         QVERIFY(none());
         registerModules();
@@ -42,7 +46,9 @@ private slots:
         QVERIFY(doc::initRelationLayersModule && doc::autoSaveModule && ui::basic::paintMainModule);
         QVERIFY(ui::basic::drawAnywhereModule && ui::basic::drawLineSegmentsModule && ui::basic::drawRectModule
                 && ui::basic::drawEllipseModule && ui::basic::drawBezierModule);
+        QVERIFY(ui::basic::mouseSelectModule && ui::basic::keyboardMoveModule);
         QVERIFY(!ui::basic::coordinatesTranslationModule && !ui::basic::coordinatesZoomModule);
+        QVERIFY(!ui::basic::rectSelectModule);
         QVERIFY(QFile::exists(dir.filePath("config.json")));
         QCOMPARE(doc::SingleDocUtil::currentDocument()->layerList()->count(), 10);
         QVERIFY(!doc::docDataChangedModule && !ui::newDocModule);
@@ -71,6 +77,8 @@ private slots:
         QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), Qt::RightButton, Qt::RightButton, Qt::NoModifier);
         ui::OnMainWinMouseDown::fire(nullptr, &press);
         QVERIFY(ui::basic::coordinatesTranslationModule && ui::basic::coordinatesTranslationCtx()->panning);
+        // The rubber band too, though a right press starts no band.
+        QVERIFY(ui::basic::rectSelectModule && !ui::basic::rectSelectContext()->active);
         QWheelEvent turn(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::ControlModifier,
                          Qt::NoScrollPhase, false);
         ui::OnMainWinWheelEvent::fire(nullptr, &turn);

@@ -84,6 +84,8 @@ private slots:
         row("pythonRender", "boolean", true, false);
         row("dblclkAction", "DblclkAction", true, 0);
         row("version", "ulong", true, quint64(0));
+        row("installationId", "String", true, QString());
+        row("updateKey", "String", true, QString());
     }
     void propsDefaults()
     {
@@ -114,9 +116,9 @@ private slots:
         QCOMPARE(c.boxList.at(3)->key, QString("options"));
         QCOMPARE(c.props()->NewDocumentElement::name(), QString("props"));
         QCOMPARE(c.props()->owner(), static_cast<NewDocumentElement *>(&c));
-        QCOMPARE(c.props()->propertyList.size(), 32);
+        QCOMPARE(c.props()->propertyList.size(), 34);
         QCOMPARE(c.props()->propertyList.first()->name(), QString("hostUpgrade"));
-        QCOMPARE(c.props()->propertyList.last()->name(), QString("version"));
+        QCOMPARE(c.props()->propertyList.last()->name(), QString("updateKey"));
         QCOMPARE(c.options()->NewDocumentElement::name(), QString("options"));
         QVERIFY(c.options()->showLastClick());
         QVERIFY(c.options()->checkUpdate());

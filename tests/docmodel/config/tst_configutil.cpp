@@ -27,10 +27,11 @@ QJsonObject readObject(const QString &path) { return QJsonDocument::fromJson(rea
 
 QStringList savedPropsKeys()
 {
-    return {"backgroundDraw", "dblclkAction", "fill", "fillColor", "fps", "lastFile", "lastLog",
+    return {"backgroundDraw", "dblclkAction", "fill", "fillColor", "fps", "installationId", "lastFile", "lastLog",
             "localPython", "oid", "penColor", "penWidth", "pid", "pythonPath", "pythonRender",
             "selectBackgroundGe", "shapeMLMode", "shiftLinkShape", "showConnectArrow", "showNotConnected",
-            "showPropsToolBar", "showZOrder", "svgLibPath", "textMode", "type", "useDefaultStyle", "version"};
+            "showPropsToolBar", "showZOrder", "svgLibPath", "textMode", "type", "updateKey", "useDefaultStyle",
+            "version"};
 }
 
 int recentMenuBuilds = 0;

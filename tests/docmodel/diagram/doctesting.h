@@ -8,6 +8,7 @@
 #include <QtTest>
 #include <algorithm>
 
+#include "support/delayedcalls.h"
 #include "shell/events/docevents.h"
 #include "shell/events/mainwinevents.h"
 #include "shell/events/menuevents.h"
@@ -42,32 +43,14 @@ inline ConfigProps *props() { return ConfigUtil::currentConfig()->props(); }
 inline SingleDoc *document() { return SingleDocUtil::currentDocument(); }
 
 // The delayed calls of auto-save, due at a time of the test's clock.
-struct FakeTimers {
-    qint64 now = 1000000;
-    QVector<QPair<qint64, std::function<void()>>> pending;
+struct FakeTimers : DelayedCalls {
+    FakeTimers() : DelayedCalls(1000000) {}
 
     void install()
     {
         doc::AutoSaveCtx *ctx = doc::autoSaveCtx();
         ctx->now = [this] { return now; };
-        ctx->postDelayed = [this](std::function<void()> f, int delay) { pending.append({now + delay, std::move(f)}); };
-    }
-    // Moves the clock forward, running every call that falls due on the way, in time order.
-    void advance(qint64 ms)
-    {
-        const qint64 end = now + ms;
-        for (;;) {
-            auto due = std::min_element(pending.begin(), pending.end(),
-                                        [](const auto &a, const auto &b) { return a.first < b.first; });
-            if (due == pending.end() || due->first > end)
-                break;
-            now = due->first;
-            std::function<void()> f = due->second;
-            pending.erase(due);
-            f();
-            QCoreApplication::sendPostedEvents();
-        }
-        now = end;
+        ctx->postDelayed = [this](std::function<void()> f, int delay) { post(std::move(f), delay); };
     }
 };
 

@@ -13,7 +13,7 @@ class TestDraftCorpus : public QObject {
 
     static void addFolder(const QString &folder, bool mustLoad)
     {
-        const QDir dir(QStringLiteral(PINWELL_FUZZ_DIR "/") + folder);
+        const QDir dir(QStringLiteral(PINWELL_SOURCE_DIR "/fuzz/") + folder);
         QVERIFY2(dir.exists(), qPrintable(dir.path()));
         for (const QString &name : dir.entryList(QDir::Files, QDir::Name)) {
             const QString row = folder + "/" + name;

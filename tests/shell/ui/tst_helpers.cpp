@@ -4,6 +4,7 @@
 #include "shell/ui/rect.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -79,6 +80,61 @@ private slots:
             QTest::keyClick(box, Qt::Key_Escape);
         });
         QCOMPARE(askSaveDiscardCancel("是否保存？"), 2);
+    }
+
+    // The colour question: the hook gets the start colour and its answer is the colour; an
+    // invalid colour or no answer is a cancel.
+    void colourThroughTheHook_data()
+    {
+        QTest::addColumn<QVariant>("answer");
+        QTest::addColumn<QColor>("expected");
+        QTest::newRow("chosen") << QVariant(QColor(1, 2, 3, 4)) << QColor(1, 2, 3, 4);
+        QTest::newRow("invalid colour") << QVariant(QColor()) << QColor();
+        QTest::newRow("no answer") << QVariant() << QColor();
+    }
+    void colourThroughTheHook()
+    {
+        QFETCH(QVariant, answer);
+        QFETCH(QColor, expected);
+        QList<DialogRequest> asked;
+        setDialogAnswerHook([&](const DialogRequest &r) {
+            asked << r;
+            return answer;
+        });
+        QCOMPARE(askColor(QColor(10, 20, 30, 40), nullptr, "选择颜色"), expected);
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked[0].kind, DialogRequest::Color);
+        QCOMPARE(asked[0].title, QString("选择颜色"));
+        QCOMPARE(asked[0].value, QString("#280a141e"));
+    }
+
+    // The real dialog: its title, the alpha channel shown, the start colour; Escape cancels.
+    void colourDialog_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("accepted") << true;
+        QTest::newRow("cancelled") << false;
+    }
+    void colourDialog()
+    {
+        QFETCH(bool, accept);
+        QStringList seen;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<QColorDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            seen << dialog->windowTitle() << QString::number(dialog->testOption(QColorDialog::ShowAlphaChannel))
+                 << dialog->currentColor().name(QColor::HexArgb);
+            if (accept) {
+                dialog->setCurrentColor(QColor(0, 128, 0, 200));
+                dialog->accept();
+            } else {
+                QTest::keyClick(dialog, Qt::Key_Escape);
+            }
+        });
+        const QColor chosen = askColor(QColor(10, 20, 30), nullptr, "选择颜色");
+        QCOMPARE(seen, QStringList({"选择颜色", "1", "#ff0a141e"}));
+        QCOMPARE(chosen, accept ? QColor(0, 128, 0, 200) : QColor());
     }
 
     void yesNoDialogButtons()

@@ -1,0 +1,411 @@
+#include "panels/ndeuielement.h"
+
+#include "shell/ui/helpers.h"
+#include "docmodel/framework/newdecontainers.h"
+#include "docmodel/framework/newdeowner.h"
+
+#include <QDateTime>
+#include <QFrame>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <algorithm>
+#include <memory>
+
+namespace com { namespace vorlen { namespace ui {
+
+using ::com::vorlen::doc::KindDependRefList;
+using ::com::vorlen::doc::KindOwner;
+using ::com::vorlen::doc::KindOwnerList;
+using ::com::vorlen::doc::KindReferenceList;
+using ::com::vorlen::doc::NewDeBox;
+using ::com::vorlen::doc::NewDeListBase;
+using ::com::vorlen::doc::NewDeOwner;
+using ::com::vorlen::doc::NewDeOwnerListBase;
+using ::com::vorlen::doc::NewDeProp;
+
+namespace {
+
+// The provider's list, owned here; an absent list counts as empty.
+std::unique_ptr<NdeuiElements> provided(const NdeuiElementsProvider &provider)
+{
+    std::unique_ptr<NdeuiElements> list(provider());
+    if (!list)
+        list.reset(new NdeuiElements);
+    return list;
+}
+
+} // namespace
+
+// --- NdeuiElement ------------------------------------------------------------------------
+
+NdeuiElement::NdeuiElement() = default;
+NdeuiElement::~NdeuiElement() = default;
+
+void NdeuiElement::addChild(const QString &childKey, NdeuiElement *child)
+{
+    child->key = childKey;
+    child->parent = this;
+    child->index = children.size();
+    children.append(child);
+}
+
+void NdeuiElement::moveTo(int x, int y)
+{
+    if (widget)
+        widget->setGeometry(x, y, totalWidth, totalHeight);
+}
+
+NewDocumentElement *NdeuiElement::boundObject()
+{
+    if (binding)
+        return binding;
+    if (!parent)
+        return nullptr;
+    NewDocumentElement *object = parent->boundObject();
+    if (!object)
+        return nullptr;
+    switch (object->kind()) {
+    case KindOwner: {
+        auto *owner = dynamic_cast<NewDeOwner *>(object);
+        if (!owner)
+            return nullptr;
+        if (NewDeBox *box = owner->boxOf(key)) {
+            if (box->content)
+                return box->content;
+        }
+        for (NewDeProp *property : owner->propertyList) {
+            if (property->name() == key)
+                return property;
+        }
+        return nullptr;
+    }
+    case KindOwnerList: {
+        auto *list = dynamic_cast<NewDeOwnerListBase *>(object);
+        if (!list || index < 0 || index >= list->count())
+            return nullptr;
+        return list->items->at(index);
+    }
+    default:
+        return nullptr;
+    }
+}
+
+int NdeuiElement::itemCount(const QString &)
+{
+    NdeuiWindow *w = window();
+    if (!w || !w->elementsProvider)
+        return listSize();
+    int longest = 0;
+    const std::unique_ptr<NdeuiElements> list = provided(w->elementsProvider);
+    for (NewDocumentElement *e : *list) {
+        w->binding = e;
+        longest = std::max(longest, listSize());
+    }
+    return longest;
+}
+
+int NdeuiElement::listSize()
+{
+    NewDocumentElement *object = boundObject();
+    if (!object)
+        return 0;
+    const int kind = object->kind();
+    if (kind != KindOwnerList && kind != KindDependRefList && kind != KindReferenceList)
+        return 0;
+    auto *list = dynamic_cast<NewDeListBase *>(object);
+    return list ? list->count() : 0;
+}
+
+bool NdeuiElement::isSubtreeBound() { return boundObject() != nullptr; }
+
+bool NdeuiElement::isBound()
+{
+    NdeuiWindow *w = window();
+    if (!w || !w->elementsProvider)
+        return isSubtreeBound();
+    const std::unique_ptr<NdeuiElements> list = provided(w->elementsProvider);
+    for (NewDocumentElement *e : *list) {
+        w->binding = e;
+        if (isSubtreeBound())
+            return true;
+    }
+    return false;
+}
+
+NdeuiElement *NdeuiElement::root()
+{
+    NdeuiElement *node = this;
+    while (node->parent)
+        node = node->parent;
+    return node;
+}
+
+void NdeuiElement::setWidgetVisible(bool visible)
+{
+    if (widget)
+        widget->setVisible(visible);
+}
+
+void NdeuiElement::setShown(bool flag) { shown = flag; }
+
+void NdeuiElement::setShownRecursive(bool flag)
+{
+    shown = flag;
+    setWidgetVisible(flag);
+    for (NdeuiElement *child : children)
+        child->setShownRecursive(flag);
+}
+
+NdeuiWindow *NdeuiElement::window() { return qobject_cast<NdeuiWindow *>(root()); }
+
+void NdeuiElement::forEachBound(const std::function<void(NewDocumentElement *)> &write)
+{
+    NdeuiWindow *w = window();
+    if (w && w->elementsProvider) {
+        const std::unique_ptr<NdeuiElements> list = provided(w->elementsProvider);
+        for (NewDocumentElement *e : *list) {
+            w->binding = e;
+            if (NewDocumentElement *bound = boundObject())
+                write(bound);
+        }
+        return;
+    }
+    if (NewDocumentElement *bound = boundObject())
+        write(bound);
+}
+
+// --- grid --------------------------------------------------------------------------------
+
+void gridLayout(NdeuiElement *node)
+{
+    const bool rows = node->direction == 1;
+    if (!rows && node->direction != 2) {
+        node->totalWidth = 0;
+        node->totalHeight = 0;
+        return;
+    }
+    // One walk for both directions: "along" is the way a line fills (x for rows, y for
+    // columns), "across" the way lines follow one another.
+    const int alongStart = rows ? node->marginLeft : node->marginTop;
+    const int alongEndMargin = rows ? node->marginRight : node->marginBottom;
+    const int alongGap = rows ? node->spacingH : node->spacingV;
+    const int acrossEndMargin = rows ? node->marginBottom : node->marginRight;
+    const int acrossGap = rows ? node->spacingV : node->spacingH;
+    int along = 0;
+    int across = rows ? node->marginTop : node->marginLeft;
+    int count = 0;
+    int thickest = 0;
+    int farthest = 0;
+    bool first = true;
+    for (NdeuiElement *child : node->children) {
+        if (!child->shown)
+            continue;
+        if (count == node->perLine) {
+            count = 0;
+            along = alongStart;
+            across += acrossGap + thickest;
+        } else {
+            along = first ? alongStart : along + alongGap;
+        }
+        first = false;
+        if (rows)
+            child->moveTo(along, across);
+        else
+            child->moveTo(across, along);
+        along += rows ? child->totalWidth : child->totalHeight;
+        ++count;
+        // Over every child so far, not per line: a thick first line spaces all later ones.
+        thickest = std::max(thickest, rows ? child->totalHeight : child->totalWidth);
+        farthest = std::max(farthest, along);
+    }
+    const int alongTotal = farthest + alongEndMargin;
+    const int acrossTotal = across + thickest + acrossEndMargin;
+    node->totalWidth = rows ? alongTotal : acrossTotal;
+    node->totalHeight = rows ? acrossTotal : alongTotal;
+}
+
+// --- NdeuiFrame --------------------------------------------------------------------------
+
+NdeuiFrame::NdeuiFrame() = default;
+NdeuiFrame::~NdeuiFrame() = default;
+
+void NdeuiFrame::createWidget() { widget = new QFrame(parent ? parent->widget : nullptr); }
+
+void NdeuiFrame::layout() { gridLayout(this); }
+
+// --- clock -------------------------------------------------------------------------------
+
+std::function<qint64()> &NdeuiClock::now()
+{
+    static std::function<qint64()> clock = [] { return QDateTime::currentMSecsSinceEpoch(); };
+    return clock;
+}
+
+std::function<void(std::function<void()>, int)> &NdeuiClock::postDelayed()
+{
+    static std::function<void(std::function<void()>, int)> post;
+    return post;
+}
+
+void NdeuiClock::restore()
+{
+    now() = [] { return QDateTime::currentMSecsSinceEpoch(); };
+    postDelayed() = nullptr;
+}
+
+// --- NdeuiWindow -------------------------------------------------------------------------
+
+NdeuiWindow::NdeuiWindow() : lastChangeTime(nowSeconds()) {}
+
+NdeuiWindow::~NdeuiWindow()
+{
+    for (NdeuiElement *child : children)
+        destroyTree(child);
+    children.clear();
+}
+
+quint32 NdeuiWindow::nowSeconds() { return quint32(NdeuiClock::now()() / 1000); }
+
+void NdeuiWindow::layout() { gridLayout(this); }
+
+void NdeuiWindow::notifyChanged()
+{
+    if (changeCallback)
+        changeCallback();
+    lastChangeTime = nowSeconds();
+    recentlyChanged = true;
+}
+
+void NdeuiWindow::setElementsProvider(NdeuiElementsProvider provider)
+{
+    elementsProvider = std::move(provider);
+    rebuild();
+}
+
+void NdeuiWindow::setSelectCallback(std::function<void(NewDocumentElement *)> callback)
+{
+    selectCallback = std::move(callback);
+}
+
+void NdeuiWindow::select(NewDocumentElement *element)
+{
+    if (selectCallback)
+        selectCallback(element);
+}
+
+void NdeuiWindow::forEachElement(const std::function<void(NewDocumentElement *)> &function)
+{
+    if (!elementsProvider)
+        return;
+    const std::unique_ptr<NdeuiElements> list = provided(elementsProvider);
+    for (NewDocumentElement *e : *list) {
+        binding = e;
+        function(e);
+    }
+}
+
+void NdeuiWindow::build(NdeuiElement *node)
+{
+    node->updating = true;
+    node->createWidget();
+    node->init();
+    for (NdeuiElement *child : node->children) {
+        build(child);
+        child->setWidgetVisible(child->shown);
+    }
+    node->layout();
+    node->updating = false;
+    if (!node->children.isEmpty()) {
+        node->shown = std::any_of(node->children.begin(), node->children.end(),
+                                  [](NdeuiElement *child) { return child->shown; });
+    } else {
+        node->shown = node->isBound();
+    }
+}
+
+void NdeuiWindow::rebuild()
+{
+    if (m_rowSlotDepth > 0) {
+        m_rebuildDeferred = true;
+        return;
+    }
+    if (recentlyChanged && quint32(nowSeconds() - lastChangeTime) <= 2) {
+        // The user is editing here: keep the rows under the mouse, but do not lose the request;
+        // it is taken up once the quiet time is over.
+        m_rebuildWaiting = true;
+        scheduleHeldRebuild();
+        return;
+    }
+    m_rebuildWaiting = false;
+    recentlyChanged = false;
+    for (NdeuiElement *child : children)
+        destroyTree(child);
+    children.clear();
+    build(this);
+    if (totalWidth <= 0)
+        totalWidth = 100;
+    if (widget)
+        widget->resize(totalWidth, totalHeight);
+}
+
+void NdeuiWindow::scheduleHeldRebuild()
+{
+    if (m_heldRebuildPosted)
+        return;
+    m_heldRebuildPosted = true;
+    // The throttle lets a rebuild through once the whole-second clock is 3 past the edit.
+    const qint64 due = (qint64(lastChangeTime) + 3) * 1000;
+    const int delay = int(qBound<qint64>(0, due - NdeuiClock::now()(), 3000));
+    QPointer<NdeuiWindow> self(this);
+    auto takeUp = [self] {
+        if (!self)
+            return;
+        self->m_heldRebuildPosted = false;
+        if (self->m_rebuildWaiting)
+            self->rebuild();
+    };
+    if (NdeuiClock::postDelayed())
+        NdeuiClock::postDelayed()(takeUp, delay);
+    else
+        QTimer::singleShot(delay, this, takeUp); // goes with the window
+}
+
+void NdeuiWindow::destroyTree(NdeuiElement *node)
+{
+    for (NdeuiElement *child : node->children)
+        destroyTree(child);
+    node->children.clear();
+    delete node->widget;
+    node->widget = nullptr;
+    delete node;
+}
+
+void NdeuiWindow::enterRowSlot() { ++m_rowSlotDepth; }
+
+void NdeuiWindow::leaveRowSlot()
+{
+    if (--m_rowSlotDepth > 0 || !m_rebuildDeferred)
+        return;
+    m_rebuildDeferred = false;
+    // Posted, not run here: the row's editor is still inside its own signal.
+    QPointer<NdeuiWindow> self(this);
+    postToMainWindow([self] {
+        if (self)
+            self->rebuild();
+    });
+}
+
+NdeuiRowSlotGuard::NdeuiRowSlotGuard(NdeuiElement *row) : m_window(row->window())
+{
+    if (m_window)
+        m_window->enterRowSlot();
+}
+
+NdeuiRowSlotGuard::~NdeuiRowSlotGuard()
+{
+    if (m_window)
+        m_window->leaveRowSlot();
+}
+
+}}} // namespace com::vorlen::ui

@@ -1,0 +1,332 @@
+// The rubber band on a real (offscreen) main window, beside click selection as in the program:
+// where a band starts, what it selects as it grows and shrinks (exactly Ctrl adds, Shift or Alt
+// freeze it), what the overlay shows meanwhile without the document being rendered again, and
+// the end of the band at any release.
+#include "shell/events/docevents.h"
+#include "shell/events/interactionevents.h"
+#include "canvas/drawing/drawtools.h"
+#include "canvas/paint/documentpainter.h"
+#include "canvas/state/functioncheck.h"
+#include "interaction/mouseselect.h"
+#include "interaction/rectselect.h"
+#include "interaction/selectiontest.h"
+
+using namespace selectiontest;
+using namespace windowtest;
+using com::vorlen::pinwell::ui::framework::FunctionCheck;
+using com::vorlen::pinwell::ui::framework::functionCheck;
+
+namespace {
+
+// Notes A and B, a shape S, a background shape G, notes L and R joined by a link LR.
+struct Scene : NamedScene {
+    Scene()
+    {
+        layer(4);
+        named["A"] = placed(0, 0, 100, 50, "A");
+        named["B"] = placed(150, 100, 40, 40, "B");
+        named["S"] = shapeAt(300, 0, 60, 60);
+        auto *g = shapeAt(0, 300, 100, 100);
+        g->setAsBackground(true);
+        named["G"] = g;
+        auto *l = placed(300, 200, 20, 20, "L");
+        auto *r = placed(500, 200, 20, 20, "R");
+        named["L"] = l;
+        named["R"] = r;
+        named["LR"] = join(l, r);
+        registerElements();
+    }
+};
+
+// What the band's colour gives over a pixel of that colour (white: the canvas).
+QColor bandOverWhite(const QColor &under = Qt::white)
+{
+    QImage pixel(1, 1, QImage::Format_ARGB32_Premultiplied);
+    pixel.fill(under);
+    QPainter p(&pixel);
+    p.fillRect(0, 0, 1, 1, QColor(51, 51, 179, 100));
+    p.end();
+    return pixel.pixelColor(0, 0);
+}
+
+Qt::KeyboardModifiers modifiersOf(const QString &text)
+{
+    Qt::KeyboardModifiers m;
+    if (text.contains('c'))
+        m |= Qt::ControlModifier;
+    if (text.contains('s'))
+        m |= Qt::ShiftModifier;
+    if (text.contains('a'))
+        m |= Qt::AltModifier;
+    return m;
+}
+
+} // namespace
+
+class TestRectSelect : public SelectionWindowTest {
+    Q_OBJECT
+    QStringList functions;
+
+    QImage shot() { return window->grab().toImage(); }
+    QColor at(const QImage &image, int x, int y) { return image.pixelColor(x, y + top); }
+
+private slots:
+    void initTestCase()
+    {
+        installParts();
+        registerPaintMain();
+        registerMouseSelect();
+        registerRectSelect();
+        com::vorlen::pinwell::AppStart::fire();
+        com::vorlen::pinwell::doc::OnFunctionStart::add([this](MainWindow *, QString name) { functions << name; });
+    }
+    void cleanupTestCase() { stopListening(); }
+    void init()
+    {
+        // clear of the tool bars, which cover the rows above the canvas
+        QVERIFY(openCanvas(50));
+        functions.clear();
+        functionCheck()->inFunctionFlag = false;
+    }
+    void cleanup()
+    {
+        // whatever a test left, the band ends
+        if (rectSelectContext()->active)
+            mouse(QEvent::MouseButtonRelease, 0, 0);
+        closeCanvas();
+    }
+
+    void startsOnEmptyCanvasAndLinks_data()
+    {
+        QTest::addColumn<int>("x");
+        QTest::addColumn<int>("y");
+        QTest::addColumn<QString>("condition");
+        QTest::addColumn<bool>("starts");
+        QTest::newRow("empty canvas") << 250 << 150 << "" << true;
+        QTest::newRow("a note") << 10 << 10 << "" << false;
+        QTest::newRow("a note's corner") << 190 << 140 << "" << false;
+        QTest::newRow("a shape") << 330 << 30 << "" << false;
+        QTest::newRow("a link") << 400 << 210 << "" << true;
+        QTest::newRow("a background shape") << 50 << 350 << "" << true;
+        QTest::newRow("a selectable background shape") << 50 << 350 << "background" << false;
+        QTest::newRow("right button") << 250 << 150 << "right" << false;
+        QTest::newRow("drawing tool") << 250 << 150 << "tool" << false;
+    }
+    void startsOnEmptyCanvasAndLinks()
+    {
+        QFETCH(int, x);
+        QFETCH(int, y);
+        QFETCH(QString, condition);
+        QFETCH(bool, starts);
+        Scene scene;
+        showDocumentAtTop();
+        canvastest::view()->setSelectBackgroundGe(condition == "background");
+        if (condition == "tool")
+            canvastest::view()->setCurrentTool(3);
+        mouse(QEvent::MouseButtonPress, x, y, Qt::NoModifier, condition == "right" ? Qt::RightButton : Qt::LeftButton);
+        RectSelectContext *ctx = rectSelectContext();
+        QCOMPARE(ctx->active, starts);
+        QCOMPARE(functions, starts ? QStringList{"rect-select"} : QStringList());
+        QCOMPARE(FunctionCheck::inFunction(), starts);
+        if (!starts)
+            return;
+        QCOMPARE(QString("%1 %2 %3 %4 %5 %6").arg(ctx->startX).arg(ctx->startY).arg(ctx->bandX).arg(ctx->bandY)
+                     .arg(ctx->bandWidth).arg(ctx->bandHeight),
+                 QString("%1 %2 %1 %2 0 0").arg(x).arg(y));
+        // any button ends it; the guard stays open
+        announced = 0;
+        mouse(QEvent::MouseButtonRelease, x + 50, y + 50, Qt::NoModifier, Qt::RightButton);
+        QVERIFY(!ctx->active);
+        QCOMPARE(announced, 1);
+        QVERIFY(FunctionCheck::inFunction());
+    }
+
+    // One band from its start: the moves with their modifiers ("c" Ctrl, "s" Shift, "a" Alt)
+    // and the selection after each.
+    void selectsWhatItTouches_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QPoint>("start");
+        QTest::addColumn<QString>("pressModifiers");
+        QTest::addColumn<QStringList>("moves");
+        QTest::addColumn<QStringList>("selections");
+        QTest::newRow("grows, shrinks, back over its start")
+            << "" << QPoint(250, 150) << ""
+            << QStringList{"350 250", "340 250", "250 150", "140 40", "191 141", "190 140"}
+            << QStringList{"LR L", "LR L", "", "B", "", "B"};
+        QTest::newRow("a link that merely crosses it")
+            << "" << QPoint(400, 150) << "" << QStringList{"450 250"} << QStringList{"LR"};
+        QTest::newRow("Shift and Alt freeze band and selection")
+            << "" << QPoint(250, 150) << "" << QStringList{"140 40", "0 0 s", "350 250 a", "350 250 cs", "141 41"}
+            << QStringList{"B", "B", "B", "B", "B"};
+        QTest::newRow("exactly Ctrl adds to what the band selected")
+            << "" << QPoint(250, 150) << "" << QStringList{"140 40", "90 40 c", "250 150 c", "90 40"}
+            << QStringList{"B", "B A", "B A", "A B"};
+        QTest::newRow("a Ctrl band adds to the selection before it")
+            << "S" << QPoint(250, 150) << "c" << QStringList{"140 40 c", "250 150 c", "140 40"} << QStringList{"S B", "S B", "B"};
+        QTest::newRow("background shapes by the setting")
+            << "" << QPoint(250, 150) << "" << QStringList{"50 350"} << QStringList{""};
+    }
+    void selectsWhatItTouches()
+    {
+        QFETCH(QString, before);
+        QFETCH(QPoint, start);
+        QFETCH(QString, pressModifiers);
+        QFETCH(QStringList, moves);
+        QFETCH(QStringList, selections);
+        Scene scene;
+        showDocumentAtTop();
+        if (!before.isEmpty())
+            scene.select({before});
+        mouse(QEvent::MouseButtonPress, start.x(), start.y(), modifiersOf(pressModifiers));
+        QVERIFY(rectSelectContext()->active);
+        QCOMPARE(scene.selection(), before);
+        RectSelectContext *ctx = rectSelectContext();
+        QRect band(start, QSize(0, 0));
+        for (int i = 0; i < moves.size(); ++i) {
+            const QStringList w = moves[i].split(' ');
+            const Qt::KeyboardModifiers m = modifiersOf(w.value(2));
+            mouse(QEvent::MouseMove, w[0].toInt(), w[1].toInt(), m, Qt::LeftButton);
+            if (!(m & (Qt::ShiftModifier | Qt::AltModifier)))
+                band = QRect(std::min(w[0].toInt(), start.x()), std::min(w[1].toInt(), start.y()),
+                             std::abs(w[0].toInt() - start.x()), std::abs(w[1].toInt() - start.y()));
+            QCOMPARE(scene.selection(), selections[i]);
+            QCOMPARE(QRect(ctx->bandX, ctx->bandY, ctx->bandWidth, ctx->bandHeight), band);
+        }
+        QCOMPARE(announced, 0);
+    }
+
+    void backgroundShapeWhenSelectable()
+    {
+        Scene scene;
+        showDocumentAtTop();
+        mouse(QEvent::MouseButtonPress, 250, 150);
+        canvastest::view()->setSelectBackgroundGe(true);
+        mouse(QEvent::MouseMove, 50, 350);
+        QCOMPARE(scene.selection(), QString("G"));
+    }
+
+    // The moves paint the band and the frames into the overlay and render no document; the
+    // release clears the overlay and has the document rendered with the marks.
+    void overlayDuringTheBand()
+    {
+        Scene scene;
+        showDocumentAtTop();
+        PaintMainCtx *ctx = paintMainCtx();
+        mouse(QEvent::MouseButtonPress, 250, 150);
+        shot();
+        const quint64 renders = ctx->documentRenders;
+        mouse(QEvent::MouseMove, 200, 120);
+        mouse(QEvent::MouseMove, 140, 40);
+        QCOMPARE(scene.selection(), QString("B"));
+        const QImage during = shot();
+        QCOMPARE(ctx->documentRenders, renders);
+        QCOMPARE(at(during, 245, 145), bandOverWhite());
+        // B's frame (148, 98) 44 x 44, under the band
+        QCOMPARE(at(during, 148, 120), bandOverWhite(QColor(160, 80, 80)));
+        QCOMPARE(at(during, 135, 120), QColor(Qt::white));
+
+        // a render during the band shows it in the document picture as well
+        QImage document = blank(QSize(300, 200));
+        QPainter p(&document);
+        paintWholeDocument(window, &p, true);
+        p.end();
+        QCOMPARE(document.pixelColor(245, 145), bandOverWhite());
+
+        announced = 0;
+        mouse(QEvent::MouseButtonRelease, 140, 40);
+        QCOMPARE(announced, 1);
+        const QImage after = shot();
+        QCOMPARE(ctx->documentRenders, renders + 1);
+        QCOMPARE(at(after, 245, 145), QColor(Qt::white));
+        // the frame now comes from the document picture
+        QCOMPARE(at(after, 148, 120), QColor(160, 80, 80));
+        const QImage overlay = ctx->toolOverlay->toImage();
+        QImage clear(overlay.size(), overlay.format());
+        clear.fill(Qt::transparent);
+        QCOMPARE(inkBox(overlay, clear), QRect());
+        QImage plain = blank(QSize(300, 200));
+        QPainter q(&plain);
+        paintWholeDocument(window, &q, true);
+        q.end();
+        QCOMPARE(plain.pixelColor(245, 145), QColor(Qt::white));
+    }
+
+    // The overlay as the band paints it equals a plain walk of the paint order that frames every
+    // selected node, then fills the band: with overlapping frames, a node whose selected flag a
+    // file left on outside the selection list, and a selected note without a paint-order entry
+    // (no frame).
+    void overlayEqualsAWalkOfThePaintOrder()
+    {
+        Scene scene;
+        showDocumentAtTop();
+        NoteRef *over = scene.placed(170, 120, 40, 40, "over B");
+        NoteRef *flagged = scene.placed(400, 50, 30, 30, "flagged");
+        flagged->setSelected(true);
+        NoteRef *unplaced = scene.placed(200, 60, 20, 20, "unplaced");
+        scene.unplace(unplaced);
+        registerElements();
+        mouse(QEvent::MouseButtonPress, 250, 150, Qt::ControlModifier);
+        mouse(QEvent::MouseMove, 140, 40, Qt::ControlModifier);
+        mouse(QEvent::MouseMove, 145, 45, Qt::ControlModifier);
+        QCOMPARE(scene.selection(), QString("B ? ?"));
+        QVERIFY(over->selected() && unplaced->selected() && flagged->selected());
+
+        const QPixmap *overlay = paintMainCtx()->toolOverlay;
+        QImage expected(overlay->size(), QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::transparent);
+        QPainter p(&expected);
+        p.setTransform(overlayTransform(window));
+        for (ZOrderRef *z : scene.root->zOrderRefList()->list()) {
+            GraphicElement *e = z->geRef();
+            if (e->selected() && isKindOf(e->typeCode(), TypeGeNode))
+                drawSelectionFrame(&p, static_cast<GeNode *>(e), selectionFrameColour());
+        }
+        const RectSelectContext *ctx = rectSelectContext();
+        p.fillRect(ctx->bandX, ctx->bandY, ctx->bandWidth, ctx->bandHeight, QColor(51, 51, 179, 100));
+        p.end();
+        QCOMPARE(overlay->toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), expected);
+    }
+
+    // What changes under a band (and asks for a repaint, as every change does) is seen by its
+    // next move.
+    void seesChangesDuringTheBand()
+    {
+        Scene scene;
+        showDocumentAtTop();
+        mouse(QEvent::MouseButtonPress, 250, 150);
+        mouse(QEvent::MouseMove, 200, 100);
+        shot();
+        mouse(QEvent::MouseMove, 200, 100);
+        shot();
+        QCOMPARE(scene.selection(), QString());
+        static_cast<GeNode *>(scene.named["A"])->modifyBound(new Rect(210, 110, 10, 10));
+        updateCanvas(window);
+        mouse(QEvent::MouseMove, 200, 100);
+        QCOMPARE(scene.selection(), QString("A"));
+        shot();
+        static_cast<GeNode *>(scene.named["A"])->modifyBound(new Rect(0, 0, 100, 50));
+        updateCanvas(window);
+        shot();
+        mouse(QEvent::MouseMove, 200, 100);
+        QCOMPARE(scene.selection(), QString());
+    }
+
+    // A band released within 4 pixels of its press is also a click on empty canvas.
+    void releasedInPlace()
+    {
+        Scene scene;
+        showDocumentAtTop();
+        scene.select({"A"});
+        mouse(QEvent::MouseButtonPress, 250, 150);
+        mouse(QEvent::MouseMove, 252, 151);
+        mouse(QEvent::MouseButtonRelease, 252, 151);
+        QCOMPARE(scene.selection(), QString());
+        QVERIFY(!rectSelectContext()->active);
+        // the click's announcement, then the band's
+        QCOMPARE(announced, 2);
+    }
+};
+
+QTEST_MAIN(TestRectSelect)
+#include "tst_rectselect.moc"

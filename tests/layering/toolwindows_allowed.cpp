@@ -1,0 +1,6 @@
+// Compiles: the output window and the dialogs use the shell and the configuration, and the
+// editing subsystem, which opens them, sees them.
+#include "docmodel/config/configutil.h"
+#include "shell/ui/customwidget.h"
+#include "tools/dialogs/extradialog.h"
+#include "tools/output/logwindow.h"

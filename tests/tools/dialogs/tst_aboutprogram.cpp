@@ -1,0 +1,69 @@
+// The real program under Xvfb: the feedback button of the tool bar opens the About box, and
+// Return closes it again.
+#include "support/programrun.h"
+#include "support/screenpicture.h"
+#include "support/xsession.h"
+
+#include <QImage>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestAboutProgram : public QObject {
+    Q_OBJECT
+    XSession x;
+
+    // Where the screen shows the picture, once the window has painted it.
+    QPoint waitForPicture(const QImage &picture, const QRect &area)
+    {
+        QTemporaryDir dir;
+        const QString shot = dir.filePath(QStringLiteral("screen.png"));
+        QPoint at(-1, -1);
+        QElapsedTimer clock;
+        clock.start();
+        while (at.x() < 0 && clock.elapsed() < ProgramRun::Timeout) {
+            if (x.screenshot(shot))
+                at = findPicture(QImage(shot), picture, area);
+            if (at.x() < 0)
+                QTest::qWait(200);
+        }
+        return at;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(x.start(&error), qPrintable(error));
+    }
+
+    void cleanupTestCase() { x.stop(); }
+
+    void feedbackButtonOpensAbout()
+    {
+        ProgramRun run(x);
+        QVERIFY(run.install());
+        run.start();
+        const QString main = run.waitForWindow(QStringLiteral("未命名*"));
+        QVERIFY2(!main.isEmpty(), "the program showed no window");
+
+        // The button shows the feedback picture, in the tool bar at the top of the window.
+        const QImage button(QStringLiteral(":/cursor/icon/feedback.jpg"));
+        QVERIFY(!button.isNull());
+        const QPoint at = waitForPicture(button, QRect(0, 0, 1600, 120));
+        QVERIFY2(at.x() >= 0, "no feedback button on the screen");
+        QVERIFY(x.run({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())}));
+        QVERIFY(x.run({QStringLiteral("click"), QStringLiteral("1")}));
+
+        const QString about = run.waitForWindow(QStringLiteral("关于"));
+        QVERIFY2(!about.isEmpty(), "no About box");
+        QTRY_COMPARE_WITH_TIMEOUT(x.windowSize(about), QSize(1032, 605), ProgramRun::Timeout);
+
+        QVERIFY(run.keys(about, {QStringLiteral("Return")}));
+        QVERIFY(run.waitForNoWindow(QStringLiteral("关于")));
+        QVERIFY(run.running());
+        QVERIFY(!x.windows(QStringLiteral("未命名*")).isEmpty());
+    }
+};
+
+QTEST_MAIN(TestAboutProgram)
+#include "tst_aboutprogram.moc"

@@ -1,0 +1,165 @@
+// The output window headless: what each entry point does to the log, with "lastLog" on and off,
+// and that the one window outlives hiding with its text.
+#include "docmodel/config/configutil.h"
+#include "shell/ui/helpers.h"
+#include "shell/ui/mainwindow.h"
+#include "tools/output/logwindow.h"
+
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QtTest>
+
+using com::vorlen::pinwell::config::ConfigUtil;
+
+namespace {
+
+QStringList paragraphs()
+{
+    QStringList result;
+    for (QTextBlock b = LogWindow::instance()->log()->document()->begin(); b.isValid(); b = b.next())
+        result << b.text();
+    return result;
+}
+
+void setLastLog(bool on) { ConfigUtil::currentConfig()->props()->setLastLog(on); }
+
+} // namespace
+
+class TestLogWindow : public QObject {
+    Q_OBJECT
+    MainWindow *m_main = nullptr;
+
+private slots:
+    void initTestCase()
+    {
+        m_main = new MainWindow;
+        setMainWindow(m_main);
+    }
+
+    void cleanupTestCase()
+    {
+        // The output window is a child of the main window and goes with it, as at the end of
+        // the program.
+        setMainWindow(nullptr);
+        delete m_main;
+    }
+
+    // Must run first: nothing may have shown the window yet.
+    void textBeforeTheFirstShowIsLost()
+    {
+        setLastLog(false);
+        LogWindow::appendLog(QStringLiteral("lost"));
+        LogWindow *w = LogWindow::instance();
+        QVERIFY(!w->isVisible());
+        showLogWindow();
+        QVERIFY(w->isVisible());
+        QCOMPARE(w->log()->toPlainText(), QString());
+    }
+
+    void windowSettings()
+    {
+        LogWindow *w = LogWindow::instance();
+        QCOMPARE(LogWindow::instance(), w);
+        QCOMPARE(w->objectName(), QStringLiteral("LogWindow"));
+        QCOMPARE(w->windowTitle(), QStringLiteral("输出"));
+        QCOMPARE(w->size(), QSize(503, 301));
+        QCOMPARE(w->parentWidget(), static_cast<QWidget *>(m_main));
+        QVERIFY((w->windowFlags() & Qt::Tool) == Qt::Tool);
+        QVERIFY(w->closeOnEscape);
+        QVERIFY(!w->deleteOnClose);
+        QCOMPARE(w->log()->objectName(), QStringLiteral("teLog"));
+        QCOMPARE(w->log()->font().family(), QStringLiteral("Courier New"));
+        QCOMPARE(w->log()->font().pointSize(), 12);
+        QVERIFY(!w->log()->isReadOnly());
+    }
+
+    // Each row starts on a shown window whose log holds "old".
+    void entryPoints_data()
+    {
+        QTest::addColumn<bool>("lastLog");
+        QTest::addColumn<QStringList>("calls"); // "append:", "show:", "text:" and "hide" steps
+        QTest::addColumn<QStringList>("expected");
+
+        QTest::newRow("CR LF lines end in an empty paragraph")
+            << true << QStringList{"append:a\r\nb\r\n"} << QStringList{"a", "b", ""};
+        QTest::newRow("empty parts kept")
+            << false << QStringList{"append:a\n\nb"} << QStringList{"old", "a", "", "b"};
+        QTest::newRow("empty text does not clear") << true << QStringList{"append:"} << QStringList{"old"};
+        QTest::newRow("lastLog keeps the newest output")
+            << true << QStringList{"show:one", "show:two"} << QStringList{"two"};
+        QTest::newRow("without lastLog outputs add up")
+            << false << QStringList{"show:one", "show:two"} << QStringList{"old", "one", "two"};
+        QTest::newRow("raw text continues the last paragraph, even with lastLog")
+            << true << QStringList{"show:x", "text:y"} << QStringList{"xy"};
+        QTest::newRow("raw text goes on right after the last character")
+            << false << QStringList{"text: a\nb"} << QStringList{"old a", "b"};
+        QTest::newRow("a hidden window drops the text and keeps its own")
+            << true << QStringList{"hide", "append:lost", "show:"} << QStringList{"old"};
+    }
+
+    void entryPoints()
+    {
+        QFETCH(bool, lastLog);
+        QFETCH(QStringList, calls);
+        QFETCH(QStringList, expected);
+        LogWindow *w = LogWindow::instance();
+        showLogWindow();
+        w->log()->setPlainText(QStringLiteral("old"));
+        setLastLog(lastLog);
+        for (const QString &call : calls) {
+            const QString text = call.section(QLatin1Char(':'), 1);
+            if (call == QLatin1String("hide"))
+                w->hide();
+            else if (call.startsWith(QLatin1String("append:")))
+                LogWindow::appendLog(text);
+            else if (call.startsWith(QLatin1String("show:")))
+                LogWindow::showLog(text);
+            else if (call.startsWith(QLatin1String("text:")))
+                LogWindow::showText(text);
+        }
+        QVERIFY(w->isVisible());
+        QCOMPARE(paragraphs(), expected);
+    }
+
+    // The user's caret and view stay where they were.
+    void showTextLeavesTheCaret()
+    {
+        LogWindow *w = LogWindow::instance();
+        w->log()->setPlainText(QStringLiteral("first\nsecond"));
+        QTextCursor caret = w->log()->textCursor();
+        caret.setPosition(2);
+        w->log()->setTextCursor(caret);
+        LogWindow::showText(QStringLiteral(" third"));
+        QCOMPARE(w->log()->textCursor().position(), 2);
+        QCOMPARE(paragraphs(), (QStringList{"first", "second third"}));
+    }
+
+    // Escape and the close button only hide the window; the next output finds its text.
+    void closingHidesAndKeepsTheText_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("Escape") << true;
+        QTest::newRow("close button") << false;
+    }
+
+    void closingHidesAndKeepsTheText()
+    {
+        QFETCH(bool, escape);
+        setLastLog(false);
+        LogWindow *w = LogWindow::instance();
+        LogWindow::showLog(QStringLiteral("kept"));
+        const QString before = w->log()->toPlainText();
+        if (escape)
+            QTest::keyClick(w, Qt::Key_Escape);
+        else
+            w->close();
+        QTRY_VERIFY(!w->isVisible());
+        QCOMPARE(LogWindow::instance(), w);
+        LogWindow::showLog(QStringLiteral("next"));
+        QVERIFY(w->isVisible());
+        QCOMPARE(w->log()->toPlainText(), before + QStringLiteral("\nnext"));
+    }
+};
+
+QTEST_MAIN(TestLogWindow)
+#include "tst_logwindow.moc"
