@@ -44,13 +44,13 @@ const QString kDrawing = QStringLiteral(
     "<circle cx=\"50\" cy=\"50\" r=\"30\" fill=\"#4080ff\"/><path d=\"M10 90 L50 10 L90 90 Z\" fill=\"none\" "
     "stroke=\"#000000\"/></svg>");
 
+// A small typeset formula: two glyph outlines used twice over, and a fraction bar.
 const QString kFormula = QStringLiteral(
-    "<svg %1 width=\"12ex\" height=\"6ex\" viewBox=\"0 -600 1200 600\">"
-    "<defs><path id=\"g1\" d=\"M100 -500L300 -500L300 -100L100 -100Z\"/>"
-    "<path id=\"g2\" d=\"M0 0Q100 -200 200 0T400 0v-50h-400z\"/></defs>"
-    "<g transform=\"translate(0, 0) scale(1 1)\"><use xlink:href=\"#g1\"/>"
-    "<use xlink:href=\"#g2\" transform=\"translate(500 -200)\"/>"
-    "<rect x=\"100\" y=\"-80\" width=\"1000\" height=\"40\"/></g></svg>")
+    "<svg %1 width=\"10ex\" height=\"5ex\" viewBox=\"0 -500 1000 500\">"
+    "<defs><path id=\"a\" d=\"M50 -400L250 -400L250 -50Z\"/><path id=\"b\" d=\"M0 0Q80 -150 160 0T320 0z\"/></defs>"
+    "<use xlink:href=\"#a\"/><use xlink:href=\"#b\" transform=\"translate(400 -250)\"/>"
+    "<g transform=\"translate(0 -20)\"><use xlink:href=\"#a\" transform=\"translate(600 0)\"/>"
+    "<rect x=\"50\" y=\"-60\" width=\"900\" height=\"30\"/></g></svg>")
                                .arg(kXmlns);
 
 QString siblingPictures()

@@ -2,14 +2,4 @@
 #include "fuzzinput.h"
 #include "latexcheck.h"
 
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
-{
-    fuzzinput::startGuiApplication(argc, argv);
-    return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
-{
-    latexcheck::check(fuzzinput::bytes(data, size));
-    return 0;
-}
+PW_GUI_FUZZ_TARGET(latexcheck::check)

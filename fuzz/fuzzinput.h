@@ -33,3 +33,16 @@ inline QString text(const uint8_t *data, size_t size)
 }
 
 } // namespace fuzzinput
+
+// The two entry points of a target that hands every input to `check` on a GUI application.
+#define PW_GUI_FUZZ_TARGET(check)                                                                  \
+    extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)                                   \
+    {                                                                                              \
+        fuzzinput::startGuiApplication(argc, argv);                                                \
+        return 0;                                                                                  \
+    }                                                                                              \
+    extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)                        \
+    {                                                                                              \
+        check(fuzzinput::bytes(data, size));                                                       \
+        return 0;                                                                                  \
+    }
