@@ -1,14 +1,19 @@
 // Loading and saving a "*.draft" document of 10,000 notes against the bare JSON work on the same
 // file, measured in the same run: reading and parsing the file with QJsonDocument, and
-// serialising the parsed document and writing it. Also the peak memory of the load and the time
-// a new document takes to replace a large one.
+// serialising the parsed document and writing it. Also the peak memory of the load and of the
+// save, the time a new document takes to replace a large one, and how long the window waits at
+// most while a larger document is auto-saved.
 //
 // Prints Google Benchmark's table, then each figure, and ends with lines a script can read:
 //   ratio <name> <value>
 //   peak_mb <name> <value>
+//   max_gap_ms <name> <value>
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -17,10 +22,13 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 
+#include "docmodel/diagram/doctracking.h"
 #include "benchreport.h"
 #include "draftgen.h"
 
@@ -30,6 +38,7 @@ using com::vorlen::pinwell::doc::SingleDocUtil;
 
 const draftgen::Counts kLarge{10000, 500, 3000, 200};
 const draftgen::Counts kReplaced{2000, 0, 2000, 0};
+const draftgen::Counts kAutoSaved{10000, 1000, 10000, 400};
 
 QString g_file;
 QString g_out;
@@ -93,6 +102,33 @@ void newDocumentAfterALargeOne(benchmark::State &state)
     }
 }
 
+// The longest gap between two ticks of a 1 ms timer from the start of `work` (run from the event
+// loop) until `busy` answers false, in ms.
+double longestTickGap(const std::function<void()> &work, const std::function<bool()> &busy)
+{
+    QEventLoop loop;
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+    QTimer ticks;
+    ticks.setTimerType(Qt::PreciseTimer);
+    ticks.setInterval(1);
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+        if (!busy())
+            loop.quit();
+    });
+    QTimer::singleShot(0, [&] {
+        clock.start();
+        ticks.start();
+        work();
+    });
+    loop.exec();
+    return longest / 1e6;
+}
+
 BENCHMARK(bareParse)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 BENCHMARK(load)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 BENCHMARK(bareSerialiseAndWrite)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
@@ -110,6 +146,10 @@ int main(int argc, char **argv)
     g_file = dir.filePath(QStringLiteral("large.draft"));
     g_out = dir.filePath(QStringLiteral("written.draft"));
     SingleDocUtil *util = SingleDocUtil::instance();
+    // without a window, the delayed calls of auto-save go through timers
+    com::vorlen::pinwell::doc::autoSaveCtx()->postDelayed = [](std::function<void()> f, int delay) {
+        QTimer::singleShot(delay, std::move(f));
+    };
 
     draftgen::generate(kLarge);
     if (!util->save(g_file))
@@ -136,6 +176,23 @@ int main(int argc, char **argv)
         return 1;
     const long loadPeakKb = benchreport::statusKb("VmHWM") - before;
     const double heldMb = double(mallinfo2().uordblks - heapBefore) / 1048576.0;
+    // the save of the loaded document, above what it holds
+    malloc_trim(0);
+    peakReset = benchreport::resetPeak() && peakReset;
+    before = benchreport::statusKb("VmRSS");
+    if (!util->save(g_out))
+        return 1;
+    const long savePeakKb = benchreport::statusKb("VmHWM") - before;
+    util->newDocument();
+    malloc_trim(0);
+
+    // The window's answer during an auto-save of a larger document: the longest gap between two
+    // ticks of a 1 ms timer while it saves, and the same for a save all at once (how auto-save
+    // used to save).
+    draftgen::generate(kAutoSaved);
+    const double autoSaveGapMs = longestTickGap([] { com::vorlen::pinwell::doc::startAutoSaveWrite(g_out); },
+                                                [] { return com::vorlen::pinwell::doc::autoSaveCtx()->saving; });
+    const double wholeSaveGapMs = longestTickGap([util] { util->save(g_out); }, [] { return false; });
     util->newDocument();
     malloc_trim(0);
     if (!peakReset)
@@ -155,22 +212,29 @@ int main(int argc, char **argv)
     const auto line = [](const char *what, const benchreport::Collector::Figure &f) {
         std::printf("  %-52s %9.1f ms processor %9.1f ms wall\n", what, f.cpuMs, f.realMs);
     };
-    std::printf("\nfastest of the repetitions:\n");
+    std::printf("\nmedian of the repetitions:\n");
     line("bare parse", parse);
     line("load", loaded);
     line("bare serialise and write", write);
     line("save", saved);
     const QString replacing = QStringLiteral("new document after %1 notes and %2 links");
     line(qPrintable(replacing.arg(kReplaced.notes).arg(kReplaced.links)), replaced);
-    std::printf("  peak memory above the start: bare parse %.1f MB, load %.1f MB\n", parsePeakKb / 1024.0,
-                loadPeakKb / 1024.0);
+    std::printf("  peak memory above the start: bare parse %.1f MB, load %.1f MB; above the loaded document: "
+                "save %.1f MB\n",
+                parsePeakKb / 1024.0, loadPeakKb / 1024.0, savePeakKb / 1024.0);
+    std::printf("  longest wait of the window while %d notes and %d links are saved: auto-save %.1f ms, "
+                "a save at once %.1f ms\n",
+                kAutoSaved.notes, kAutoSaved.links, autoSaveGapMs, wholeSaveGapMs);
     std::printf("  memory the loaded document holds: %.1f MB\n", heldMb);
-    std::printf("targets: load within 3x the bare parse, save within 2x the bare serialise and write, "
-                "a loaded document under 150 MB\n");
+    std::printf("targets: load within the bare parse, save within 2x the bare serialise and write, a load "
+                "peak under 150 MB, the window waiting at most 100 ms during an auto-save\n");
     std::printf("ratio load_vs_bare_parse %.2f\n", parse.cpuMs > 0 ? loaded.cpuMs / parse.cpuMs : -1.0);
     std::printf("ratio save_vs_bare_serialise_write %.2f\n", write.cpuMs > 0 ? saved.cpuMs / write.cpuMs : -1.0);
     std::printf("peak_mb bare_parse_10000_notes %.1f\n", parsePeakKb / 1024.0);
     std::printf("peak_mb load_10000_notes %.1f\n", loadPeakKb / 1024.0);
+    std::printf("peak_mb save_10000_notes %.1f\n", savePeakKb / 1024.0);
+    std::printf("max_gap_ms autosave_%d_notes_%d_links %.1f\n", kAutoSaved.notes, kAutoSaved.links, autoSaveGapMs);
+    std::printf("max_gap_ms whole_save_%d_notes_%d_links %.1f\n", kAutoSaved.notes, kAutoSaved.links, wholeSaveGapMs);
     std::printf("peak_mb loaded_document_10000_notes %.1f\n", heldMb);
     return 0;
 }

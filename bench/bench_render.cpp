@@ -11,7 +11,10 @@
 //   and three links) and the repaint of the window: the selection follows the band and the
 //   overlay is painted again, the document picture is not. Both sizes must leave the same
 //   overlay pixels.
-// The ratios compare 10,000 notes with 100 notes.
+// - drag move: one drag move of a selected note (the first) over empty canvas, and the repaint of
+//   the window: the document picture is not rendered again.
+// The ratios compare 10,000 notes with 100 notes (a block of 10 x 10 around the pointer, as in the
+// large one). Also the peak memory of the idle program with a small document.
 //
 // Prints Google Benchmark's table, then each figure, and ends with lines a script can read:
 //   ratio <name> <value>
@@ -19,7 +22,9 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDragMoveEvent>
 #include <QFile>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QTest>
 
@@ -38,8 +43,11 @@
 #include "canvas/marks/hyperlinkbadges.h"
 #include "canvas/view/panzoom.h"
 #include "canvas/drawing/drawtools.h"
+#include "canvas/state/movenotescontext.h"
 #include "docmodel/config/configutil.h"
+#include "interaction/dragnoteedge.h"
 #include "interaction/mouseselect.h"
+#include "interaction/movenotes.h"
 #include "interaction/rectselect.h"
 #include "benchreport.h"
 #include "draftgen.h"
@@ -49,7 +57,9 @@ namespace {
 using namespace com::vorlen::pinwell::ui::basic;
 using com::vorlen::pinwell::config::ConfigUtil;
 
-const draftgen::Counts kSmall{100, 10, 100, 4};
+// The small document lies in a block of 10 x 10 notes, so that around the notes the pointer works
+// on it has the neighbours the large one has: the ratios measure growth with the document alone.
+const draftgen::Counts kSmall{100, 10, 100, 4, 10};
 const draftgen::Counts kLarge{10000, 1000, 10000, 400};
 
 MainWindow *g_window = nullptr;
@@ -172,11 +182,65 @@ void bandMove(benchmark::State &state)
         state.SkipWithError("the band left other overlay pixels than at 100 notes");
 }
 
-BENCHMARK(fullRender)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
-BENCHMARK(panStep)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
-BENCHMARK(hoverMove)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
-BENCHMARK(hoverChange)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
-BENCHMARK(bandMove)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
+// Qt's drag is replaced: its run only lets the drag enter the window, then the benchmark sends
+// the moves itself.
+Qt::DropAction enterOnly(QDrag *, Qt::DropActions, Qt::DropAction)
+{
+    QMimeData data;
+    QDragEnterEvent enter(QPoint(60 + 51, g_window->toolBarsHeight() + 400 + 25), Qt::MoveAction, &data,
+                          Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(g_window, &enter);
+    return Qt::MoveAction;
+}
+
+void dragMove(benchmark::State &state)
+{
+    prepare(countsOf(state));
+    // a press on the first note (document (0, 0) to (100, 50)) selects it, a pixel further starts
+    // the drag
+    const int x = 60;
+    const int y = g_window->toolBarsHeight() + 400;
+    setExecDragHook(&enterOnly);
+    send(QEvent::MouseButtonPress, x + 50, y + 25, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, x + 51, y + 25, Qt::NoButton, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(g_window, ToInvokeEvent::TypeId);
+    setExecDragHook(nullptr);
+    if (!moveNotesContext()->dragging) {
+        state.SkipWithError("no drag started");
+        return;
+    }
+    g_window->repaint();
+    QMimeData data;
+    const quint64 renders = paintMainCtx()->documentRenders;
+    int step = 0;
+    for (auto _ : state) {
+        ++step;
+        // below the first row of notes, where nothing lies
+        QDragMoveEvent move(QPoint(x + 20 + step % 200, y + 60 + step % 10), Qt::MoveAction, &data, Qt::LeftButton,
+                            Qt::NoModifier);
+        move.accept();
+        QCoreApplication::sendEvent(g_window, &move);
+        g_window->repaint();
+    }
+    if (paintMainCtx()->documentRenders != renders)
+        state.SkipWithError("a drag move rendered the document");
+    // dropped where it was picked up: nothing changes
+    QDropEvent drop(QPoint(x + 50, y + 25), Qt::MoveAction, &data, Qt::NoButton, Qt::NoModifier);
+    {
+        QDragMoveEvent back(QPoint(x + 50, y + 25), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        back.accept();
+        QCoreApplication::sendEvent(g_window, &back);
+    }
+    QCoreApplication::sendEvent(g_window, &drop);
+    g_window->repaint();
+}
+
+BENCHMARK(fullRender)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(panStep)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(hoverMove)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(hoverChange)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(bandMove)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(dragMove)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 
 } // namespace
 
@@ -193,16 +257,27 @@ int main(int argc, char **argv)
     registerCoordinatesZoom();
     registerHyperlink();
     registerMouseSelect();
+    registerDragNoteEdge();
     registerRectSelect();
+    registerMoveNotes();
     com::vorlen::pinwell::AppStart::fire();
     MainWindow window;
     g_window = &window;
     setMainWindow(&window);
-    window.resize(1920, 1080);
+    // The memory of the program with a document of two notes in a 1600 x 1000 window, idle: its
+    // peak so far, the pictures of the canvas included.
+    window.resize(1600, 1000);
     window.show();
     // repaint paints at once only on a window that is exposed
     if (!QTest::qWaitForWindowExposed(&window))
         return 1;
+    draftgen::generate({2, 0, 1, 0});
+    showDocument();
+    QCoreApplication::processEvents();
+    window.repaint();
+    const long idlePeakKb = benchreport::statusKb("VmHWM");
+    window.resize(1920, 1080);
+    QCoreApplication::processEvents();
     const quint64 rendersBefore = paintMainCtx()->documentRenders;
     updateCanvas(&window);
     window.repaint();
@@ -227,8 +302,8 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
 
     const auto figure = [&](const std::string &name) { return collector.figure(name); };
-    std::printf("\nfastest of the repetitions (window 1920 x 1080):\n");
-    const char *names[] = {"fullRender", "panStep", "hoverMove", "hoverChange", "bandMove"};
+    std::printf("\nmedian of the repetitions (window 1920 x 1080):\n");
+    const char *names[] = {"fullRender", "panStep", "hoverMove", "hoverChange", "bandMove", "dragMove"};
     for (const char *name : names) {
         for (const char *size : {"100", "10000"}) {
             const benchreport::Collector::Figure f = figure(std::string(name) + "/" + size);
@@ -236,14 +311,17 @@ int main(int argc, char **argv)
         }
     }
     std::printf("  peak memory of the first full render at 10000 notes: %.1f MB\n", renderPeakKb / 1024.0);
-    std::printf("target: a pan step, a hover move and a band move at 10000 notes within 2x their cost at 100 "
-                "notes\n");
+    std::printf("  peak memory of the program idle with two notes in a 1600 x 1000 window: %.1f MB\n",
+                idlePeakKb / 1024.0);
+    std::printf("target: a pan step, a hover move, a hover change, a band move and a drag move at 10000 notes "
+                "within 2x their cost at 100 notes; the idle program under 100 MB\n");
     for (const char *name : names) {
         const benchreport::Collector::Figure small = figure(std::string(name) + "/100");
         const benchreport::Collector::Figure large = figure(std::string(name) + "/10000");
         std::printf("ratio %s_10000_vs_100 %.2f\n", name, small.cpuMs > 0 ? large.cpuMs / small.cpuMs : -1.0);
     }
     std::printf("peak_mb full_render_10000_notes %.1f\n", renderPeakKb / 1024.0);
+    std::printf("peak_mb idle_window_small_document %.1f\n", idlePeakKb / 1024.0);
     setMainWindow(nullptr);
     return 0;
 }

@@ -1,5 +1,5 @@
 // What the benchmarks share: the process's memory figures from the kernel and a reporter that
-// keeps the fastest repetition of every benchmark.
+// keeps the median repetition of every benchmark.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QFile>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -34,9 +35,9 @@ inline bool resetPeak()
     return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
 }
 
-// Keeps the fastest repetition of every benchmark, in processor time and in wall time: the
-// figures least disturbed by other work on the machine. Keyed by the function's name, followed
-// by "/" and its arguments when it has any.
+// Keeps the median repetition of every benchmark, in processor time and in wall time, so that
+// one busy moment of the machine does not decide a figure. Keyed by the function's name,
+// followed by "/" and its arguments when it has any.
 class Collector : public benchmark::ConsoleReporter {
 public:
     struct Figure {
@@ -49,22 +50,34 @@ public:
             if (run.run_type != Run::RT_Iteration || run.error_occurred)
                 continue;
             const std::string &args = run.run_name.args;
-            Figure &f = fastest[run.run_name.function_name + (args.empty() ? "" : "/" + args)];
-            const double cpu = run.GetAdjustedCPUTime();
-            const double real = run.GetAdjustedRealTime();
-            if (f.cpuMs < 0 || cpu < f.cpuMs)
-                f.cpuMs = cpu;
-            if (f.realMs < 0 || real < f.realMs)
-                f.realMs = real;
+            Times &t = times[run.run_name.function_name + (args.empty() ? "" : "/" + args)];
+            t.cpu.push_back(run.GetAdjustedCPUTime());
+            t.real.push_back(run.GetAdjustedRealTime());
         }
         ConsoleReporter::ReportRuns(runs);
     }
     Figure figure(const std::string &name) const
     {
-        auto it = fastest.find(name);
-        return it == fastest.end() ? Figure() : it->second;
+        auto it = times.find(name);
+        if (it == times.end())
+            return Figure();
+        return Figure{median(it->second.cpu), median(it->second.real)};
     }
-    std::map<std::string, Figure> fastest;
+
+private:
+    struct Times {
+        std::vector<double> cpu;
+        std::vector<double> real;
+    };
+    static double median(std::vector<double> v)
+    {
+        if (v.empty())
+            return -1;
+        std::sort(v.begin(), v.end());
+        const size_t n = v.size();
+        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    }
+    std::map<std::string, Times> times;
 };
 
 } // namespace benchreport

@@ -1,11 +1,13 @@
-// Documents of a chosen size for the benchmarks and the fuzz corpus: notes and shapes on a grid,
-// each with its placement and paint-order entry, links between neighbours with their
-// placements, an annotation on every fifth link placement, a container in every tenth note
-// placement, and groups of five placements. Built into a new current document with the plain
+// Documents of a chosen size for the benchmarks and the fuzz corpus: notes and shapes on a grid of
+// a chosen width, each with its placement and paint-order entry, links between neighbours with
+// their placements, an annotation on every fifth link placement, a container in every tenth note
+// placement, and groups of five placements (marked grouped). Built into a new current document with the plain
 // operations, so nothing is recorded.
 #pragma once
 
 #include "docmodel/diagram/singledocutil.h"
+
+#include <algorithm>
 
 namespace draftgen {
 
@@ -16,6 +18,9 @@ struct Counts {
     int shapes = 0;
     int links = 0;
     int groups = 0;
+    // Notes (and shapes) a row of the grid: a small document in a block of 10 has around each
+    // note the neighbours a large one has.
+    int columns = 100;
 };
 
 namespace detail {
@@ -43,7 +48,7 @@ inline SingleDoc *generate(const Counts &counts)
     SingleDocUtil *util = SingleDocUtil::instance();
     util->newDocument();
     SingleDoc *root = SingleDocUtil::currentDocument();
-    const int columns = 100;
+    const int columns = std::max(1, counts.columns);
 
     QVector<PdeNode *> contents;
     QVector<GeNode *> placements;
@@ -115,8 +120,12 @@ inline SingleDoc *generate(const Counts &counts)
         auto *group = attached(new Group());
         group->setGX(g);
         root->appendToGroupList(group);
-        for (int m = 0; m < 5; ++m)
-            group->appendToMemberList(placements[(g * 5 + m) % placements.size()]);
+        for (int m = 0; m < 5; ++m) {
+            GeNode *member = placements[(g * 5 + m) % placements.size()];
+            group->appendToMemberList(member);
+            // as grouping in the editor marks them
+            member->setGrouped(true);
+        }
     }
     if (!placements.isEmpty()) {
         auto *folder = attached(new TopicFolder());

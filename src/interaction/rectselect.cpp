@@ -211,10 +211,11 @@ void selectTouched(const BandScene &scene, const RectSelectContext *ctx)
 void paintOverlay(MainWindow *window, const BandScene &scene, const RectSelectContext *ctx)
 {
     PaintMainCtx *canvas = paintMainCtx();
-    if (!canvas->toolOverlay)
+    QPixmap *overlay = ensureToolOverlay(window);
+    if (!overlay)
         return;
-    canvas->toolOverlay->fill(Qt::transparent);
-    QPainter painter(canvas->toolOverlay);
+    overlay->fill(Qt::transparent);
+    QPainter painter(overlay);
     painter.setTransform(overlayTransform(window));
     const QColor frame = selectionFrameColour();
     const auto *listed = document()->selectedRefList();
@@ -285,8 +286,7 @@ void finishRectSelect(MainWindow *window, QMouseEvent *)
     ctx->active = false;
     bandScene() = BandScene();
     OnSelectedDocumentElement::fire(window);
-    if (QPixmap *overlay = paintMainCtx()->toolOverlay)
-        overlay->fill(Qt::transparent);
+    clearToolOverlay();
     updateCanvas(window);
 }
 

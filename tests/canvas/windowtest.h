@@ -3,7 +3,10 @@
 // elements are known to the document utility as a loaded one's are.
 #pragma once
 
+#include <QCursor>
 #include <QMouseEvent>
+#include <QScreen>
+#include <QToolBar>
 #include <QTest>
 
 #include "shell/events/mainwinevents.h"
@@ -63,6 +66,42 @@ inline void sendMouse(MainWindow *w, QEvent::Type type, int x, int y, Qt::MouseB
         break;
     }
 }
+// What the window shows on the screen now: the pixels its paints left there, not a fresh render
+// as QWidget::grab makes.
+inline QImage onScreen(MainWindow *w)
+{
+    return w->screen()->grabWindow(w->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// Counts the paints a window gets, to wait for the one a change asked for.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget *w) { w->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
+// Moves the pointer to window point (x, y) as a mouse does: the window and its widgets get the
+// move and the enter and leave events (a point outside the window leaves it).
+inline void pointerTo(MainWindow *w, QPoint p)
+{
+    QCursor::setPos(w->mapToGlobal(p));
+    QCoreApplication::processEvents();
+}
+// A window point over the first tool bar, off the canvas.
+inline QPoint onToolBar(MainWindow *w)
+{
+    const QToolBar *bar = w->findChild<QToolBar *>();
+    return bar ? bar->mapTo(w, bar->rect().center()) : QPoint();
+}
+
 // A move without buttons.
 inline void hoverAt(MainWindow *w, int x, int y) { sendMouse(w, QEvent::MouseMove, x, y, Qt::NoButton, Qt::NoButton); }
 

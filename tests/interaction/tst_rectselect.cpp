@@ -241,10 +241,8 @@ private slots:
         QCOMPARE(at(after, 245, 145), QColor(Qt::white));
         // the frame now comes from the document picture
         QCOMPARE(at(after, 148, 120), QColor(160, 80, 80));
-        const QImage overlay = ctx->toolOverlay->toImage();
-        QImage clear(overlay.size(), overlay.format());
-        clear.fill(Qt::transparent);
-        QCOMPARE(inkBox(overlay, clear), QRect());
+        // the band's overlay was emptied, and without a drawing tool it goes
+        QVERIFY(!ctx->toolOverlay);
         QImage plain = blank(QSize(300, 200));
         QPainter q(&plain);
         paintWholeDocument(window, &q, true);

@@ -5,45 +5,21 @@
 // then has the second and third notes 11 units further right and the first where it was.
 #include "canvas/canvastest.h"
 #include "docmodel/diagram/singledocutil.h"
+#include "programdocument.h"
 #include "support/programrun.h"
 #include "support/xsession.h"
 
 #include <QtTest>
 
 using namespace canvastest;
-
-namespace {
-
-// The document's view: origin at window (100, 200), 1:1.
-const int OriginX = 100;
-const int OriginY = 200;
-
-// The placements of the saved document by their note's text, as "left,top,width,height".
-QMap<QString, QString> savedBounds(const QString &path)
-{
-    QMap<QString, QString> bounds;
-    SingleDocUtil *util = SingleDocUtil::instance();
-    util->newDocument();
-    if (!util->load(path))
-        return bounds;
-    for (NoteRef *n : SingleDocUtil::currentDocument()->noteRefList()->list())
-        bounds[n->note() ? n->note()->text() : QString()] = rectText(n->bound());
-    return bounds;
-}
-
-} // namespace
+using namespace programdocument;
 
 class TestSelectProgram : public QObject {
     Q_OBJECT
     XSession x;
 
     bool xdo(const QStringList &args) { return x.run(args); }
-    // A pointer move to the window point that shows document point (dx, dy).
-    bool pointTo(const QString &window, int dx, int dy)
-    {
-        return xdo({"mousemove", "--window", window, "--sync", QString::number(OriginX + dx),
-                    QString::number(OriginY + dy)});
-    }
+    bool pointTo(const QString &window, int dx, int dy) { return programdocument::pointTo(x, window, dx, dy); }
 
 private slots:
     void initTestCase()

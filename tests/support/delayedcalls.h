@@ -15,7 +15,25 @@ struct DelayedCalls {
 
     explicit DelayedCalls(qint64 start) : now(start) {}
 
+    // Runs after every call that advance runs (for example, waits for work a call left to
+    // another thread).
+    std::function<void()> afterEach;
+
     void post(std::function<void()> f, int delay) { pending.append({now + delay, std::move(f)}); }
+
+    // Runs the earliest call alone (the clock moves to it), without afterEach.
+    bool runNext()
+    {
+        auto due = std::min_element(pending.begin(), pending.end(),
+                                    [](const auto &a, const auto &b) { return a.first < b.first; });
+        if (due == pending.end())
+            return false;
+        now = std::max(now, due->first);
+        std::function<void()> f = due->second;
+        pending.erase(due);
+        f();
+        return true;
+    }
 
     void advance(qint64 ms)
     {
@@ -29,6 +47,8 @@ struct DelayedCalls {
             std::function<void()> f = due->second;
             pending.erase(due);
             f();
+            if (afterEach)
+                afterEach();
             QCoreApplication::sendPostedEvents();
         }
         now = end;

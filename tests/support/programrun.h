@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -34,6 +35,10 @@ public:
     {
         using com::vorlen::pinwell::config::ConfigUtil;
         if (!m_dir.isValid() || !QFile::copy(QStringLiteral(PINWELL_PROGRAM), program()))
+            return false;
+        // The Python folder the build puts beside the program goes with the copy.
+        const QString python = QFileInfo(QStringLiteral(PINWELL_PROGRAM)).absolutePath() + QStringLiteral("/py");
+        if (QFileInfo::exists(python) && !QFile::link(python, m_dir.filePath(QStringLiteral("py"))))
             return false;
         const QString saved = ConfigUtil::filePath();
         ConfigUtil::setFilePath(configPath());

@@ -16,6 +16,7 @@ int main(int argc, char **argv)
     // Registration needs no application object: it only attaches constructors to triggers.
     registerModules();
     QApplication app(argc, argv);
+    installQtTranslation();
     checkProgramFolderWritable();
     // Loads "config.json" or writes it when missing.
     AppStart::fire();

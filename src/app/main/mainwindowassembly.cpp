@@ -3,6 +3,7 @@
 #include "shell/ui/customtoolbar.h"
 #include "shell/ui/helpers.h"
 #include "canvas/view/canvasframe.h"
+#include "compute/editors/shapeeditor.h"
 #include "canvas/view/cursorutil.h"
 #include "canvas/geometry/selection.h"
 #include "docmodel/config/configutil.h"
@@ -170,6 +171,16 @@ void MainWindowAssembly::onLayerSelected(MainWindow *w, com::vorlen::doc::NewDoc
 }
 
 QString MainWindowAssembly::schemaName() { return SingleDocUtil::currentDocument()->props()->schemaName(); }
+
+void MainWindowAssembly::checkMathLibraries(MainWindow *)
+{
+    com::vorlen::pinwell::ui::crud::ShapeUtil::instance()->editor()->checkMathLibraries();
+}
+
+void MainWindowAssembly::checkTorchLibraries(MainWindow *)
+{
+    com::vorlen::pinwell::ui::crud::ShapeUtil::instance()->editor()->checkTorchLibraries();
+}
 
 bool MainWindowAssembly::documentModified() { return ConfigUtil::currentConfig()->props()->modified(); }
 

@@ -22,6 +22,8 @@ public:
     void selectBackgroundShapes(MainWindow *w) override;
     void onLayerSelected(MainWindow *w, com::vorlen::doc::NewDocumentElement *layer) override;
     QString schemaName() override;
+    void checkMathLibraries(MainWindow *w) override;
+    void checkTorchLibraries(MainWindow *w) override;
     void showUpgrade(MainWindow *w) override;
 
     bool documentModified() override;

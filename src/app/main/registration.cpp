@@ -9,10 +9,13 @@
 #include "canvas/view/panzoom.h"
 #include "canvas/paint/shapepainter.h"
 #include "canvas/drawing/drawtools.h"
+#include "compute/editors/shapeeditstate.h"
 #include "docmodel/diagram/docactions.h"
 #include "docmodel/diagram/doctracking.h"
+#include "interaction/dragnoteedge.h"
 #include "interaction/keyboardmove.h"
 #include "interaction/mouseselect.h"
+#include "interaction/movenotes.h"
 #include "interaction/rectselect.h"
 #include "lang/text/oxtexteditor.h"
 
@@ -35,17 +38,20 @@ void registerModules()
     ui::basic::registerMouseOverMain(); // 17
     ui::basic::registerMouseSelect();  // 18
     ui::basic::registerPaintMain();    // 19
+    ui::basic::registerDragNoteEdge(); // 20
     ui::registerNewDoc();              // 27
     ui::registerLoadDoc();             // 28
     ui::registerSaveDoc();             // 29
     ui::registerSaveAsDoc();           // 30
     ui::basic::registerRectSelect();   // 32
+    ui::basic::registerMoveNotes();    // 33
     ui::basic::registerRecordLastClick(); // 39
     ui::basic::registerCoordinatesTranslation(); // 50
     ui::basic::registerCoordinatesZoom();        // 51
     ui::registerAssistWindowsInit();   // 54
     trace::registerFunctionTrace();    // 55
     ui::basic::registerKeyboardMove(); // 67
+    ui::crud::registerShapeEditState(); // 69
     ui::basic::registerDrawAnywhere();     // 76
     ui::basic::registerDrawLineSegments(); // 77
     ui::basic::registerDrawRect();         // 78

@@ -11,6 +11,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <cstdio>
 
 namespace com { namespace vorlen { namespace pinwell {
@@ -38,6 +40,24 @@ void firstStartOfBuild()
     // Stored with the next save of the configuration: the first document's initialisation.
     const bool answer = askYesNo(QStringLiteral("启动时，是否检测最新版本？"));
     ConfigUtil::currentConfig()->options()->modifyCheckUpdate(answer);
+}
+
+bool installQtTranslation()
+{
+    static QTranslator *translator = nullptr;
+    if (translator)
+        return true;
+    const QString folder = QLibraryInfo::location(QLibraryInfo::TranslationsPath);
+    auto *loaded = new QTranslator(QCoreApplication::instance());
+    if (!loaded->load(QStringLiteral("qtbase_zh_CN"), folder) || !QCoreApplication::installTranslator(loaded)) {
+        delete loaded;
+        std::fprintf(stderr, "pinwell: Qt's Chinese texts (qtbase_zh_CN.qm) are not in %s; Qt's own buttons and "
+                             "dialogs stay English.\n",
+                     QDir::toNativeSeparators(folder).toLocal8Bit().constData());
+        return false;
+    }
+    translator = loaded;
+    return true;
 }
 
 bool checkProgramFolderWritable()

@@ -50,6 +50,10 @@ void traceFunctionStart(MainWindow *window, QString name);
 // The first start of a new build: when the stored version is below the build stamp, stores the
 // stamp, saves the configuration and asks whether to look for updates at start.
 void firstStartOfBuild();
+// Qt's own texts (standard buttons, the file dialogs) in Chinese, from Qt's translation
+// "qtbase_zh_CN" in Qt's translations folder; said on standard error when it is missing, and Qt
+// then speaks English. Needs the application object; true when installed.
+bool installQtTranslation();
 // Says once on standard error when the program's folder cannot take "config.json" and "fop.json";
 // the settings then live in memory only. True when the folder is writable.
 bool checkProgramFolderWritable();

@@ -1,5 +1,6 @@
 #include "canvas/drawing/drawctx.h"
 
+#include "shell/events/mainwinevents.h"
 #include "shell/ui/helpers.h"
 #include "shell/ui/mainwindow.h"
 #include "shell/ui/rect.h"
@@ -8,6 +9,7 @@
 #include "lang/parser/rulelang.h"
 
 #include <QColor>
+#include <algorithm>
 #include <limits>
 
 namespace com { namespace vorlen { namespace pinwell { namespace ui { namespace basic {
@@ -29,6 +31,12 @@ Rect *boundOf(const DrawnSvg &drawn)
 {
     return new Rect(drawn.minX, drawn.minY, extent(drawn.minX, drawn.maxX), extent(drawn.minY, drawn.maxY));
 }
+
+// True for no points too.
+bool allCoincide(const DrawPoints &points)
+{
+    return std::all_of(points.begin(), points.end(), [&](const QPoint &p) { return p == points.first(); });
+}
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -47,6 +55,7 @@ DrawScriptCtx::~DrawScriptCtx()
 
 void DrawScriptCtx::run(const QString &script)
 {
+    coincident = false;
     funcLang->parse(QString(), script);
     funcLang->loadProgram();
 }
@@ -103,6 +112,24 @@ void applyDrawing(ShapeRef *shapeRef, const DrawnSvg &drawn)
     shapeRef->modifyBound(boundOf(drawn));
 }
 
+DrawingStart drawingStart()
+{
+    DrawingStart start;
+    start.transactionMark = SingleDocUtil::instance()->transactionMark();
+    start.modified = ConfigUtil::currentConfig()->props()->modified();
+    return start;
+}
+
+void takeBackDrawing(const DrawingStart &start)
+{
+    SingleDocUtil::instance()->revertTransactionTo(start.transactionMark);
+    config::ConfigProps *props = ConfigUtil::currentConfig()->props();
+    if (start.modified || !props->modified())
+        return;
+    props->setModified(false);
+    OnUpdateCurrentDocument::fire(mainWindow(), false);
+}
+
 // ---------------------------------------------------------------------------------------------
 
 DrawAnywhereCtx::DrawAnywhereCtx()
@@ -113,9 +140,12 @@ DrawAnywhereCtx::DrawAnywhereCtx()
 
 void DrawAnywhereCtx::endLine()
 {
-    // A stroke without points has nothing to place.
-    if (points.isEmpty())
+    // A stroke without extent (a click) has nothing to show.
+    coincident = allCoincide(points);
+    if (coincident) {
+        points.clear();
         return;
+    }
     const DrawnSvg drawn = writePolylineSvg(points, PolylineStyle::FreeHand);
     placeDrawing(drawn.text, boundOf(drawn));
     SingleDocUtil::instance()->commit();
@@ -136,6 +166,7 @@ DrawPathCtx::DrawPathCtx(Writer writer)
 
 void DrawPathCtx::endLine()
 {
+    coincident = allCoincide(points);
     if (!points.isEmpty() && shapeRef)
         applyDrawing(shapeRef, m_writer(points, closed));
     points.clear();
@@ -158,15 +189,19 @@ DrawBoxCtx::DrawBoxCtx(const QString &boxNative, Writer boxWriter, PolylineStyle
 {
     registerPointNatives();
     registerNative(QStringLiteral("endLine"), [this, lineStyle](QString, DataUnit *, int, QVector<DataUnit *> *) {
+        coincident = allCoincide(points);
         if (!points.isEmpty() && shapeRef)
             applyDrawing(shapeRef, writePolylineSvg(points, lineStyle));
         points.clear();
     });
     registerNative(boxNative, [this, boxWriter](QString, DataUnit *, int argc, QVector<DataUnit *> *args) {
-        if (!shapeRef)
-            return;
-        applyDrawing(shapeRef, boxWriter(argument(argc, args, 0), argument(argc, args, 1), argument(argc, args, 2),
-                                         argument(argc, args, 3)));
+        const int x1 = argument(argc, args, 0);
+        const int y1 = argument(argc, args, 1);
+        const int x2 = argument(argc, args, 2);
+        const int y2 = argument(argc, args, 3);
+        coincident = x1 == x2 && y1 == y2;
+        if (shapeRef)
+            applyDrawing(shapeRef, boxWriter(x1, y1, x2, y2));
     });
 }
 

@@ -34,6 +34,9 @@ public:
 
     FuncLang *funcLang = nullptr;
     DrawPoints points;
+    // The points the last run drew all coincide: such a drawing shows nothing and could be
+    // neither seen nor selected.
+    bool coincident = false;
 
     // Argument i as a whole number; a missing argument or a text that is no number counts as 0.
     static int argument(int argc, const QVector<DataUnit *> *args, int i);
@@ -59,6 +62,18 @@ doc::ShapeRef *placeDrawing(const QString &svg, ::com::vorlen::graphic::Rect *bo
 // nothing without a placement or shape.
 void applyDrawing(doc::ShapeRef *shapeRef, const DrawnSvg &drawn);
 
+// The document as a placement tool's press found it, so that a drawing without extent can be
+// taken back.
+struct DrawingStart {
+    int transactionMark = 0;
+    bool modified = false;
+};
+// Taken at the press, before the placement is made.
+DrawingStart drawingStart();
+// Undoes what the drawing recorded since its start, and gives the document its modified flag
+// (and the window its title) back: no shape, no undo step, no change.
+void takeBackDrawing(const DrawingStart &start);
+
 // The free-hand tool: endLine makes a new shape from the stroke and commits it.
 class DrawAnywhereCtx : public DrawScriptCtx {
 public:
@@ -79,6 +94,7 @@ public:
     // Guarded: a drawing whose placement went away (a new document opened by a key while the
     // button is held) writes nowhere.
     QPointer<doc::ShapeRef> shapeRef;
+    DrawingStart start;
     QString script;
     int currentX = 0;
     int currentY = 0;
@@ -113,6 +129,7 @@ public:
     // Guarded: a drawing whose placement went away (a new document opened by a key while the
     // button is held) writes nowhere.
     QPointer<doc::ShapeRef> shapeRef;
+    DrawingStart start;
     int currentX = 0;
     int currentY = 0;
     int startX = 0;

@@ -45,7 +45,7 @@ int docY(QMouseEvent *event) { return screenToDocumentYRounded(event->y()); }
 void requestOverlayRepaint(MainWindow *window)
 {
     PaintMainCtx *canvas = paintMainCtx();
-    if (!canvas->toolOverlay)
+    if (!ensureToolOverlay(window))
         return;
     canvas->toolDirty = true;
     window->update();
@@ -58,22 +58,26 @@ void paintPlacementPreview(MainWindow *window, QPixmap *overlay, int tool, Ctx *
 {
     if (props()->currentTool() != tool || !overlay)
         return;
-    overlay->fill(Qt::transparent);
+    clearToolOverlay();
     if (!ctx->shapeRef)
         return;
     ctx->run(preview());
-    QPainter painter(overlay);
+    QPainter painter(ensureToolOverlay(window));
     painter.setTransform(overlayTransform(window));
     paintShape(window, &painter, ctx->shapeRef, false);
 }
 
 // Ends a drawing of a placement tool: the final run joins the open transaction, which is then
-// committed as one step.
+// committed as one step. A drawing whose points all coincide (a click) would be a shape that
+// nobody can see or select: it is taken back instead.
 template <class Ctx>
 void finishPlacement(Ctx *ctx, const QString &script)
 {
     ctx->run(script);
-    SingleDocUtil::instance()->commit();
+    if (ctx->coincident && ctx->shapeRef)
+        takeBackDrawing(ctx->start);
+    else
+        SingleDocUtil::instance()->commit();
     ctx->shapeRef = nullptr;
 }
 
@@ -148,6 +152,7 @@ void DrawBoxModule<Ctx, Tool, Context>::mouseDown(MainWindow *, QMouseEvent *eve
     ctx->currentX = ctx->startX = x;
     ctx->currentY = ctx->startY = y;
     ctx->drawing = true;
+    ctx->start = drawingStart();
     ctx->shapeRef = placeDrawing(QString(), new Rect(x, y, 1, 1));
 }
 
@@ -199,6 +204,7 @@ void DrawPathModule<Ctx, Tool, Context>::mouseDown(MainWindow *, QMouseEvent *ev
     ctx->currentY = ctx->lastY = y;
     ctx->script = scriptCall(QStringLiteral("goto"), {x, y});
     ctx->drawing = true;
+    ctx->start = drawingStart();
     ctx->shapeRef = placeDrawing(QString(), new Rect(x, y, 1, 1));
 }
 
@@ -289,7 +295,7 @@ void DrawAnywhere::mouseMove(MainWindow *window, QMouseEvent *event)
     ctx->script += scriptCall(QStringLiteral("lineTo"), {x, y});
 
     PaintMainCtx *canvas = paintMainCtx();
-    if (canvas->toolOverlay) {
+    if (ensureToolOverlay(window)) {
         QPainter painter(canvas->toolOverlay);
         painter.setTransform(overlayTransform(window));
         QPen pen;
@@ -322,7 +328,7 @@ void DrawAnywhere::mouseUp()
 void DrawAnywhere::paintOverlay(MainWindow *, QPaintEvent *, QPixmap *overlay)
 {
     if (overlay && props()->currentTool() == int(config::DrawTool::DrawLine) && !drawAnywhereCtx()->drawing)
-        overlay->fill(Qt::transparent);
+        clearToolOverlay();
 }
 
 GU *DrawAnywhere::buildFlow()

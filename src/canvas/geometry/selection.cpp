@@ -218,6 +218,17 @@ PdeNode *elementOfRef(GeNode *ref)
     return nullptr;
 }
 
+NoteRef *noteOfContainer(const Container *container)
+{
+    if (!container)
+        return nullptr;
+    // an item of an owner list is held by the list, which its note holds
+    ::com::vorlen::doc::NewDocumentElement *holder = container->owner();
+    if (holder && ::com::vorlen::doc::isContainerKind(holder->kind()))
+        holder = holder->owner();
+    return dynamic_cast<NoteRef *>(holder);
+}
+
 ElementExtent placedExtent(bool selectedOnly)
 {
     ElementExtent extent;

@@ -11,9 +11,11 @@
 
 namespace com { namespace vorlen { namespace utils {
 
+using ::com::vorlen::pinwell::doc::Container;
 using ::com::vorlen::pinwell::doc::GeNode;
 using ::com::vorlen::pinwell::doc::GraphicElement;
 using ::com::vorlen::pinwell::doc::Group;
+using ::com::vorlen::pinwell::doc::NoteRef;
 using ::com::vorlen::pinwell::doc::PdeNode;
 using ::com::vorlen::pinwell::doc::SingleDocDocumentElement;
 using ::com::vorlen::pinwell::doc::ZOrderRef;
@@ -62,6 +64,8 @@ int firstZOrderIndexIn(const QVector<GraphicElement *> &elements);
 bool belongsToDocument(const SingleDocDocumentElement *e);
 // The content a note or shape placement places.
 PdeNode *elementOfRef(GeNode *ref);
+// The markup note placement that declares the container; null for none.
+NoteRef *noteOfContainer(const Container *container);
 
 // Extent of the placed elements of the paint order: nodes by their bounds, link placements by
 // the bounds of their two end nodes. 0 when nothing counts.

@@ -14,6 +14,7 @@
 #include "docmodel/config/configutil.h"
 #include "docmodel/diagram/singledocutil.h"
 
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -135,12 +136,25 @@ void detectHover(MainWindow *window, QMouseEvent *event)
         refreshMark(window, st);
         return;
     }
+    loseHover(window);
+}
+
+void loseHover(MainWindow *window)
+{
+    MouseOverMainState *st = mouseOverMainState();
     FunctionCheck::setState(OverNote, false);
     FunctionCheck::setState(OverShape, false);
     FunctionCheck::setState(OverLink, false);
     st->hovering = false;
     st->hoveredElement = nullptr;
     refreshMark(window, st);
+}
+
+void leaveCanvas(MainWindow *window, QEvent *)
+{
+    // a drag keeps the hover and the modes as they were
+    if (QGuiApplication::mouseButtons() == Qt::NoButton)
+        loseHover(window);
 }
 
 void paintHover(MainWindow *, QPainter *painter)
@@ -179,6 +193,7 @@ void registerMouseOverMain()
 {
     registerModule<OnMainWinMouseMove, MouseOverMain>(mouseOverMainModule, [](MouseOverMain *) -> GU * {
         return makeParallel({makeSequenceOfOne(makeWhile(always, OnMainWinMouseMove::create(&detectHover))),
+                             makeSequenceOfOne(makeWhile(always, OnCanvasLeave::create(&leaveCanvas))),
                              makeSequenceOfOne(makeWhile(always, OnAfterDrawAllNote::create(&paintHover)))});
     });
 }

@@ -1,7 +1,8 @@
 // Hover: while no button is held and no drawing tool is chosen, the element under the pointer
 // (the topmost in the paint order) is marked: a dashed rectangle just inside a note's or a
 // shape's bound, two small circles at the pointer on a link. Its kind is reported to the
-// interaction-mode arbiter (modes 3 note, 4 shape, 5 link). Nothing in the document changes.
+// interaction-mode arbiter (modes 3 note, 4 shape, 5 link). Leaving the canvas clears the mark.
+// Nothing in the document changes.
 #pragma once
 
 #include "shell/modules/featuremodule.h"
@@ -13,6 +14,7 @@
 
 class MainWindow;
 QT_BEGIN_NAMESPACE
+class QEvent;
 class QMouseEvent;
 class QPainter;
 QT_END_NAMESPACE
@@ -44,6 +46,11 @@ extern MouseOverMain *mouseOverMainModule;
 void registerMouseOverMain();
 
 void detectHover(MainWindow *window, QMouseEvent *event);
+// Nothing under the pointer any more: the modes off, the mark gone from the screen.
+void loseHover(MainWindow *window);
+// The pointer left the canvas (for the tool bars, say): as a move onto empty canvas, unless a
+// button is held.
+void leaveCanvas(MainWindow *window, QEvent *event);
 void paintHover(MainWindow *window, QPainter *painter);
 
 }}}}} // namespace com::vorlen::pinwell::ui::basic

@@ -97,10 +97,16 @@ void hyperlinkHover(MainWindow *window, QMouseEvent *event)
             return;
         }
     }
-    // Off every badge nothing is repainted: a frame drawn before goes with whatever paint comes
-    // next.
-    if (!before.isNull())
-        updateCanvasArea(nullptr, before);
+    leaveBadges(window);
+}
+
+void leaveBadges(MainWindow *window)
+{
+    HyperlinkCtx *ctx = hyperlinkCtx();
+    ctx->hoveredElement = nullptr;
+    // a frame drawn before leaves the screen at once
+    if (!ctx->framedArea.isNull())
+        updateCanvasArea(window, ctx->framedArea);
     ctx->framedArea = QRectF();
 }
 
@@ -145,6 +151,8 @@ void registerHyperlink()
         return makeSequence({AppStart::create([] {}),
                              makeParallel({makeSequenceOfOne(makeLoop(OnMainWinDoubleClick::create(&openHoveredHyperlink))),
                                            makeSequenceOfOne(makeLoop(OnMainWinMouseMove::create(&hyperlinkHover))),
+                                           makeSequenceOfOne(makeLoop(OnCanvasLeave::create(
+                                               [](MainWindow *window, QEvent *) { leaveBadges(window); }))),
                                            makeSequenceOfOne(makeLoop(OnAfterDrawAllNote::create(&paintHyperlinkHover))),
                                            makeSequenceOfOne(makeLoop(OnAfterDrawOneGeNode::create(&paintHyperlinkBadge)))})});
     });

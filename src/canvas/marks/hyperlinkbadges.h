@@ -1,6 +1,7 @@
 // Hyperlink badges: a note or shape whose content carries a hyperlink shows a small arrow badge
 // in the 25 units left of its top-left corner; the badge under the pointer is framed, and a
 // double click while the pointer is over a badge opens the link with the desktop's handler.
+// Leaving the badge, or the canvas, takes the frame away.
 #pragma once
 
 #include "shell/modules/featuremodule.h"
@@ -40,6 +41,9 @@ QRectF badgeBox(const ::com::vorlen::graphic::Rect &bound);
 QString hyperlinkOf(doc::GeNode *placement);
 
 void hyperlinkHover(MainWindow *window, QMouseEvent *event);
+// No badge under the pointer any more (it left the badges or the canvas): the frame goes from
+// the screen at once.
+void leaveBadges(MainWindow *window);
 void paintHyperlinkBadge(MainWindow *window, QPainter *painter, doc::GeNode *placement);
 void paintHyperlinkHover(MainWindow *window, QPainter *painter);
 void openHoveredHyperlink(MainWindow *window, QMouseEvent *event);

@@ -75,18 +75,19 @@ void trackClickDrag(MainWindow *, QMouseEvent *event)
         ctx->dragged = true;
 }
 
-void recordLastClick(MainWindow *, QMouseEvent *event)
+void recordLastClick(MainWindow *window, QMouseEvent *event)
 {
     RecordLastClickCtx *ctx = recordLastClickCtx();
     if (ctx->dragged)
         return;
     props()->modifyLastOx(event->x());
     props()->modifyLastOy(event->y());
-    // No repaint of its own: the cross moves with whatever paint comes next, which renders its
-    // old and its new place again.
+    // The cross moves at once: its old and its new place are rendered again and shown in the
+    // same paint, so that no piece of the old one stays on the screen.
     if (!ctx->crossArea.isNull())
-        updateCanvasArea(nullptr, ctx->crossArea);
-    updateCanvasArea(nullptr, crossAreaAt(event->x(), event->y()));
+        updateCanvasArea(window, ctx->crossArea);
+    if (ConfigUtil::currentConfig()->options()->showLastClick())
+        updateCanvasArea(window, crossAreaAt(event->x(), event->y()));
 }
 
 void toggleLastClickMarker(MainWindow *window)

@@ -42,23 +42,24 @@ void clearedPicture(QPixmap *&slot, const QSize &size)
 }
 
 // Renders the document into documentCache at the view of the last render: the whole picture,
-// or only its part `part` (picture pixels; those outside it are left out of date).
+// or only its part `part` (whole-picture pixels; those outside it are left out of date).
 void renderDocument(MainWindow *window, PaintMainCtx *ctx, const QRect &part = QRect(), bool clip = false)
 {
     QPainter cache(ctx->documentCache);
+    // documentCache may hold a part of the whole picture only
+    const QRect device = (part.isEmpty() ? ctx->keptPart() : part).translated(-ctx->cacheOrigin);
     if (clip)
-        cache.setClipRect(part);
+        cache.setClipRect(device);
     // what the last render left goes; the picture already has its alpha channel
     cache.setCompositionMode(QPainter::CompositionMode_Source);
-    cache.fillRect(part.isEmpty() ? ctx->documentCache->rect() : part, Qt::transparent);
+    cache.fillRect(device, Qt::transparent);
     cache.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    cache.translate(ctx->renderedDx, ctx->renderedDy);
+    cache.translate(ctx->renderedDx - ctx->cacheOrigin.x(), ctx->renderedDy - ctx->cacheOrigin.y());
     cache.scale(ctx->renderedScale, ctx->renderedScale);
     // a render of more than a part learns afresh what the parts then use
     if (!clip)
         ctx->walk = DocumentWalk();
-    paintWholeDocumentIn(window, &cache, true, part.isEmpty() ? QRectF(ctx->documentCache->rect()) : QRectF(part),
-                         &ctx->walk);
+    paintWholeDocumentIn(window, &cache, true, QRectF(device), &ctx->walk);
 }
 
 // Renders a part of documentCache again and keeps every pixel outside it. Lines crossing the
@@ -66,13 +67,23 @@ void renderDocument(MainWindow *window, PaintMainCtx *ctx, const QRect &part = Q
 // pixels further out and that ring is put back as it was.
 void renderPart(MainWindow *window, PaintMainCtx *ctx, const QRect &part)
 {
-    const QRect around = part.adjusted(-8, -8, 8, 8) & ctx->documentCache->rect();
-    const QPixmap ring = ctx->documentCache->copy(around);
+    const QRect around = part.adjusted(-8, -8, 8, 8) & ctx->keptPart();
+    const QPixmap ring = ctx->documentCache->copy(around.translated(-ctx->cacheOrigin));
     renderDocument(window, ctx, around, true);
     QPainter cache(ctx->documentCache);
+    cache.translate(-ctx->cacheOrigin);
     cache.setClipRegion(QRegion(around).subtracted(QRegion(part)));
     cache.setCompositionMode(QPainter::CompositionMode_Source);
     cache.drawPixmap(around.topLeft(), ring);
+}
+
+// documentCache as the part `kept` of the whole picture: the picture there when it has that
+// size, else a new one.
+void keepPart(PaintMainCtx *ctx, const QRect &kept)
+{
+    if (!ctx->documentCache || ctx->documentCache->size() != kept.size())
+        clearedPicture(ctx->documentCache, kept.size());
+    ctx->cacheOrigin = kept.topLeft();
 }
 
 // Adds a part to the stale ones, joined with those it meets; many scattered parts become one.
@@ -128,14 +139,22 @@ void paintCanvas(MainWindow *window, QPaintEvent *event)
         ctx->background->fill(colour);
         ctx->backgroundColour = colour;
     }
-    if (!ctx->toolOverlay)
-        clearedPicture(ctx->toolOverlay, cacheSize);
+    const ConfigProps *config = ConfigUtil::currentConfig()->props();
+    // The overlay while a drawing tool is chosen, or while something drawn into it is left (a
+    // band, or a tool's drawing until a tool clears it); otherwise it goes.
+    if (config->currentTool() != 0) {
+        if (!ctx->toolOverlay || ctx->toolOverlay->size() != cacheSize) {
+            clearedPicture(ctx->toolOverlay, cacheSize);
+            ctx->overlayInked = false;
+        }
+    } else if (ctx->toolOverlay && !ctx->overlayInked) {
+        delete ctx->toolOverlay;
+        ctx->toolOverlay = nullptr;
+    }
 
     const bool editing = crud::editNoteState()->editing;
     if (!ctx->documentCache || (ctx->documentDirty && !pan->panning) || editing) {
-        if (!ctx->documentCache || ctx->documentCache->size() != cacheSize)
-            clearedPicture(ctx->documentCache, cacheSize);
-        const ConfigProps *view = ConfigUtil::currentConfig()->props();
+        const ConfigProps *view = config;
         // document point p lands in the window at (centerX + s p.x, centerY + s p.y)
         ctx->renderedDx = double(view->centerX()) + W1;
         ctx->renderedDy = double(view->centerY()) - B + H1;
@@ -144,6 +163,8 @@ void paintCanvas(MainWindow *window, QPaintEvent *event)
         // shifted) gets the whole picture at once.
         ctx->renderedWindowPart = QRect(W1, H1 - B, W1 - 1, H1 - 1);
         const bool windowOnly = !pan->panning && !editing && !ctx->renderedWindowPart.isEmpty();
+        ctx->pictureSize = cacheSize;
+        keepPart(ctx, windowOnly ? ctx->renderedWindowPart : QRect(QPoint(0, 0), cacheSize));
         renderDocument(window, ctx, windowOnly ? ctx->renderedWindowPart : QRect());
         ++ctx->documentRenders;
         ctx->marginsPending = windowOnly;
@@ -163,13 +184,32 @@ void paintCanvas(MainWindow *window, QPaintEvent *event)
     const int x = shifted ? pan->offsetX - W1 : -W1;
     const int y = shifted ? B + pan->offsetY - H1 : B - H1;
     painter.drawPixmap(0, B, *ctx->background);
-    painter.drawPixmap(x, y, *ctx->documentCache);
+    painter.drawPixmap(x + ctx->cacheOrigin.x(), y + ctx->cacheOrigin.y(), *ctx->documentCache);
     if ((ctx->documentDirty || ctx->toolDirty) && !pan->panning)
         OnDrawToolPaint::fire(window, event, ctx->toolOverlay);
-    painter.drawPixmap(x, y, *ctx->toolOverlay);
+    if (ctx->toolOverlay)
+        painter.drawPixmap(x, y, *ctx->toolOverlay);
     painter.end();
     ctx->documentDirty = false;
     ctx->toolDirty = false;
+}
+
+QPixmap *ensureToolOverlay(MainWindow *window)
+{
+    PaintMainCtx *ctx = paintMainCtx();
+    if (!ctx->toolOverlay && window)
+        clearedPicture(ctx->toolOverlay, QSize(3 * (window->width() + 1), 3 * (window->height() + 1)));
+    if (ctx->toolOverlay)
+        ctx->overlayInked = true;
+    return ctx->toolOverlay;
+}
+
+void clearToolOverlay()
+{
+    PaintMainCtx *ctx = paintMainCtx();
+    if (ctx->toolOverlay)
+        ctx->toolOverlay->fill(Qt::transparent);
+    ctx->overlayInked = false;
 }
 
 void completeDocumentCache(MainWindow *window)
@@ -179,6 +219,7 @@ void completeDocumentCache(MainWindow *window)
         return;
     ctx->marginsPending = false;
     // the whole picture again: its window part comes out as it is
+    keepPart(ctx, QRect(QPoint(0, 0), ctx->pictureSize));
     renderDocument(window, ctx);
     ++ctx->marginRenders;
     ctx->staleParts.clear();
@@ -192,7 +233,7 @@ void updateCanvasArea(MainWindow *window, const QRectF &area)
         return;
     const QRectF box = area.normalized();
     const double s = ctx->renderedScale;
-    const QRectF picture(ctx->documentCache->rect());
+    const QRectF picture(ctx->keptPart());
     // held near the picture before rounding, so that far document points cannot overflow an int
     const QRectF mapped = QRectF(box.left() * s + ctx->renderedDx, box.top() * s + ctx->renderedDy,
                                  box.width() * s, box.height() * s)
@@ -200,7 +241,7 @@ void updateCanvasArea(MainWindow *window, const QRectF &area)
     if (mapped.isNull())
         return;
     // antialiased edges reach into the next pixel
-    const QRect part = mapped.toAlignedRect().adjusted(-2, -2, 2, 2) & ctx->documentCache->rect();
+    const QRect part = mapped.toAlignedRect().adjusted(-2, -2, 2, 2) & ctx->keptPart();
     if (part.isEmpty())
         return;
     addStalePart(ctx, part);
@@ -232,7 +273,9 @@ void recordMarkArea(QRectF *record, const QRectF &drawn, const QPainter *painter
 void resizeCanvas(MainWindow *window, QResizeEvent *)
 {
     PaintMainCtx *ctx = paintMainCtx();
-    clearedPicture(ctx->toolOverlay, QSize(3 * (window->width() + 1), 3 * (window->height() + 1)));
+    if (ctx->toolOverlay)
+        clearedPicture(ctx->toolOverlay, QSize(3 * (window->width() + 1), 3 * (window->height() + 1)));
+    ctx->overlayInked = false;
     ctx->documentDirty = true;
     ctx->toolDirty = true;
     updateCanvas(window);

@@ -1,7 +1,8 @@
 // The canvas frame: every paint of the main window draws the background, the document picture
 // and the drawing tools' overlay. The document is rendered into a picture three window sizes wide
 // and high, only when something marked it out of date (or while a note is edited in place), so
-// that overlay repaints and pans cost a few blits.
+// that overlay repaints and pans cost a few blits; of it only the window part is kept until a pan
+// needs the rest.
 #pragma once
 
 #include "shell/modules/featuremodule.h"
@@ -10,8 +11,10 @@
 #include <QColor>
 #include <QObject>
 #include <QPixmap>
+#include <QPoint>
 #include <QRect>
 #include <QRectF>
+#include <QSize>
 #include <QVector>
 
 class MainWindow;
@@ -26,10 +29,22 @@ namespace com { namespace vorlen { namespace pinwell { namespace ui { namespace 
 class PaintMainCtx : public QObject {
 public:
     ~PaintMainCtx() override;
-    // The document at the current view, 3(w + 1) x 3(h + 1), drawn at (-(w + 1), B - (h + 1)).
+    // The document at the current view. The whole picture is 3(w + 1) x 3(h + 1), drawn at
+    // (-(w + 1), B - (h + 1)); only its window part is kept (at cacheOrigin in it) until a pan
+    // needs the margins, or while a note is edited in place.
     QPixmap *documentCache = nullptr;
-    // Transparent picture of the same size and place for the drawing tools and the rubber band.
+    QPoint cacheOrigin;
+    // The whole picture's size at the last render.
+    QSize pictureSize;
+    // The part of the whole picture that documentCache holds.
+    QRect keptPart() const { return documentCache ? QRect(cacheOrigin, documentCache->size()) : QRect(); }
+    // Transparent picture of the whole picture's size and place for the drawing tools and the
+    // band, kept only while a drawing tool is chosen or something drawn is left in it (null
+    // otherwise).
     QPixmap *toolOverlay = nullptr;
+    // Something may be drawn in the overlay (ensureToolOverlay was asked since the last
+    // clearToolOverlay).
+    bool overlayInked = false;
     bool documentDirty = true;
     bool toolDirty = true;
 
@@ -84,6 +99,12 @@ const DocumentWalk *paintedWalk();
 // drew the mark at `drawn` (null: drew nothing). A render of a part keeps the pixels outside it,
 // so there drawing nothing leaves the record as it was.
 void recordMarkArea(QRectF *record, const QRectF &drawn, const QPainter *painter);
+
+// The overlay for the caller to draw into, made (transparent, of the whole picture's size) when
+// there is none; it stays until it is cleared again and no drawing tool is chosen.
+QPixmap *ensureToolOverlay(MainWindow *window);
+// Empties the overlay; without a drawing tool it then goes at the next paint.
+void clearToolOverlay();
 
 // Brings the margins of the document picture that the last render left out of date up to date,
 // at that render's view, so that a pan about to start shows them without rendering during the

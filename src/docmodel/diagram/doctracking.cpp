@@ -15,11 +15,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QPointer>
 
 #include <cstdio>
+#include <memory>
 
 namespace com { namespace vorlen { namespace pinwell { namespace doc {
 
+using ::com::vorlen::doc::IndentedTextSlices;
 using ::com::vorlen::doc::KindOwner;
 using ::com::vorlen::doc::NewDocumentElement;
 using ::com::vorlen::doc::OpDelete;
@@ -279,7 +282,12 @@ void runAutoSave(qint64 requestTime)
         postAutoSave(ctx->lastRequestTime, ctx->lastRequestTime + autoSaveDelay - ctx->now());
         return;
     }
-    if (ctx->dialogOpen || SingleDocUtil::currentDocument()->editingNoteRef()
+    if (ctx->saving) {
+        scheduleAutoSave();
+        return;
+    }
+    // Behind a question the file must stay as it is: "不保存" keeps what the file holds.
+    if (ctx->dialogOpen || openModalDialogs() > 0 || SingleDocUtil::currentDocument()->editingNoteRef()
         || QGuiApplication::mouseButtons() != Qt::NoButton) {
         scheduleAutoSave();
         return;
@@ -289,13 +297,71 @@ void runAutoSave(qint64 requestTime)
     if (lastFile.isEmpty() || !configProps()->modified())
         return;
     copyViewIntoDocument();
-    if (!SingleDocUtil::instance()->save(lastFile)) {
+    startAutoSaveWrite(lastFile);
+}
+
+namespace {
+
+void finishAutoSaveWrite(const QString &path, QPointer<SingleDoc> root, quint64 serial, bool ok)
+{
+    autoSaveCtx()->saving = false;
+    if (!ok) {
         showInformation(QStringLiteral("保存失败！"));
         return;
     }
-    configProps()->setModified(false);
-    ui::npc()->fileInUse(lastFile);
+    // another document since: what was saved was the one before
+    if (root != SingleDocUtil::currentDocument() || configProps()->lastFile() != path)
+        return;
+    // changed while the file was written: still modified, and saved again later
+    if (SingleDocUtil::instance()->changeSerial == serial)
+        configProps()->setModified(false);
+    else
+        scheduleAutoSave();
+    ui::npc()->fileInUse(path);
     OnUpdateCurrentDocument::fire(mainWindow(), false);
+}
+
+void writeAutoSaveSlice(const QString &path, std::shared_ptr<IndentedTextSlices> slices, QPointer<SingleDoc> root,
+                        quint64 serial)
+{
+    SingleDocUtil *util = SingleDocUtil::instance();
+    AutoSaveCtx *ctx = autoSaveCtx();
+    // changed (or replaced) since the text was begun: left for the next auto-save
+    if (util->changeSerial != serial || root != SingleDocUtil::currentDocument()) {
+        ctx->saving = false;
+        if (root == SingleDocUtil::currentDocument())
+            scheduleAutoSave();
+        return;
+    }
+    switch (slices->step(ctx->sliceMs)) {
+    case IndentedTextSlices::More:
+        ctx->postDelayed([path, slices, root, serial] { writeAutoSaveSlice(path, slices, root, serial); }, 0);
+        return;
+    case IndentedTextSlices::Failed: {
+        // only the tree writer can write it: the whole save at once
+        ctx->saving = false;
+        const bool ok = util->save(path);
+        finishAutoSaveWrite(path, root, util->changeSerial, ok);
+        return;
+    }
+    case IndentedTextSlices::Done:
+        util->writeFileInBackground(path, slices->takeText(), [path, root, serial](bool ok) {
+            finishAutoSaveWrite(path, root, serial, ok);
+        });
+        return;
+    }
+}
+} // namespace
+
+void startAutoSaveWrite(const QString &path)
+{
+    SingleDocUtil *util = SingleDocUtil::instance();
+    SingleDoc *root = SingleDocUtil::currentDocument();
+    const QVector<QPair<QString, int>> versions{{QStringLiteral("majorVersion"), util->majorVersion},
+                                                {QStringLiteral("minorVersion"), util->minorVersion}};
+    auto slices = std::make_shared<IndentedTextSlices>(util, root, util->context, versions);
+    autoSaveCtx()->saving = true;
+    writeAutoSaveSlice(path, slices, root, util->changeSerial);
 }
 
 }}}} // namespace com::vorlen::pinwell::doc

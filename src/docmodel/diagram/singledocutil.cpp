@@ -167,7 +167,7 @@ bool SingleDocUtil::load(const QString &path)
     return true;
 }
 
-bool SingleDocUtil::save(const QString &path) { return saveRootFile(path, singleDocToJson(currentDocument())); }
+bool SingleDocUtil::save(const QString &path) { return saveRootFile(path, currentDocument()); }
 
 // --- enumerations, kinds, classes --------------------------------------------------------
 

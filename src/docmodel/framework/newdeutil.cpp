@@ -11,6 +11,8 @@ NewDeUtil::NewDeUtil() : context(new serialize::SerializeContext()) {}
 
 NewDeUtil::~NewDeUtil()
 {
+    // a write under way ends before the util goes; nobody is told any more
+    endBackgroundWriteQuietly();
     delete transaction;
     qDeleteAll(undoList);
     qDeleteAll(redoList);
@@ -67,6 +69,7 @@ void NewDeUtil::setEnumFromText(const EnumTable &table, NewDeProp *property, con
 
 void NewDeUtil::notify(NewDocumentElement *e, OperationType type)
 {
+    ++changeSerial;
     if (listener && e)
         listener(e, type);
 }
@@ -122,6 +125,7 @@ QString NewDeUtil::operationLetter(int type)
 void NewDeUtil::recordOperation(OperationType type, const QString &key, int parentOid, int oldOid, int oid,
                                 const QJsonValue &oldJson, int oldIndex, const QJsonValue &newJson, int newIndex)
 {
+    ++changeSerial;
     Transaction *t = currentTransaction();
     t->operationSet->operations.append(
         new Operation(type, key, parentOid, oldOid, oid, oldJson, oldIndex, newJson, newIndex));

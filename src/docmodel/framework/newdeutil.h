@@ -9,8 +9,10 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
 #include <QVector>
 #include <functional>
+#include <memory>
 
 #include "docmodel/framework/operation.h"
 #include "docmodel/framework/serializecontext.h"
@@ -22,6 +24,8 @@ class NewDeOwner;
 class NewDeProp;
 class NewDeBox;
 class NewDeOwnerListBase;
+class JsonText;
+class JsonView;
 
 using ChangeListener = std::function<void(NewDocumentElement *, OperationType)>;
 
@@ -95,6 +99,13 @@ public:
     virtual void discardTransaction();
     // Puts back what the pending update changed and drops the open transaction.
     virtual void rollback();
+    // Where the open transaction stands (its pending update recorded first), for
+    // revertTransactionTo.
+    int transactionMark();
+    // Undoes, newest first, what the open transaction recorded after `mark` and forgets it, so
+    // that the tree is as it was at the mark; an emptied transaction is dropped, and neither
+    // history list changes.
+    void revertTransactionTo(int mark);
     virtual void redo();
     virtual void undo();
     virtual void redoOperation(Operation *operation);
@@ -146,11 +157,24 @@ public:
     ChangeListener listener;
     bool replaying = false;
 
+    // How loadRootFile parses a file: in place without a tree of its values, or through
+    // QJsonDocument's tree of the whole file (kept as the reference the tests compare with).
+    enum class FileParser { Streaming, QtTree };
+    FileParser fileParser = FileParser::Streaming;
+
     // Outcome of reading a file written by an element util.
     enum class FileRead { Ok, Unreadable, NotJson, WrongVersion };
     // Restores an empty file from its ".bak" copy, reads and parses it, and checks that the
     // top-level object carries this util's version pair.
     FileRead readVersionedFile(const QString &path, QJsonObject *object);
+    // The same without a tree of the file's values: `text` maps the file and indexes it, and
+    // `top` views its top-level value. A text that only Qt's lenient parser takes (a bare
+    // fraction ".5", an unknown escape, a control character in a string) is read by Qt's parser
+    // into `object` instead, with `lenient` set.
+    FileRead readVersionedFile(const QString &path, JsonText *text, JsonView *top, QJsonObject *object,
+                               bool *lenient);
+    // Parses bytes with QJsonDocument and checks the version pair of their top-level object.
+    FileRead parseVersioned(const QByteArray &bytes, QJsonObject *object);
     // Adds the version pair, replaces the ".bak" copy by the previous file and writes the object
     // atomically (indented, keys in ascending order): on failure the previous file stays whole.
     bool writeVersionedFile(const QString &path, QJsonObject object);
@@ -158,6 +182,8 @@ public:
     // it when it read without a fault and `accept` takes it; otherwise frees everything read
     // (without telling the listener) and returns null. The util's own tree is not touched.
     NewDocumentElement *readTree(const QJsonObject &top, serialize::SerializeContext *fresh,
+                                 const std::function<bool(NewDocumentElement *)> &accept);
+    NewDocumentElement *readTree(const JsonView &top, serialize::SerializeContext *fresh,
                                  const std::function<bool(NewDocumentElement *)> &accept);
     // The load of a util that keeps one root: reads the file's tree into a fresh context (a
     // wrong version is announced). Only when that worked is the root that `currentRoot` gives
@@ -181,6 +207,15 @@ public:
     }
     // Writes a root's JSON as the file; false when it is not an object or the write failed.
     bool saveRootFile(const QString &path, const QJsonValue &rootJson);
+    // The same straight from the element, without a tree of JSON values: the same bytes.
+    bool saveRootFile(const QString &path, NewDocumentElement *root);
+    // The bytes of QJsonDocument(elementToJson(e) with `topMembers` added).toJson(Indented),
+    // written from the elements; ids are handed out in the order elementToJson hands them out.
+    // False (and `out` undefined) for what only the tree writer can write (a key given twice).
+    bool elementToIndentedText(NewDocumentElement *e, serialize::SerializeContext *context, QByteArray *out,
+                               const QVector<QPair<QString, int>> &topMembers = {});
+    // Writes bytes as the file: the ".bak" copy of the previous file, then an atomic write.
+    static bool writeFileBytes(const QString &path, const QByteArray &bytes);
 
 protected:
     // enumToString and stringToEnum over a table. The text of the enumeration property's value
@@ -219,20 +254,81 @@ protected:
                         const std::function<NewDeOwnerListBase *(NewDocumentElement *holder)> &listOf);
 
     QJsonValue writeDeep(NewDocumentElement *e, serialize::SerializeContext *context, bool shallow);
-    NewDocumentElement *readElement(const QJsonValue &value, serialize::SerializeContext *context, int kind,
+    // The readers, over a QJsonValue or over a JsonView of a file's text: one set of steps for both.
+    template <class Value>
+    NewDocumentElement *readElement(const Value &value, serialize::SerializeContext *context, int kind,
                                     bool second, NewDocumentElement *like);
-    NewDocumentElement *readOwnedInto(NewDocumentElement *e, const QJsonObject &object,
+    template <class Object>
+    NewDocumentElement *readOwner(const Object &object, serialize::SerializeContext *context, bool second);
+    template <class Object>
+    NewDocumentElement *readOwnedInto(NewDocumentElement *e, const Object &object,
                                       serialize::SerializeContext *context, bool second);
-    NewDocumentElement *readNested(const QJsonValue &value, serialize::SerializeContext *context, int kind,
-                                   bool second);
+    template <class Value>
+    void readProperty(NewDeProp *property, const Value &value);
+
+public:
+    // Counts what may change a tree: every recorded operation and every notification. A text written in slices is good only while it stays the same.
+    quint64 changeSerial = 0;
+    // Writes bytes as the file (writeFileBytes) on a thread of its own; `done` hears on this
+    // thread whether it worked. One write at a time: a new one, and any save, waits for it first.
+    void writeFileInBackground(const QString &path, const QByteArray &bytes, std::function<void(bool)> done);
+    // Waits for the write under way, if any, and tells its `done` now.
+    void finishBackgroundWrite();
+
+    // A member of an element's text (the tools of the direct writer).
+    struct TextMember {
+        QString key;
+        enum What { Id, Holder, Type, Property, Box, Number } what;
+        const void *item;
+        int number;
+    };
 
 private:
+    friend class IndentedTextSlices;
+    struct BackgroundWrite;
+    BackgroundWrite *m_background = nullptr;
+    void deliverBackgroundWrite();
+    void endBackgroundWriteQuietly();
+    bool ownerMembers(NewDeOwner *owner, const QVector<QPair<QString, int>> &extra,
+                      QVarLengthArray<TextMember, 48> &members);
+    bool writeMemberValue(NewDeOwner *owner, const TextMember &m, serialize::SerializeContext *context,
+                          QByteArray &out, int level);
+    void assignIds(NewDocumentElement *e, serialize::SerializeContext *context);
+    bool writeValueText(NewDocumentElement *e, serialize::SerializeContext *context, QByteArray &out, int level);
+    bool writeOwnerText(NewDeOwner *owner, serialize::SerializeContext *context, QByteArray &out, int level,
+                        const QVector<QPair<QString, int>> &extra);
+    void writePropertyText(NewDeProp *p, serialize::SerializeContext *context, QByteArray &out, int level);
+    void writeReferenceText(NewDocumentElement *target, serialize::SerializeContext *context, QByteArray &out,
+                            int level);
+    template <class Value>
+    NewDocumentElement *readTreeOf(const Value &top, serialize::SerializeContext *fresh,
+                                   const std::function<bool(NewDocumentElement *)> &accept);
     void notify(NewDocumentElement *e, OperationType type);
     // Records the open transaction's pending update as an update operation, with its list
     // indexes or with none.
     void recordPending(bool withIndexes);
     // Elements whose boxes are being read; an item naming one of them would make a cycle.
     QList<NewDocumentElement *> m_reading;
+};
+
+// The indented text of a root (NewDeUtil::elementToIndentedText) written a slice at a time, so
+// that a large document is written out between the events of the window: the ids first, then
+// the members, the root's owner lists an element at a time. The tree must not change between
+// the slices (watch the util's changeSerial).
+class IndentedTextSlices {
+public:
+    IndentedTextSlices(NewDeUtil *util, NewDocumentElement *root, serialize::SerializeContext *context,
+                       const QVector<QPair<QString, int>> &topMembers);
+    ~IndentedTextSlices();
+    enum Progress { More, Done, Failed };
+    // Writes on for about `budgetMs`. Failed when the root went or only the tree writer can
+    // write it (a key given twice).
+    Progress step(int budgetMs);
+    QByteArray takeText();
+
+private:
+    struct State;
+    std::unique_ptr<State> d;
 };
 
 // The reference object of the JSON form: {"oid", "type": "ref-" + class name}.

@@ -5,6 +5,7 @@
 #include "docmodel/framework/newdeutil.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace com { namespace vorlen { namespace doc {
 
@@ -125,6 +126,29 @@ void NewDeUtil::rollback()
     if (p.type != OpNone)
         traceAndApply(OpUpdate, p.key, p.parentOid, p.oldOid, p.oid, p.newJson, p.newIndex, p.oldJson, p.oldIndex);
     discardTransaction();
+}
+
+int NewDeUtil::transactionMark()
+{
+    if (!transaction)
+        return 0;
+    flushPendingIfRegistered();
+    return transaction->operationSet->operations.size();
+}
+
+void NewDeUtil::revertTransactionTo(int mark)
+{
+    if (!transaction)
+        return;
+    flushPendingIfRegistered();
+    transaction->resetPending();
+    QList<Operation *> &operations = transaction->operationSet->operations;
+    while (operations.size() > std::max(mark, 0)) {
+        const std::unique_ptr<Operation> last(operations.takeLast());
+        undoOperation(last.get());
+    }
+    if (operations.isEmpty())
+        discardTransaction();
 }
 
 void NewDeUtil::undo()

@@ -1,5 +1,7 @@
 // The JSON form of element trees: writers, readers and placeholder resolution.
+#include <QElapsedTimer>
 #include <QHash>
+#include <QJsonDocument>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPointer>
@@ -10,6 +12,7 @@
 #include <cmath>
 #include <limits>
 
+#include "docmodel/framework/jsonview.h"
 #include "docmodel/framework/newdecontainers.h"
 #include "docmodel/framework/newdeowner.h"
 #include "docmodel/framework/newdeutil.h"
@@ -26,8 +29,10 @@ const QString kType = QStringLiteral("type");
 const QString kValue = QStringLiteral("value");
 const QString kRefPrefix = QStringLiteral("ref-");
 
-// Numbers from outside are clamped before they are narrowed.
-int toInt(const QJsonValue &v)
+// Numbers from outside are clamped before they are narrowed. The readers take a QJsonValue or a
+// JsonView: both answer alike for the same text.
+template <class Value>
+int toInt(const Value &v)
 {
     if (!v.isDouble())
         return 0;
@@ -38,7 +43,8 @@ int toInt(const QJsonValue &v)
     return int(d);
 }
 
-quint64 toULong(const QJsonValue &v)
+template <class Value>
+quint64 toULong(const Value &v)
 {
     if (!v.isDouble())
         return 0;
@@ -53,10 +59,15 @@ quint64 toULong(const QJsonValue &v)
     return quint64(qint64(d));
 }
 
-int component(const QJsonValue &v) { return std::clamp(toInt(v), 0, 255); }
+template <class Value>
+int component(const Value &v)
+{
+    return std::clamp(toInt(v), 0, 255);
+}
 
 // An id read from a file; 0 (no element) for anything that is not a usable id.
-int toId(const QJsonValue &v)
+template <class Value>
+int toId(const Value &v)
 {
     if (!v.isDouble())
         return 0;
@@ -291,12 +302,18 @@ QJsonObject NewDeUtil::propertyToJson(NewDeProp *p, SerializeContext *context)
     return json;
 }
 
-void NewDeUtil::jsonToProperty(NewDeProp *p, const QJsonValue &value, SerializeContext *context)
+void NewDeUtil::jsonToProperty(NewDeProp *p, const QJsonValue &value, SerializeContext *)
+{
+    readProperty(p, value);
+}
+
+template <class Value>
+void NewDeUtil::readProperty(NewDeProp *p, const Value &value)
 {
     if (!p || !value.isObject())
         return;
-    const QJsonObject o = value.toObject();
-    const QJsonValue v = o.value(kValue);
+    const auto o = value.toObject();
+    const Value v = o.value(kValue);
     const QString type = p->typeName();
     if (type == QLatin1String("boolean")) {
         if (auto *prop = dynamic_cast<NewDeBoolean *>(p))
@@ -453,6 +470,544 @@ QJsonValue NewDeUtil::elementToJsonFiltered(NewDocumentElement *e, SerializeCont
     }
 }
 
+// --- the indented text, written directly ---------------------------------------------------
+
+namespace {
+
+// Appends what QJsonDocument::toJson(Indented) writes for the same values: four blanks a level,
+// members in key order, numbers and strings spelled as Qt spells them.
+class TextOut {
+public:
+    explicit TextOut(QByteArray &out) : m_out(out) {}
+    void indent(int level) { m_out.append(4 * level, ' '); }
+    void raw(const char *text) { m_out.append(text); }
+    void raw(char c) { m_out.append(c); }
+    void integer(qint64 n)
+    {
+        char buffer[24];
+        char *end = buffer + sizeof buffer;
+        char *p = end;
+        quint64 u = n < 0 ? quint64(0) - quint64(n) : quint64(n);
+        do {
+            *--p = char('0' + u % 10);
+            u /= 10;
+        } while (u);
+        if (n < 0)
+            *--p = '-';
+        m_out.append(p, int(end - p));
+    }
+    // A number as a QJsonValue holds it: integers up to 2^53 are written as such; other values
+    // through Qt's own writer.
+    void number(double d)
+    {
+        if (d == std::floor(d) && std::fabs(d) <= 9007199254740992.0) {
+            integer(qint64(d));
+            return;
+        }
+        qtNumber(QJsonValue(d));
+    }
+    void number(qint64 n)
+    {
+        if (n <= (qint64(1) << 53) && n >= -(qint64(1) << 53)) {
+            integer(n);
+            return;
+        }
+        qtNumber(QJsonValue(n));
+    }
+    void string(const QString &s)
+    {
+        m_out.append('"');
+        const QChar *c = s.constData();
+        const int n = s.size();
+        bool plain = true;
+        for (int i = 0; i < n && plain; ++i) {
+            const ushort u = c[i].unicode();
+            plain = u >= 0x20 && u != '"' && u != '\\' && !QChar::isSurrogate(u);
+        }
+        if (plain)
+            m_out.append(s.toUtf8());
+        else
+            escaped(s);
+        m_out.append('"');
+    }
+
+private:
+    void qtNumber(const QJsonValue &v)
+    {
+        const QByteArray text = QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact);
+        m_out.append(text.constData() + 1, text.size() - 2);
+    }
+    void escaped(const QString &s)
+    {
+        static const char hex[] = "0123456789abcdef";
+        const QChar *c = s.constData();
+        const int n = s.size();
+        for (int i = 0; i < n; ++i) {
+            const ushort u = c[i].unicode();
+            if (u < 0x80) {
+                if (u >= 0x20 && u != '"' && u != '\\') {
+                    m_out.append(char(u));
+                    continue;
+                }
+                m_out.append('\\');
+                switch (u) {
+                case '"': m_out.append('"'); break;
+                case '\\': m_out.append('\\'); break;
+                case 0x08: m_out.append('b'); break;
+                case 0x0c: m_out.append('f'); break;
+                case 0x0a: m_out.append('n'); break;
+                case 0x0d: m_out.append('r'); break;
+                case 0x09: m_out.append('t'); break;
+                default:
+                    m_out.append("u00");
+                    m_out.append(hex[u >> 4]);
+                    m_out.append(hex[u & 0xf]);
+                }
+            } else if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(c[i + 1].unicode())) {
+                m_out.append(QString(c + i, 2).toUtf8());
+                ++i;
+            } else if (QChar::isSurrogate(u)) {
+                // no UTF-8 for half a pair: the escape stands for it
+                m_out.append("\\u");
+                for (int shift = 12; shift >= 0; shift -= 4)
+                    m_out.append(hex[(u >> shift) & 0xf]);
+            } else {
+                m_out.append(QString(c + i, 1).toUtf8());
+            }
+        }
+    }
+    QByteArray &m_out;
+};
+
+// Qt orders an object's members by key, byte by byte for the ASCII keys of element classes.
+bool keyBefore(const QString &a, const QString &b) { return a < b; }
+
+} // namespace
+
+void NewDeUtil::assignIds(NewDocumentElement *e, SerializeContext *context)
+{
+    // The ids handed out in the order writeDeep hands them out.
+    if (!e)
+        return;
+    switch (e->kind()) {
+    case KindOwner: {
+        auto *owner = static_cast<NewDeOwner *>(e);
+        context->idOf(e);
+        context->idOf(holderOf(e));
+        for (NewDeProp *p : owner->propertyList) {
+            if (p->isPersistent())
+                context->idOf(p);
+        }
+        for (NewDeBox *b : owner->boxList) {
+            if (b->persistent)
+                assignIds(b->content, context);
+        }
+        break;
+    }
+    case KindOwnerList:
+        for (NewDeOwner *item : *static_cast<NewDeListBase *>(e)->items)
+            assignIds(item, context);
+        break;
+    case KindDependRef:
+    case KindReference:
+        context->idOf(static_cast<NewDeSingleRefBase *>(e)->target());
+        break;
+    case KindDependRefList:
+    case KindReferenceList:
+        for (NewDeOwner *item : *static_cast<NewDeListBase *>(e)->items)
+            context->idOf(item);
+        break;
+    default:
+        break;
+    }
+}
+
+namespace {
+
+using Member = NewDeUtil::TextMember;
+
+// The order of an element's members by key, kept per class while the keys stay the same; false
+// when a key is given twice (QJsonObject would keep one: the tree writer answers then).
+bool sortedMembers(const QString &type, QVarLengthArray<Member, 48> &members)
+{
+    struct Order {
+        QVector<QString> keys;
+        QVector<int> order;
+        bool unique;
+    };
+    static QHash<QString, Order> orders;
+    auto it = orders.find(type);
+    bool same = it != orders.end() && it->keys.size() == members.size();
+    for (int i = 0; same && i < members.size(); ++i)
+        same = members[i].key == it->keys[i];
+    if (!same) {
+        Order o;
+        for (const Member &m : members)
+            o.keys.append(m.key);
+        for (int i = 0; i < members.size(); ++i)
+            o.order.append(i);
+        std::stable_sort(o.order.begin(), o.order.end(),
+                         [&o](int a, int b) { return keyBefore(o.keys[a], o.keys[b]); });
+        o.unique = true;
+        for (int i = 1; i < o.order.size(); ++i)
+            o.unique = o.unique && o.keys[o.order[i - 1]] != o.keys[o.order[i]];
+        it = orders.insert(type, o);
+    }
+    if (!it->unique)
+        return false;
+    const QVarLengthArray<Member, 48> copy = members;
+    for (int i = 0; i < members.size(); ++i)
+        members[i] = copy[it->order[i]];
+    return true;
+}
+
+} // namespace
+
+bool NewDeUtil::writeValueText(NewDocumentElement *e, SerializeContext *context, QByteArray &out, int level)
+{
+    TextOut w(out);
+    if (!e) {
+        w.raw("null");
+        return true;
+    }
+    switch (e->kind()) {
+    case KindOwner:
+        return writeOwnerText(static_cast<NewDeOwner *>(e), context, out, level, {});
+    case KindOwnerList: {
+        const auto &items = *static_cast<NewDeListBase *>(e)->items;
+        w.raw("[\n");
+        for (int i = 0; i < items.size(); ++i) {
+            w.indent(level + 1);
+            if (!writeValueText(items[i], context, out, level + 1))
+                return false;
+            w.raw(i + 1 < items.size() ? ",\n" : "\n");
+        }
+        w.indent(level);
+        w.raw(']');
+        return true;
+    }
+    case KindDependRef:
+    case KindReference: {
+        NewDeOwner *target = static_cast<NewDeSingleRefBase *>(e)->target();
+        if (!target) {
+            w.raw("null");
+            return true;
+        }
+        writeReferenceText(target, context, out, level);
+        return true;
+    }
+    case KindDependRefList:
+    case KindReferenceList: {
+        const auto &items = *static_cast<NewDeListBase *>(e)->items;
+        w.raw("[\n");
+        for (int i = 0; i < items.size(); ++i) {
+            w.indent(level + 1);
+            writeReferenceText(items[i], context, out, level + 1);
+            w.raw(i + 1 < items.size() ? ",\n" : "\n");
+        }
+        w.indent(level);
+        w.raw(']');
+        return true;
+    }
+    default:
+        w.raw("null");
+        return true;
+    }
+}
+
+void NewDeUtil::writeReferenceText(NewDocumentElement *target, SerializeContext *context, QByteArray &out, int level)
+{
+    TextOut w(out);
+    w.raw("{\n");
+    w.indent(level + 1);
+    w.raw("\"oid\": ");
+    w.integer(context->idOf(target));
+    w.raw(",\n");
+    w.indent(level + 1);
+    w.raw("\"type\": ");
+    w.string(kRefPrefix + (target ? target->typeName() : QString()));
+    w.raw('\n');
+    w.indent(level);
+    w.raw('}');
+}
+
+void NewDeUtil::writePropertyText(NewDeProp *p, SerializeContext *context, QByteArray &out, int level)
+{
+    TextOut w(out);
+    const QString type = p->typeName();
+    const auto member = [&w, level](const char *key, bool last) {
+        w.indent(level + 1);
+        w.raw('"');
+        w.raw(key);
+        w.raw("\": ");
+        Q_UNUSED(last)
+    };
+    const auto end = [&w](bool last) { w.raw(last ? "\n" : ",\n"); };
+    const int id = context->idOf(p);
+    w.raw("{\n");
+    if (type == QLatin1String("Rect")) {
+        auto *v = dynamic_cast<NewDeRect *>(p);
+        graphic::Rect *r = v ? v->get() : nullptr;
+        member("height", false), w.integer(r ? r->height : 0), end(false);
+        member("left", false), w.integer(r ? r->left : 0), end(false);
+        member("oid", false), w.integer(id), end(false);
+        member("top", false), w.integer(r ? r->top : 0), end(false);
+        member("type", false), w.string(type), end(false);
+        member("width", true), w.integer(r ? r->width : 0), end(true);
+    } else if (type == QLatin1String("Color")) {
+        auto *v = dynamic_cast<NewDeColor *>(p);
+        const QColor color = v && v->get() ? *v->get() : QColor();
+        member("alpha", false), w.integer(color.alpha()), end(false);
+        member("blue", false), w.integer(color.blue()), end(false);
+        member("green", false), w.integer(color.green()), end(false);
+        member("oid", false), w.integer(id), end(false);
+        member("red", false), w.integer(color.red()), end(false);
+        member("type", true), w.string(type), end(true);
+    } else {
+        member("oid", false), w.integer(id), end(false);
+        // A property whose class does not match its type name has no value.
+        bool hasValue = true;
+        QByteArray value;
+        TextOut v(value);
+        if (type == QLatin1String("boolean")) {
+            auto *b = dynamic_cast<NewDeBoolean *>(p);
+            hasValue = b;
+            if (b)
+                v.raw(b->get() ? "true" : "false");
+        } else if (type == QLatin1String("int")) {
+            auto *i = dynamic_cast<NewDeInt *>(p);
+            hasValue = i;
+            if (i)
+                v.integer(i->get());
+        } else if (type == QLatin1String("ulong")) {
+            auto *u = dynamic_cast<NewDeULong *>(p);
+            hasValue = u;
+            if (u)
+                v.number(qint64(u->get()));
+        } else if (type == QLatin1String("double")) {
+            auto *d = dynamic_cast<NewDeDouble *>(p);
+            hasValue = d;
+            if (d)
+                v.number(d->get());
+        } else if (type == QLatin1String("String")) {
+            auto *t = dynamic_cast<NewDeString *>(p);
+            hasValue = t;
+            if (t)
+                v.string(t->get());
+        } else {
+            v.string(enumToString(type, p));
+        }
+        member("type", !hasValue), w.string(type), end(!hasValue);
+        if (hasValue) {
+            member("value", true);
+            out.append(value);
+            end(true);
+        }
+    }
+    w.indent(level);
+    w.raw('}');
+}
+
+bool NewDeUtil::ownerMembers(NewDeOwner *owner, const QVector<QPair<QString, int>> &extra,
+                             QVarLengthArray<TextMember, 48> &members)
+{
+    members.clear();
+    members.append({kOid, TextMember::Id, nullptr, 0});
+    members.append({kPid, TextMember::Holder, nullptr, 0});
+    members.append({kType, TextMember::Type, nullptr, 0});
+    for (NewDeProp *p : owner->propertyList) {
+        if (p->isPersistent())
+            members.append({p->name(), TextMember::Property, p, 0});
+    }
+    for (NewDeBox *b : owner->boxList) {
+        if (b->persistent)
+            members.append({b->key, TextMember::Box, b, 0});
+    }
+    for (const auto &x : extra)
+        members.append({x.first, TextMember::Number, nullptr, x.second});
+    const QString type = owner->typeName();
+    return sortedMembers(extra.isEmpty() ? type : QStringLiteral("\x01top ") + type, members);
+}
+
+bool NewDeUtil::writeMemberValue(NewDeOwner *owner, const TextMember &m, SerializeContext *context, QByteArray &out,
+                                 int level)
+{
+    TextOut w(out);
+    switch (m.what) {
+    case TextMember::Id: w.integer(context->idOf(owner)); break;
+    case TextMember::Holder: w.integer(context->idOf(holderOf(owner))); break;
+    case TextMember::Type: w.string(owner->typeName()); break;
+    case TextMember::Number: w.integer(m.number); break;
+    case TextMember::Property:
+        writePropertyText(static_cast<NewDeProp *>(const_cast<void *>(m.item)), context, out, level);
+        break;
+    case TextMember::Box:
+        return writeValueText(static_cast<const NewDeBox *>(m.item)->content, context, out, level);
+    }
+    return true;
+}
+
+bool NewDeUtil::writeOwnerText(NewDeOwner *owner, SerializeContext *context, QByteArray &out, int level,
+                               const QVector<QPair<QString, int>> &extra)
+{
+    QVarLengthArray<TextMember, 48> members;
+    if (!ownerMembers(owner, extra, members))
+        return false;
+    TextOut w(out);
+    w.raw("{\n");
+    for (int i = 0; i < members.size(); ++i) {
+        w.indent(level + 1);
+        w.string(members[i].key);
+        w.raw(": ");
+        if (!writeMemberValue(owner, members[i], context, out, level + 1))
+            return false;
+        w.raw(i + 1 < members.size() ? ",\n" : "\n");
+    }
+    w.indent(level);
+    w.raw('}');
+    return true;
+}
+
+// --- the same text a slice at a time -------------------------------------------------------
+
+struct IndentedTextSlices::State {
+    NewDeUtil *util;
+    QPointer<NewDeOwner> root;
+    SerializeContext *context;
+    QVector<QPair<QString, int>> top;
+    enum Phase { Start, Ids, Open, Members, Finished } phase = Start;
+    int box = 0;
+    int member = 0;
+    int item = 0;
+    bool listOpen = false;
+    QVarLengthArray<NewDeUtil::TextMember, 48> members;
+    QByteArray text;
+};
+
+IndentedTextSlices::IndentedTextSlices(NewDeUtil *util, NewDocumentElement *root, SerializeContext *context,
+                                       const QVector<QPair<QString, int>> &topMembers)
+    : d(new State{util, root && root->kind() == KindOwner ? static_cast<NewDeOwner *>(root) : nullptr, context,
+                  topMembers})
+{
+}
+
+IndentedTextSlices::~IndentedTextSlices() = default;
+
+QByteArray IndentedTextSlices::takeText() { return std::move(d->text); }
+
+IndentedTextSlices::Progress IndentedTextSlices::step(int budgetMs)
+{
+    State &s = *d;
+    if (!s.root)
+        return Failed;
+    QElapsedTimer clock;
+    clock.start();
+    const auto spent = [&clock, budgetMs] { return clock.elapsed() >= budgetMs; };
+    NewDeOwner *root = s.root;
+    // An owner list of the root goes an element at a time; everything else at once.
+    const auto ownerList = [](const NewDeBox *b) {
+        return b->content && b->content->kind() == KindOwnerList ? static_cast<NewDeListBase *>(b->content) : nullptr;
+    };
+    if (s.phase == State::Start) {
+        // the ids in the order the tree writer hands them out (assignIds, sliced)
+        s.context->idOf(root);
+        s.context->idOf(holderOf(root));
+        for (NewDeProp *p : root->propertyList) {
+            if (p->isPersistent())
+                s.context->idOf(p);
+        }
+        s.phase = State::Ids;
+    }
+    while (s.phase == State::Ids) {
+        if (s.box >= root->boxList.size()) {
+            s.phase = State::Open;
+            break;
+        }
+        NewDeBox *b = root->boxList.at(s.box);
+        if (!b->persistent) {
+            ++s.box;
+            continue;
+        }
+        if (NewDeListBase *list = ownerList(b)) {
+            if (s.item < list->items->size()) {
+                s.util->assignIds(list->items->at(s.item++), s.context);
+                if (spent())
+                    return More;
+                continue;
+            }
+        } else {
+            s.util->assignIds(b->content, s.context);
+        }
+        s.item = 0;
+        ++s.box;
+    }
+    if (s.phase == State::Open) {
+        if (!s.util->ownerMembers(root, s.top, s.members))
+            return Failed;
+        s.text.clear();
+        s.text.append("{\n");
+        s.phase = State::Members;
+        if (spent())
+            return More;
+    }
+    TextOut w(s.text);
+    while (s.phase == State::Members) {
+        if (s.member >= s.members.size()) {
+            w.raw("}\n");
+            s.phase = State::Finished;
+            break;
+        }
+        const NewDeUtil::TextMember &m = s.members[s.member];
+        NewDeListBase *list = m.what == NewDeUtil::TextMember::Box ? ownerList(static_cast<const NewDeBox *>(m.item)) : nullptr;
+        if (!list) {
+            w.indent(1);
+            w.string(m.key);
+            w.raw(": ");
+            if (!s.util->writeMemberValue(root, m, s.context, s.text, 1))
+                return Failed;
+        } else {
+            if (!s.listOpen) {
+                w.indent(1);
+                w.string(m.key);
+                w.raw(": [\n");
+                s.listOpen = true;
+                s.item = 0;
+            }
+            if (s.item < list->items->size()) {
+                w.indent(2);
+                if (!s.util->writeValueText(list->items->at(s.item), s.context, s.text, 2))
+                    return Failed;
+                ++s.item;
+                w.raw(s.item < list->items->size() ? ",\n" : "\n");
+                if (spent())
+                    return More;
+                continue;
+            }
+            w.indent(1);
+            w.raw(']');
+            s.listOpen = false;
+        }
+        ++s.member;
+        w.raw(s.member < s.members.size() ? ",\n" : "\n");
+        if (spent())
+            return More;
+    }
+    return Done;
+}
+
+bool NewDeUtil::elementToIndentedText(NewDocumentElement *e, SerializeContext *context, QByteArray *out,
+                                      const QVector<QPair<QString, int>> &topMembers)
+{
+    if (!e || e->kind() != KindOwner)
+        return false;
+    assignIds(e, context);
+    out->clear();
+    if (!writeOwnerText(static_cast<NewDeOwner *>(e), context, *out, 0, topMembers))
+        return false;
+    out->append('\n');
+    return true;
+}
+
 // --- readers -----------------------------------------------------------------------------
 
 NewDocumentElement *NewDeUtil::jsonToElement(const QJsonValue &value, SerializeContext *context, int kind)
@@ -475,33 +1030,33 @@ NewDocumentElement *NewDeUtil::jsonToOwnedElement2(const QJsonValue &value, Seri
     return jsonToElement2(value, context, KindOwner);
 }
 
-NewDocumentElement *NewDeUtil::readNested(const QJsonValue &value, SerializeContext *context, int kind, bool second)
+template <class Object>
+NewDocumentElement *NewDeUtil::readOwner(const Object &o, SerializeContext *context, bool second)
 {
-    return second ? jsonToElement2(value, context, kind) : jsonToElement(value, context, kind);
+    int id = toId(o.value(kOid));
+    if (id == 0)
+        return nullptr;
+    if (NewDocumentElement *existing = registered(context, id))
+        return existing->kind() == KindOwner ? existing : nullptr;
+    const QString type = o.value(kType).toString();
+    if (type.startsWith(kRefPrefix))
+        return new NewDeReplacer(id);
+    NewDocumentElement *e = createByTypeName(type);
+    if (!e)
+        return nullptr;
+    if (e->kind() != KindOwner) {
+        delete e;
+        return nullptr;
+    }
+    return readOwnedInto(e, o, context, second);
 }
 
-NewDocumentElement *NewDeUtil::readElement(const QJsonValue &value, SerializeContext *context, int kind,
-                                           bool second, NewDocumentElement *like)
+template <class Value>
+NewDocumentElement *NewDeUtil::readElement(const Value &value, SerializeContext *context, int kind, bool second,
+                                           NewDocumentElement *like)
 {
-    if (kind == KindOwner) {
-        const QJsonObject o = value.toObject();
-        int id = toId(o.value(kOid));
-        if (id == 0)
-            return nullptr;
-        if (NewDocumentElement *existing = registered(context, id))
-            return existing->kind() == KindOwner ? existing : nullptr;
-        const QString type = o.value(kType).toString();
-        if (type.startsWith(kRefPrefix))
-            return new NewDeReplacer(id);
-        NewDocumentElement *e = createByTypeName(type);
-        if (!e)
-            return nullptr;
-        if (e->kind() != KindOwner) {
-            delete e;
-            return nullptr;
-        }
-        return readOwnedInto(e, o, context, second);
-    }
+    if (kind == KindOwner)
+        return readOwner(value.toObject(), context, second);
     if (!isContainerKind(kind))
         return nullptr;
 
@@ -514,10 +1069,11 @@ NewDocumentElement *NewDeUtil::readElement(const QJsonValue &value, SerializeCon
 
     if (kind == KindOwnerList || kind == KindDependRefList || kind == KindReferenceList) {
         auto *list = static_cast<NewDeListBase *>(container);
-        const QJsonArray array = value.toArray();
-        for (const QJsonValue &item : array) {
-            const bool known = registered(context, toId(item.toObject().value(kOid))) != nullptr;
-            NewDocumentElement *x = readNested(item, context, KindOwner, second);
+        const auto array = value.toArray();
+        for (const Value &item : array) {
+            const auto object = item.toObject();
+            const bool known = registered(context, toId(object.value(kOid))) != nullptr;
+            NewDocumentElement *x = readOwner(object, context, second);
             if (!x)
                 continue; // a null, malformed or id-less item is skipped
             auto *element = static_cast<NewDeOwner *>(x);
@@ -550,7 +1106,7 @@ NewDocumentElement *NewDeUtil::readElement(const QJsonValue &value, SerializeCon
     auto *ref = static_cast<NewDeSingleRefBase *>(container);
     if (kind == KindReference && value.isNull())
         return container;
-    const QJsonObject o = value.toObject();
+    const auto o = value.toObject();
     int id = toId(o.value(kOid));
     if (id == 0) {
         if (kind == KindDependRef)
@@ -584,7 +1140,8 @@ NewDocumentElement *NewDeUtil::readElement(const QJsonValue &value, SerializeCon
     return container;
 }
 
-NewDocumentElement *NewDeUtil::readOwnedInto(NewDocumentElement *e, const QJsonObject &o, SerializeContext *context,
+template <class Object>
+NewDocumentElement *NewDeUtil::readOwnedInto(NewDocumentElement *e, const Object &o, SerializeContext *context,
                                              bool second)
 {
     auto *owner = static_cast<NewDeOwner *>(e);
@@ -593,16 +1150,16 @@ NewDocumentElement *NewDeUtil::readOwnedInto(NewDocumentElement *e, const QJsonO
     m_reading.append(e);
     for (NewDeProp *p : owner->propertyList) {
         if (p->isPersistent())
-            jsonToProperty(p, o.value(p->name()), context);
+            readProperty(p, o.value(p->name()));
     }
     const auto boxes = owner->boxList;
     for (NewDeBox *b : boxes) {
         if (!b->persistent)
             continue;
-        const QJsonValue v = o.value(b->key);
+        const auto v = o.value(b->key);
         NewDocumentElement *content = nullptr;
         if (b->kind == KindOwner) {
-            content = readNested(v, context, KindOwner, second);
+            content = readElement(v, context, KindOwner, second, nullptr);
             // A missing or unusable owned element keeps the box's default content.
             if (!content)
                 continue;
@@ -627,6 +1184,11 @@ NewDocumentElement *NewDeUtil::readOwnedInto(NewDocumentElement *e, const QJsonO
     m_reading.removeLast();
     return e;
 }
+
+template NewDocumentElement *NewDeUtil::readElement(const QJsonValue &, SerializeContext *, int, bool,
+                                                    NewDocumentElement *);
+template NewDocumentElement *NewDeUtil::readElement(const JsonView &, SerializeContext *, int, bool,
+                                                    NewDocumentElement *);
 
 // --- placeholders ------------------------------------------------------------------------
 

@@ -1,26 +1,65 @@
 #include "docmodel/framework/serializecontext.h"
 
+#include <QScopedPointer>
+
+#include <algorithm>
+
 namespace com { namespace vorlen { namespace serialize {
 
 void SerializeContext::clear() { m_objectToId.clear(); }
 
-void SerializeContext::clearById() { m_idToObject.clear(); }
+void SerializeContext::clearById()
+{
+    m_dense.clear();
+    m_sparse.clear();
+}
 
 void SerializeContext::clearAndDelete()
 {
-    const auto keys = m_objectToId.keys();
-    for (DocumentElement *e : keys)
+    auto keys = m_objectToId.keys();
+    std::sort(keys.begin(), keys.end());
+    for (DocumentElement *e : qAsConst(keys))
         delete e;
 }
 
 void SerializeContext::clearAndDeleteById()
 {
-    const auto values = m_idToObject.values();
-    for (DocumentElement *e : values)
+    QScopedPointer<QVector<int>> sorted(ids());
+    QVector<DocumentElement *> values;
+    values.reserve(sorted->size());
+    for (int id : qAsConst(*sorted))
+        values.append(objectOf(id));
+    for (DocumentElement *e : qAsConst(values))
         delete e;
 }
 
 bool SerializeContext::contains(DocumentElement *e) const { return m_objectToId.contains(e); }
+
+void SerializeContext::setObject(int id, DocumentElement *e)
+{
+    if (isDense(id)) {
+        if (id >= m_dense.size())
+            m_dense.resize(std::max(id + 1, m_dense.size() * 2));
+        m_dense[id] = e;
+    } else {
+        m_sparse.insert(id, e);
+    }
+    // The bound follows the count, so that a few far ids cannot make the vector large.
+    const int count = m_objectToId.size();
+    if (count > m_denseLimit / 4 && m_denseLimit < SerializeContext::MaxReadableId / 2) {
+        m_denseLimit *= 2;
+        for (auto it = m_sparse.begin(); it != m_sparse.end();) {
+            if (isDense(it.key())) {
+                if (it.key() >= m_dense.size())
+                    m_dense.resize(it.key() + 1);
+                m_dense[it.key()] = it.value();
+                it = m_sparse.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+}
 
 int SerializeContext::idOf(DocumentElement *e)
 {
@@ -33,34 +72,53 @@ int SerializeContext::idOf(DocumentElement *e)
     int id = m_counter;
     e->setObjectId(id);
     m_objectToId.insert(e, id);
-    m_idToObject.insert(id, e);
+    setObject(id, e);
     return id;
 }
 
-DocumentElement *SerializeContext::objectOf(int id) const { return m_idToObject.value(id, nullptr); }
+DocumentElement *SerializeContext::objectOf(int id) const
+{
+    if (isDense(id))
+        return id < m_dense.size() ? m_dense.at(id) : nullptr;
+    return m_sparse.value(id, nullptr);
+}
 
 void SerializeContext::registerObject(int id, DocumentElement *e)
 {
     if (id > m_counter)
         m_counter = id;
     e->setObjectId(id);
-    m_idToObject.insert(id, e);
     m_objectToId.insert(e, id);
+    setObject(id, e);
 }
 
 void SerializeContext::removeObj(DocumentElement *e)
 {
-    int id = m_objectToId.value(e, 0);
-    m_idToObject.remove(id);
-    m_objectToId.remove(e);
+    auto it = m_objectToId.find(e);
+    const int id = it != m_objectToId.end() ? it.value() : 0;
+    if (isDense(id)) {
+        if (id < m_dense.size())
+            m_dense[id] = nullptr;
+    } else {
+        m_sparse.remove(id);
+    }
+    if (it != m_objectToId.end())
+        m_objectToId.erase(it);
 }
 
 QVector<int> *SerializeContext::ids() const
 {
     auto *result = new QVector<int>();
-    result->reserve(m_idToObject.size());
-    for (auto it = m_idToObject.constBegin(); it != m_idToObject.constEnd(); ++it)
-        result->append(it.key());
+    result->reserve(m_objectToId.size() + m_sparse.size());
+    for (int id = 0; id < m_dense.size(); ++id) {
+        if (m_dense.at(id))
+            result->append(id);
+    }
+    if (!m_sparse.isEmpty()) {
+        for (auto it = m_sparse.constBegin(); it != m_sparse.constEnd(); ++it)
+            result->append(it.key());
+        std::sort(result->begin(), result->end());
+    }
     return result;
 }
 

@@ -1,7 +1,7 @@
 // Object ids of one element tree: handed out while writing, registered while reading.
 #pragma once
 
-#include <QMap>
+#include <QHash>
 #include <QObject>
 #include <QStringList>
 #include <QVector>
@@ -54,8 +54,15 @@ public:
 
 private:
     int m_counter = 1;
-    QMap<DocumentElement *, int> m_objectToId;
-    QMap<int, DocumentElement *> m_idToObject;
+    // A large document registers tens of thousands of elements and looks each up often. Ids are
+    // mostly dense from 1: those below a bound that grows with the count sit in a vector, the
+    // rest (a file may name any id) in a hash.
+    bool isDense(int id) const { return id >= 0 && id < m_denseLimit; }
+    void setObject(int id, DocumentElement *e);
+    QHash<DocumentElement *, int> m_objectToId;
+    QVector<DocumentElement *> m_dense;
+    QHash<int, DocumentElement *> m_sparse;
+    int m_denseLimit = 1 << 16;
     QList<std::function<void()>> m_deferred;
     std::function<bool(DocumentElement *)> m_filter;
     QStringList m_readErrors;

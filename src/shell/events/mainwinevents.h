@@ -24,6 +24,9 @@ PW_EVENT_NO_ADD(OnMainInputMethod, MainWindow *, QInputMethodEvent *);
 PW_FIRE_ONLY_EVENT(OnMainFocusOutEvent, MainWindow *, QFocusEvent *);
 PW_EVENT_NO_ADD(OnMainEnterEvent, MainWindow *, QEvent *);
 PW_EVENT_NO_ADD(OnMainLeaveEvent, MainWindow *, QEvent *);
+// The pointer left the canvas: for the tool bars or the status bar, or out of the window. (The
+// window's own leave event tells only of leaving the window as a whole.)
+PW_EVENT_NO_ADD(OnCanvasLeave, MainWindow *, QEvent *);
 PW_EVENT_NO_ADD(OnMainDragEnterEvent, MainWindow *, QDragEnterEvent *);
 PW_EVENT_NO_ADD(OnMainDragMoveEvent, MainWindow *, QDragMoveEvent *);
 PW_FIRE_ONLY_EVENT(OnMainDragLeaveEvent, MainWindow *, QDragLeaveEvent *);

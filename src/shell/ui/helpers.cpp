@@ -7,7 +7,9 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDesktopServices>
+#include <QDrag>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QLocale>
 #include <QMessageBox>
@@ -25,6 +27,12 @@ DialogAnswerHook &answerHook()
     return hook;
 }
 
+ExecDragHook &dragHook()
+{
+    static ExecDragHook hook;
+    return hook;
+}
+
 std::function<void(const QString &)> &urlHook()
 {
     static std::function<void(const QString &)> hook;
@@ -32,6 +40,32 @@ std::function<void(const QString &)> &urlHook()
 }
 
 MainWindow *publishedMainWindow = nullptr;
+
+int modalDialogs = 0;
+
+// Counts one modal box as open for as long as it lives.
+class ModalScope {
+public:
+    ModalScope() { ++modalDialogs; }
+    ~ModalScope() { --modalDialogs; }
+    ModalScope(const ModalScope &) = delete;
+    ModalScope &operator=(const ModalScope &) = delete;
+};
+
+// The extension the first pattern of a file filter names: "draft" for "草图 (*.draft)", empty for
+// "*" or no pattern.
+QString filterSuffix(const QString &filter)
+{
+    static const QRegularExpression pattern(QStringLiteral("\\*\\.([^\\s;*?()]+)"));
+    return pattern.match(filter).captured(1);
+}
+
+QString withSuffix(const QString &path, const QString &suffix)
+{
+    if (path.isEmpty() || suffix.isEmpty() || !QFileInfo(path).suffix().isEmpty())
+        return path;
+    return path + QLatin1Char('.') + suffix;
+}
 
 QVariant ask(DialogRequest::Kind kind, const QString &title, const QString &text,
              const QString &value = QString(), const QString &filter = QString())
@@ -96,8 +130,11 @@ void postToMainWindow(std::function<void()> function, int delay)
 
 void setDialogAnswerHook(DialogAnswerHook hook) { answerHook() = std::move(hook); }
 
+int openModalDialogs() { return modalDialogs; }
+
 bool askYesNo(const QString &text)
 {
+    const ModalScope open;
     if (answerHook())
         return ask(DialogRequest::YesNo, QStringLiteral("提示"), text).toBool();
     QMessageBox box(QMessageBox::Question, QStringLiteral("提示"), text, QMessageBox::Yes | QMessageBox::No,
@@ -109,6 +146,7 @@ bool askYesNo(const QString &text)
 
 int askSaveDiscardCancel(const QString &text)
 {
+    const ModalScope open;
     if (answerHook())
         return ask(DialogRequest::SaveDiscardCancel, QStringLiteral("提示"), text).toInt();
     QMessageBox box(QMessageBox::Question, QStringLiteral("提示"), text);
@@ -144,6 +182,7 @@ bool settleUnsavedChanges(MainWindow *window, const std::function<bool()> &modif
 
 void showInformation(const QString &text)
 {
+    const ModalScope open;
     if (answerHook()) {
         ask(DialogRequest::Information, QStringLiteral("提示"), text);
         return;
@@ -176,6 +215,7 @@ QString decodeInputEscapes(const QString &s)
 
 QString inputText(const QString &title, const QString &label, const QString &text)
 {
+    const ModalScope open;
     QString entered;
     if (answerHook()) {
         const QVariant answer = ask(DialogRequest::InputText, title, label, text);
@@ -199,6 +239,7 @@ QString inputText(const QString &title, const QString &label, const QString &tex
 
 QString chooseDirectory(const QString &path)
 {
+    const ModalScope open;
     const QString chosen = answerHook()
         ? ask(DialogRequest::ChooseDirectory, QStringLiteral("选择目录"), QStringLiteral("选择目录"), path).toString()
         : QFileDialog::getExistingDirectory(mainWindow(), QStringLiteral("选择目录"), path,
@@ -208,6 +249,7 @@ QString chooseDirectory(const QString &path)
 
 QString chooseOpenFile(const QString &caption, const QString &dir, const QString &filter)
 {
+    const ModalScope open;
     if (answerHook())
         return ask(DialogRequest::OpenFile, caption, caption, dir, filter).toString();
     return QFileDialog::getOpenFileName(mainWindow(), caption, dir, filter);
@@ -215,13 +257,24 @@ QString chooseOpenFile(const QString &caption, const QString &dir, const QString
 
 QString chooseSaveFile(const QString &caption, const QString &dir, const QString &filter)
 {
+    const ModalScope open;
     if (answerHook())
-        return ask(DialogRequest::SaveFile, caption, caption, dir, filter).toString();
-    return QFileDialog::getSaveFileName(mainWindow(), caption, dir, filter);
+        return withSuffix(ask(DialogRequest::SaveFile, caption, caption, dir, filter).toString(), filterSuffix(filter));
+    QFileDialog dialog(mainWindow(), caption, dir, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // Given to the dialog itself, so that the question about replacing a file asks about the
+    // file that will be written.
+    dialog.setDefaultSuffix(filterSuffix(filter));
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                     [&dialog](const QString &chosen) { dialog.setDefaultSuffix(filterSuffix(chosen)); });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().first();
 }
 
 QColor askColor(const QColor &initial, QWidget *parent, const QString &title)
 {
+    const ModalScope open;
     if (answerHook())
         return ask(DialogRequest::Color, title, title, initial.name(QColor::HexArgb)).value<QColor>();
     return QColorDialog::getColor(initial, parent, title, QColorDialog::ShowAlphaChannel);
@@ -281,6 +334,19 @@ void openUrl(const QString &url)
         return;
     }
     QDesktopServices::openUrl(QUrl(url, QUrl::TolerantMode));
+}
+
+void setExecDragHook(ExecDragHook hook) { dragHook() = std::move(hook); }
+
+Qt::DropAction execDrag(QDrag *drag, Qt::DropActions supportedActions, Qt::DropAction defaultDropAction)
+{
+    if (!drag)
+        return Qt::IgnoreAction;
+    if (!dragHook())
+        return drag->exec(supportedActions, defaultDropAction); // Qt lets the drag go
+    const Qt::DropAction action = dragHook()(drag, supportedActions, defaultDropAction);
+    drag->deleteLater();
+    return action;
 }
 
 MainWindow *mainWindow() { return publishedMainWindow; }

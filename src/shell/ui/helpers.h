@@ -9,6 +9,7 @@
 #include <functional>
 
 class MainWindow;
+class QDrag;
 class QWidget;
 
 // Work to run later on the GUI thread: post it to the main window, which
@@ -36,9 +37,15 @@ void showInformation(const QString &text);
 QString inputText(const QString &title, const QString &label, const QString &text);
 QString chooseDirectory(const QString &path);
 QString chooseOpenFile(const QString &caption, const QString &dir, const QString &filter);
+// A name chosen without an extension gets the one of the filter chosen with it ("草图 (*.draft)").
 QString chooseSaveFile(const QString &caption, const QString &dir, const QString &filter);
 // The colour dialog with its alpha channel; an invalid colour when cancelled.
 QColor askColor(const QColor &initial, QWidget *parent, const QString &title);
+
+// How many of the modal boxes above are open now (each nested one counts), answered by a person
+// or by the hook. Work that must not happen behind a question, like auto-save, waits while it is
+// not 0.
+int openModalDialogs();
 
 // The backslash escapes of inputText: \\ \n \r \t, any other escaped character stands for itself.
 QString decodeInputEscapes(const QString &s);
@@ -72,6 +79,15 @@ unsigned int buildStampOf(const QString &date, const QString &time);
 void openUrl(const QString &url);
 // Replaces QDesktopServices (for tests); an empty hook restores it.
 void setOpenUrlHook(std::function<void(const QString &)> hook);
+
+// Runs a drag (QDrag::exec, which returns when the drag ends) and lets the drag object go
+// afterwards, as Qt does; the caller does not delete it. Tests replace the run with a hook, which
+// sends the drag's events itself and answers the drop action.
+Qt::DropAction execDrag(QDrag *drag, Qt::DropActions supportedActions,
+                        Qt::DropAction defaultDropAction = Qt::IgnoreAction);
+using ExecDragHook = std::function<Qt::DropAction(QDrag *, Qt::DropActions, Qt::DropAction)>;
+// An empty hook restores QDrag::exec.
+void setExecDragHook(ExecDragHook hook);
 
 MainWindow *mainWindow();
 void setMainWindow(MainWindow *window);

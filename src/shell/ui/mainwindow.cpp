@@ -40,6 +40,8 @@ void MainWindowParts::editHyperlink(MainWindow *) {}
 void MainWindowParts::selectBackgroundShapes(MainWindow *) {}
 void MainWindowParts::onLayerSelected(MainWindow *, com::vorlen::doc::NewDocumentElement *) {}
 QString MainWindowParts::schemaName() { return QString(); }
+void MainWindowParts::checkMathLibraries(MainWindow *) {}
+void MainWindowParts::checkTorchLibraries(MainWindow *) {}
 void MainWindowParts::showUpgrade(MainWindow *) {}
 bool MainWindowParts::documentModified() { return false; }
 void MainWindowParts::setCurrentTool(int) {}
@@ -83,6 +85,23 @@ QPushButton *imageButton(const char *normal, const char *hover, const char *pres
     b->setToolTip(tip);
     return b;
 }
+
+// Publishes the pointer leaving the canvas, the central widget: the window hears nothing when the
+// pointer goes on to one of its tool bars. (A watcher of its own: the window is also the
+// application's event filter and would see the event twice.)
+class CanvasLeaveWatch : public QObject {
+public:
+    explicit CanvasLeaveWatch(MainWindow *window) : QObject(window), m_window(window) {}
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Leave)
+            OnCanvasLeave::fire(m_window, event);
+        return false;
+    }
+
+private:
+    MainWindow *m_window;
+};
 
 void setButtonColour(QPushButton *b, const QColor &c)
 {
@@ -136,6 +155,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent, Qt::WindowFlags())
     m_ui->setupUi(this);
     // Mouse moves without a button must reach the window.
     m_ui->centralWidget->setAttribute(Qt::WA_MouseTracking, true);
+    m_ui->centralWidget->installEventFilter(new CanvasLeaveWatch(this));
 
     m_toolMenuBar = new QMenuBar;
     m_toolMenuBar->setCursor(Qt::ArrowCursor);

@@ -80,6 +80,12 @@ public:
     // The help menu's "软件升级": shows the update window at its place and activates it.
     virtual void showUpgrade(MainWindow *w);
 
+    // The settings menu's Python package checks ("Python 计算库检测", "Python 机器学习库检测"):
+    // matplotlib, sympy and scipy, or torch, torchvision and torchaudio, installed through pip on
+    // request.
+    virtual void checkMathLibraries(MainWindow *w);
+    virtual void checkTorchLibraries(MainWindow *w);
+
     // The configuration's unsaved-document flag.
     virtual bool documentModified();
     // Records the drawing tool (0 to 5) in the configuration.

@@ -8,12 +8,15 @@
 #include "canvas/view/panzoom.h"
 #include "canvas/paint/shapepainter.h"
 #include "canvas/drawing/drawtools.h"
+#include "compute/editors/shapeeditstate.h"
 #include "docmodel/config/configutil.h"
 #include "docmodel/diagram/docactions.h"
 #include "docmodel/diagram/doctracking.h"
 #include "docmodel/diagram/singledocutil.h"
+#include "interaction/dragnoteedge.h"
 #include "interaction/keyboardmove.h"
 #include "interaction/mouseselect.h"
+#include "interaction/movenotes.h"
 #include "interaction/rectselect.h"
 
 #include <QTemporaryDir>
@@ -35,7 +38,8 @@ private slots:
                    && !ui::basic::coordinatesZoomModule && !ui::basic::drawAnywhereModule
                    && !ui::basic::drawLineSegmentsModule && !ui::basic::drawRectModule && !ui::basic::drawEllipseModule
                    && !ui::basic::drawBezierModule && !ui::basic::mouseSelectModule && !ui::basic::rectSelectModule
-                   && !ui::basic::keyboardMoveModule;
+                   && !ui::basic::keyboardMoveModule && !ui::basic::moveNotesModule && !ui::basic::dragNoteEdgeModule
+                   && !ui::crud::shapeEditStateModule;
         };
         QVERIFY(none());
         registerModules();
@@ -46,7 +50,9 @@ private slots:
         QVERIFY(doc::initRelationLayersModule && doc::autoSaveModule && ui::basic::paintMainModule);
         QVERIFY(ui::basic::drawAnywhereModule && ui::basic::drawLineSegmentsModule && ui::basic::drawRectModule
                 && ui::basic::drawEllipseModule && ui::basic::drawBezierModule);
-        QVERIFY(ui::basic::mouseSelectModule && ui::basic::keyboardMoveModule);
+        QVERIFY(ui::basic::mouseSelectModule && ui::basic::keyboardMoveModule && ui::basic::moveNotesModule);
+        QVERIFY(!ui::basic::dragNoteEdgeModule);
+        QVERIFY(ui::crud::shapeEditStateModule);
         QVERIFY(!ui::basic::coordinatesTranslationModule && !ui::basic::coordinatesZoomModule);
         QVERIFY(!ui::basic::rectSelectModule);
         QVERIFY(QFile::exists(dir.filePath("config.json")));
@@ -72,6 +78,11 @@ private slots:
         ref->modifyBorder(3);
         QCOMPARE(ref->pixmap(), quint64(0));
         QVERIFY(!pictures.find(key));
+
+        // The edge drag starts on the first mouse move.
+        QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        ui::OnMainWinMouseMove::fire(nullptr, &move);
+        QVERIFY(ui::basic::dragNoteEdgeModule);
 
         // The pan starts on its first press, the zoom on its first wheel turn.
         QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), Qt::RightButton, Qt::RightButton, Qt::NoModifier);

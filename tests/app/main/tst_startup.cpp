@@ -18,6 +18,11 @@
 #include "tools/update/upgradewin.h"
 
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -182,6 +187,27 @@ private slots:
             combo->setCurrentIndex(i);
             QCOMPARE(props()->currentTool(), i);
         }
+    }
+
+    // Qt's own texts speak Chinese: the "OK" of an information box, the save dialog's buttons
+    // and labels.
+    void qtTextsInChinese()
+    {
+        QVERIFY(installQtTranslation());
+        QVERIFY(installQtTranslation()); // once is enough
+        QMessageBox box(QMessageBox::Information, QStringLiteral("提示"), QStringLiteral("读取文件失败！"), QMessageBox::Ok);
+        QCOMPARE(box.button(QMessageBox::Ok)->text(), QStringLiteral("确定"));
+        QFileDialog dialog(nullptr, QStringLiteral("选择保存的文件"), dir.path(), QStringLiteral("草图 (*.draft)"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        QStringList texts;
+        for (const QAbstractButton *b : dialog.findChildren<QDialogButtonBox *>().value(0)->buttons())
+            texts << b->text();
+        for (const QLabel *l : dialog.findChildren<QLabel *>())
+            texts << l->text();
+        const QString all = texts.join('|');
+        QVERIFY2(all.contains(QStringLiteral("保存")) && all.contains(QStringLiteral("取消")), qPrintable(all));
+        QVERIFY2(!all.contains("Save") && !all.contains("Cancel") && !all.contains("File name"), qPrintable(all));
     }
 
     // New document: nothing changed since, so closing asks nothing.

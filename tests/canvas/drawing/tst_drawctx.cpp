@@ -184,8 +184,8 @@ private slots:
         QTest::addColumn<QString>("bound");
         QTest::addColumn<QString>("points");
         QTest::newRow("stroke") << false << "goto(10, 20)\r\nlineTo(30, 25)\r\nlineTo(31, 40)\r\nendLine()" << "10,20,23,22" << "10,20 30,25 31,40";
-        QTest::newRow("click") << false << "goto(10, 10)\r\nendLine()" << "10,10,2,2" << "10,10";
-        QTest::newRow("click on background") << true << "goto(-3, 4)\r\nendLine()" << "-3,4,2,2" << "-3,4";
+        QTest::newRow("short stroke on background") << true << "goto(-3, 4)\r\nlineTo(-2, 4)\r\nendLine()" << "-3,4,3,2"
+                                                    << "-3,4 -2,4";
     }
     void freeHandStroke()
     {
@@ -220,6 +220,45 @@ private slots:
         QCOMPARE(c.root->zOrderRefList()->list().size(), 1);
     }
 
+    // A run whose points all coincide says so; the free-hand stroke of such points (a click)
+    // makes nothing at all.
+    void coincidentPoints_data()
+    {
+        QTest::addColumn<int>("tool");
+        QTest::addColumn<QString>("calls");
+        QTest::addColumn<bool>("coincident");
+        QTest::newRow("free-hand click") << 1 << "goto(10, 10)\r\nendLine()" << true;
+        QTest::newRow("free hand in place") << 1 << "goto(10, 10)\r\nlineTo(10, 10)\r\nlineTo(10, 10)\r\nendLine()" << true;
+        QTest::newRow("free hand one step") << 1 << "goto(10, 10)\r\nlineTo(10, 11)\r\nendLine()" << false;
+        QTest::newRow("rect one corner") << 3 << "rect(5, 5, 5, 5)" << true;
+        QTest::newRow("rect a line") << 3 << "rect(5, 5, 5, 9)" << false;
+        QTest::newRow("ellipse one corner") << 4 << "ellipse(-2, 3, -2, 3)" << true;
+        QTest::newRow("polyline closed in place") << 2 << "goto(1, 1)\r\nlineTo(1, 1)\r\nlineToZ()\r\nendLine()" << true;
+        QTest::newRow("smoothed path") << 5 << "goto(1, 1)\r\nlineTo(2, 1)\r\nendLine()" << false;
+        QTest::newRow("no drawing call") << 3 << "goto(1, 1)" << false;
+    }
+    void coincidentPoints()
+    {
+        QFETCH(int, tool);
+        QFETCH(QString, calls);
+        Canvas c;
+        ShapeRef *r = c.shapeAt(0, 0, 1, 1);
+        if (tool != 1)
+            setShapeRef(tool, r);
+        DrawScriptCtx *ctx = context(tool);
+        ctx->run(body(calls));
+        QTEST(ctx->coincident, "coincident");
+        if (tool == 1) {
+            QCOMPARE(c.root->shapeRefList()->list().size(), ctx->coincident ? 1 : 2);
+            QCOMPARE(c.util.undoList.size(), ctx->coincident ? 0 : 1);
+            QVERIFY(ctx->points.isEmpty());
+        }
+        setShapeRef(tool, nullptr);
+        if (auto *p = dynamic_cast<DrawPathCtx *>(ctx))
+            p->closed = false;
+        ctx->points.clear();
+    }
+
     // The same interpreter drawing hundreds of times in a row, previews and final runs alike.
     void interpreterReused()
     {
@@ -230,7 +269,7 @@ private slots:
         for (int i = 0; i < 300; ++i) {
             drawRectCtx()->run(body(QString("rect(%1, %2, %3, %4)").arg(-i).arg(i).arg(i * 2).arg(-i * 3)));
             drawBezierCtx()->run(body(QString("goto(%1, 0)\r\nlineTo(%2, %3)\r\nlineTo(0, 0)\r\nlineToZ()\r\nendLine()").arg(i).arg(-i).arg(i)));
-            drawAnywhereCtx()->run(body(QString("goto(%1, %1)\r\nlineTo(0, %1)\r\nendLine()").arg(i)));
+            drawAnywhereCtx()->run(body(QString("goto(%1, %1)\r\nlineTo(-1, %1)\r\nendLine()").arg(i)));
         }
         QCOMPARE(rectText(r->bound()), QString("-299,0,600,301")); // the last path written
         QCOMPARE(c.root->shapeRefList()->list().size(), 301);

@@ -8,6 +8,7 @@
 #include "canvas/view/canvasframe.h"
 #include "canvas/drawing/drawtools.h"
 #include "canvas/painttest.h"
+#include "docmodel/diagram/doctracking.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -18,6 +19,10 @@ using com::vorlen::pinwell::ui::OnMainWinKeyPress;
 using com::vorlen::pinwell::ui::OnMainWinMouseDown;
 using com::vorlen::pinwell::ui::OnMainWinMouseMove;
 using com::vorlen::pinwell::ui::OnMainWinMouseUp;
+using com::vorlen::pinwell::ui::OnUpdateCurrentDocument;
+using com::vorlen::pinwell::doc::markDocumentChanged;
+using com::vorlen::doc::NewDocumentElement;
+using com::vorlen::doc::OperationType;
 
 namespace {
 
@@ -151,7 +156,7 @@ private slots:
         QVERIFY(c.root->zOrderRefList()->list().isEmpty());
     }
 
-    void ellipseClickAndZoom()
+    void ellipseZoomed()
     {
         Styled c;
         canvastest::view()->setBackgroundDraw(false);
@@ -163,9 +168,88 @@ private slots:
         ShapeRef *r = lastPlacement(c);
         QCOMPARE(r->asBackground(), false);
         QCOMPARE(r->fixed(), false);
-        release(window, 300, 300); // no move: both corners are the press point
-        QVERIFY(svgOf(r).contains("viewBox=\"20 20 1 1\"><ellipse cx=\"20\" cy=\"20\" rx=\"1\" ry=\"1\""));
-        QCOMPARE(rectText(r->bound()), QString("20,20,2,2"));
+        move(window, 340, 320); // to document point (24, 22)
+        release(window, 340, 320);
+        QVERIFY(svgOf(r).contains("<ellipse cx=\"22\" cy=\"21\" rx=\"3\" ry=\"2\""));
+        QCOMPARE(rectText(r->bound()), QString("20,20,6,4"));
+    }
+
+    // A drawing whose points all coincide (a click, a stroke back to its start, keys that never
+    // left the press point) would be a shape nobody can see or select: it leaves no shape, no
+    // undo step, no change, and the redo list as it was.
+    void drawingsWithoutExtent_data()
+    {
+        QTest::addColumn<int>("tool");
+        QTest::addColumn<QString>("steps"); // m x y: move, k: a key, r: Return; the release follows at the last point
+        QTest::newRow("rectangle click") << 3 << "";
+        QTest::newRow("ellipse click") << 4 << "";
+        QTest::newRow("rectangle back to the press") << 3 << "m 60 40 m 20 20";
+        QTest::newRow("polyline click") << 2 << "";
+        QTest::newRow("polyline keys at the press") << 2 << "k k";
+        QTest::newRow("polyline away and back") << 2 << "m 50 50 m 20 20";
+        QTest::newRow("polyline closed at one point") << 2 << "k r";
+        QTest::newRow("smoothed path click") << 5 << "";
+        QTest::newRow("free hand click") << 1 << "";
+        QTest::newRow("free hand trembling in place") << 1 << "m 20 20 m 20 20";
+    }
+    void drawingsWithoutExtent()
+    {
+        QFETCH(int, tool);
+        QFETCH(QString, steps);
+        Styled c;
+        canvastest::setView(100, 0, 0);
+        canvastest::view()->setCurrentTool(tool);
+        // The document as the program tracks it: every change marks it modified.
+        MainWindow *w = window;
+        c.util.setListener([w](NewDocumentElement *e, OperationType type) { markDocumentChanged(w, e, type); });
+        // An undone change waits to be redone, and a view change waits uncommitted.
+        c.root->props()->modifyFontName("undone");
+        c.util.commit();
+        c.util.undo();
+        c.root->props()->modifyCX(7);
+        const int undoSteps = c.util.undoList.size();
+        const int recorded = c.util.transactionMark();
+        canvastest::view()->setModified(false);
+        QList<bool> titles;
+        com::vorlen::utils::GU *probe = com::vorlen::utils::makeWhile(
+            [] { return true; }, OnUpdateCurrentDocument::create([&](MainWindow *, bool m) { titles << m; }));
+        probe->start();
+
+        press(window, 20, 20);
+        int x = 20, y = 20;
+        const QStringList s = steps.split(' ', Qt::SkipEmptyParts);
+        for (int i = 0; i < s.size(); ++i) {
+            if (s[i] == "m") {
+                x = s[i + 1].toInt();
+                y = s[i + 2].toInt();
+                move(window, x, y);
+                paint();
+                i += 2;
+            } else {
+                key(window, s[i] == "r" ? Qt::Key_Return : Qt::Key_A);
+            }
+        }
+        release(window, x, y);
+        probe->detachAll();
+        com::vorlen::utils::deleteFlow(probe);
+        c.util.setListener(nullptr);
+
+        QVERIFY(c.root->shapeRefList()->list().isEmpty());
+        QVERIFY(c.root->shapeList()->list().isEmpty());
+        QVERIFY(c.root->zOrderRefList()->list().isEmpty());
+        QCOMPARE(c.util.undoList.size(), undoSteps);
+        QCOMPARE(c.util.redoList.size(), 1);
+        QVERIFY(!canvastest::view()->modified());
+        // A title that showed the change at the press shows it gone again.
+        QVERIFY(titles.isEmpty() || !titles.last());
+        paint();
+        QCOMPARE(inkIn(paintMainCtx()->toolOverlay), 0);
+        // The view change is still recorded, alone, and undoes as before.
+        QCOMPARE(c.operations().size(), recorded);
+        QCOMPARE(c.root->props()->cX(), 7);
+        c.util.commit();
+        c.util.undo();
+        QCOMPARE(c.root->props()->cX(), 0);
     }
 
     // A press that is not a left press with the tool selected starts nothing.
@@ -275,16 +359,8 @@ private slots:
     }
 
     // Free hand: segments drawn into the overlay during the stroke, the shape made at the release.
-    void freeHand_data()
-    {
-        QTest::addColumn<bool>("stroke");
-        QTest::addColumn<QString>("bound");
-        QTest::newRow("click") << false << "10,10,2,2";
-        QTest::newRow("stroke") << true << "10,10,42,32";
-    }
     void freeHand()
     {
-        QFETCH(bool, stroke);
         Styled c;
         canvastest::setView(100, 0, 0);
         canvastest::view()->setCurrentTool(1);
@@ -292,18 +368,16 @@ private slots:
         press(window, 10, 10);
         QVERIFY(drawAnywhereCtx()->drawing);
         QVERIFY(c.root->shapeRefList()->list().isEmpty()); // nothing made at the press
-        if (stroke) {
-            move(window, 30, 20);
-            move(window, 50, 40);
-            QVERIFY(inkIn(paintMainCtx()->toolOverlay) > 0);
-            paint();
-            QVERIFY(inkIn(paintMainCtx()->toolOverlay) > 0); // kept while stroking
-        }
+        move(window, 30, 20);
+        move(window, 50, 40);
+        QVERIFY(inkIn(paintMainCtx()->toolOverlay) > 0);
+        paint();
+        QVERIFY(inkIn(paintMainCtx()->toolOverlay) > 0); // kept while stroking
         release(window, 50, 40);
         QVERIFY(!drawAnywhereCtx()->drawing);
         ShapeRef *r = lastPlacement(c);
         QVERIFY(r);
-        QTEST(rectText(r->bound()), "bound");
+        QCOMPARE(rectText(r->bound()), QString("10,10,42,32"));
         QCOMPARE(c.util.undoList.size(), undoSteps + 1);
         paint();
         QCOMPARE(inkIn(paintMainCtx()->toolOverlay), 0);

@@ -284,6 +284,45 @@ private slots:
         }
     }
 
+    // The mark goes with the pointer, at once: off the note onto empty canvas, onto a tool bar,
+    // or out of the window. The screen then shows what a full render shows, and the modes are off.
+    void markLeavesWithThePointer_data()
+    {
+        QTest::addColumn<QString>("to");
+        QTest::newRow("empty canvas") << "canvas";
+        QTest::newRow("tool bar") << "toolbar";
+        QTest::newRow("out of the window") << "outside";
+    }
+    void markLeavesWithThePointer()
+    {
+        QFETCH(QString, to);
+        Scene scene;
+        canvastest::setView(100, 0, B);
+        MouseOverMainState *st = mouseOverMainState();
+        PaintCounter paints(window);
+        window->update();
+        QTRY_VERIFY(paints.count > 0);
+        const QImage plain = onScreen(window);
+        pointerTo(window, QPoint(10, B + 10));
+        QCOMPARE(scene.nameOf(st->hoveredElement), QString("A"));
+        QTRY_VERIFY(onScreen(window) != plain);
+        const int painted = paints.count;
+
+        const QPoint target = to == "canvas" ? QPoint(250, B + 150)
+                            : to == "toolbar" ? onToolBar(window)
+                                              : QPoint(window->width() + 40, B + 10);
+        QVERIFY(!target.isNull());
+        pointerTo(window, target);
+        QVERIFY(!st->hovering);
+        QCOMPARE(modes(), QString("000"));
+        QTRY_VERIFY(paints.count > painted);
+        const QImage shown = onScreen(window);
+        QCOMPARE(inkBox(shown, plain), QRect());
+        paintMainCtx()->documentDirty = true;
+        window->repaint();
+        QCOMPARE(inkBox(shown, onScreen(window)), QRect());
+    }
+
     void noMarkWhile_data()
     {
         QTest::addColumn<QString>("condition");

@@ -1,6 +1,7 @@
 // Hyperlink badges on a real (offscreen) main window: the badge box and which linked element the
 // pointer is over, the picture at (left - 25, top, 20, 20), the frame and when it is left out,
-// and the double click that opens the hovered link once through the URL hook.
+// the double click that opens the hovered link once through the URL hook, and the frame leaving
+// the screen with the pointer.
 #include "shell/events/docevents.h"
 #include "shell/ui/helpers.h"
 #include "canvas/paint/documentpainter.h"
@@ -158,31 +159,49 @@ private slots:
         QCOMPARE(opened.size(), 2);
     }
 
-    // Moving onto a badge renders only the frame's place again, with the pixels of a full render;
-    // moving off asks for no repaint, and the frame goes with the next paint.
+    // Moving onto a badge renders only the frame's place again, with the pixels of a full render.
+    // The frame goes from the screen at once when the pointer leaves the badge: onto the canvas
+    // beside it, onto a tool bar, or out of the window.
+    void frameRenderedInPlace_data()
+    {
+        QTest::addColumn<QString>("to");
+        QTest::newRow("beside the badge") << "canvas";
+        QTest::newRow("tool bar") << "toolbar";
+        QTest::newRow("out of the window") << "outside";
+    }
     void frameRenderedInPlace()
     {
+        QFETCH(QString, to);
         Linked doc;
         canvastest::setView(110, 10, window->toolBarsHeight() + 20);
         PaintMainCtx *ctx = paintMainCtx();
-        const QImage plain = window->grab().toImage();
+        PaintCounter paints(window);
+        window->update();
+        QTRY_VERIFY(paints.count > 0);
+        const QImage plain = onScreen(window);
         const quint64 renders = ctx->documentRenders;
-        hoverAt(window, int(std::lround(com::vorlen::utils::documentToScreenX(85))),
-                int(std::lround(com::vorlen::utils::documentToScreenY(60))));
+        pointerTo(window, QPoint(int(std::lround(com::vorlen::utils::documentToScreenX(85))),
+                                 int(std::lround(com::vorlen::utils::documentToScreenY(60)))));
         QCOMPARE(doc.nameOf(hyperlinkCtx()->hoveredElement), QString("N"));
-        const QImage framed = window->grab().toImage();
+        QTRY_VERIFY(onScreen(window) != plain);
+        const QImage framed = onScreen(window);
         QCOMPARE(ctx->documentRenders, renders);
-        QVERIFY(inkBox(framed, plain) != QRect());
         ctx->documentDirty = true;
-        QCOMPARE(inkBox(framed, window->grab().toImage()), QRect());
+        window->repaint();
+        QCOMPARE(inkBox(framed, onScreen(window)), QRect());
+        ctx->documentRenders = renders;
 
         const quint64 parts = ctx->partRenders;
-        hoverAt(window, 450, 350);
+        const int painted = paints.count;
+        const QPoint target = to == "canvas" ? QPoint(450, 350) : to == "toolbar" ? onToolBar(window)
+                                                                                 : QPoint(window->width() + 40, 200);
+        pointerTo(window, target);
         QVERIFY(!hyperlinkCtx()->hoveredElement);
         QVERIFY(!ctx->documentDirty);
-        QCOMPARE(ctx->partRenders, parts);
-        QCOMPARE(inkBox(window->grab().toImage(), plain), QRect());
-        QCOMPARE(ctx->documentRenders, renders + 1);
+        QTRY_VERIFY(paints.count > painted);
+        QCOMPARE(inkBox(onScreen(window), plain), QRect());
+        QCOMPARE(ctx->documentRenders, renders);
+        QVERIFY(ctx->partRenders > parts);
     }
 };
 

@@ -1,7 +1,7 @@
 // The last-click marker on a real (offscreen) main window: which clicks are recorded (any
 // button, the release point, no drag beyond 10 pixels from the press), the cross it draws and
-// when it draws none, the menu item's toggle, and that a new click moves the cross at the next
-// paint without a full render.
+// when it draws none, the menu item's toggle, and that a click moves the cross on the screen at
+// once without a full render.
 #include "shell/events/docevents.h"
 #include "shell/events/interactionevents.h"
 #include "shell/ui/helpers.h"
@@ -135,27 +135,38 @@ private slots:
         QCOMPARE(options->showLastClick(), shown);
     }
 
-    // A click asks for no repaint; the next paint, whatever asked for it, shows the cross at the
-    // new place as a full render would, rendering only the old and new places.
-    void crossMovesAtTheNextPaint()
+    // A click repaints the cross's old and new places at once, rendering only those two: the
+    // screen then shows what a full render shows, without another paint, and no piece of the
+    // old cross stays. Clicks again and again, each somewhere else, the last two overlapping.
+    void clickMovesTheCrossAtOnce()
     {
         Styled doc;
         doc.placed(20, 20, 200, 100, "a note under the cross");
         ConfigUtil::currentConfig()->options()->setShowLastClick(true);
         canvastest::setView(120, 30, window->toolBarsHeight() + 10);
         PaintMainCtx *ctx = paintMainCtx();
-        const QImage before = window->grab().toImage();
+        PaintCounter paints(window);
+        window->update();
+        QTRY_VERIFY(paints.count > 0);
         const quint64 renders = ctx->documentRenders;
-        const quint64 parts = ctx->partRenders;
-        sendMouse(window, QEvent::MouseButtonPress, 150, 160, Qt::LeftButton, Qt::LeftButton);
-        sendMouse(window, QEvent::MouseButtonRelease, 150, 160, Qt::LeftButton, Qt::NoButton);
-        QVERIFY(!ctx->documentDirty);
-        const QImage after = window->grab().toImage();
-        QCOMPARE(ctx->documentRenders, renders);
-        QVERIFY(ctx->partRenders > parts);
-        QVERIFY(inkBox(after, before).contains(QRect(140, 150, 21, 21)));
-        ctx->documentDirty = true;
-        QCOMPARE(inkBox(after, window->grab().toImage()), QRect());
+        QImage before = onScreen(window);
+        for (const QPoint &click : {QPoint(150, 160), QPoint(300, 80), QPoint(100, 250), QPoint(108, 256)}) {
+            const int painted = paints.count;
+            const quint64 parts = ctx->partRenders;
+            sendMouse(window, QEvent::MouseButtonPress, click.x(), click.y(), Qt::LeftButton, Qt::LeftButton);
+            sendMouse(window, QEvent::MouseButtonRelease, click.x(), click.y(), Qt::LeftButton, Qt::NoButton);
+            QVERIFY(!ctx->documentDirty);
+            QTRY_VERIFY(paints.count > painted);
+            const QImage shown = onScreen(window);
+            QCOMPARE(ctx->documentRenders, renders);
+            QVERIFY(ctx->partRenders > parts);
+            QVERIFY(inkBox(shown, before).contains(QRect(click - QPoint(10, 10), QSize(21, 21))));
+            ctx->documentDirty = true;
+            window->repaint();
+            QCOMPARE(inkBox(shown, onScreen(window)), QRect());
+            ctx->documentRenders = renders;
+            before = shown;
+        }
     }
 };
 

@@ -123,9 +123,26 @@ private slots:
         QCOMPARE(QColor(shot.pixel(169, B + 139)), NoteColour);
         QVERIFY(QColor(shot.pixel(149, B + 120)) != NoteColour);
         QVERIFY(QColor(shot.pixel(150, B + 119)) != NoteColour);
-        // the picture is three window sizes (plus one) wide and high
-        QCOMPARE(paintMainCtx()->documentCache->size(), QSize(3 * 501, 3 * 401));
-        QCOMPARE(paintMainCtx()->toolOverlay->size(), QSize(3 * 501, 3 * 401));
+        // the picture is three window sizes (plus one) wide and high; until a pan only its window
+        // part is kept, and without a drawing tool there is no overlay
+        PaintMainCtx *ctx = paintMainCtx();
+        QCOMPARE(ctx->pictureSize, QSize(3 * 501, 3 * 401));
+        QCOMPARE(ctx->documentCache->size(), QSize(500, 400));
+        QCOMPARE(ctx->cacheOrigin, QPoint(501, 401 - B));
+        QVERIFY(!ctx->toolOverlay);
+        press(window, Qt::RightButton, 10, 10);
+        window->grab();
+        QCOMPARE(ctx->documentCache->size(), QSize(3 * 501, 3 * 401));
+        QCOMPARE(ctx->cacheOrigin, QPoint(0, 0));
+        release(window, Qt::RightButton, 10, 10);
+        window->grab();
+        QCOMPARE(ctx->documentCache->size(), QSize(500, 400));
+        canvastest::view()->setCurrentTool(3);
+        window->grab();
+        QCOMPARE(ctx->toolOverlay->size(), QSize(3 * 501, 3 * 401));
+        canvastest::view()->setCurrentTool(0);
+        window->grab();
+        QVERIFY(!ctx->toolOverlay); // nothing drawn in it
     }
 
     void panShiftsThePictureWithoutRendering()
@@ -278,16 +295,18 @@ private slots:
         Scene scene;
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
+        canvastest::view()->setCurrentTool(3);
         window->grab();
         const QSize before = paintMainCtx()->documentCache->size();
         window->resize(window->width() + 200, window->height() + 100);
         const QSize after(3 * (window->width() + 1), 3 * (window->height() + 1));
-        QVERIFY(after != before);
         QCOMPARE(paintMainCtx()->toolOverlay->size(), after);
         QVERIFY(paintMainCtx()->documentDirty);
         QCOMPARE(paintMainCtx()->documentCache->size(), before); // until the next paint
         window->grab();
-        QCOMPARE(paintMainCtx()->documentCache->size(), after);
+        QCOMPARE(paintMainCtx()->pictureSize, after);
+        QCOMPARE(paintMainCtx()->documentCache->size(), QSize(window->width(), window->height()));
+        canvastest::view()->setCurrentTool(0);
     }
 
     void editingRendersEveryPaintUnshifted()

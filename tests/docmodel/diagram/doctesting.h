@@ -51,6 +51,8 @@ struct FakeTimers : DelayedCalls {
         doc::AutoSaveCtx *ctx = doc::autoSaveCtx();
         ctx->now = [this] { return now; };
         ctx->postDelayed = [this](std::function<void()> f, int delay) { post(std::move(f), delay); };
+        // a file auto-save writes on another thread is waited for
+        afterEach = [] { SingleDocUtil::instance()->finishBackgroundWrite(); };
     }
 };
 

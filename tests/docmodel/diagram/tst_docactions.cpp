@@ -10,8 +10,15 @@ using com::vorlen::pinwell::ui::framework::OnOpenDocAction;
 using com::vorlen::pinwell::ui::framework::OnSaveAsDocAction;
 using com::vorlen::pinwell::ui::framework::OnSaveDocAction;
 
+// The window asks before it closes while the document is modified, as the program's does.
+struct DocumentParts : MainWindowParts {
+    bool documentModified() override { return props()->modified(); }
+};
+
 class TestDocActions : public QObject {
     Q_OBJECT
+
+    DocumentParts parts;
 
     QTemporaryDir dir;
     MainWindow *window = nullptr;
@@ -67,6 +74,7 @@ private slots:
 
         dialogs.install();
         timers.install();
+        MainWindow::setParts(&parts);
         window = new MainWindow;
         setMainWindow(window);
         for (RebuildTarget t : {RebuildTarget::ConfigWindow, RebuildTarget::ConfigToolPanel, RebuildTarget::ConfigPropPanel,
@@ -310,6 +318,53 @@ private slots:
         QVERIFY(timers.pending.isEmpty());
     }
 
+    // The text of an auto-save is written a slice at a time: a change between two slices
+    // leaves it for the next auto-save, which saves the change too.
+    void autoSaveLeavesATextChangedMeanwhile()
+    {
+        const QString path = writeSample("slices.draft", true);
+        OnOpenDocAction::fire(window, path);
+        autoSaveCtx()->sliceMs = 0;
+        const QByteArray before = readAll(path);
+        changeDocument("first");
+        timers.advance(4999);
+        QVERIFY(timers.runNext()); // the auto-save: its first slice
+        QVERIFY(autoSaveCtx()->saving);
+        QVERIFY(!timers.pending.isEmpty());
+        changeDocument("second");
+        QVERIFY(timers.runNext()); // the next slice sees the change
+        QVERIFY(!autoSaveCtx()->saving);
+        QCOMPARE(readAll(path), before);
+        timers.advance(6000);
+        QVERIFY(readAll(path).contains("second"));
+        QVERIFY(!props()->modified());
+        autoSaveCtx()->sliceMs = 15;
+    }
+
+    // A change while the file is written on the other thread: the file holds what was written,
+    // the document stays modified and is saved again.
+    void autoSaveKeepsAChangeMadeWhileWriting()
+    {
+        const QString path = writeSample("writing.draft", true);
+        OnOpenDocAction::fire(window, path);
+        changeDocument("first");
+        timers.advance(4999);
+        QVERIFY(timers.runNext()); // the auto-save
+        while (autoSaveCtx()->saving && !timers.pending.isEmpty())
+            QVERIFY(timers.runNext());
+        QVERIFY(autoSaveCtx()->saving); // the text is done, the file is being written
+        changeDocument("second");
+        SingleDocUtil::instance()->finishBackgroundWrite();
+        QVERIFY(!autoSaveCtx()->saving);
+        QVERIFY(readAll(path).contains("first"));
+        QVERIFY(!readAll(path).contains("second"));
+        QVERIFY(QFile::exists(path + ".bak"));
+        QVERIFY(props()->modified());
+        timers.advance(6000);
+        QVERIFY(readAll(path).contains("second"));
+        QVERIFY(!props()->modified());
+    }
+
     void autoSaveWaitsForTheUser_data()
     {
         QTest::addColumn<bool>("editing");
@@ -332,6 +387,52 @@ private slots:
         autoSaveCtx()->dialogOpen = false;
         timers.advance(5000);
         QVERIFY(readAll(path).contains("busy"));
+    }
+
+    // Closing the shown window with unsaved changes asks first. The question stays open for
+    // seven seconds: auto-save waits behind it, so "不保存" leaves the file as it was before the
+    // change, and after "取消" auto-save goes on.
+    void closeQuestionHoldsAutoSave_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("不保存") << 1;
+        QTest::newRow("取消") << 2;
+    }
+    void closeQuestionHoldsAutoSave()
+    {
+        QFETCH(int, answer);
+        const QString path = writeSample("closing.draft", true);
+        OnOpenDocAction::fire(window, path);
+        const QByteArray before = readAll(path);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        changeDocument("drawn");
+        QByteArray whileAsked;
+        bool modifiedWhileAsked = false;
+        int questions = 0;
+        setDialogAnswerHook([&](const DialogRequest &r) -> QVariant {
+            if (r.kind != DialogRequest::SaveDiscardCancel)
+                return QVariant();
+            ++questions;
+            timers.advance(7000);
+            whileAsked = readAll(path);
+            modifiedWhileAsked = props()->modified();
+            return answer;
+        });
+        const bool closed = window->close();
+        dialogs.install();
+        QCOMPARE(questions, 1);
+        QCOMPARE(whileAsked, before);
+        QVERIFY(modifiedWhileAsked);
+        QCOMPARE(closed, answer == 1);
+        QCOMPARE(window->isVisible(), answer != 1);
+        QCOMPARE(readAll(path), before);
+        if (answer == 2) {
+            timers.advance(5000);
+            QVERIFY(readAll(path).contains("drawn"));
+            QVERIFY(!props()->modified());
+        }
+        window->hide();
     }
 
     void failedSaveThroughDialogStaysModified()

@@ -38,8 +38,11 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         bool loaded = false;
-        const QString fault = draftcheck::check(input.readAll(), dir.path(), &loaded);
+        const QByteArray bytes = input.readAll();
+        const QString fault = draftcheck::check(bytes, dir.path(), &loaded);
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        const QString differs = draftcheck::compareReaders(bytes, dir.path());
+        QVERIFY2(differs.isEmpty(), qPrintable(differs));
         if (mustLoad)
             QVERIFY(loaded);
     }

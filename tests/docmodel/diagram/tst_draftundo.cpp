@@ -169,6 +169,49 @@ private slots:
         QVERIFY(!s.util.transaction);
     }
 
+    // Taking back what an open transaction recorded since a mark: the document is as it was at
+    // the mark, what was recorded before it stays to be committed, the history lists are kept,
+    // and a transaction emptied by it is dropped.
+    void revertingTheOpenTransactionToAMark_data()
+    {
+        QTest::addColumn<bool>("changedBefore");
+        QTest::newRow("change before the mark") << true;
+        QTest::newRow("nothing before the mark") << false;
+    }
+    void revertingTheOpenTransactionToAMark()
+    {
+        QFETCH(bool, changedBefore);
+        Sample s;
+        SingleDocUtil &u = s.util;
+        s.noteRefs[1]->modifyFontSize(30);
+        u.commit();
+        u.undo();
+        const QJsonObject start = snapshot();
+        if (changedBefore)
+            s.noteRefs[2]->modifyFontSize(20); // still pending at the mark
+        const int mark = u.transactionMark();
+        const QJsonObject atMark = snapshot();
+
+        NoteRef *r = u.createNoteRef(nullptr, s.notes[2]);
+        s.notes[2]->modifyAppendToNoteRefList(r);
+        u.createZOrderRef(nullptr, r);
+        r->modifyBound(new Rect(1, 2, 3, 4));
+        s.noteRefs[2]->modifyFontSize(25);
+        QVERIFY(snapshot() != atMark);
+
+        u.revertTransactionTo(mark);
+        QCOMPARE(snapshot(), atMark);
+        QCOMPARE(u.undoList.size(), 0);
+        QCOMPARE(u.redoList.size(), 1);
+        QCOMPARE(bool(u.transaction), changedBefore);
+        if (changedBefore) {
+            QCOMPARE(s.noteRefs[2]->fontSize(), 20);
+            u.commit();
+            u.undo();
+            QCOMPARE(snapshot(), start);
+        }
+    }
+
     void undoingTheRemovalOfTheFourthNoteRestoresItAtIndexThree()
     {
         Sample s;

@@ -199,6 +199,7 @@ const QVector<Row> &catalogue()
         HOOK("mainwin", FireOnly, pw::ui::OnMainFocusOutEvent, MW *, QFocusEvent *),
         HOOK("mainwin", NoAdd, pw::ui::OnMainEnterEvent, MW *, QEvent *),
         HOOK("mainwin", NoAdd, pw::ui::OnMainLeaveEvent, MW *, QEvent *),
+        HOOK("mainwin", NoAdd, pw::ui::OnCanvasLeave, MW *, QEvent *),
         HOOK("mainwin", NoAdd, pw::ui::OnMainDragEnterEvent, MW *, QDragEnterEvent *),
         HOOK("mainwin", NoAdd, pw::ui::OnMainDragMoveEvent, MW *, QDragMoveEvent *),
         HOOK("mainwin", FireOnly, pw::ui::OnMainDragLeaveEvent, MW *, QDragLeaveEvent *),
@@ -359,13 +360,13 @@ private slots:
             ++perKind[r.kind];
             names.insert(r.name.section("::", -1));
         }
-        QCOMPARE(catalogue().size(), 161);
-        QCOMPARE(names.size(), 161); // no two hooks share a name, whatever their namespace
+        QCOMPARE(catalogue().size(), 162);
+        QCOMPARE(names.size(), 162); // no two hooks share a name, whatever their namespace
         QCOMPARE(perKind[FireOnly], 20);
-        QCOMPARE(perKind[Full] + perKind[NoAdd] + perKind[SubscribeOnly], 141);
+        QCOMPARE(perKind[Full] + perKind[NoAdd] + perKind[SubscribeOnly], 142);
         QCOMPARE(perKind[SubscribeOnly], 3);
         QCOMPARE(perKind[Full], 34);
-        const QMap<QString, int> expected{{"docdraw", 27}, {"mainwin", 25}, {"interaction", 18}, {"arrange", 25},
+        const QMap<QString, int> expected{{"docdraw", 27}, {"mainwin", 26}, {"interaction", 18}, {"arrange", 25},
                                           {"crud", 25}, {"menu", 19}, {"action", 22}};
         QCOMPARE(perGroup, expected);
     }

@@ -9,8 +9,12 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QDateTime>
+#include <QDrag>
+#include <QMimeData>
+#include <QPointer>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 
@@ -28,6 +32,7 @@ private slots:
     {
         setDialogAnswerHook(nullptr);
         setOpenUrlHook(nullptr);
+        setExecDragHook(nullptr);
     }
 
     void inputEscapes_data()
@@ -70,6 +75,81 @@ private slots:
         QCOMPARE(chooseDirectory("/start"), QString("/start"));
         QVERIFY(chooseOpenFile("打开", "/", "草图 (*.draft)").isEmpty());
         QCOMPARE(asked.size(), 6);
+    }
+
+    // Every box counts as open while it is asked, answered by the hook or by a person; a box
+    // opened from within another counts twice.
+    void modalBoxesCountWhileOpen()
+    {
+        QList<int> counted;
+        setDialogAnswerHook([&](const DialogRequest &r) -> QVariant {
+            counted << openModalDialogs();
+            if (r.kind == DialogRequest::SaveDiscardCancel) {
+                showInformation("里面的提示");
+                return 2;
+            }
+            return QVariant();
+        });
+        askYesNo("删除？");
+        QCOMPARE(askSaveDiscardCancel("保存？"), 2);
+        showInformation("完成");
+        inputText("t", "l", "x");
+        chooseDirectory("/start");
+        chooseOpenFile("打开", "/", "草图 (*.draft)");
+        chooseSaveFile("保存", "/", "草图 (*.draft)");
+        askColor(Qt::red, nullptr, "颜色");
+        QCOMPARE(counted, QList<int>({1, 1, 2, 1, 1, 1, 1, 1, 1}));
+        QCOMPARE(openModalDialogs(), 0);
+
+        setDialogAnswerHook(nullptr);
+        int shown = -1;
+        QTimer::singleShot(0, [&] {
+            shown = openModalDialogs();
+            if (QWidget *box = QApplication::activeModalWidget())
+                QTest::keyClick(box, Qt::Key_Escape);
+        });
+        askSaveDiscardCancel("是否保存？");
+        QCOMPARE(shown, 1);
+        QCOMPARE(openModalDialogs(), 0);
+    }
+
+    // A name typed without an extension gets the filter's; one with an extension keeps it.
+    void savedNameGetsTheFiltersExtension_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("no extension") << "/d/plan" << "草图 (*.draft)" << "/d/plan.draft";
+        QTest::newRow("its own extension") << "/d/plan.v2" << "草图 (*.draft)" << "/d/plan.v2";
+        QTest::newRow("already .draft") << "/d/plan.draft" << "草图 (*.draft)" << "/d/plan.draft";
+        QTest::newRow("dotted folder") << "/d.x/plan" << "草图 (*.draft)" << "/d.x/plan.draft";
+        QTest::newRow("cancelled") << "" << "草图 (*.draft)" << "";
+        QTest::newRow("first of several") << "/d/p" << "图片 (*.png *.jpg)" << "/d/p.png";
+        QTest::newRow("any file") << "/d/p" << "所有文件 (*)" << "/d/p";
+    }
+    void savedNameGetsTheFiltersExtension()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QString, filter);
+        setDialogAnswerHook([&](const DialogRequest &) { return QVariant(answer); });
+        QTEST(chooseSaveFile("选择保存的文件", "/d", filter), "chosen");
+    }
+
+    // The real save dialog: the name typed without an extension is saved with the filter's.
+    void saveDialogAddsTheExtension()
+    {
+        QTemporaryDir dir;
+        QString suffix;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            suffix = dialog->defaultSuffix();
+            dialog->selectFile("plan");
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        QCOMPARE(chooseSaveFile("选择保存的文件", dir.path(), "草图 (*.draft)"), QDir(dir.path()).filePath("plan.draft"));
+        QCOMPARE(suffix, QString("draft"));
     }
 
     void saveDiscardCancelEscapeIsCancel()
@@ -250,6 +330,25 @@ private slots:
         setOpenUrlHook([&](const QString &u) { opened << u; });
         openUrl("https://example.invalid/help; rm -rf /");
         QCOMPARE(opened, QStringList({"https://example.invalid/help; rm -rf /"}));
+    }
+
+    // A drag runs through the hook, which answers its action; the drag is let go afterwards, as
+    // Qt lets a drag go that it ran.
+    void dragGoesToTheHook()
+    {
+        QWidget source;
+        QPointer<QDrag> drag = new QDrag(&source);
+        drag->setMimeData(new QMimeData);
+        QStringList seen;
+        setExecDragHook([&](QDrag *d, Qt::DropActions actions, Qt::DropAction preferred) {
+            seen << QString("%1 %2 %3").arg(d == drag.data()).arg(int(actions)).arg(int(preferred));
+            return Qt::CopyAction;
+        });
+        QCOMPARE(execDrag(drag, Qt::MoveAction | Qt::CopyAction, Qt::MoveAction), Qt::CopyAction);
+        QCOMPARE(seen, QStringList{QString("1 %1 %2").arg(int(Qt::MoveAction | Qt::CopyAction)).arg(int(Qt::MoveAction))});
+        QTRY_VERIFY(drag.isNull());
+        QCOMPARE(execDrag(nullptr, Qt::MoveAction), Qt::IgnoreAction);
+        QCOMPARE(seen.size(), 1);
     }
 
     // Without a hook the text goes, tolerantly parsed, to the desktop's handler.

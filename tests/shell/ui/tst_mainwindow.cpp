@@ -8,11 +8,13 @@
 #include "shell/ui/mainwindow.h"
 
 #include <QComboBox>
+#include <QCursor>
 #include <QFile>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
+#include <QToolBar>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -383,6 +385,40 @@ private slots:
             QApplication::sendEvent(&w, &e);
         }
         QCOMPARE(w.cursor().shape(), Qt::ArrowCursor);
+    }
+
+    // The pointer leaving the canvas is published, whether it goes on to a tool bar (the window
+    // itself hears nothing of that) or out of the window; moves within the canvas are not.
+    void canvasLeave()
+    {
+        MainWindow w;
+        w.resize(500, 400);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const auto pointerTo = [&w](QPoint p) {
+            QCursor::setPos(w.mapToGlobal(p));
+            QCoreApplication::processEvents();
+        };
+        const QPoint canvas = w.centralWidget()->geometry().center();
+        const QToolBar *bar = w.findChild<QToolBar *>();
+        QVERIFY(bar);
+        pointerTo(canvas);
+        {
+            Listener<OnCanvasLeave, QEvent> left;
+            Listener<OnMainLeaveEvent, QEvent> windowLeft;
+            pointerTo(canvas + QPoint(5, 5));
+            QCOMPARE(left.heard, 0);
+            pointerTo(bar->mapTo(&w, bar->rect().center()));
+            QCOMPARE(left.heard, 1);
+            QCOMPARE(left.window, &w);
+            QCOMPARE(windowLeft.heard, 0);
+        }
+        pointerTo(canvas);
+        Listener<OnCanvasLeave, QEvent> left;
+        Listener<OnMainLeaveEvent, QEvent> windowLeft;
+        pointerTo(QPoint(w.width() + 40, canvas.y()));
+        QCOMPARE(left.heard, 1);
+        QCOMPARE(windowLeft.heard, 1);
     }
 
     void closing_data()

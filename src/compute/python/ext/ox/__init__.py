@@ -1,0 +1,1 @@
+# Helpers for the scripts the program runs in this folder.

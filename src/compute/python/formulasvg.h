@@ -1,0 +1,34 @@
+// The local renderers of a formula shape's picture, both through the Python of the runner: a
+// shape script whose output becomes the picture, and LaTeX (or formula notation turned into
+// LaTeX) typeset by the work folder's "latex2svg.py". Each blocks for at most the runner's time
+// limit and returns the SVG text, or the empty text on failure (the failure is shown in a message
+// box or in the output window), so that callers keep the picture they had.
+#pragma once
+
+#include <QString>
+
+class QFont;
+
+namespace com { namespace vorlen { namespace pinwell { namespace ui { namespace formula {
+
+// Runs a shape script (written to "__pinwell.py", as the runner does) and reads what it printed:
+// - anything on standard error: shown in the output window; no picture;
+// - output that, read as Base64, is a text beginning "<?xml" (a figure saved with
+//   ox.fig2svg.save): that text, also appended to the output window;
+// - any other output: the lines between a line "showon" and a line "showoff" (markers compared
+//   trimmed) become the picture's text lines in the document's font; the other lines go to the
+//   output window.
+QString renderPythonSvg(const QString &script);
+
+// Typesets the text with "latex2svg.py": as LaTeX, or as formula notation turned into LaTeX first
+// when fromNotation (notation that does not parse gives the empty formula). Line breaks become
+// blanks. An error text without output is shown in the output window; the output goes to it too.
+QString renderLatexSvg(const QString &text, bool fromNotation);
+// Formula notation typeset as above.
+QString formulaToSvg(const QString &notation);
+
+// The text picture of a shape script's output, laid out in font; the lines outside the markers
+// go to *log, joined with CR LF.
+QString textLinesSvg(const QString &output, const QFont &font, QString *log);
+
+}}}}} // namespace com::vorlen::pinwell::ui::formula

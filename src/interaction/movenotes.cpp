@@ -1,0 +1,431 @@
+#include "interaction/movenotes.h"
+
+#include "shell/events/docevents.h"
+#include "shell/events/interactionevents.h"
+#include "shell/events/mainwinevents.h"
+#include "shell/flow/flow.h"
+#include "shell/ui/helpers.h"
+#include "shell/ui/mainwindow.h"
+#include "canvas/geometry/elementgeometry.h"
+#include "canvas/geometry/geometry.h"
+#include "canvas/geometry/linkoperations.h"
+#include "canvas/geometry/numeric.h"
+#include "canvas/geometry/selection.h"
+#include "canvas/paint/notepainter.h"
+#include "canvas/paint/shapepainter.h"
+#include "canvas/state/functioncheck.h"
+#include "canvas/state/movenotescontext.h"
+#include "canvas/view/viewtransform.h"
+#include "docmodel/config/configutil.h"
+#include "docmodel/diagram/singledocutil.h"
+#include "interaction/dragnoteedge.h"
+
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QFontMetrics>
+#include <QHash>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QRectF>
+#include <QSet>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace com { namespace vorlen { namespace pinwell { namespace ui { namespace basic {
+
+using namespace ::com::vorlen::pinwell::doc;
+using ::com::vorlen::pinwell::config::ConfigProps;
+using ::com::vorlen::pinwell::config::ConfigUtil;
+using ::com::vorlen::pinwell::ui::framework::FunctionCheck;
+using namespace ::com::vorlen::utils;
+using namespace ::com::vorlen::utils::math;
+
+MoveNotes *moveNotesModule = nullptr;
+
+namespace {
+
+ConfigProps *props() { return ConfigUtil::currentConfig()->props(); }
+SingleDoc *document() { return SingleDocUtil::currentDocument(); }
+
+bool isNode(const GraphicElement *e) { return e && isKindOf(e->typeCode(), TypeGeNode); }
+bool isMagnetic(const GraphicElement *e)
+{
+    return e && e->typeCode() == TypeShapeRef && static_cast<const ShapeRef *>(e)->magnetic();
+}
+
+// The selection marks, the hover mark and the badge frames are left out while a drag runs: the
+// document picture is rendered again when that changes, and only then.
+void setDragging(MainWindow *window, bool on)
+{
+    MoveNotesContext *ctx = moveNotesContext();
+    if (ctx->dragging == on)
+        return;
+    ctx->dragging = on;
+    updateCanvas(window);
+}
+
+// The carried elements that still belong to the document, in their order.
+QVector<GeNode *> carriedNodes()
+{
+    QVector<GeNode *> nodes;
+    for (const QPointer<GeNode> &p : moveNotesContext()->draggedElements) {
+        if (belongsToDocument(p.data()))
+            nodes.append(p.data());
+    }
+    return nodes;
+}
+
+// Drops at a window point: nothing at all over the tool bars; otherwise the drop is announced to
+// the features that may take it, and the move acts only while the canvas function still runs.
+void dropAt(MainWindow *window, const QPoint &pos, Qt::KeyboardModifiers modifiers,
+            const std::function<void()> &announce)
+{
+    if (pos.y() <= window->toolBarsHeight())
+        return;
+    announce();
+    setDragging(window, false);
+    if (!FunctionCheck::inFunction())
+        return;
+    moveDrop(modifiers == Qt::ControlModifier, window, modifiers.testFlag(Qt::ControlModifier),
+             modifiers.testFlag(Qt::AltModifier), screenToDocumentXRounded(pos.x()), screenToDocumentYRounded(pos.y()));
+}
+
+// The move proper: every carried note and shape that is not fixed by the drag distance, as one
+// undo step; nothing moved, nothing recorded.
+void moveCarried(MainWindow *window)
+{
+    MoveNotesContext *ctx = moveNotesContext();
+    if (ctx->currentX == ctx->startX && ctx->currentY == ctx->startY) {
+        FunctionCheck::endFunction();
+        return;
+    }
+    const QVector<GeNode *> nodes = carriedNodes();
+    const QSet<const GeNode *> carried(nodes.cbegin(), nodes.cend());
+    const qint64 dx = qint64(ctx->currentX) - ctx->startX;
+    const qint64 dy = qint64(ctx->currentY) - ctx->startY;
+    bool moved = false;
+    for (GeNode *node : nodes) {
+        const Rect *b = node->bound();
+        if (node->fixed() || !b)
+            continue;
+        node->modifyBound(new Rect(clampToInt(b->left + dx), clampToInt(b->top + dy), b->width, b->height));
+        // an annotation stays only when both ends of its link came along
+        LinkRef *link = node->linkToAnnotation();
+        if (link && !(carried.contains(link->fromNoteRef()) && carried.contains(link->toNoteRef())))
+            detachAnnotation(link, node);
+        moved = true;
+    }
+    if (!moved) {
+        FunctionCheck::endFunction();
+        return;
+    }
+
+    SingleDoc *doc = document();
+    const QVector<GraphicElement *> selectedList = doc->selectedRefList()->list();
+    const QSet<const GraphicElement *> selected(selectedList.cbegin(), selectedList.cend());
+    // the links of the selected elements place their annotations again; the selected elements
+    // leave the annotations of other links
+    const QVector<LinkRef *> links = doc->linkRefList()->list();
+    for (auto it = links.crbegin(); it != links.crend(); ++it) {
+        LinkRef *link = *it;
+        if (!link)
+            continue;
+        if (selected.contains(link->fromNoteRef()) || selected.contains(link->toNoteRef())) {
+            layoutLinkAnnotations(link);
+            continue;
+        }
+        const QVector<Annotation *> annotations = link->annotationList()->list();
+        for (auto a = annotations.crbegin(); a != annotations.crend(); ++a) {
+            GeNode *annotating = *a ? (*a)->annotationNoteRef() : nullptr;
+            if (!annotating || !selected.contains(annotating))
+                continue;
+            (*a)->modifyRemoveOnce();
+            // the element no longer annotates the link, and says so
+            if (annotating->linkToAnnotation() == link)
+                annotating->modifyLinkToAnnotation(nullptr);
+        }
+    }
+    // a selected element shown in a container of a markup note leaves it
+    for (GraphicElement *e : selectedList) {
+        if (!isNode(e))
+            continue;
+        auto *node = static_cast<GeNode *>(e);
+        Container *container = node->container();
+        if (!container)
+            continue;
+        container->modifyNode(nullptr);
+        measureNoteText(noteOfContainer(container));
+        node->modifyContainer(nullptr);
+    }
+    SingleDocUtil::instance()->commit();
+    updateCanvas(window);
+    FunctionCheck::endFunction();
+}
+
+} // namespace
+
+void recordMovePress(MainWindow *, QMouseEvent *event)
+{
+    MoveNotesContext *ctx = moveNotesContext();
+    ctx->leftPressed = event->button() == Qt::LeftButton;
+    if (!ctx->leftPressed)
+        return;
+    ctx->startX = ctx->currentX = screenToDocumentXRounded(event->x());
+    ctx->startY = ctx->currentY = screenToDocumentYRounded(event->y());
+}
+
+void startMoveDrag(MainWindow *window, QMouseEvent *event)
+{
+    MoveNotesContext *ctx = moveNotesContext();
+    // on a resize band the press resizes; a drawing tool draws
+    if (dragNoteEdgeState()->elementInDocument() || props()->currentTool() != 0)
+        return;
+    // any movement of a pixel qualifies
+    if (std::abs(qint64(documentToScreenXRounded(ctx->startX)) - event->x()) < 1
+        && std::abs(qint64(documentToScreenYRounded(ctx->startY)) - event->y()) < 1)
+        return;
+    // the grip: a selected note or shape under the press, not the one edited in place, and off
+    // its side bands
+    SingleDoc *doc = document();
+    const qint64 b = doc->props()->halfDragNoteEdgeWidth();
+    const qint64 x = ctx->startX;
+    const GraphicElement *editing = doc->editingNoteRef();
+    GeNode *grip = nullptr;
+    for (GraphicElement *e : doc->selectedRefList()->list()) {
+        if (!isNode(e) || !e->selected() || e == editing)
+            continue;
+        auto *node = static_cast<GeNode *>(e);
+        const Rect *bound = node->bound();
+        if (!rectContainsPoint(bound, ctx->startX, ctx->startY))
+            continue;
+        const qint64 left = bound->left;
+        const qint64 right = left + bound->width;
+        if (std::abs(left + b - x) > b && std::abs(right - b - x) > b) {
+            grip = node;
+            break;
+        }
+    }
+    if (!grip)
+        return;
+
+    OnFunctionStart::fire(window, QStringLiteral("move"));
+    setDragging(window, true);
+    FunctionCheck::beginFunction();
+    OnStartMoveNotes::fire(window, ctx->startX, ctx->startY);
+    collectDraggedElements();
+    const DragPicture picture = paintDragPicture(window);
+    // the drag runs once the mouse event that started it has been handled
+    postToMainWindow([w = QPointer<MainWindow>(window), picture] {
+        if (w)
+            execMoveDrag(w, picture);
+    });
+}
+
+void collectDraggedElements()
+{
+    MoveNotesContext *ctx = moveNotesContext();
+    ctx->draggedElements.clear();
+    ctx->magneticAnchors.clear();
+    ctx->draggedGroups.clear();
+    SingleDoc *doc = document();
+    const QVector<ZOrderRef *> entries = doc->zOrderRefList()->list();
+    QHash<const GraphicElement *, int> orderIndex;
+    for (int i = entries.size() - 1; i >= 0; --i) {
+        if (const GraphicElement *e = entries[i] ? entries[i]->geRef() : nullptr)
+            orderIndex.insert(e, i); // the lowest entry wins, as a search from the bottom finds it
+    }
+    const auto indexOf = [&orderIndex](const GraphicElement *e) { return orderIndex.value(e, -1); };
+    QSet<const GeNode *> carried;
+    const auto carry = [ctx, &carried](GeNode *node) {
+        if (carried.contains(node))
+            return;
+        carried.insert(node);
+        ctx->draggedElements.append(node);
+    };
+    QSet<const Group *> groups;
+    for (GraphicElement *e : doc->selectedRefList()->list()) {
+        if (!isNode(e))
+            continue;
+        auto *node = static_cast<GeNode *>(e);
+        carry(node);
+        // a placement may say it is grouped while no group holds it (a pasted one, or a file's):
+        // it counts as ungrouped
+        Group *group = node->grouped() ? findGroupOf(node) : nullptr;
+        if (group) {
+            if (!groups.contains(group)) {
+                groups.insert(group);
+                ctx->draggedGroups.append(group);
+            }
+        } else if (isMagnetic(node)) {
+            ctx->magneticAnchors.insert(static_cast<ShapeRef *>(node), indexOf(node));
+        } else if (node->typeCode() == TypeNoteRef && static_cast<NoteRef *>(node)->textMode() == int(TextMode::OX_TEXT)) {
+            for (Container *c : static_cast<NoteRef *>(node)->incContainerList()->list()) {
+                GeNode *held = c ? c->node() : nullptr;
+                if (isMagnetic(held))
+                    ctx->magneticAnchors.insert(static_cast<ShapeRef *>(held), indexOf(held));
+            }
+        }
+    }
+    for (const QPointer<Group> &group : ctx->draggedGroups) {
+        for (GraphicElement *member : group->memberList()->list()) {
+            if (isNode(member) && !member->selected())
+                carry(static_cast<GeNode *>(member));
+        }
+    }
+    if (ctx->magneticAnchors.isEmpty())
+        return;
+    // what rests on an anchor comes along, bottom up, and a magnetic shape among it carries in
+    // turn what rests on it
+    for (int i = 0; i < entries.size(); ++i) {
+        GraphicElement *e = entries[i] ? entries[i]->geRef() : nullptr;
+        if (!isNode(e) || (e->typeCode() == TypeShapeRef && static_cast<ShapeRef *>(e)->asBackground()))
+            continue;
+        auto *node = static_cast<GeNode *>(e);
+        if (carried.contains(node))
+            continue;
+        for (auto a = ctx->magneticAnchors.cbegin(); a != ctx->magneticAnchors.cend(); ++a) {
+            if (a.value() >= i || !rectIntersectsRect(a.key()->bound(), node->bound()))
+                continue;
+            carry(node);
+            if (isMagnetic(node))
+                ctx->magneticAnchors.insert(static_cast<ShapeRef *>(node), i);
+            break;
+        }
+    }
+}
+
+DragPicture paintDragPicture(MainWindow *window)
+{
+    MoveNotesContext *ctx = moveNotesContext();
+    const QVector<GeNode *> nodes = carriedNodes();
+    Rect box;
+    boundingRectOfNodes(QVector<GraphicElement *>(nodes.cbegin(), nodes.cend()), &box);
+    const double s = currentScale();
+    // the picture in window pixels; what lies further than a window size beyond the window is
+    // cut off, so that a large drawing at a large zoom asks for no giant picture
+    const QRectF whole(documentToScreenXRounded(box.left), documentToScreenYRounded(box.top),
+                       std::trunc(s * box.width + 1), std::trunc(s * box.height + 1));
+    const QRectF limit(-window->width(), -window->height(), 3.0 * window->width(), 3.0 * window->height());
+    const QRect placed = whole.intersected(limit).toRect();
+    DragPicture picture;
+    if (placed.isEmpty()) {
+        picture.pixmap = QPixmap(1, 1);
+        picture.pixmap.fill(Qt::transparent);
+        return picture;
+    }
+    picture.pixmap = QPixmap(placed.size());
+    picture.pixmap.fill(Qt::transparent);
+    picture.hotSpot = QPoint(documentToScreenXRounded(ctx->startX) - placed.left(),
+                             documentToScreenYRounded(ctx->startY) - placed.top());
+    const SingleDocProps *style = document()->props();
+    QFont font(style->fontName());
+    if (style->fontSize() > 0)
+        font.setPixelSize(style->fontSize());
+    const QFontMetrics metrics(font);
+    QPainter painter(&picture.pixmap);
+    painter.translate(double(props()->centerX()) - placed.left(), double(props()->centerY()) - placed.top());
+    painter.scale(s, s);
+    for (GeNode *node : nodes) {
+        if (node->typeCode() == TypeShapeRef) {
+            paintShape(window, &painter, static_cast<ShapeRef *>(node), false);
+        } else if (node->typeCode() == TypeNoteRef) {
+            painter.setFont(font);
+            paintNote(window, &painter, &metrics, static_cast<NoteRef *>(node), false);
+        }
+    }
+    // translucent: every pixel keeps 170/255 of its opacity
+    painter.resetTransform();
+    painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    painter.fillRect(picture.pixmap.rect(), QColor(0, 0, 0, 170));
+    return picture;
+}
+
+void execMoveDrag(MainWindow *window, const DragPicture &picture)
+{
+    auto *drag = new QDrag(window);
+    drag->setPixmap(picture.pixmap);
+    drag->setHotSpot(picture.hotSpot);
+    drag->setMimeData(new QMimeData);
+    ::execDrag(drag, Qt::MoveAction);
+}
+
+void acceptMoveDragEnter(MainWindow *, QDragEnterEvent *event)
+{
+    // without it Qt would refuse the drop
+    event->accept();
+}
+
+void trackMoveDrag(MainWindow *, QDragMoveEvent *event)
+{
+    MoveNotesContext *ctx = moveNotesContext();
+    ctx->currentX = screenToDocumentXRounded(event->pos().x());
+    ctx->currentY = screenToDocumentYRounded(event->pos().y());
+}
+
+void dropMoveDrag(MainWindow *window, QDropEvent *event)
+{
+    dropAt(window, event->pos(), event->keyboardModifiers(), [window, event] { OnEndMoveDrop::fire(window, event); });
+}
+
+void mouseDropMoveDrag(MainWindow *window, QMouseEvent *event)
+{
+    dropAt(window, event->pos(), event->modifiers(), [window, event] { OnEndMouseMoveDrop::fire(window, event); });
+}
+
+void moveDrop(bool exactlyCtrl, MainWindow *window, bool ctrl, bool alt, double, double)
+{
+    if (exactlyCtrl) {
+        // duplicating the selection at the drop comes with the clipboard
+        FunctionCheck::endFunction();
+        return;
+    }
+    if (ctrl && alt) {
+        // a connection point at the drop comes with the clipboard
+        FunctionCheck::endFunction();
+        return;
+    }
+    moveCarried(window);
+}
+
+void registerMoveNotes()
+{
+    registerModule<AppStart, MoveNotes>(moveNotesModule, [](MoveNotes *) -> GU * {
+        MoveNotesContext *ctx = moveNotesContext();
+        const auto nothing = [](MainWindow *, QMouseEvent *) {};
+        const auto cancel = [](MainWindow *window, auto) { setDragging(window, false); };
+        return makeSequence(
+            {AppStart::create([] {}),
+             makeLoopSequence(
+                 {// a press, then moves with the left button until a drag starts or a release
+                  makeWhileSequence([ctx] { return !ctx->dragging; },
+                                    {OnMainWinMouseDown::create(&recordMovePress),
+                                     makeParallelSequences(
+                                         {OnMainWinMouseUp::create(nothing),
+                                          makeWhile([ctx] { return ctx->leftPressed && !ctx->dragging; },
+                                                    OnMainWinMouseMove::create(&startMoveDrag))})}),
+                  // the drag enters the window; a move without the left button means it is over
+                  makeParallelSequences(
+                      {OnMainDragEnterEvent::create(&acceptMoveDragEnter),
+                       makeWhile([ctx] { return ctx->dragging; },
+                                 OnMainWinMouseMove::create([](MainWindow *window, QMouseEvent *event) {
+                                     if (!event->buttons().testFlag(Qt::LeftButton))
+                                         setDragging(window, false);
+                                 }))}),
+                  // the drag phase, until a drop or a cancellation
+                  makeIfElse([ctx] { return ctx->dragging; },
+                             makeParallelSequences({makeLoop(OnMainDragMoveEvent::create(&trackMoveDrag)),
+                                                    OnFunctionStart::create(cancel),
+                                                    OnMainEnterEvent::create(cancel),
+                                                    OnMainWinMouseUp::create(&mouseDropMoveDrag),
+                                                    OnMainWinMouseMove::create(&mouseDropMoveDrag),
+                                                    OnMainDropEvent::create(&dropMoveDrag)}),
+                             nullptr)})});
+    });
+}
+
+}}}}} // namespace com::vorlen::pinwell::ui::basic
