@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     // the streaming reader answers as the QJsonDocument one did
     const QString differs =
-        draftcheck::compareReaders(QByteArray(reinterpret_cast<const char *>(data), int(size)), workDir()->path());
+        draftcheck::compareReaders(QByteArray(reinterpret_cast<const char *>(data), int(size)), fuzzinput::workDir());
     if (!differs.isEmpty()) {
         std::fprintf(stderr, "draft readers differ: %s\n", qPrintable(differs));
         std::abort();
