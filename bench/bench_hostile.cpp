@@ -154,14 +154,15 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&collector);
     benchmark::Shutdown();
 
-    const auto ms = [&](const std::string &name) { return collector.figure(name).realMs; };
+    // processor time: the figure least disturbed by other work on the machine
+    const auto ms = [&](const std::string &name) { return collector.figure(name).cpuMs; };
     const auto ratio = [&](const std::string &a, const std::string &b) {
         return ms(b) > 0 ? ms(a) / ms(b) : -1.0;
     };
-    std::printf("\nfastest of the repetitions, wall time:\n");
+    std::printf("\nfastest of the repetitions:\n");
     for (const char *name : {"shapePaint/600/600", "shapePaint/7700/7700", "shapePaint/12000/3000", "svgPainter/0",
                              "svgPainter/1", "formulaParse/30", "formulaParse/300", "formulaParse/500"})
-        std::printf("  %-24s %9.3f ms\n", name, ms(name));
+        std::printf("  %-24s %9.3f ms processor %9.3f ms wall\n", name, ms(name), collector.figure(name).realMs);
     std::printf("  peak memory of one paint: 600 x 600 %.1f MB, 7700 x 7700 %.1f MB, 12000 x 3000 %.1f MB\n",
                 smallPeak, largePeak, widePeak);
     std::printf("goals: the 7700 x 7700 paint under 100 ms and 64 MB, the 3 KB SVG under 100 ms, the 300 powers "
