@@ -117,7 +117,7 @@ FormulaParser::~FormulaParser() { forget(); }
 
 void FormulaParser::forget()
 {
-    for (const QVector<Outcome> &outcomes : qAsConst(memo_))
+    for (const std::vector<Outcome> &outcomes : memo_)
         for (const Outcome &o : outcomes)
             deleteNode(o.node);
     memo_.clear();
@@ -135,9 +135,9 @@ ParseResult *FormulaParser::parse(CharSeq *seq, int pos, RuleElement *start, boo
 ParseResult *FormulaParser::parseElementAt(SeparateParserState *state, int i, RuleElement *element,
                                            QSet<QString> *keywords)
 {
-    auto *rule = element && element->kind == RuleElementKind::NamedRule ? dynamic_cast<NamedRule *>(element)
+    auto *rule = element && element->kind == RuleElementKind::NamedRule ? element->asNamedRule()
                                                                         : nullptr;
-    if (!rule || state->tooDeep)
+    if (!rule || state->tooDeep || i < 0 || i >= state->tokens->size())
         return SeparateParser::parseElementAt(state, i, element, keywords);
 
     // An exclusion at an earlier token cannot touch a parse from this one.
@@ -145,16 +145,17 @@ ParseResult *FormulaParser::parseElementAt(SeparateParserState *state, int i, Ru
     for (RuleExclude *x : *state->exclusions)
         if (x->index >= i)
             exclusions.append(qMakePair(x->rule, x->index));
-    const QPair<NamedRule *, int> at(rule, i);
-    for (const Outcome &o : memo_.value(at)) {
-        if (o.exclusions == exclusions)
+    if (memo_.size() < size_t(state->tokens->size()))
+        memo_.resize(size_t(state->tokens->size()));
+    for (const Outcome &o : memo_[size_t(i)]) {
+        if (o.rule == rule && o.exclusions == exclusions)
             return new ParseResult(o.ok, o.ok ? o.end : i, o.ok ? sharingCopy(o.node) : nullptr);
     }
     ParseResult *r = SeparateParser::parseElementAt(state, i, element, keywords);
     // Past the nesting bound the whole parse fails; nothing of it is worth keeping.
     if (state->tooDeep)
         return r;
-    memo_[at].append({exclusions, r->ok, r->end, r->ok ? sharingCopy(r->node) : nullptr});
+    memo_[size_t(i)].push_back({rule, exclusions, r->ok, r->end, r->ok ? sharingCopy(r->node) : nullptr});
     return r;
 }
 

@@ -10,9 +10,10 @@
 
 #include "lang/parser/separateparser.h"
 
-#include <QHash>
 #include <QPair>
 #include <QVector>
+
+#include <vector>
 
 namespace com { namespace vorlen { namespace lang { namespace parser {
 
@@ -27,6 +28,7 @@ public:
 private:
     using Exclusions = QVector<QPair<NamedRule *, int>>;
     struct Outcome {
+        NamedRule *rule;
         Exclusions exclusions; // those in force from the token on
         bool ok;
         int end;
@@ -34,7 +36,9 @@ private:
     };
     void forget();
 
-    QHash<QPair<NamedRule *, int>, QVector<Outcome>> memo_;
+    // The outcomes by token: a few dozen rules are tried at a token, and one short list per
+    // token costs far fewer allocations than a hash entry per rule and token.
+    std::vector<std::vector<Outcome>> memo_;
 };
 
 // A copy of a parse tree with every field of every node.

@@ -3,6 +3,7 @@
 #include "lang/parser/ruleelement.h"
 
 #include <utility>
+#include <vector>
 
 namespace com { namespace vorlen { namespace lang { namespace parser {
 
@@ -132,21 +133,28 @@ void deleteNode(MyNode *node)
         --node->holders;
         return;
     }
-    QVector<Frame> stack;
-    stack.append({node, 0});
-    while (!stack.isEmpty()) {
-        Frame &top = stack.last();
+    // most nodes a parse lets go of are leaves or failed attempts without children
+    QVector<MyNode *> *rootKids = nodeChildren(node);
+    if (!rootKids || rootKids->isEmpty()) {
+        delete node;
+        return;
+    }
+    std::vector<Frame> stack;
+    stack.reserve(16);
+    stack.push_back({node, 0});
+    while (!stack.empty()) {
+        Frame &top = stack.back();
         QVector<MyNode *> *kids = nodeChildren(top.node);
         if (kids && top.index < kids->size()) {
             MyNode *c = kids->at(top.index++);
             if (c && c->holders > 0)
                 --c->holders;
             else if (c)
-                stack.append({c, 0});
+                stack.push_back({c, 0});
             continue;
         }
         MyNode *done = top.node;
-        stack.removeLast();
+        stack.pop_back();
         delete done;
     }
 }

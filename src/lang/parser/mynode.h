@@ -28,9 +28,18 @@ struct MyNodeKind {
     };
 };
 
-class MyNode : public QObject {
+// A plain object, not a QObject: a parse makes and frees thousands of nodes, and none needs
+// signals, properties or an object tree.
+class MyNode {
 public:
     MyNode() = default;
+    virtual ~MyNode()
+    {
+        if (ownsTag)
+            delete tag;
+    }
+    MyNode(const MyNode &) = delete;
+    MyNode &operator=(const MyNode &) = delete;
 
     NamedRule *rule = nullptr;
     QString ruleName;
@@ -38,6 +47,7 @@ public:
     int value = 2;
     MyNode *parent = nullptr;
     MyNodeTag *tag = nullptr;
+    bool ownsTag = false; // the node frees its tag with itself (a layout record)
     bool complete = true;
     int furthest = 0;
     RuleElement *element = nullptr;
