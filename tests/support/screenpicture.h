@@ -2,9 +2,14 @@
 // it where the user sees it, wherever the layout has put it.
 #pragma once
 
+#include "support/xsession.h"
+
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPoint>
 #include <QRect>
+#include <QTemporaryDir>
+#include <QtTest>
 
 #include <cstdlib>
 #include <limits>
@@ -38,4 +43,25 @@ inline QPoint findPicture(const QImage &screen, const QImage &picture, const QRe
         }
     }
     return found;
+}
+
+// Where the screen of `x` shows the picture inside `area`, once it does: screenshots until the
+// picture is found or `timeoutMs` passed; (-1, -1) then.
+inline QPoint waitForPicture(const XSession &x, const QImage &picture, const QRect &area, int tolerance = 16,
+                             int timeoutMs = 180000)
+{
+    QTemporaryDir dir;
+    const QString shot = dir.filePath(QStringLiteral("screen.png"));
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        if (x.screenshot(shot)) {
+            const QPoint at = findPicture(QImage(shot), picture, area, tolerance);
+            if (at.x() >= 0)
+                return at;
+        }
+        if (clock.elapsed() > timeoutMs)
+            return QPoint(-1, -1);
+        QTest::qWait(200);
+    }
 }

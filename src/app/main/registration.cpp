@@ -10,14 +10,21 @@
 #include "canvas/paint/shapepainter.h"
 #include "canvas/drawing/drawtools.h"
 #include "compute/editors/shapeeditstate.h"
+#include "compute/editors/sympyeditorstate.h"
 #include "docmodel/diagram/docactions.h"
 #include "docmodel/diagram/doctracking.h"
+#include "interaction/annotationlink.h"
+#include "interaction/changelinklayer.h"
+#include "interaction/controlalttool.h"
 #include "interaction/dragnoteedge.h"
 #include "interaction/keyboardmove.h"
+#include "interaction/linknotes.h"
 #include "interaction/mouseselect.h"
 #include "interaction/movenotes.h"
 #include "interaction/rectselect.h"
 #include "lang/text/oxtexteditor.h"
+#include "panels/modifyproperties.h"
+#include "panels/schemamanage.h"
 
 namespace com { namespace vorlen { namespace pinwell {
 
@@ -46,12 +53,19 @@ void registerModules()
     ui::basic::registerRectSelect();   // 32
     ui::basic::registerMoveNotes();    // 33
     ui::basic::registerRecordLastClick(); // 39
+    ui::crud::registerLinkNotes();     // 42
     ui::basic::registerCoordinatesTranslation(); // 50
     ui::basic::registerCoordinatesZoom();        // 51
+    ui::basic::registerModifyProperties();       // 52
+    ui::basic::registerChangeLinkLayer(); // 53
     ui::registerAssistWindowsInit();   // 54
     trace::registerFunctionTrace();    // 55
+    ui::crud::registerControlAltTool(); // 57
+    ui::basic::registerAnnotationLink(); // 58
     ui::basic::registerKeyboardMove(); // 67
     ui::crud::registerShapeEditState(); // 69
+    ui::crud::registerSympyEditorState(); // 70
+    ui::basic::registerSchemaManage();     // 75
     ui::basic::registerDrawAnywhere();     // 76
     ui::basic::registerDrawLineSegments(); // 77
     ui::basic::registerDrawRect();         // 78

@@ -1,8 +1,13 @@
 #include "shell/ui/customtreeview.h"
 
+#include "shell/ui/helpers.h"
+
+#include <QCursor>
+#include <QDrag>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QMimeData>
 #include <QPainter>
 #include <QPen>
 
@@ -70,6 +75,25 @@ void CustomTreeView::dropEvent(QDropEvent *event)
 
 void CustomTreeView::startDrag(Qt::DropActions supportedActions)
 {
+    QModelIndexList rows;
+    for (const QModelIndex &index : selectedIndexes()) {
+        if (model()->flags(index) & Qt::ItemIsDragEnabled)
+            rows.append(index);
+    }
+    if (rows.isEmpty())
+        return;
+    QMimeData *data = model()->mimeData(rows);
+    if (!data)
+        return;
+    auto *drag = new QDrag(this);
+    drag->setMimeData(data);
+    const QRect row = visualRect(rows.first()).intersected(viewport()->rect());
+    if (!row.isEmpty()) {
+        drag->setPixmap(viewport()->grab(row));
+        drag->setHotSpot(viewport()->mapFromGlobal(QCursor::pos()) - row.topLeft());
+    }
     internalDrag = true;
-    QAbstractItemView::startDrag(supportedActions);
+    // QAbstractItemView would take the rows out of the model after a move; here the owner decides.
+    execDrag(drag, supportedActions, defaultDropAction());
+    internalDrag = false;
 }

@@ -2,7 +2,7 @@
 // itself to its owner.
 #pragma once
 
-#include <QModelIndex>
+#include <QPersistentModelIndex>
 #include <QTreeView>
 
 class CustomTreeView : public QTreeView {
@@ -14,9 +14,11 @@ public:
     ~CustomTreeView() override;
 
     // Read by the owner when it performs a drop.
-    bool internalDrag = false; // the drag started in this view
+    bool internalDrag = false; // a drag that this view started is under way
     bool dragOver = false;
-    QModelIndex dropIndex;
+    // The row under the pointer; persistent, since the model may be refilled while the drag's
+    // event loop runs.
+    QPersistentModelIndex dropIndex;
     int dropPosition = After;
 
 signals:
@@ -29,5 +31,7 @@ protected:
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dragLeaveEvent(QDragLeaveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    // Drags the selected rows through execDrag; the rows stay where they are whatever the drop
+    // does, and the internal-drag flag ends with the drag, wherever it was dropped.
     void startDrag(Qt::DropActions supportedActions) override;
 };

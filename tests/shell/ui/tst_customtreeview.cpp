@@ -1,5 +1,8 @@
 // The tree view's drop indicator and its hand-over of drops to the owner.
 #include "shell/ui/customtreeview.h"
+#include "shell/ui/helpers.h"
+
+#include <QDrag>
 
 #include <QMimeData>
 #include <QStandardItemModel>
@@ -126,6 +129,46 @@ private slots:
         QVERIFY(!f.view.dragOver);
         QCOMPARE(f.model.rowCount(), 3); // the view itself changes nothing
         QCOMPARE(f.model.item(2)->text(), QString("gamma"));
+    }
+
+    // The view's own drag runs through execDrag carrying its row; dropped elsewhere as a move, it
+    // takes no row away, and the view no longer counts a later drag as its own.
+    void ownDragEndsWherever_data()
+    {
+        QTest::addColumn<int>("result");
+        QTest::newRow("a move elsewhere") << int(Qt::MoveAction);
+        QTest::newRow("refused") << int(Qt::IgnoreAction);
+    }
+    void ownDragEndsWherever()
+    {
+        QFETCH(int, result);
+        Fixture f;
+        f.view.setDragEnabled(true);
+        f.view.setDragDropMode(QAbstractItemView::DragDrop);
+        f.view.setDefaultDropAction(Qt::MoveAction);
+        f.view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.view));
+        QStringList seen;
+        setExecDragHook([&](QDrag *drag, Qt::DropActions actions, Qt::DropAction preferred) {
+            seen << QString("%1 %2 %3").arg(f.view.internalDrag).arg(actions.testFlag(Qt::MoveAction)).arg(preferred);
+            seen << drag->mimeData()->formats();
+            return Qt::DropAction(result);
+        });
+        const QPoint at = f.view.visualRect(f.row(1)).center();
+        auto mouse = [&](QEvent::Type type, const QPoint &p, Qt::MouseButtons held) {
+            QMouseEvent e(type, p, type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held, Qt::NoModifier);
+            QApplication::sendEvent(f.view.viewport(), &e);
+        };
+        mouse(QEvent::MouseButtonPress, at, Qt::LeftButton);
+        for (int step = 1; step <= 3 && seen.isEmpty(); ++step)
+            mouse(QEvent::MouseMove, at + QPoint(0, step * 2 * QApplication::startDragDistance()), Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, at, Qt::NoButton);
+        setExecDragHook(nullptr);
+        QCOMPARE(seen.value(0), QString("1 1 %1").arg(int(Qt::MoveAction)));
+        QVERIFY(seen.contains("application/x-qstandarditemmodeldatalist"));
+        QVERIFY(!f.view.internalDrag);
+        QCOMPARE(f.model.rowCount(), 3);
+        QCOMPARE(f.model.item(1)->text(), QString("beta"));
     }
 };
 

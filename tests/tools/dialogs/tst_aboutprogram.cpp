@@ -5,29 +5,11 @@
 #include "support/xsession.h"
 
 #include <QImage>
-#include <QTemporaryDir>
 #include <QtTest>
 
 class TestAboutProgram : public QObject {
     Q_OBJECT
     XSession x;
-
-    // Where the screen shows the picture, once the window has painted it.
-    QPoint waitForPicture(const QImage &picture, const QRect &area)
-    {
-        QTemporaryDir dir;
-        const QString shot = dir.filePath(QStringLiteral("screen.png"));
-        QPoint at(-1, -1);
-        QElapsedTimer clock;
-        clock.start();
-        while (at.x() < 0 && clock.elapsed() < ProgramRun::Timeout) {
-            if (x.screenshot(shot))
-                at = findPicture(QImage(shot), picture, area);
-            if (at.x() < 0)
-                QTest::qWait(200);
-        }
-        return at;
-    }
 
 private slots:
     void initTestCase()
@@ -49,7 +31,7 @@ private slots:
         // The button shows the feedback picture, in the tool bar at the top of the window.
         const QImage button(QStringLiteral(":/cursor/icon/feedback.jpg"));
         QVERIFY(!button.isNull());
-        const QPoint at = waitForPicture(button, QRect(0, 0, 1600, 120));
+        const QPoint at = waitForPicture(x, button, QRect(0, 0, 1600, 120), 16, ProgramRun::Timeout);
         QVERIFY2(at.x() >= 0, "no feedback button on the screen");
         QVERIFY(x.run({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())}));
         QVERIFY(x.run({QStringLiteral("click"), QStringLiteral("1")}));

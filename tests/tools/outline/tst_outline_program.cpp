@@ -1,0 +1,193 @@
+// The outline window in the real program, under Xvfb and driven by xdotool: a document whose
+// outline holds three topics is opened and the outline button shows "分类大纲". The root row is
+// opened by a double-click; a right-click on the second topic, "增加目录", "docs" and Return add a
+// folder, which the auto-saved file has right after that topic; then the first topic is dragged
+// below the second, and the next auto-save has them in that order; last, a note carried from the
+// canvas onto a topic row becomes a topic after it, and the note stays where it was.
+#include "canvas/canvastest.h"
+#include "docmodel/diagram/singledocutil.h"
+#include "support/programrun.h"
+#include "support/screenpicture.h"
+#include "support/xsession.h"
+
+#include <QImage>
+#include <QRegularExpression>
+#include <QtTest>
+
+using namespace canvastest;
+
+namespace {
+
+// The document's view: its origin at window point (OriginX, OriginY), so that the notes lie right
+// of the outline window, which shows at the screen's top-left corner.
+const int OriginX = 600;
+const int OriginY = 200;
+
+// "大纲[一 二 三]": the outline of a saved document; empty when it cannot be read.
+QString outlineText(AbstractTopic *e)
+{
+    if (!e)
+        return "null";
+    if (e->typeCode() != TypeTopicFolder)
+        return e->topicName();
+    QStringList inside;
+    for (TopicRef *ref : static_cast<TopicFolder *>(e)->subTopicList()->list())
+        inside << outlineText(ref->topic());
+    return e->topicName() + "[" + inside.join(' ') + "]";
+}
+
+// The note placements' left and top edges, in document order.
+QString savedBounds(const QString &path)
+{
+    SingleDocUtil *util = SingleDocUtil::instance();
+    util->newDocument();
+    if (!util->load(path))
+        return QString();
+    QStringList out;
+    for (NoteRef *n : SingleDocUtil::currentDocument()->noteRefList()->list())
+        out << QString("%1,%2").arg(n->bound()->left).arg(n->bound()->top);
+    return out.join(' ');
+}
+
+QString savedOutline(const QString &path)
+{
+    SingleDocUtil *util = SingleDocUtil::instance();
+    util->newDocument();
+    if (!util->load(path))
+        return QString();
+    return outlineText(SingleDocUtil::currentDocument()->rootTopic());
+}
+
+} // namespace
+
+class TestOutlineProgram : public QObject {
+    Q_OBJECT
+    XSession x;
+
+    bool xdo(const QStringList &args) { return x.run(args); }
+    bool pointAt(const QPoint &p) { return xdo({"mousemove", "--sync", QString::number(p.x()), QString::number(p.y())}); }
+
+    // The picture of an outline row or a button, matched closely (the icons are drawn unscaled).
+    QPoint waitForPicture(const QImage &picture, const QRect &area)
+    {
+        return ::waitForPicture(x, picture, area, 4, ProgramRun::Timeout);
+    }
+    QRect windowRect(const QString &window) const
+    {
+        const QString text = x.output({"getwindowgeometry", window});
+        const auto p = QRegularExpression("Position: (-?\\d+),(-?\\d+)").match(text);
+        const auto g = QRegularExpression("Geometry: (\\d+)x(\\d+)").match(text);
+        if (!p.hasMatch() || !g.hasMatch())
+            return QRect();
+        return QRect(p.captured(1).toInt(), p.captured(2).toInt(), g.captured(1).toInt(), g.captured(2).toInt());
+    }
+    // The visible windows of the program (the pop-up menu among them once it shows).
+    QStringList programWindows(ProgramRun &run) const
+    {
+        return x.output({"search", "--onlyvisible", "--pid", QString::number(run.process().processId())})
+            .split('\n', Qt::SkipEmptyParts);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(x.start(&error), qPrintable(error));
+    }
+    void cleanupTestCase() { x.stop(); }
+
+    void addAFolderAndReorder()
+    {
+        ProgramRun run(x);
+        QVERIFY(run.install());
+        const QString path = run.path("outline.draft");
+        {
+            Canvas c;
+            TopicFolder *root = c.util.createTopicFolder(nullptr);
+            root->setTopicName(QString::fromUtf8("大纲"));
+            c.root->setRootTopic(root);
+            const char *names[] = {"一", "二", "三"};
+            for (int i = 0; i < 3; ++i) {
+                NoteRef *n = c.noteAt(i * 150, 50, 80, 40, QString::fromUtf8(names[i]));
+                n->setUseDefaultStyle(true);
+                Topic *t = c.util.createTopic(nullptr, n);
+                t->setTopicName(QString::fromUtf8(names[i]));
+                c.util.createTopicRef(root, t);
+            }
+            c.root->props()->setCX(OriginX);
+            c.root->props()->setCY(OriginY);
+            c.root->props()->setZm(100);
+            QVERIFY(SingleDocUtil::instance()->save(path));
+        }
+        QCOMPARE(savedOutline(path), QString("大纲[一 二 三]"));
+
+        run.start({path});
+        const QString main = run.waitForWindow("outline.draft");
+        QVERIFY2(!main.isEmpty(), "the program showed no window for the document");
+
+        // the outline button of the tool bar
+        const QPoint button = waitForPicture(QImage(":/cursor/icon/pwTopicClassify.png"), QRect(0, 0, 1600, 120));
+        QVERIFY2(button.x() >= 0, "no outline button on the screen");
+        QVERIFY(pointAt(button));
+        QVERIFY(xdo({"click", "1"}));
+        const QString outline = run.waitForWindow("分类大纲");
+        QVERIFY2(!outline.isEmpty(), "the outline button showed no window \"分类大纲\"");
+        const QRect area = windowRect(outline);
+        QVERIFY(area.isValid());
+
+        // the root row, opened by a double-click
+        const QPoint root = waitForPicture(QImage(":/cursor/icon/pwDir.png"), area);
+        QVERIFY2(root.x() >= 0, "no root row in the outline");
+        QVERIFY(pointAt(root + QPoint(30, 0)));
+        QVERIFY(xdo({"click", "--repeat", "2", "--delay", "80", "1"}));
+        const QImage note(":/cursor/icon/pwNote.png");
+        const QPoint first = waitForPicture(note, area);
+        QVERIFY2(first.x() >= 0, "the root row did not open");
+        const QPoint second = waitForPicture(note, QRect(area.left(), first.y() + 9, area.width(), area.bottom() - first.y() - 9));
+        QVERIFY2(second.x() >= 0, "no second topic row");
+        const int rowHeight = second.y() - first.y();
+        QVERIFY(rowHeight >= 16 && rowHeight < 60);
+
+        // a right-click on the second topic, the menu's first entry "增加目录"
+        const int before = programWindows(run).size();
+        QVERIFY(pointAt(second + QPoint(30, 0)));
+        QVERIFY(xdo({"click", "3"}));
+        QTRY_VERIFY_WITH_TIMEOUT(programWindows(run).size() > before, ProgramRun::Timeout);
+        QVERIFY(xdo({"key", "--delay", "100", "Down", "Return"}));
+        const QString ask = run.waitForWindow("输入大纲目录名");
+        QVERIFY2(!ask.isEmpty(), "no question for the folder's name");
+        QVERIFY(run.keys(ask, {"ctrl+a"}));
+        QVERIFY(run.type("docs"));
+        QVERIFY(run.keys(ask, {"Return"}));
+        QVERIFY(run.waitForNoWindow("输入大纲目录名"));
+        QString saved;
+        QTRY_VERIFY2_WITH_TIMEOUT((saved = savedOutline(path)) == "大纲[一 二 docs[] 三]", qPrintable(saved), 60000);
+
+        // the first topic dragged below the second
+        QVERIFY(pointAt(first + QPoint(30, 0)));
+        QVERIFY(xdo({"mousedown", "1"}));
+        for (int step = 1; step <= 8; ++step)
+            QVERIFY(pointAt(first + QPoint(30, (rowHeight + rowHeight / 2 - 2) * step / 8)));
+        QVERIFY(xdo({"mouseup", "1"}));
+        QTRY_VERIFY2_WITH_TIMEOUT((saved = savedOutline(path)) == "大纲[二 一 docs[] 三]", qPrintable(saved), 60000);
+
+        // the note "三" carried from the canvas onto the topic now second: a topic after it
+        const QPoint from = windowRect(main).topLeft() + QPoint(OriginX + 2 * 150 + 40, OriginY + 70);
+        const QPoint target = second + QPoint(30, 0);
+        QVERIFY(pointAt(from));
+        QVERIFY(xdo({"mousedown", "1"}));
+        for (int step = 1; step <= 10; ++step)
+            QVERIFY(pointAt(from + (target - from) * step / 10));
+        QVERIFY(xdo({"mouseup", "1"}));
+        const QString name = run.waitForWindow("输入文件名");
+        QVERIFY2(!name.isEmpty(), "no question for the topic's name");
+        QVERIFY(run.keys(name, {"Return"}));
+        QTRY_VERIFY2_WITH_TIMEOUT((saved = savedOutline(path)) == "大纲[二 一 三 docs[] 三]", qPrintable(saved), 60000);
+        QCOMPARE(savedBounds(path), QString("0,50 150,50 300,50"));
+        QVERIFY(run.running());
+        run.stop();
+    }
+};
+
+QTEST_MAIN(TestOutlineProgram)
+#include "tst_outline_program.moc"
