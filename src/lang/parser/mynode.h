@@ -109,8 +109,8 @@ NullNode *newNullNode(NamedRule *rule);
 SymbolNode *newSymbolNode(NamedRule *rule, QString text, int position);
 TextNode *newTextNode(NamedRule *rule, QString text, int position);
 
-// Frees a node and its whole subtree, children first in list order; tags are left alone. A
-// shared node (holders above 0) is only let go of once, and its subtree stays.
+// Frees a node and its whole subtree, children first in list order; a tag goes with its node
+// only when the node owns it (ownsTag). A shared node (holders above 0) is only let go of once, and its subtree stays.
 void deleteNode(MyNode *node);
 
 // The children of a list or combined node, or null for the leaf kinds.
