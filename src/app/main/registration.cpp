@@ -22,6 +22,8 @@
 #include "interaction/movenotes.h"
 #include "interaction/rectselect.h"
 #include "lang/text/oxtexteditor.h"
+#include "tools/capture/ocrextraction.h"
+#include "tools/capture/screenshot.h"
 
 namespace com { namespace vorlen { namespace pinwell {
 
@@ -66,6 +68,8 @@ void registerModules()
     ui::basic::registerDrawEllipse();      // 79
     ui::basic::registerDrawBezier();       // 80
     ui::basic::registerHyperlink();        // 81
+    ui::basic::registerScreenShot();       // 82
+    ui::basic::registerOcrExtraction();    // 83
 }
 
 }}} // namespace com::vorlen::pinwell
