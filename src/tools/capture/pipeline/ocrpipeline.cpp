@@ -8,6 +8,7 @@
 #include <QPixmap>
 
 #include <leptonica/allheaders.h>
+#include <omp.h>
 #include <opencv2/imgproc.hpp>
 #include <tesseract/baseapi.h>
 
@@ -36,8 +37,13 @@ OcrEngine &pictureEngine()
 bool startEngine(OcrEngine &e)
 {
     if (!e.ready) {
-        if (!e.api)
+        if (!e.api) {
+            // The engine runs its networks on several threads that spin while they wait for each
+            // other: on a busy machine that costs many times the work. Let the runtime take no
+            // more threads than there are idle cores.
+            omp_set_dynamic(1);
             e.api = new tesseract::TessBaseAPI;
+        }
         static const char language[] = "chi_sim";
         // Data beside the program's working folder wins; Debian's package puts "chi_sim" into the
         // library's own folder, which a null path means. A folder without the data is not tried,
