@@ -63,15 +63,12 @@ void OcrExtractionCtx::clearResults()
 
 void grabScreenForOcr()
 {
-    QPixmap *picture = grabPrimaryScreen();
+    QPixmap *picture = grabScreenToClipboard();
     if (!picture)
         return;
-    QGuiApplication::clipboard()->setPixmap(*picture, QClipboard::Clipboard);
     auto *window = new OcrExtractionWin;
     window->setPicture(picture);
-    window->showFullScreen();
-    // Ctrl+F ("下一个") must reach the window without a click first.
-    window->activateWindow();
+    showOverScreen(window);
 }
 
 void createOcrNotes(::OcrExtractionWin *, bool accepted)
@@ -295,28 +292,13 @@ void OcrExtractionWin::buildControls(const QRect &screen)
 
     settingLabel(panel, tr("横向拉伸"), 150);
     stretchXBox = spinBox(panel, QStringLiteral("stretchXBox"), QRect(900, 150, 75, 25), 1, 100);
-    QObject::connect(stretchXBox, QOverload<int>::of(&QSpinBox::valueChanged), this, [this](int value) {
-        if (OcrResult *r = currentRegion()) {
-            r->stretchX = value;
-            settingChanged();
-        }
-    });
+    bindSetting(stretchXBox, &OcrResult::stretchX);
     settingLabel(panel, tr("纵向拉伸"), 190);
     stretchYBox = spinBox(panel, QStringLiteral("stretchYBox"), QRect(900, 190, 75, 25), 1, 100);
-    QObject::connect(stretchYBox, QOverload<int>::of(&QSpinBox::valueChanged), this, [this](int value) {
-        if (OcrResult *r = currentRegion()) {
-            r->stretchY = value;
-            settingChanged();
-        }
-    });
+    bindSetting(stretchYBox, &OcrResult::stretchY);
     settingLabel(panel, tr("滤波半径"), 230);
     radiusBox = spinBox(panel, QStringLiteral("radiusBox"), QRect(900, 230, 75, 25), 0, 10);
-    QObject::connect(radiusBox, QOverload<int>::of(&QSpinBox::valueChanged), this, [this](int value) {
-        if (OcrResult *r = currentRegion()) {
-            r->blurRadius = value;
-            settingChanged();
-        }
-    });
+    bindSetting(radiusBox, &OcrResult::blurRadius);
     advancedBox = checkBox(panel, QStringLiteral("advancedBox"), tr("高级"), QRect(880, 270, 100, 25), false);
     QObject::connect(advancedBox, &QCheckBox::toggled, this, [this](bool checked) {
         radiusBox->setEnabled(checked);
@@ -325,32 +307,32 @@ void OcrExtractionWin::buildControls(const QRect &screen)
     });
     settingLabel(panel, tr("二值化阈值"), 310);
     thresholdBox = spinBox(panel, QStringLiteral("thresholdBox"), QRect(900, 310, 75, 25), 0, 255);
-    QObject::connect(thresholdBox, QOverload<int>::of(&QSpinBox::valueChanged), this, [this](int value) {
-        if (OcrResult *r = currentRegion()) {
-            r->threshold = value;
-            settingChanged();
-        }
-    });
+    bindSetting(thresholdBox, &OcrResult::threshold);
     settingLabel(panel, tr("PPI"), 350);
     ppiBox = spinBox(panel, QStringLiteral("ppiBox"), QRect(900, 350, 75, 25), 10, 500);
-    QObject::connect(ppiBox, QOverload<int>::of(&QSpinBox::valueChanged), this, [this](int value) {
-        if (OcrResult *r = currentRegion()) {
-            r->ppi = value;
-            settingChanged();
-        }
-    });
+    bindSetting(ppiBox, &OcrResult::ppi);
     removeSpacesBox = checkBox(panel, QStringLiteral("removeSpacesBox"), tr("删除空格"), QRect(880, 390, 90, 25), true);
-    QObject::connect(removeSpacesBox, &QCheckBox::toggled, this, [this](bool checked) {
-        if (OcrResult *r = currentRegion()) {
-            r->removeSpaces = checked;
-            settingChanged();
-        }
-    });
+    bindSetting(removeSpacesBox, &OcrResult::removeSpaces);
     removeLineBreaksBox =
         checkBox(panel, QStringLiteral("removeLineBreaksBox"), tr("删除换行符"), QRect(880, 430, 100, 25), true);
-    QObject::connect(removeLineBreaksBox, &QCheckBox::toggled, this, [this](bool checked) {
+    bindSetting(removeLineBreaksBox, &OcrResult::removeLineBreaks);
+}
+
+void OcrExtractionWin::bindSetting(QSpinBox *box, int OcrResult::*field)
+{
+    QObject::connect(box, QOverload<int>::of(&QSpinBox::valueChanged), this, [this, field](int value) {
         if (OcrResult *r = currentRegion()) {
-            r->removeLineBreaks = checked;
+            r->*field = value;
+            settingChanged();
+        }
+    });
+}
+
+void OcrExtractionWin::bindSetting(QCheckBox *box, bool OcrResult::*field)
+{
+    QObject::connect(box, &QCheckBox::toggled, this, [this, field](bool checked) {
+        if (OcrResult *r = currentRegion()) {
+            r->*field = checked;
             settingChanged();
         }
     });

@@ -146,6 +146,9 @@ protected:
 
 private:
     void buildControls(const QRect &screen);
+    // The box sets that setting of the current region, which is then recognised again.
+    void bindSetting(QSpinBox *box, int ::com::vorlen::pinwell::ui::basic::OcrResult::*field);
+    void bindSetting(QCheckBox *box, bool ::com::vorlen::pinwell::ui::basic::OcrResult::*field);
     // A setting of the current region changed: recognise it again, unless the panel is being
     // loaded, which recognises once at its end.
     void settingChanged();

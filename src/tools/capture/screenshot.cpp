@@ -84,25 +84,31 @@ void setMainWindowCaptureMode(bool on)
         w->setCaptureMode(on);
 }
 
-QPixmap *grabPrimaryScreen()
+QPixmap *grabScreenToClipboard()
 {
     QScreen *screen = QGuiApplication::primaryScreen();
     if (!screen)
         return nullptr;
-    return new QPixmap(screen->grabWindow(0, 0, 0, -1, -1));
+    auto *picture = new QPixmap(screen->grabWindow(0, 0, 0, -1, -1));
+    QGuiApplication::clipboard()->setPixmap(*picture, QClipboard::Clipboard);
+    return picture;
+}
+
+void showOverScreen(QWidget *window)
+{
+    window->showFullScreen();
+    // Its keys (Return, Ctrl+F) must reach it without a click first.
+    window->activateWindow();
 }
 
 void grabScreenForSelection()
 {
-    QPixmap *picture = grabPrimaryScreen();
+    QPixmap *picture = grabScreenToClipboard();
     if (!picture)
         return;
-    QGuiApplication::clipboard()->setPixmap(*picture, QClipboard::Clipboard);
     auto *window = new ScreenShotWin;
     window->setPixmap(picture);
-    window->showFullScreen();
-    // Return must reach the window without a click first.
-    window->activateWindow();
+    showOverScreen(window);
     // At first the whole picture is marked.
     window->x2 = picture->width();
     window->y2 = picture->height();

@@ -64,7 +64,9 @@ void copyScreenShotSelection(ScreenShotWin *window, bool accepted);
 bool captureControlHeld();
 // The main window's capture mode, when there is a main window.
 void setMainWindowCaptureMode(bool on);
-// The whole primary screen, as QScreen grabs it; null without a screen.
-QPixmap *grabPrimaryScreen();
+// The whole primary screen, as QScreen grabs it, put on the clipboard; null without a screen.
+QPixmap *grabScreenToClipboard();
+// Shows a capture window over the whole screen, with the keyboard.
+void showOverScreen(QWidget *window);
 
 }}}}} // namespace com::vorlen::pinwell::ui::basic
