@@ -18,6 +18,7 @@
 #include "interaction/movenotes.h"
 #include "interaction/rectselect.h"
 #include "lang/text/oxtexteditor.h"
+#include "tools/export/exportto.h"
 
 namespace com { namespace vorlen { namespace pinwell {
 
@@ -50,6 +51,7 @@ void registerModules()
     ui::basic::registerCoordinatesZoom();        // 51
     ui::registerAssistWindowsInit();   // 54
     trace::registerFunctionTrace();    // 55
+    ui::impexp::registerExportTo();    // 56
     ui::basic::registerKeyboardMove(); // 67
     ui::crud::registerShapeEditState(); // 69
     ui::basic::registerDrawAnywhere();     // 76

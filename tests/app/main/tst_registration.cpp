@@ -18,6 +18,7 @@
 #include "interaction/mouseselect.h"
 #include "interaction/movenotes.h"
 #include "interaction/rectselect.h"
+#include "tools/export/exportto.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -39,7 +40,7 @@ private slots:
                    && !ui::basic::drawLineSegmentsModule && !ui::basic::drawRectModule && !ui::basic::drawEllipseModule
                    && !ui::basic::drawBezierModule && !ui::basic::mouseSelectModule && !ui::basic::rectSelectModule
                    && !ui::basic::keyboardMoveModule && !ui::basic::moveNotesModule && !ui::basic::dragNoteEdgeModule
-                   && !ui::crud::shapeEditStateModule;
+                   && !ui::crud::shapeEditStateModule && !ui::impexp::exportToModule;
         };
         QVERIFY(none());
         registerModules();
@@ -53,6 +54,7 @@ private slots:
         QVERIFY(ui::basic::mouseSelectModule && ui::basic::keyboardMoveModule && ui::basic::moveNotesModule);
         QVERIFY(!ui::basic::dragNoteEdgeModule);
         QVERIFY(ui::crud::shapeEditStateModule);
+        QVERIFY(ui::impexp::exportToModule);
         QVERIFY(!ui::basic::coordinatesTranslationModule && !ui::basic::coordinatesZoomModule);
         QVERIFY(!ui::basic::rectSelectModule);
         QVERIFY(QFile::exists(dir.filePath("config.json")));
