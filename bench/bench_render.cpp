@@ -12,7 +12,8 @@
 //   overlay is painted again, the document picture is not. Both sizes must leave the same
 //   overlay pixels.
 // - drag move: one drag move of a selected note (the first) over empty canvas, and the repaint of
-//   the window: the document picture is not rendered again.
+//   the window, with the link target and the annotated link looked for under the pointer: the
+//   document picture is not rendered again.
 // The ratios compare 10,000 notes with 100 notes (a block of 10 x 10 around the pointer, as in the
 // large one). Also the peak memory of the idle program with a small document.
 //
@@ -45,7 +46,9 @@
 #include "canvas/drawing/drawtools.h"
 #include "canvas/state/movenotescontext.h"
 #include "docmodel/config/configutil.h"
+#include "interaction/annotationlink.h"
 #include "interaction/dragnoteedge.h"
+#include "interaction/linknotes.h"
 #include "interaction/mouseselect.h"
 #include "interaction/movenotes.h"
 #include "interaction/rectselect.h"
@@ -260,6 +263,8 @@ int main(int argc, char **argv)
     registerDragNoteEdge();
     registerRectSelect();
     registerMoveNotes();
+    com::vorlen::pinwell::ui::crud::registerLinkNotes();
+    registerAnnotationLink();
     com::vorlen::pinwell::AppStart::fire();
     MainWindow window;
     g_window = &window;

@@ -69,17 +69,6 @@ void setDragging(MainWindow *window, bool on)
     updateCanvas(window);
 }
 
-// The carried elements that still belong to the document, in their order.
-QVector<GeNode *> carriedNodes()
-{
-    QVector<GeNode *> nodes;
-    for (const QPointer<GeNode> &p : moveNotesContext()->draggedElements) {
-        if (belongsToDocument(p.data()))
-            nodes.append(p.data());
-    }
-    return nodes;
-}
-
 // Drops at a window point: nothing at all over the tool bars; otherwise the drop is announced to
 // the features that may take it, and the move acts only while the canvas function still runs.
 void dropAt(MainWindow *window, const QPoint &pos, Qt::KeyboardModifiers modifiers,
@@ -168,6 +157,16 @@ void moveCarried(MainWindow *window)
 }
 
 } // namespace
+
+QVector<GeNode *> carriedNodes()
+{
+    QVector<GeNode *> nodes;
+    for (const QPointer<GeNode> &p : moveNotesContext()->draggedElements) {
+        if (belongsToDocument(p.data()))
+            nodes.append(p.data());
+    }
+    return nodes;
+}
 
 void recordMovePress(MainWindow *, QMouseEvent *event)
 {

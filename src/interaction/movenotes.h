@@ -8,9 +8,11 @@
 #pragma once
 
 #include "shell/modules/featuremodule.h"
+#include "docmodel/diagram/diagram.h"
 
 #include <QPixmap>
 #include <QPoint>
+#include <QVector>
 
 class MainWindow;
 QT_BEGIN_NAMESPACE
@@ -37,6 +39,8 @@ void recordMovePress(MainWindow *window, QMouseEvent *event);
 void startMoveDrag(MainWindow *window, QMouseEvent *event);
 // Fills the context's carried elements from the selection, the groups and the magnetic shapes.
 void collectDraggedElements();
+// The carried elements that still belong to the document, in their order.
+QVector<doc::GeNode *> carriedNodes();
 
 // The translucent picture of the carried elements at the current view, and the point of it that
 // stays under the pointer. A picture reaching further than a window size beyond the window is

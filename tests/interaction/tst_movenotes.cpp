@@ -5,25 +5,14 @@
 // drop does: the move as one undo step (fixed elements, annotations, containers), nothing over the
 // tool bars, nothing when a listener took the drop, the Ctrl variants, drops by the mouse after a
 // drag that ended elsewhere, cancellations, and no render during the drag's moves.
-#include "shell/events/docevents.h"
 #include "shell/events/interactionevents.h"
-#include "canvas/state/functioncheck.h"
-#include "canvas/state/movenotescontext.h"
 #include "interaction/dragnoteedge.h"
+#include "interaction/dragtest.h"
 #include "interaction/movenotes.h"
-#include "interaction/selectiontest.h"
-
-#include <QDrag>
-#include <QDragEnterEvent>
-#include <QDragMoveEvent>
-#include <QDropEvent>
-#include <QMimeData>
 
 #include <limits>
 
-using namespace selectiontest;
-using namespace windowtest;
-using com::vorlen::pinwell::ui::framework::FunctionCheck;
+using namespace dragtest;
 
 namespace {
 
@@ -118,84 +107,14 @@ struct Scene : NamedScene {
     Container *container = nullptr;
 };
 
-QPoint pointOf(const QString &text)
-{
-    const QStringList xy = text.simplified().split(',');
-    return QPoint(xy[0].toInt(), xy[1].toInt());
-}
-
 } // namespace
 
-class TestMoveNotes : public SelectionWindowTest {
+class TestMoveNotes : public DragWindowTest {
     Q_OBJECT
 
-    // What the replaced drag run saw, and what it does while it "runs".
-    int dragRuns = 0;
-    QPixmap dragPixmap;
-    QPoint dragHotSpot;
-    std::function<void()> whileDragging;
     // Whether a listener of the drop takes it (ends the canvas function).
     bool takeDrop = false;
-    // Whether the window accepted the last drag entry (without it Qt refuses the drop).
-    bool enterAccepted = false;
 
-    void press(const QPoint &p, Qt::MouseButton b = Qt::LeftButton) { mouse(QEvent::MouseButtonPress, p.x(), p.y(), Qt::NoModifier, b); }
-    void moveHeld(const QPoint &p, Qt::MouseButton b = Qt::LeftButton) { mouse(QEvent::MouseMove, p.x(), p.y(), Qt::NoModifier, b); }
-    // Runs the deferred calls, among them the drag the start posted.
-    void runPosted() { QCoreApplication::sendPostedEvents(window, ToInvokeEvent::TypeId); }
-    // Drag events at a document point, sent to the window as Qt sends them; whether it accepted.
-    bool dragEvent(QEvent::Type type, const QPoint &p, Qt::KeyboardModifiers m = Qt::NoModifier)
-    {
-        QMimeData data;
-        const QPoint at(p.x(), p.y() + top);
-        if (type == QEvent::DragEnter) {
-            QDragEnterEvent e(at, Qt::MoveAction, &data, Qt::LeftButton, m);
-            e.ignore();
-            QCoreApplication::sendEvent(window, &e);
-            enterAccepted = e.isAccepted();
-            return e.isAccepted();
-        }
-        if (type == QEvent::DragMove) {
-            QDragMoveEvent e(at, Qt::MoveAction, &data, Qt::LeftButton, m);
-            // Qt hands the window its moves accepted once it accepted the drag's entry
-            e.setAccepted(enterAccepted);
-            QCoreApplication::sendEvent(window, &e);
-            return e.isAccepted();
-        }
-        QDropEvent e(at, Qt::MoveAction, &data, Qt::NoButton, m);
-        QCoreApplication::sendEvent(window, &e);
-        return e.isAccepted();
-    }
-    // The whole gesture: a press, a move of a pixel to the right, the drag entering there,
-    // moving along the path and dropped at its last point.
-    void dragAlong(const QPoint &from, const QString &path, Qt::KeyboardModifiers m = Qt::NoModifier)
-    {
-        press(from);
-        moveHeld(from + QPoint(1, 0));
-        QPoint last = from + QPoint(1, 0);
-        whileDragging = [&] {
-            dragEvent(QEvent::DragEnter, last);
-            for (const QString &p : path.split(';')) {
-                last = pointOf(p);
-                dragEvent(QEvent::DragMove, last, m);
-            }
-            dragEvent(QEvent::Drop, last, m);
-        };
-        runPosted();
-        whileDragging = nullptr;
-    }
-    // Ends whatever gesture the module is in, as the user would: a cancellation, a release, a
-    // move without buttons.
-    void settle()
-    {
-        whileDragging = nullptr;
-        runPosted();
-        OnFunctionStart::fire(window, QStringLiteral("other"));
-        mouse(QEvent::MouseButtonRelease, -50, -50);
-        hoverAt(window, -50, top - 50 + window->height());
-        FunctionCheck::endFunction();
-        QVERIFY(!moveNotesContext()->dragging);
-    }
     QString carriedNames(const Scene &scene) const
     {
         QStringList names;
@@ -203,7 +122,6 @@ class TestMoveNotes : public SelectionWindowTest {
             names << scene.nameOf(p.data());
         return names.join(' ');
     }
-    int undoSteps() const { return SingleDocUtil::instance()->undoList.size(); }
 
 private slots:
     void initTestCase()
@@ -229,16 +147,7 @@ private slots:
             if (takeDrop)
                 FunctionCheck::endFunction();
         })));
-        setExecDragHook([this](QDrag *drag, Qt::DropActions actions, Qt::DropAction) {
-            ++dragRuns;
-            dragPixmap = drag->pixmap();
-            dragHotSpot = drag->hotSpot();
-            if (actions != Qt::MoveAction || !drag->mimeData() || !drag->mimeData()->formats().isEmpty())
-                log << "unexpected drag";
-            if (whileDragging)
-                whileDragging();
-            return Qt::MoveAction;
-        });
+        replaceDragRun();
     }
     void cleanupTestCase()
     {
@@ -248,9 +157,8 @@ private slots:
     void init()
     {
         QVERIFY(openCanvas(0));
-        dragRuns = 0;
+        resetDrag();
         takeDrop = false;
-        enterAccepted = false;
         dragNoteEdgeState()->element = nullptr;
     }
     void cleanup()

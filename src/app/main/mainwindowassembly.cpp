@@ -122,6 +122,12 @@ void MainWindowAssembly::showLayerSelect(MainWindow *w)
     w->m_layerSelectWindow->activateWindow();
 }
 
+void MainWindowAssembly::closeLayerSelect(MainWindow *w)
+{
+    if (w->m_layerSelectWindow)
+        w->m_layerSelectWindow->close();
+}
+
 void MainWindowAssembly::showOutline(MainWindow *w)
 {
     CustomWidget::showAt(w->m_classifyTreeEditor);

@@ -18,6 +18,7 @@ public:
 
     void showAbout(MainWindow *w) override;
     void showLayerSelect(MainWindow *w) override;
+    void closeLayerSelect(MainWindow *w) override;
     void showOutline(MainWindow *w) override;
     void selectBackgroundShapes(MainWindow *w) override;
     void onLayerSelected(MainWindow *w, com::vorlen::doc::NewDocumentElement *layer) override;

@@ -12,8 +12,12 @@
 #include "compute/editors/shapeeditstate.h"
 #include "docmodel/diagram/docactions.h"
 #include "docmodel/diagram/doctracking.h"
+#include "interaction/annotationlink.h"
+#include "interaction/changelinklayer.h"
+#include "interaction/controlalttool.h"
 #include "interaction/dragnoteedge.h"
 #include "interaction/keyboardmove.h"
+#include "interaction/linknotes.h"
 #include "interaction/mouseselect.h"
 #include "interaction/movenotes.h"
 #include "interaction/rectselect.h"
@@ -47,11 +51,15 @@ void registerModules()
     ui::basic::registerRectSelect();   // 32
     ui::basic::registerMoveNotes();    // 33
     ui::basic::registerRecordLastClick(); // 39
+    ui::crud::registerLinkNotes();     // 42
     ui::basic::registerCoordinatesTranslation(); // 50
     ui::basic::registerCoordinatesZoom();        // 51
+    ui::basic::registerChangeLinkLayer(); // 53
     ui::registerAssistWindowsInit();   // 54
     trace::registerFunctionTrace();    // 55
     ui::impexp::registerExportTo();    // 56
+    ui::crud::registerControlAltTool(); // 57
+    ui::basic::registerAnnotationLink(); // 58
     ui::basic::registerKeyboardMove(); // 67
     ui::crud::registerShapeEditState(); // 69
     ui::basic::registerDrawAnywhere();     // 76

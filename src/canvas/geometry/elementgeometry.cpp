@@ -56,12 +56,12 @@ std::optional<LinkSegment> borderSegment(const Rect *from, const Rect *to)
     return LinkSegment{*pt, *pf};
 }
 
-std::optional<LinkSegment> shiftSegment(const LinkSegment &segment, int offset)
+std::optional<LinkSegment> shiftSegment(const LinkSegment &segment, int offset, double minLength)
 {
     const double dx = segment.fromEnd.x() - segment.toEnd.x();
     const double dy = segment.fromEnd.y() - segment.toEnd.y();
     const double len = std::sqrt(dx * dx + dy * dy);
-    if (len < 1)
+    if (!(len >= minLength))
         return std::nullopt;
     double a = std::acos(std::clamp(dx / len, -1.0, 1.0));
     if (dy < 0)
@@ -71,7 +71,7 @@ std::optional<LinkSegment> shiftSegment(const LinkSegment &segment, int offset)
     return LinkSegment{segment.toEnd + shift, segment.fromEnd + shift, a};
 }
 
-std::optional<LinkSegment> offsetLinkSegment(const LinkRef *link)
+std::optional<LinkSegment> offsetLinkSegment(const LinkRef *link, double minLength)
 {
     if (!link)
         return std::nullopt;
@@ -80,7 +80,7 @@ std::optional<LinkSegment> offsetLinkSegment(const LinkRef *link)
     const std::optional<LinkSegment> border =
         borderSegment(fromNode ? fromNode->bound() : nullptr, toNode ? toNode->bound() : nullptr);
     // The direction as the painter measures it, so that a link is picked where it is drawn.
-    return border ? shiftSegment(*border, link->offset()) : std::nullopt;
+    return border ? shiftSegment(*border, link->offset(), minLength) : std::nullopt;
 }
 
 std::optional<QRectF> linkHitArea(const LinkRef *link, int *tolerance)
@@ -126,6 +126,25 @@ bool hitTestLink(const LinkRef *link, double x, double y)
         return false;
     const double span = pointDistance(pt.x(), pt.y(), pf.x(), pf.y());
     return pointDistance(x, y, pt.x(), pt.y()) < span && pointDistance(x, y, pf.x(), pf.y()) < span;
+}
+
+std::optional<LinkSegment> linkSpanHit(const LinkRef *link, double x, double y)
+{
+    const Link *content = link ? link->link() : nullptr;
+    const Layer *layer = content ? documentLayer(content->layer()) : nullptr;
+    if (!layer)
+        return std::nullopt;
+    const std::optional<LinkSegment> segment = offsetLinkSegment(link, geometryTolerance);
+    if (!segment)
+        return std::nullopt;
+    const QPointF &pt = segment->toEnd;
+    const QPointF &pf = segment->fromEnd;
+    const int tolerance = layer->width() / 2 + linkPickMargin;
+    if (!(currentScale() * distanceToLine(x, y, pt.x(), pt.y(), pf.x(), pf.y()) < tolerance))
+        return std::nullopt;
+    if ((x - pf.x()) * (x - pt.x()) <= 0 || (y - pt.y()) * (y - pf.y()) <= 0)
+        return segment;
+    return std::nullopt;
 }
 
 Layer *documentLayer(int index)

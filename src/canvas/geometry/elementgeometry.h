@@ -41,8 +41,8 @@ struct LinkSegment {
     double angle = 0; // direction from toEnd towards fromEnd, in [0, 2 pi); set by shiftSegment
 };
 // None when an end node or bound is missing, the centres coincide or the ends lie closer
-// than 1.
-std::optional<LinkSegment> offsetLinkSegment(const LinkRef *link);
+// than minLength.
+std::optional<LinkSegment> offsetLinkSegment(const LinkRef *link, double minLength = 1);
 // The centre of a bound in doubles: (left + width * 0.5, top + height * 0.5).
 QPointF boundCentre(const Rect *r);
 // Where the line from `from` to the centre of r leaves r; none when `from` is that centre.
@@ -51,12 +51,17 @@ std::optional<QPointF> borderPointFrom(const QPointF &from, const Rect *r);
 // leaves `to` (toEnd) and `from` (fromEnd); none when either border point is missing.
 std::optional<LinkSegment> borderSegment(const Rect *from, const Rect *to);
 // Both ends moved by offset along the direction a quarter turn back from the segment's own,
-// and the direction filled in; none when the ends lie closer than 1.
-std::optional<LinkSegment> shiftSegment(const LinkSegment &segment, int offset);
+// and the direction filled in; none when the ends lie closer than minLength.
+std::optional<LinkSegment> shiftSegment(const LinkSegment &segment, int offset, double minLength = 1);
 // Whether the point lies on the drawn link: its screen distance from the link's line is below
 // half the layer's width plus linkPickMargin, and it is nearer to each end than the ends are to
 // each other. A link whose layer is not in the document's layer list is never hit.
 bool hitTestLink(const LinkRef *link, double x, double y);
+// The drawn segment of the link when the point lies on it as a drop onto a link and the link tool
+// test it: near its line as for hitTestLink, and between its ends in x or in y (a point beyond
+// both ends is off the link even near the line's extension). Ends as close as 0.00001 still make
+// a segment. None otherwise, and for a link whose layer the document does not have.
+std::optional<LinkSegment> linkSpanHit(const LinkRef *link, double x, double y);
 // Where hitTestLink can hold: the box, and the window pixels it reaches beyond it
 // (`tolerance`, half the layer's width plus linkPickMargin); none for a link that is never hit.
 std::optional<QRectF> linkHitArea(const LinkRef *link, int *tolerance);

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QRectF>
 #include <QVector>
+#include <memory>
 
 class MainWindow;
 QT_BEGIN_NAMESPACE
@@ -68,6 +69,15 @@ struct DocumentWalk {
     {
         return known && doc && document == doc && paintBoxes.size() == doc->zOrderRefList()->count();
     }
+    // The entries whose placed box can hold the document point (a link's grown by its tolerance
+    // at the walk's scale, as withinHitArea grows it), highest index first: the entries a search
+    // from the top for what lies under a point needs to look at, and possibly a few more. The
+    // first call after the walk was learnt files the boxes by place, so that each later one looks
+    // at the few entries near the point only.
+    QVector<int> entriesAt(double x, double y) const;
+
+    struct PlacedGrid;
+    mutable std::shared_ptr<const PlacedGrid> placedGrid;
 };
 
 // The outline kind of the node ("Rect", "RoundRect", "Ellipse", "Hexagon" or "Diamond"; "None"

@@ -5,6 +5,7 @@
 
 #include <QColorDialog>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDrag>
@@ -36,6 +37,12 @@ ExecDragHook &dragHook()
 std::function<void(const QString &)> &urlHook()
 {
     static std::function<void(const QString &)> hook;
+    return hook;
+}
+
+std::function<QPoint()> &pointerHook()
+{
+    static std::function<QPoint()> hook;
     return hook;
 }
 
@@ -335,6 +342,10 @@ void openUrl(const QString &url)
     }
     QDesktopServices::openUrl(QUrl(url, QUrl::TolerantMode));
 }
+
+void setPointerPositionHook(std::function<QPoint()> hook) { pointerHook() = std::move(hook); }
+
+QPoint pointerPosition() { return pointerHook() ? pointerHook()() : QCursor::pos(); }
 
 void setExecDragHook(ExecDragHook hook) { dragHook() = std::move(hook); }
 

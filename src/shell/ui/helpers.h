@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QEvent>
+#include <QPoint>
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -88,6 +89,11 @@ Qt::DropAction execDrag(QDrag *drag, Qt::DropActions supportedActions,
 using ExecDragHook = std::function<Qt::DropAction(QDrag *, Qt::DropActions, Qt::DropAction)>;
 // An empty hook restores QDrag::exec.
 void setExecDragHook(ExecDragHook hook);
+
+// Where the pointer is on the screen (QCursor::pos); tests replace it with a hook, an empty hook
+// restores it.
+QPoint pointerPosition();
+void setPointerPositionHook(std::function<QPoint()> hook);
 
 MainWindow *mainWindow();
 void setMainWindow(MainWindow *window);

@@ -33,6 +33,8 @@ void MainWindowParts::createToolWindows(MainWindow *) {}
 void MainWindowParts::checkUpdateAtStart(MainWindow *) {}
 void MainWindowParts::showAbout(MainWindow *) {}
 void MainWindowParts::showLayerSelect(MainWindow *) {}
+void MainWindowParts::rebuildLayerSelect(MainWindow *) {}
+void MainWindowParts::closeLayerSelect(MainWindow *) {}
 void MainWindowParts::showShapeLibrary(MainWindow *) {}
 void MainWindowParts::showOutline(MainWindow *) {}
 void MainWindowParts::showCalculator(MainWindow *) {}

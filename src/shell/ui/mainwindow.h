@@ -79,6 +79,9 @@ public:
     virtual QString schemaName();
     // The help menu's "软件升级": shows the update window at its place and activates it.
     virtual void showUpgrade(MainWindow *w);
+    // The link-category chooser ("连线类别选择") built again from the document, and closed.
+    virtual void rebuildLayerSelect(MainWindow *w);
+    virtual void closeLayerSelect(MainWindow *w);
 
     // The settings menu's Python package checks ("Python 计算库检测", "Python 机器学习库检测"):
     // matplotlib, sympy and scipy, or torch, torchvision and torchaudio, installed through pip on

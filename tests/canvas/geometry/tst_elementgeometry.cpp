@@ -157,6 +157,71 @@ private slots:
         QVERIFY(!::hitTestLink(c.link, 50, 5));
     }
 
+    // The test of a drop onto a link and of the link tool: near the (shifted) line and between the
+    // ends in x or in y. The link runs from the note at (100, 100) to the one at (0, 0), both 10 by
+    // 10: its drawn segment joins (10, 10) and (100, 100).
+    void linkSpanHit_data()
+    {
+        QTest::addColumn<int>("zoom");
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<int>("layer");
+        QTest::addColumn<QPointF>("point");
+        QTest::addColumn<bool>("hit");
+        QTest::newRow("in the middle") << 100 << 0 << 0 << QPointF(50, 50) << true;
+        QTest::newRow("5.7 off the line") << 100 << 0 << 0 << QPointF(54, 46) << true;
+        QTest::newRow("7.1 off the line") << 100 << 0 << 0 << QPointF(55, 45) << false;
+        QTest::newRow("beyond both ends, on the extension") << 100 << 0 << 0 << QPointF(110, 110) << false;
+        QTest::newRow("beyond the other end") << 100 << 0 << 0 << QPointF(6, 6) << false;
+        QTest::newRow("beyond an end in x, between them in y") << 100 << 0 << 0 << QPointF(9, 12) << true;
+        QTest::newRow("on an end") << 100 << 0 << 0 << QPointF(100, 100) << true;
+        QTest::newRow("10:1, 0.5 off") << 200 << 0 << 0 << QPointF(50.4, 49.7) << true;
+        QTest::newRow("10:1, 0.8 off") << 200 << 0 << 0 << QPointF(50.6, 49.5) << false;
+        QTest::newRow("shifted: on the shifted line") << 100 << 10 << 0 << QPointF(57, 43) << true;
+        QTest::newRow("shifted: on the drawn line's old place") << 100 << 10 << 0 << QPointF(50, 50) << false;
+        QTest::newRow("a layer the document does not have") << 100 << 0 << 3 << QPointF(50, 50) << false;
+        QTest::newRow("a negative layer") << 100 << 0 << -1 << QPointF(50, 50) << false;
+    }
+    void linkSpanHit()
+    {
+        QFETCH(int, zoom);
+        QFETCH(int, offset);
+        QFETCH(int, layer);
+        QFETCH(QPointF, point);
+        QFETCH(bool, hit);
+        Canvas c;
+        c.layer(4);
+        LinkRef *link = c.join(c.noteAt(100, 100, 10, 10), c.noteAt(0, 0, 10, 10), layer);
+        link->setOffset(offset);
+        setView(zoom, 0, 0);
+        const std::optional<LinkSegment> s = ::linkSpanHit(link, point.x(), point.y());
+        QCOMPARE(bool(s), hit);
+        if (s)
+            QCOMPARE(QString("%1,%2 %3,%4").arg(number(s->toEnd.x()), number(s->toEnd.y()), number(s->fromEnd.x()), number(s->fromEnd.y())),
+                     offsetLinkSegment(link) ? segmentText(link) : QString("none"));
+    }
+
+    // Ends closer than 1 make no segment for the hover's test but do for the drop's, down to
+    // 0.00001; ends in one point make none.
+    void shortSegments_data()
+    {
+        QTest::addColumn<double>("length");
+        QTest::addColumn<bool>("drawn");
+        QTest::addColumn<bool>("forDrops");
+        QTest::newRow("1") << 1.0 << true << true;
+        QTest::newRow("0.5") << 0.5 << false << true;
+        QTest::newRow("0.00002") << 0.00002 << false << true;
+        QTest::newRow("0.000005") << 0.000005 << false << false;
+    }
+    void shortSegments()
+    {
+        QFETCH(double, length);
+        QFETCH(bool, drawn);
+        QFETCH(bool, forDrops);
+        const LinkSegment s{QPointF(0, 0), QPointF(length, 0)};
+        QCOMPARE(bool(shiftSegment(s, 3)), drawn);
+        QCOMPARE(bool(shiftSegment(s, 3, 0.00001)), forDrops);
+    }
+
     void linkIntersectsRect_data()
     {
         QTest::addColumn<QRect>("band");

@@ -1,0 +1,148 @@
+// Linking, the Ctrl+Alt link tool and the layer chooser key in the real program, under Xvfb and
+// driven by xdotool. A document of four notes, two of them linked, is opened: the first note is
+// dragged onto the second, which links them (undirected, on the chosen layer), and dragged there
+// again, which takes the link away; with Ctrl and Alt held, a wheel step over the other link
+// shifts it by 2 and a click removes it. Each time the auto-saved file is read back. Alt+X shows
+// the layer chooser, Escape closes it.
+#include "canvas/canvastest.h"
+#include "docmodel/diagram/singledocutil.h"
+#include "programdocument.h"
+#include "support/programrun.h"
+#include "support/xsession.h"
+
+#include <QtTest>
+
+using namespace canvastest;
+using namespace programdocument;
+
+namespace {
+
+// "from>to u|d L<layer> o<offset>" per link placement of the saved document, by the notes' texts;
+// "unreadable" when the file cannot be read.
+QString savedLinks(const QString &path)
+{
+    SingleDocUtil *util = SingleDocUtil::instance();
+    util->newDocument();
+    if (!util->load(path))
+        return QStringLiteral("unreadable");
+    const auto text = [](const GeNode *n) {
+        const auto *note = dynamic_cast<const NoteRef *>(n);
+        return note && note->note() ? note->note()->text() : QStringLiteral("?");
+    };
+    QStringList out;
+    for (LinkRef *r : SingleDocUtil::currentDocument()->linkRefList()->list()) {
+        const Link *l = r->link();
+        out << QString("%1>%2 %3 L%4 o%5")
+                   .arg(text(r->fromNoteRef()), text(r->toNoteRef()), l && l->direction() ? "d" : "u")
+                   .arg(l ? l->layer() : -1)
+                   .arg(r->offset());
+    }
+    return out.join(" | ");
+}
+
+} // namespace
+
+class TestLinkProgram : public QObject {
+    Q_OBJECT
+    XSession x;
+
+    bool xdo(const QStringList &args) { return x.run(args); }
+    bool pointTo(const QString &window, int dx, int dy) { return programdocument::pointTo(x, window, dx, dy); }
+    // A left drag from one document point to another in eight steps.
+    bool drag(const QString &window, const QPoint &from, const QPoint &to)
+    {
+        if (!pointTo(window, from.x(), from.y()) || !xdo({"mousedown", "1"}))
+            return false;
+        for (int step = 1; step <= 8; ++step) {
+            const QPoint p = from + (to - from) * step / 8;
+            if (!pointTo(window, p.x(), p.y()))
+                return false;
+        }
+        return xdo({"mouseup", "1"});
+    }
+    // With Ctrl and Alt held, the pointer at the document point, one press of the button.
+    bool withCtrlAlt(const QString &window, const QPoint &at, const QString &button)
+    {
+        return xdo({"windowfocus", "--sync", window}) && xdo({"keydown", "ctrl"}) && xdo({"keydown", "alt"})
+               && pointTo(window, at.x(), at.y()) && xdo({"click", button}) && xdo({"keyup", "alt"})
+               && xdo({"keyup", "ctrl"});
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(x.start(&error), qPrintable(error));
+    }
+    void cleanupTestCase() { x.stop(); }
+
+    void linkShiftAndRemove()
+    {
+        ProgramRun run(x);
+        QVERIFY(run.install());
+        const QString path = run.path("four.draft");
+        {
+            Canvas c;
+            c.root->props()->setCX(OriginX);
+            c.root->props()->setCY(OriginY);
+            c.root->props()->setZm(100);
+            c.layer(3)->setColor(new QColor(200, 0, 0));
+            c.layer(3)->setColor(new QColor(0, 0, 200));
+            c.root->props()->setSelectedLayer(1);
+            const char *texts[] = {"甲", "乙", "丙", "丁"};
+            const QRect places[] = {QRect(0, 50, 80, 40), QRect(300, 50, 80, 40), QRect(0, 300, 80, 40),
+                                    QRect(400, 300, 80, 40)};
+            NoteRef *notes[4];
+            for (int i = 0; i < 4; ++i) {
+                const QRect &r = places[i];
+                notes[i] = c.noteAt(r.x(), r.y(), r.width(), r.height(), QString::fromUtf8(texts[i]));
+                notes[i]->setUseDefaultStyle(true);
+            }
+            c.join(notes[2], notes[3], 0);
+            QVERIFY(SingleDocUtil::instance()->save(path));
+        }
+        const QString before = QString::fromUtf8("丙>丁 u L0 o0");
+        QCOMPARE(savedLinks(path), before);
+
+        run.start({path});
+        const QString window = run.waitForWindow("four.draft");
+        QVERIFY2(!window.isEmpty(), "the program showed no window for the document");
+
+        // 甲 dropped on 乙: linked
+        QVERIFY(drag(window, QPoint(40, 70), QPoint(340, 70)));
+        QVERIFY(pointTo(window, 200, 200));
+        x.screenshot(run.path("linked.png"));
+        const QString linked = before + QString::fromUtf8(" | 甲>乙 u L1 o0");
+        QString links;
+        QTRY_VERIFY2_WITH_TIMEOUT((links = savedLinks(path)) == linked, qPrintable("saved: " + links), 60000);
+        QCOMPARE(savedBounds(path).value(QString::fromUtf8("甲")), QString("0,50,80,40"));
+
+        // and again: the link goes
+        QVERIFY(drag(window, QPoint(40, 70), QPoint(340, 70)));
+        QVERIFY(pointTo(window, 200, 200));
+        QTRY_VERIFY2_WITH_TIMEOUT((links = savedLinks(path)) == before, qPrintable("saved: " + links), 60000);
+
+        // Ctrl+Alt: a wheel step away from the user over 丙-丁 shifts it by 2 ...
+        QVERIFY(withCtrlAlt(window, QPoint(240, 321), "4"));
+        x.screenshot(run.path("shifted.png"));
+        const QString shifted = QString::fromUtf8("丙>丁 u L0 o2");
+        QTRY_VERIFY2_WITH_TIMEOUT((links = savedLinks(path)) == shifted, qPrintable("saved: " + links), 60000);
+        // ... and a click removes it
+        QVERIFY(withCtrlAlt(window, QPoint(240, 322), "1"));
+        QTRY_VERIFY2_WITH_TIMEOUT((links = savedLinks(path)).isEmpty(), qPrintable("saved: " + links), 60000);
+
+        // Alt+X shows the layer chooser; Escape closes it
+        const QString chooserTitle = QString::fromUtf8("连线类别选择");
+        QVERIFY(x.windows(chooserTitle).isEmpty());
+        QVERIFY(run.keys(window, {"alt+x"}));
+        const QString chooser = run.waitForWindow(chooserTitle);
+        QVERIFY2(!chooser.isEmpty(), "Alt+X showed no layer chooser");
+        x.screenshot(run.path("chooser.png"));
+        QVERIFY(run.keys(chooser, {"Escape"}));
+        QTRY_VERIFY_WITH_TIMEOUT(x.windows(chooserTitle).isEmpty(), 10000);
+        run.stop();
+    }
+};
+
+QTEST_MAIN(TestLinkProgram)
+#include "tst_link_program.moc"
