@@ -8,7 +8,9 @@
 #include "canvas/windowtest.h"
 #include "shell/events/docevents.h"
 #include "shell/events/menuevents.h"
+#include "docmodel/filetesting.h"
 #include "support/filesizelimit.h"
+#include "support/savequestions.h"
 #include "tools/export/exportto.h"
 
 #include <QImageReader>
@@ -22,18 +24,6 @@ using namespace com::vorlen::pinwell::ui::framework;
 using com::vorlen::pinwell::ui::impexp::exportToModule;
 
 namespace {
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
 
 // The file format by its first bytes.
 QString formatOf(const QByteArray &bytes)
@@ -69,8 +59,9 @@ class TestExportTo : public QObject {
     windowtest::FrameParts parts;
     MainWindow *window = nullptr;
     QTemporaryDir dir;
-    QStringList asked;
-    QString answerPath;
+    SaveQuestions questions;
+    QStringList &asked = questions.asked;
+    QString &answerPath = questions.path;
 
     void fire(const QString &menu)
     {
@@ -96,22 +87,12 @@ private slots:
     {
         MainWindow::setParts(&parts);
         com::vorlen::pinwell::ui::impexp::registerExportTo();
-        setDialogAnswerHook([this](const DialogRequest &r) -> QVariant {
-            if (r.kind == DialogRequest::SaveFile) {
-                asked << QString("file|%1|%2|%3").arg(r.text, r.value, r.filter);
-                return answerPath;
-            }
-            asked << QString("%1|%2").arg(int(r.kind)).arg(r.text);
-            return QVariant();
-        });
     }
-    void cleanupTestCase() { setDialogAnswerHook(nullptr); }
     void init()
     {
         window = windowtest::openWindow();
         QVERIFY(window);
-        asked.clear();
-        answerPath.clear();
+        questions.clear();
     }
     void cleanup() { windowtest::closeWindow(window); }
 
@@ -137,7 +118,7 @@ private slots:
         answerPath = dir.filePath("empty.png");
         fire("png");
         QImage picture;
-        QVERIFY(picture.loadFromData(readFile(answerPath), "PNG"));
+        QVERIFY(picture.loadFromData(filetesting::readAll(answerPath), "PNG"));
         QCOMPARE(picture.size(), QSize(201, 201));
         QCOMPARE(drawnArea(picture, Background), QRect());
         QCOMPARE(picture.pixel(100, 100) & 0xffffff, Background & 0xffffff);
@@ -158,7 +139,7 @@ private slots:
         answerPath = dir.filePath("selected.png");
         fire("png");
         QImage picture;
-        QVERIFY(picture.loadFromData(readFile(answerPath), "PNG"));
+        QVERIFY(picture.loadFromData(filetesting::readAll(answerPath), "PNG"));
         QCOMPARE(picture.size(), QSize(301, 251));
         const QRect drawn = drawnArea(picture, Background);
         // the note's block, its frame line at most a pixel beyond
@@ -172,7 +153,7 @@ private slots:
         answerPath = dir.filePath("all.png");
         fire("png");
         QImage all;
-        QVERIFY(all.loadFromData(readFile(answerPath), "PNG"));
+        QVERIFY(all.loadFromData(filetesting::readAll(answerPath), "PNG"));
         QCOMPARE(all.size(), QSize(2080 + 40 + 201, 1540 + 30 + 201));
         QCOMPARE(all.pixel(100 + 5, 100 + 5) & 0xffffff, 0x00ff00u);
         QCOMPARE(all.pixel(2000 + 140 + 5, 1500 + 130 + 5) & 0xffffff, 0x0000ffu);
@@ -199,7 +180,7 @@ private slots:
         windowtest::registerElements();
         answerPath = dir.filePath(name);
         fire(menu);
-        const QByteArray bytes = readFile(dir.filePath(written));
+        const QByteArray bytes = filetesting::readAll(dir.filePath(written));
         QCOMPARE(formatOf(bytes), menu);
         QImage picture;
         QVERIFY(picture.loadFromData(bytes, menu.toLatin1()));
@@ -224,14 +205,14 @@ private slots:
         block(c, 0, 0, 40, 20, Qt::red);
         windowtest::registerElements();
         QTemporaryDir folder;
-        QVERIFY(writeFile(folder.filePath("blocker"), "x"));
+        filetesting::writeAll(folder.filePath("blocker"), "x");
         QString path = folder.filePath("picture.png");
         if (failure == "folder")
             path = folder.filePath("missing/picture.png");
         else if (failure == "file")
             path = folder.filePath("blocker/picture.png");
         else
-            QVERIFY(writeFile(path, "earlier"));
+            filetesting::writeAll(path, "earlier");
         answerPath = path;
         {
             std::unique_ptr<FileSizeLimit> limit;
@@ -243,9 +224,9 @@ private slots:
             fire("png");
             QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         }
-        QCOMPARE(asked, QStringList({"file|选择文件||PNG (*.png)", QString("%1|保存失败！").arg(int(DialogRequest::Information))}));
+        QCOMPARE(asked, QStringList({"file|选择文件||PNG (*.png)", SaveQuestions::saveFailed()}));
         if (failure == "disk" || failure == "readonly")
-            QCOMPARE(readFile(path), QByteArray("earlier"));
+            QCOMPARE(filetesting::readAll(path), QByteArray("earlier"));
         else
             QVERIFY(!QFile::exists(path));
         QStringList left = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
@@ -273,7 +254,7 @@ private slots:
         windowtest::registerElements();
         answerPath = dir.filePath("large.png");
         fire("png");
-        QCOMPARE(asked, QStringList{QString("%1|保存失败！").arg(int(DialogRequest::Information))});
+        QCOMPARE(asked, QStringList{SaveQuestions::saveFailed()});
         QVERIFY(!QFile::exists(answerPath));
     }
 };

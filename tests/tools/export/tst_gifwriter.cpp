@@ -3,6 +3,7 @@
 // coded), the transparent coding of unchanged pixels, the palette's defined entries when few pixels
 // change, the median ordering and the pruned colour search against a plain one, dithering, and the
 // file left whole when a writer fails or is abandoned.
+#include "docmodel/filetesting.h"
 #include "support/gifdecode.h"
 #include "support/pythonscript.h"
 #include "tools/export/gifwriter.h"
@@ -20,18 +21,6 @@
 using com::vorlen::pinwell::ui::impexp::GifWriter;
 
 namespace {
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
 
 // Four blocks of flat colour, one per quarter.
 QImage fourBlocks(int w, int h)
@@ -71,7 +60,7 @@ QByteArray animation(const QString &path, const QVector<QImage> &frames, const Q
     }
     if (!gif.end())
         return QByteArray();
-    return readFile(path);
+    return filetesting::readAll(path);
 }
 
 // The frames as Qt's reader composes them.
@@ -116,8 +105,8 @@ private slots:
         GifWriter gif;
         QVERIFY(gif.begin(path, 800, 600, delay));
         QVERIFY(gif.end());
-        QCOMPARE(readFile(path).toHex(), expected.toHex());
-        QCOMPARE(readFile(path).size(), delay ? 39 : 20);
+        QCOMPARE(filetesting::readAll(path).toHex(), expected.toHex());
+        QCOMPARE(filetesting::readAll(path).size(), delay ? 39 : 20);
     }
 
     // The first frame of flat colours comes back exactly; the same frame again codes nothing but
@@ -414,21 +403,21 @@ private slots:
     {
         QTemporaryDir folder;
         const QString path = folder.filePath("kept.gif");
-        QVERIFY(writeFile(path, "earlier"));
+        filetesting::writeAll(path, "earlier");
         const QImage frame = fourBlocks(8, 8);
         {
             GifWriter gif;
             QVERIFY(gif.begin(path, 8, 8, 100));
             QVERIFY(gif.writeFrame(frame.constBits(), 8, 8, 100));
-            QCOMPARE(readFile(path), QByteArray("earlier"));
+            QCOMPARE(filetesting::readAll(path), QByteArray("earlier"));
         }
-        QCOMPARE(readFile(path), QByteArray("earlier"));
+        QCOMPARE(filetesting::readAll(path), QByteArray("earlier"));
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"kept.gif"});
         GifWriter gif;
         QVERIFY(gif.begin(path, 8, 8, 100));
         QVERIFY(gif.writeFrame(frame.constBits(), 8, 8, 100));
         QVERIFY(gif.end());
-        QVERIFY(readFile(path).startsWith("GIF89a"));
+        QVERIFY(filetesting::readAll(path).startsWith("GIF89a"));
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"kept.gif"});
     }
 };

@@ -6,43 +6,18 @@
 #include "canvas/canvastest.h"
 #include "docmodel/diagram/singledocutil.h"
 #include "support/gifdecode.h"
-#include "support/programrun.h"
-#include "support/screenpicture.h"
-#include "support/xsession.h"
+#include "outlineprogram.h"
 
 #include <QImage>
 #include <QImageReader>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
 using namespace canvastest;
 
-class TestOutlineExportProgram : public QObject {
+class TestOutlineExportProgram : public QObject, OutlineScreen {
     Q_OBJECT
-    XSession x;
     QTemporaryDir shots;
-
-    bool xdo(const QStringList &args) { return x.run(args); }
-    bool pointAt(const QPoint &p) { return xdo({"mousemove", "--sync", QString::number(p.x()), QString::number(p.y())}); }
-    QPoint waitForPicture(const QImage &picture, const QRect &area)
-    {
-        return ::waitForPicture(x, picture, area, 4, ProgramRun::Timeout);
-    }
-    QRect windowRect(const QString &window) const
-    {
-        const QString text = x.output({"getwindowgeometry", window});
-        const auto p = QRegularExpression("Position: (-?\\d+),(-?\\d+)").match(text);
-        const auto g = QRegularExpression("Geometry: (\\d+)x(\\d+)").match(text);
-        if (!p.hasMatch() || !g.hasMatch())
-            return QRect();
-        return QRect(p.captured(1).toInt(), p.captured(2).toInt(), g.captured(1).toInt(), g.captured(2).toInt());
-    }
-    QStringList programWindows(ProgramRun &run) const
-    {
-        return x.output({"search", "--onlyvisible", "--pid", QString::number(run.process().processId())})
-            .split('\n', Qt::SkipEmptyParts);
-    }
 
 private slots:
     void initTestCase()
@@ -84,14 +59,9 @@ private slots:
         const QRect mainArea = windowRect(main);
         QVERIFY(mainArea.isValid());
 
-        const QPoint button = waitForPicture(QImage(":/cursor/icon/pwTopicClassify.png"), QRect(0, 0, 1600, 120));
-        QVERIFY2(button.x() >= 0, "no outline button on the screen");
-        QVERIFY(pointAt(button));
-        QVERIFY(xdo({"click", "1"}));
-        const QString outline = run.waitForWindow("分类大纲");
+        QRect area;
+        const QString outline = openOutline(run, &area);
         QVERIFY2(!outline.isEmpty(), "the outline button showed no window \"分类大纲\"");
-        const QRect area = windowRect(outline);
-        QVERIFY(area.isValid());
 
         // the menu of the root row, its fifth entry "导出(GIF)" (after the separator)
         const QPoint root = waitForPicture(QImage(":/cursor/icon/pwDir.png"), area);

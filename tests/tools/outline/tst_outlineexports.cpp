@@ -10,10 +10,13 @@
 #include "canvas/view/viewtransform.h"
 #include "canvas/windowtest.h"
 #include "shell/ui/customtreeview.h"
+#include "docmodel/filetesting.h"
 #include "support/filesizelimit.h"
+#include "support/savequestions.h"
 #include "support/gifdecode.h"
 #include "support/pythonscript.h"
 #include "tools/outline/classifytreeeditor.h"
+#include "outlinerows.h"
 
 #include <QImageReader>
 #include <QStandardItemModel>
@@ -25,18 +28,6 @@
 using namespace canvastest;
 
 namespace {
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
 
 const QRgb Background = qRgb(250, 250, 240);
 
@@ -96,27 +87,16 @@ class TestOutlineExports : public QObject {
     MainWindow *window = nullptr;
     ClassifyTreeEditor *editor = nullptr;
     QTemporaryDir dir;
-    QStringList asked;
-    QString answerPath;
+    SaveQuestions questions;
+    QStringList &asked = questions.asked;
+    QString &answerPath = questions.path;
 
     int W() const { return window->width(); }
     int H() const { return window->height(); }
     // The middle of the window, where each topic's view puts its note, in picture pixels.
     QPoint middle() const { return QPoint(W() / 2, H() / 2 - window->toolBarsHeight()); }
 
-    QModelIndex row(const QString &name, const QModelIndex &parent = QModelIndex()) const
-    {
-        QStandardItemModel *model = editor->model();
-        for (int r = 0; r < model->rowCount(parent); ++r) {
-            const QModelIndex at = model->index(r, 0, parent);
-            if (at.data().toString() == name)
-                return at;
-            const QModelIndex below = row(name, at);
-            if (below.isValid())
-                return below;
-        }
-        return QModelIndex();
-    }
+    QModelIndex row(const QString &name) const { return rowNamed(editor->model(), name); }
     // Fills the tree and makes the named row current (none for an empty name).
     void current(const QString &name)
     {
@@ -128,7 +108,7 @@ class TestOutlineExports : public QObject {
     {
         answerPath = dir.filePath(name);
         editor->exportGif();
-        return readFile(answerPath);
+        return filetesting::readAll(answerPath);
     }
     // The colours in the middle of the frames as a viewer shows them, by topic name.
     QStringList frameTopics(const gifdecode::File &f, const Slides &s) const
@@ -138,29 +118,17 @@ class TestOutlineExports : public QObject {
             out << s.colours.key(gifdecode::compose(f, i).pixel(middle()) | 0xff000000u, "?");
         return out;
     }
-    static QString info() { return QString("%1|保存失败！").arg(int(DialogRequest::Information)); }
-
 private slots:
     void initTestCase()
     {
         MainWindow::setParts(&parts);
-        setDialogAnswerHook([this](const DialogRequest &r) -> QVariant {
-            if (r.kind == DialogRequest::SaveFile) {
-                asked << QString("file|%1|%2|%3").arg(r.text, r.value, r.filter);
-                return answerPath;
-            }
-            asked << QString("%1|%2").arg(int(r.kind)).arg(r.text);
-            return QVariant();
-        });
     }
-    void cleanupTestCase() { setDialogAnswerHook(nullptr); }
     void init()
     {
         window = windowtest::openWindow();
         QVERIFY(window);
         editor = new ClassifyTreeEditor(window);
-        asked.clear();
-        answerPath.clear();
+        questions.clear();
     }
     void cleanup()
     {
@@ -343,7 +311,7 @@ private slots:
               "}, 1000)\n"
               "})()\n"
               "</script></svg></body></html>";
-        QCOMPARE(QString::fromLatin1(readFile(answerPath)), expected);
+        QCOMPARE(QString::fromLatin1(filetesting::readAll(answerPath)), expected);
     }
 
     // Three topics, read as a browser reads the page: the SVG "ppt" of the window's size holds
@@ -392,7 +360,7 @@ private slots:
         // a folder of two topics below one
         current("F");
         editor->exportHtml();
-        const QString text = QString::fromLatin1(readFile(answerPath));
+        const QString text = QString::fromLatin1(filetesting::readAll(answerPath));
         QVERIFY(text.contains("var count = 2\n"));
         QVERIFY(text.contains("<image id=\"image1\" width=\"" + QString::number(W()) + "\" height=\""
                               + QString::number(H()) + "\" x=\"0\" y=\"0\" cx=\"0\" cy=\"0\" visibility=\"hidden\" "
@@ -424,7 +392,7 @@ private slots:
         QTemporaryDir folder;
         answerPath = failure == "folder" ? folder.filePath("missing/out") : folder.filePath("out");
         if (failure != "folder")
-            QVERIFY(writeFile(answerPath, "earlier"));
+            filetesting::writeAll(answerPath, "earlier");
         {
             std::unique_ptr<FileSizeLimit> limit;
             if (failure == "disk")
@@ -436,11 +404,11 @@ private slots:
             QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         }
         QCOMPARE(asked.size(), 2);
-        QCOMPARE(asked.last(), info());
+        QCOMPARE(asked.last(), SaveQuestions::saveFailed());
         if (failure == "folder")
             QVERIFY(!QFile::exists(answerPath));
         else
-            QCOMPARE(readFile(answerPath), QByteArray("earlier"));
+            QCOMPARE(filetesting::readAll(answerPath), QByteArray("earlier"));
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
                  failure == "folder" ? QStringList() : QStringList{"out"});
     }
