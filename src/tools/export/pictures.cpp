@@ -12,12 +12,10 @@
 #include <QPixmap>
 #include <QSaveFile>
 
-
 namespace com { namespace vorlen { namespace pinwell { namespace ui { namespace impexp {
 
 using ::com::vorlen::pinwell::config::ConfigProps;
 using ::com::vorlen::pinwell::config::ConfigUtil;
-using ::com::vorlen::pinwell::doc::SingleDoc;
 using ::com::vorlen::pinwell::doc::SingleDocUtil;
 
 namespace {
