@@ -29,7 +29,6 @@
 #include <QMouseEvent>
 #include <QTest>
 
-#include <malloc.h>
 
 #include <cstdio>
 #include <map>
@@ -293,13 +292,7 @@ int main(int argc, char **argv)
 
     // Peak memory of the first full render of the large document: the two pictures and the walk.
     draftgen::generate(kLarge);
-    malloc_trim(0);
-    const bool peakReset = benchreport::resetPeak();
-    const long before = benchreport::statusKb("VmRSS");
-    showDocument();
-    const long renderPeakKb = benchreport::statusKb("VmHWM") - before;
-    if (!peakReset)
-        std::printf("warning: the peak could not be reset; it covers what came before as well\n");
+    const long renderPeakKb = benchreport::peakKbOf(&showDocument);
 
     benchmark::Initialize(&argc, argv);
     benchreport::Collector collector;

@@ -3,11 +3,14 @@
 #pragma once
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <QByteArray>
 #include <QFile>
 
 #include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -33,6 +36,20 @@ inline bool resetPeak()
 {
     QFile refs(QStringLiteral("/proc/self/clear_refs"));
     return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+}
+
+// The peak resident memory that `work` reaches above the resident memory before it, in kB, freed
+// memory handed back first. Warns when the peak could not be reset (it then covers earlier work).
+inline long peakKbOf(const std::function<void()> &work)
+{
+    malloc_trim(0);
+    const bool reset = resetPeak();
+    const long before = statusKb("VmRSS");
+    work();
+    const long peak = statusKb("VmHWM") - before;
+    if (!reset)
+        std::printf("warning: the peak could not be reset; it covers what came before as well\n");
+    return peak;
 }
 
 // Keeps the median repetition of every benchmark, in processor time and in wall time, so that

@@ -1,23 +1,42 @@
 #include "panels/hostwindows.h"
 
-PropertiesWindow::PropertiesWindow()
+#include "docmodel/diagram/singledocutil.h"
+#include "panels/configpanels.h"
+#include "panels/propertypanels.h"
+
+using com::vorlen::ui::NdeuiWindow;
+using namespace com::vorlen::pinwell::ui::basic;
+
+NdeuiHost::NdeuiHost(NdeuiWindow *tree) : m_tree(tree)
 {
-    setWindowTitle(QStringLiteral("属性查看器"));
-    resize(400, 600);
+    m_tree->widget = this;
+    prepareTree();
+    hideTree();
 }
 
-ConfigWindow::ConfigWindow()
+NdeuiHost::~NdeuiHost() { delete m_tree; }
+
+void NdeuiHost::hideTree() { m_tree->shown = false; }
+
+NdeuiWindow *NdeuiHost::ndeuiWindow()
 {
-    setWindowTitle(QStringLiteral("高级设置"));
-    resize(400, 600);
+    m_tree->widget = this;
+    return m_tree;
 }
 
-LayerSelectWindow::LayerSelectWindow()
+PropertiesWindow::PropertiesWindow() : NdeuiHost(new NdeuiPropertiesWindow) {}
+PropertiesToolPanel::PropertiesToolPanel() : NdeuiHost(new NdeuiPropertiesToolPanel) {}
+ConfigWindow::ConfigWindow() : NdeuiHost(new NdeuiConfigWindow) {}
+ConfigToolPanel::ConfigToolPanel() : NdeuiHost(new NdeuiConfigToolPanel) {}
+ConfigPropPanel::ConfigPropPanel() : NdeuiHost(new NdeuiConfigPropPanel) {}
+LayerSelectWindow::LayerSelectWindow() : NdeuiHost(new NdeuiLayerSelectWindow) {}
+SchemaSelectWindow::SchemaSelectWindow() : NdeuiHost(new NdeuiSchemaSelectWindow) {}
+
+namespace com { namespace vorlen { namespace pinwell { namespace ui { namespace basic {
+
+::com::vorlen::ui::NdeuiElements *currentDocumentOnly()
 {
-    setWindowTitle(QStringLiteral("连线类别选择"));
-    resize(300, 400);
+    return new ::com::vorlen::ui::NdeuiElements{doc::SingleDocUtil::currentDocument()};
 }
 
-PropertiesToolPanel::PropertiesToolPanel() { resize(200, 30); }
-ConfigToolPanel::ConfigToolPanel() { resize(200, 30); }
-ConfigPropPanel::ConfigPropPanel() { resize(200, 30); }
+}}}}} // namespace com::vorlen::pinwell::ui::basic

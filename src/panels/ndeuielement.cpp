@@ -347,6 +347,7 @@ void NdeuiWindow::rebuild()
         totalWidth = 100;
     if (widget)
         widget->resize(totalWidth, totalHeight);
+    emit rebuilt();
 }
 
 void NdeuiWindow::scheduleHeldRebuild()

@@ -155,6 +155,10 @@ public:
     void enterRowSlot();
     void leaveRowSlot();
 
+signals:
+    // A rebuild went through, a held one taken up later as well: the tree has its new size.
+    void rebuilt();
+
 private:
     static quint32 nowSeconds();
     void scheduleHeldRebuild();

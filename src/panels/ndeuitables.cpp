@@ -82,6 +82,103 @@ NdeuiElement *createRow(const NdeuiRowSpec &spec)
 
 QString ndeuiNamePart(const QString &key) { return key.isEmpty() ? key : key.left(1).toUpper() + key.mid(1); }
 
+// --- table lines -------------------------------------------------------------------------
+
+namespace tables {
+
+NdeuiRowSpec row(const QString &key, Kind kind, const QString &label, int editorWidth, int editorHeight, int labelWidth,
+                 NdeuiMargins margins)
+{
+    NdeuiRowSpec spec;
+    spec.key = key;
+    spec.kind = kind;
+    spec.label = label;
+    spec.editorWidth = editorWidth;
+    spec.editorHeight = editorHeight;
+    spec.labelWidth = labelWidth;
+    spec.margins = margins;
+    return spec;
+}
+
+NdeuiRowSpec ranged(NdeuiRowSpec spec, int minimum, int maximum)
+{
+    spec.minimum = minimum;
+    spec.maximum = maximum;
+    return spec;
+}
+
+NdeuiRowSpec withItems(NdeuiRowSpec spec, const QStringList &items)
+{
+    spec.items = items;
+    return spec;
+}
+
+NdeuiRowSpec withActions(NdeuiRowSpec spec, const QList<int> &actions)
+{
+    spec.actions = actions;
+    return spec;
+}
+
+NdeuiGroupSpec group(const QString &key, int perLine, NdeuiMargins margins, int spacingH, int spacingV)
+{
+    NdeuiGroupSpec spec;
+    spec.key = key;
+    spec.perLine = perLine;
+    spec.margins = margins;
+    spec.spacingH = spacingH;
+    spec.spacingV = spacingV;
+    return spec;
+}
+
+NdeuiGroupSpec listGroup(const QString &key, int perLine, NdeuiMargins margins, int spacingH, int spacingV,
+                         const QString &entryName, int entryPerLine)
+{
+    NdeuiGroupSpec spec = group(key, perLine, margins, spacingH, spacingV);
+    spec.entryName = entryName;
+    spec.entryPerLine = entryPerLine;
+    return spec;
+}
+
+const QStringList &alignmentItems()
+{
+    static const QStringList items = {QStringLiteral("靠左"), QStringLiteral("居中"), QStringLiteral("靠右")};
+    return items;
+}
+
+const QStringList &outlineItems()
+{
+    static const QStringList items = {QStringLiteral("无外轮廓"), QStringLiteral("矩形"), QStringLiteral("圆角矩形"),
+                                      QStringLiteral("椭圆"),     QStringLiteral("六角形"), QStringLiteral("菱形")};
+    return items;
+}
+
+const QStringList &arrangementItems()
+{
+    static const QStringList items = {QStringLiteral("左右级联"), QStringLiteral("上下级联"), QStringLiteral("纵横级联"),
+                                      QStringLiteral("横纵级联")};
+    return items;
+}
+
+const QStringList &linkModeItems()
+{
+    static const QStringList items = {QStringLiteral("直线级联"), QStringLiteral("切线级联")};
+    return items;
+}
+
+const QStringList &textModeItems()
+{
+    static const QStringList items = {QStringLiteral("纯文本"), QStringLiteral("标记文本")};
+    return items;
+}
+
+const QStringList &dblclkActionItems()
+{
+    static const QStringList items = {QStringLiteral("双击新建记录"), QStringLiteral("双击新建图形")};
+    return items;
+}
+
+} // namespace tables
+
 // --- window ------------------------------------------------------------------------------
 
 NdeuiTableWindow::NdeuiTableWindow(const NdeuiTreeSpec &spec) : m_spec(spec)

@@ -77,6 +77,36 @@ struct NdeuiTreeSpec {
 // "fontName" -> "FontName": the part a key gives a generated name.
 QString ndeuiNamePart(const QString &key);
 
+// Table lines written the way the tables read; the table files use this namespace.
+namespace tables {
+
+using Kind = NdeuiRowKind;
+
+NdeuiRowSpec row(const QString &key, Kind kind, const QString &label, int editorWidth, int editorHeight, int labelWidth,
+                 NdeuiMargins margins);
+// A spin box's range.
+NdeuiRowSpec ranged(NdeuiRowSpec spec, int minimum, int maximum);
+// A combo box's item texts, in enumerator order.
+NdeuiRowSpec withItems(NdeuiRowSpec spec, const QStringList &items);
+// The action codes a row runs in place of the edit code.
+NdeuiRowSpec withActions(NdeuiRowSpec spec, const QList<int> &actions);
+NdeuiGroupSpec group(const QString &key, int perLine, NdeuiMargins margins, int spacingH, int spacingV);
+// A list group: one entry group named `entryName` per list item, laid out by `entryPerLine` and
+// zero margins and spacings; the rows go into the entries.
+NdeuiGroupSpec listGroup(const QString &key, int perLine, NdeuiMargins margins, int spacingH, int spacingV,
+                         const QString &entryName, int entryPerLine);
+
+// Item texts of the enumerations the trees edit, in enumerator order.
+const QStringList &alignmentItems();
+const QStringList &outlineItems();
+const QStringList &arrangementItems();
+const QStringList &linkModeItems();
+// The document's TextMode and the configuration's TextModeConfig read alike.
+const QStringList &textModeItems();
+const QStringList &dblclkActionItems();
+
+} // namespace tables
+
 // The root of a tree read from its table.
 class NdeuiTableWindow : public NdeuiWindow {
     Q_OBJECT

@@ -77,14 +77,16 @@ private slots:
                      QString::number(OriginY + 25)}));
         QVERIFY(xdo({"click", "1"}));
         QVERIFY(run.keys(window, {"Right"}));
-        // the auto-save comes five seconds after the change
+        // The auto-save comes five seconds after the change. A moved placement is fitted to its
+        // text again, so only its place is compared.
+        const auto place = [](const Saved &s) { return s.first.section(',', 0, 1); };
         Saved s;
-        QTRY_VERIFY2_WITH_TIMEOUT((s = saved(path)).first == "1,0,100,50", qPrintable(s.first), 120000);
+        QTRY_VERIFY2_WITH_TIMEOUT(place(s = saved(path)) == "1,0", qPrintable(s.first), 120000);
         QCOMPARE(s.notes, Notes);
         // the window goes on: the next change is made and saved as well
         QVERIFY(run.keys(window, {"Right"}));
         x.screenshot(run.path("large.png"));
-        QTRY_VERIFY2_WITH_TIMEOUT((s = saved(path)).first == "2,0,100,50", qPrintable(s.first), 120000);
+        QTRY_VERIFY2_WITH_TIMEOUT(place(s = saved(path)) == "2,0", qPrintable(s.first), 120000);
         QCOMPARE(s.notes, Notes);
         QVERIFY(QFile::exists(path + ".bak"));
         QCOMPARE(saved(path + ".bak").notes, Notes);

@@ -80,7 +80,8 @@ private slots:
         QMap<QString, QString> bounds;
         QTRY_VERIFY2_WITH_TIMEOUT(((bounds = savedBounds(path)), boundText(bounds, "二").section(',', 2, 2) == "120"),
                                   "the resize was not saved", 60000);
-        QCOMPARE(boundText(bounds, "一"), QString("120,130,80,40"));
+        // a moved placement is fitted to its text again: only its place is the move's
+        QCOMPARE(boundText(bounds, "一").section(',', 0, 1), QString("120,130"));
         QCOMPARE(boundText(bounds, "二").section(',', 0, 2), QString("150,200,120"));
         QCOMPARE(boundText(bounds, "三"), QString("300,50,80,40"));
         run.stop();

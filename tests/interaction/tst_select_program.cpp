@@ -69,12 +69,15 @@ private slots:
 
         const QString shot = run.path("selected.png");
         x.screenshot(shot);
+        // Where each note stands: a note whose placement changes (being selected is a change) is
+        // fitted to its text again, so only the places are compared.
+        const auto place = [](const QString &bound) { return bound.section(',', 0, 1); };
         QMap<QString, QString> bounds;
-        QTRY_VERIFY2_WITH_TIMEOUT((bounds = savedBounds(path)).value("二") != "150,50,80,40", "nothing was saved",
+        QTRY_VERIFY2_WITH_TIMEOUT(place((bounds = savedBounds(path)).value("二")) != "150,50", "nothing was saved",
                                   60000);
-        QCOMPARE(bounds.value("一"), QString("0,50,80,40"));
-        QCOMPARE(bounds.value("二"), QString("161,50,80,40"));
-        QCOMPARE(bounds.value("三"), QString("311,50,80,40"));
+        QCOMPARE(place(bounds.value("一")), QString("0,50"));
+        QCOMPARE(place(bounds.value("二")), QString("161,50"));
+        QCOMPARE(place(bounds.value("三")), QString("311,50"));
         run.stop();
     }
 };

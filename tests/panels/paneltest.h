@@ -3,6 +3,8 @@
 // built tree.
 #pragma once
 
+#include <QComboBox>
+#include <QSpinBox>
 #include <QtTest>
 #include <functional>
 #include <memory>
@@ -125,6 +127,80 @@ inline QStringList shownRowKeys(NdeuiElement *node)
             keys << n->key;
     });
     return keys;
+}
+
+inline QString margins(NdeuiElement *n)
+{
+    return QString("%1/%2/%3/%4").arg(n->marginTop).arg(n->marginLeft).arg(n->marginRight).arg(n->marginBottom);
+}
+
+inline QString kindOf(NdeuiElement *n)
+{
+    if (qobject_cast<com::vorlen::ui::NdeuiComboBox *>(n))
+        return "combo box";
+    if (qobject_cast<com::vorlen::ui::NdeuiLineEdit *>(n))
+        return "line edit";
+    if (qobject_cast<com::vorlen::ui::NdeuiSpinBox *>(n))
+        return "spin box";
+    if (qobject_cast<com::vorlen::ui::NdeuiCheckBox *>(n))
+        return "check box";
+    if (qobject_cast<com::vorlen::ui::NdeuiLabel *>(n))
+        return "label";
+    if (qobject_cast<com::vorlen::ui::NdeuiPushButton *>(n))
+        return "push button";
+    if (qobject_cast<com::vorlen::ui::NdeuiFontComboBox *>(n))
+        return "font combo box";
+    if (qobject_cast<com::vorlen::ui::NdeuiColorPushButton *>(n))
+        return "colour button";
+    return "group";
+}
+
+// One line per node: the root and groups with their layout, rows with what their table gives.
+// Only the first entry of a list group is written (the others are alike).
+inline QStringList describeTree(NdeuiWindow *root)
+{
+    QStringList lines;
+    lines << QString("root %1 %2 %3 %4 %5/%6")
+                 .arg(root->objectName())
+                 .arg(root->direction)
+                 .arg(root->perLine)
+                 .arg(margins(root))
+                 .arg(root->spacingH)
+                 .arg(root->spacingV);
+    std::function<void(NdeuiElement *)> visit = [&](NdeuiElement *n) {
+        if (auto *row = qobject_cast<com::vorlen::ui::NdeuiRow *>(n)) {
+            QString range;
+            if (auto *spin = qobject_cast<QSpinBox *>(row->widget))
+                range = QString("%1-%2").arg(spin->minimum()).arg(spin->maximum());
+            QStringList items;
+            auto *combo = qobject_cast<QComboBox *>(row->widget);
+            if (combo && qobject_cast<com::vorlen::ui::NdeuiComboBox *>(row)) {
+                for (int i = 0; i < combo->count(); ++i)
+                    items << combo->itemText(i);
+            }
+            lines << QString("%1|%2|%3|%4x%5|%6|%7|%8|%9")
+                         .arg(row->key, kindOf(row), row->label)
+                         .arg(row->editorWidth)
+                         .arg(row->editorHeight)
+                         .arg(row->labelWidth)
+                         .arg(margins(row), range, items.join(','));
+            return;
+        }
+        lines << QString("group %1 %2 %3 %4 %5/%6")
+                     .arg(n->objectName(), n->key)
+                     .arg(n->perLine)
+                     .arg(margins(n))
+                     .arg(n->spacingH)
+                     .arg(n->spacingV);
+        for (NdeuiElement *child : n->children) {
+            if (child->index > 0 && child->objectName() == n->children.first()->objectName() && kindOf(child) == "group")
+                break;
+            visit(child);
+        }
+    };
+    for (NdeuiElement *group : root->children)
+        visit(group);
+    return lines;
 }
 
 inline QString sizeText(NdeuiElement *node) { return QString("%1x%2").arg(node->totalWidth).arg(node->totalHeight); }

@@ -4,6 +4,7 @@
 #include "shell/ui/helpers.h"
 #include "canvas/view/canvasframe.h"
 #include "compute/editors/shapeeditor.h"
+#include "compute/editors/sympyeditor.h"
 #include "canvas/view/cursorutil.h"
 #include "canvas/geometry/selection.h"
 #include "docmodel/config/configutil.h"
@@ -22,7 +23,10 @@ using com::vorlen::pinwell::config::ConfigUtil;
 
 namespace {
 
-// What every panel on a tool bar gets: remembered place, fixed height, its present width.
+using com::vorlen::doc::NewDocumentElement;
+using com::vorlen::ui::NdeuiWindow;
+
+// What every strip on a tool bar gets: remembered place, fixed height, the width its tree took.
 void settleToolBarPanel(CustomWidget *panel)
 {
     panel->rememberedX = 0;
@@ -45,6 +49,40 @@ void settleToolWindow(CustomWidget *window, MainWindow *w, const QString &title)
     window->rememberedY = 50;
     window->firstShow = false;
 }
+
+// The edits of one notification of the viewer or the strip are one undo step.
+void commitDocumentAndRepaint(MainWindow *w)
+{
+    SingleDocUtil::instance()->commit();
+    updateCanvas(w);
+}
+
+void commitConfigAndRepaint(MainWindow *w)
+{
+    ConfigUtil::instance()->commit();
+    w->applyPropsToolBarSetting();
+    updateCanvas(w);
+}
+
+// Binds the host's tree to `root` and builds it; the window's rebuild call for `target` does the
+// same again. The root is asked anew each time, since a new document replaces the old root; once
+// an elements provider has taken over, it decides what the tree edits.
+void bindTree(MainWindow *w, RebuildTarget target, NdeuiHost *host, std::function<NewDocumentElement *()> root,
+              std::function<void()> changed)
+{
+    NdeuiWindow *tree = host->ndeuiWindow();
+    tree->changeCallback = std::move(changed);
+    auto rebuild = [tree, root] {
+        if (!tree->elementsProvider)
+            tree->binding = root();
+        tree->rebuild();
+    };
+    w->setRebuildCall(target, rebuild);
+    rebuild();
+}
+
+NewDocumentElement *configRoot() { return ConfigUtil::currentConfig(); }
+NewDocumentElement *documentRoot() { return SingleDocUtil::currentDocument(); }
 
 } // namespace
 
@@ -79,28 +117,42 @@ void MainWindowAssembly::createPanels(MainWindow *w)
 
 void MainWindowAssembly::bindPanels(MainWindow *w)
 {
+    // The drawing pen's edits are saved like every setting change; nothing else follows them.
+    bindTree(w, RebuildTarget::ConfigToolPanel, w->m_configToolPanel, &configRoot, [] {});
     settleToolBarPanel(w->m_configToolPanel);
+    bindTree(w, RebuildTarget::ConfigPropPanel, w->m_configPropPanel, &configRoot, nullptr);
     settleToolBarPanel(w->m_configPropPanel);
-    settleToolBarPanel(w->m_propertiesToolPanel);
+    PropertiesToolPanel *strip = w->m_propertiesToolPanel;
+    bindTree(w, RebuildTarget::PropertiesToolPanel, strip, &documentRoot, [w] { commitDocumentAndRepaint(w); });
+    settleToolBarPanel(strip);
+    // The strip shows what is selected: it takes the width of every new build, also of one the
+    // throttle held back and took up later.
+    NdeuiWindow *stripTree = strip->ndeuiWindow();
+    QObject::connect(stripTree, &NdeuiWindow::rebuilt, strip,
+                     [strip, stripTree] { strip->setFixedWidth(stripTree->totalWidth); });
 }
 
 void MainWindowAssembly::createToolWindows(MainWindow *w)
 {
     w->m_propertiesWindow = new PropertiesWindow;
     settleToolWindow(w->m_propertiesWindow, w, QStringLiteral("属性查看器"));
+    bindTree(w, RebuildTarget::PropertiesWindow, w->m_propertiesWindow, &documentRoot,
+             [w] { commitDocumentAndRepaint(w); });
+
     w->m_configWindow = new ConfigWindow;
     settleToolWindow(w->m_configWindow, w, QStringLiteral("高级设置"));
+    bindTree(w, RebuildTarget::ConfigWindow, w->m_configWindow, &configRoot, [w] { commitConfigAndRepaint(w); });
 
     auto *layers = new LayerSelectWindow;
     w->m_layerSelectWindow = layers;
-    layers->closeOnEscape = true;
-    layers->setParent(w);
-    layers->setWindowTitle(QStringLiteral("连线类别选择"));
-    layers->setWindowFlags(w->windowFlags() | Qt::Tool);
+    settleToolWindow(layers, w, QStringLiteral("连线类别选择"));
+    NdeuiWindow *tree = layers->ndeuiWindow();
+    tree->setSelectCallback([w](NewDocumentElement *layer) { w->onLayerSelected(layer); });
+    tree->setElementsProvider(&com::vorlen::pinwell::ui::basic::currentDocumentOnly);
+    // Centred on the desktop at the size of its first build.
     const QRect desktop = QApplication::desktop()->geometry();
     layers->rememberedX = desktop.width() / 2 - layers->width() / 2;
     layers->rememberedY = desktop.height() / 2 - layers->height() / 2;
-    layers->firstShow = false;
 }
 
 void MainWindowAssembly::checkUpdateAtStart(MainWindow *w)
@@ -122,6 +174,25 @@ void MainWindowAssembly::showLayerSelect(MainWindow *w)
     w->m_layerSelectWindow->activateWindow();
 }
 
+void MainWindowAssembly::showPropertiesWindow(MainWindow *w, bool activate)
+{
+    CustomWidget::showAt(w->m_propertiesWindow);
+    if (activate)
+        w->m_propertiesWindow->activateWindow();
+}
+
+void MainWindowAssembly::showConfigWindow(MainWindow *w)
+{
+    CustomWidget::showAt(w->m_configWindow);
+    w->m_configWindow->activateWindow();
+}
+
+void MainWindowAssembly::rebuildLayerSelect(MainWindow *w)
+{
+    if (w->m_layerSelectWindow)
+        w->m_layerSelectWindow->ndeuiWindow()->rebuild();
+}
+
 void MainWindowAssembly::closeLayerSelect(MainWindow *w)
 {
     if (w->m_layerSelectWindow)
@@ -132,6 +203,11 @@ void MainWindowAssembly::showOutline(MainWindow *w)
 {
     CustomWidget::showAt(w->m_classifyTreeEditor);
     w->m_classifyTreeEditor->activateWindow();
+}
+
+void MainWindowAssembly::showCalculator(MainWindow *)
+{
+    com::vorlen::pinwell::ui::crud::SympyEditorUtil::instance()->showWindow(true);
 }
 
 void MainWindowAssembly::showUpgrade(MainWindow *w)

@@ -19,10 +19,14 @@ public:
     void showAbout(MainWindow *w) override;
     void showLayerSelect(MainWindow *w) override;
     void closeLayerSelect(MainWindow *w) override;
+    void rebuildLayerSelect(MainWindow *w) override;
     void showOutline(MainWindow *w) override;
+    void showCalculator(MainWindow *w) override;
     void selectBackgroundShapes(MainWindow *w) override;
     void onLayerSelected(MainWindow *w, com::vorlen::doc::NewDocumentElement *layer) override;
     QString schemaName() override;
+    void showPropertiesWindow(MainWindow *w, bool activate) override;
+    void showConfigWindow(MainWindow *w) override;
     void checkMathLibraries(MainWindow *w) override;
     void checkTorchLibraries(MainWindow *w) override;
     void showUpgrade(MainWindow *w) override;

@@ -10,6 +10,7 @@
 #include "canvas/paint/shapepainter.h"
 #include "canvas/drawing/drawtools.h"
 #include "compute/editors/shapeeditstate.h"
+#include "compute/editors/sympyeditorstate.h"
 #include "docmodel/diagram/docactions.h"
 #include "docmodel/diagram/doctracking.h"
 #include "interaction/annotationlink.h"
@@ -22,6 +23,8 @@
 #include "interaction/movenotes.h"
 #include "interaction/rectselect.h"
 #include "lang/text/oxtexteditor.h"
+#include "panels/modifyproperties.h"
+#include "panels/schemamanage.h"
 #include "tools/export/exportto.h"
 
 namespace com { namespace vorlen { namespace pinwell {
@@ -54,6 +57,7 @@ void registerModules()
     ui::crud::registerLinkNotes();     // 42
     ui::basic::registerCoordinatesTranslation(); // 50
     ui::basic::registerCoordinatesZoom();        // 51
+    ui::basic::registerModifyProperties();       // 52
     ui::basic::registerChangeLinkLayer(); // 53
     ui::registerAssistWindowsInit();   // 54
     trace::registerFunctionTrace();    // 55
@@ -62,6 +66,8 @@ void registerModules()
     ui::basic::registerAnnotationLink(); // 58
     ui::basic::registerKeyboardMove(); // 67
     ui::crud::registerShapeEditState(); // 69
+    ui::crud::registerSympyEditorState(); // 70
+    ui::basic::registerSchemaManage();     // 75
     ui::basic::registerDrawAnywhere();     // 76
     ui::basic::registerDrawLineSegments(); // 77
     ui::basic::registerDrawRect();         // 78

@@ -1,5 +1,6 @@
 #include "compute/editors/shapeeditor.h"
 
+#include "compute/editors/editorwindow.h"
 #include "compute/python/formulasvg.h"
 #include "compute/python/latexrequest.h"
 #include "compute/python/packagechecks.h"
@@ -10,7 +11,6 @@
 #include "tools/output/logwindow.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QButtonGroup>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -327,7 +327,7 @@ void ShapeEditor::dropEvent(QDropEvent *event)
 
 void ShapeEditor::changeEvent(QEvent *event)
 {
-    setWindowOpacity(QApplication::activeWindow() == this ? 1.0 : 0.6);
+    crud::fadeWhileInactive(this);
     CustomWidget::changeEvent(event);
 }
 
@@ -341,25 +341,11 @@ ShapeUtil *ShapeUtil::instance()
 {
     if (!shapeUtilSingleton)
         shapeUtilSingleton = new ShapeUtil();
-    // The editor goes with the main window that holds it; a later window gets a new one.
-    if (!shapeUtilSingleton->m_editor) {
-        auto *editor = new ShapeEditor(nullptr);
-        editor->setParent(mainWindow());
-        setToolWindowFlags(editor);
-        shapeUtilSingleton->m_editor = editor;
-    }
+    // The window goes with the main window that holds it; a later window gets a new one.
+    ownedToolWindow(shapeUtilSingleton->m_editor);
     return shapeUtilSingleton;
 }
 
-void ShapeUtil::showWindow(bool visible)
-{
-    if (!visible) {
-        m_editor->hide();
-        return;
-    }
-    CustomWidget::showAt(m_editor);
-    m_editor->activateWindow();
-    m_editor->raise();
-}
+void ShapeUtil::showWindow(bool visible) { showToolWindow(m_editor, visible); }
 
 }}}}} // namespace com::vorlen::pinwell::ui::crud

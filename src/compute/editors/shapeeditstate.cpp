@@ -1,21 +1,14 @@
 #include "compute/editors/shapeeditstate.h"
 
-#include "canvas/state/functioncheck.h"
-#include "canvas/state/movenotescontext.h"
+#include "compute/editors/canvasdrops.h"
 #include "compute/editors/shapeeditor.h"
 #include "compute/python/latexrequest.h"
 #include "docmodel/config/configutil.h"
 #include "docmodel/diagram/diagram.h"
-#include "docmodel/diagram/singledocutil.h"
 #include "lang/formula/oxsympyml.h"
 #include "shell/events/crudevents.h"
 #include "shell/events/docevents.h"
 #include "shell/flow/flow.h"
-#include "shell/ui/helpers.h"
-#include "shell/ui/mainwindow.h"
-
-#include <QDragEnterEvent>
-#include <QDropEvent>
 
 namespace com { namespace vorlen { namespace pinwell { namespace ui { namespace crud {
 
@@ -24,8 +17,6 @@ using namespace ::com::vorlen::utils;
 using ::com::vorlen::lang::parser::OxSymPyML;
 using ::com::vorlen::pinwell::config::ConfigProps;
 using ::com::vorlen::pinwell::config::ConfigUtil;
-using ::com::vorlen::pinwell::ui::basic::moveNotesContext;
-using ::com::vorlen::pinwell::ui::framework::FunctionCheck;
 
 ShapeEditState *shapeEditStateModule = nullptr;
 
@@ -37,55 +28,26 @@ ShapeEditor *editor() { return ShapeUtil::instance()->editor(); }
 
 bool isFormulaMode(int mode) { return mode >= int(ShapeRefMLMode::LATEX) && mode <= int(ShapeRefMLMode::PYTHON); }
 
-// The selected placements, copied: rendering may run other work while it waits.
-QVector<GraphicElement *> selection() { return SingleDocUtil::currentDocument()->selectedRefList()->list(); }
-
-void finishShapeChanges()
-{
-    SingleDocUtil::instance()->commit();
-    updateCanvas(mainWindow());
-}
-
 } // namespace
 
 void ShapeEditState::openEditor(MainWindow *) { ShapeUtil::instance()->showWindow(true); }
 
-void ShapeEditState::acceptDrag(MainWindow *, QDragEnterEvent *event)
-{
-    if (moveNotesContext()->dragging)
-        event->accept();
-}
+void ShapeEditState::acceptDrag(MainWindow *, QDragEnterEvent *event) { acceptCanvasDrag(event); }
 
 void ShapeEditState::dropIntoEditor(MainWindow *, QDropEvent *event)
 {
-    if (!moveNotesContext()->dragging)
-        return;
-    if (event->keyboardModifiers() == Qt::ControlModifier) {
-        postToMainWindow(&ShapeEditState::applyEditor, 1);
-    } else {
-        const QVector<GraphicElement *> selected = selection();
-        if (selected.size() == 1 && selected.first() && selected.first()->typeCode() == TypeShapeRef) {
-            auto *ref = static_cast<ShapeRef *>(selected.first());
-            const int mode = ref->shapeMLMode();
-            if (isFormulaMode(mode))
-                configProps()->modifyShapeMLMode(mode);
-            editor()->setText(ref->shape() ? ref->shape()->formula() : QString());
-        }
-    }
-    FunctionCheck::endFunction();
+    dropCanvasSelection(event, &ShapeEditState::applyEditor, [](ShapeRef *ref) {
+        const int mode = ref->shapeMLMode();
+        if (isFormulaMode(mode))
+            configProps()->modifyShapeMLMode(mode);
+        editor()->setText(ref->shape() ? ref->shape()->formula() : QString());
+    });
 }
 
 void ShapeEditState::applyEditor()
 {
     ShapeEditor *shapeEditor = editor();
-    bool changed = false;
-    for (GraphicElement *e : selection()) {
-        if (!e || e->typeCode() != TypeShapeRef)
-            continue;
-        auto *ref = static_cast<ShapeRef *>(e);
-        Shape *shape = ref->shape();
-        if (!shape)
-            continue;
+    writeSelectedShapes([shapeEditor](ShapeRef *ref, Shape *shape) {
         const QString source = shapeEditor->text();
         shape->modifyFormula(source);
         const int mode = configProps()->shapeMLMode();
@@ -110,34 +72,19 @@ void ShapeEditState::applyEditor()
         // build allow it. Either way it reaches its renderer as LaTeX once: the local LaTeX
         // route converts notation itself, as the editor's checked button says.
         const bool local = mode == int(ShapeRefMLMode::PYTHON) || !formula::renderOnWeb();
-        const QString svg = local ? shapeEditor->renderSvg(source) : formula::latexToSvgRequest(latex);
-        // A failed render keeps the picture the shape had.
-        if (!svg.isEmpty())
-            shape->modifySvg(svg);
+        storeRenderedSvg(shape, local ? shapeEditor->renderSvg(source) : formula::latexToSvgRequest(latex));
         ref->modifyPainted(false);
-        changed = true;
-    }
-    if (changed)
-        finishShapeChanges();
+    });
 }
 
 void ShapeEditState::applySvgUpdate(const QString &svg)
 {
     const QString text = editor()->text();
-    bool changed = false;
-    for (GraphicElement *e : selection()) {
-        if (!e || e->typeCode() != TypeShapeRef)
-            continue;
-        auto *ref = static_cast<ShapeRef *>(e);
-        if (Shape *shape = ref->shape()) {
-            shape->modifyNotation(text);
-            shape->modifySvg(svg);
-        }
+    writeSelectedShapes([&text, &svg](ShapeRef *ref, Shape *shape) {
+        shape->modifyNotation(text);
+        shape->modifySvg(svg);
         ref->modifyPainted(false);
-        changed = true;
-    }
-    if (changed)
-        finishShapeChanges();
+    });
 }
 
 void registerShapeEditState()

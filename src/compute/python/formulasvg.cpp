@@ -1,5 +1,6 @@
 #include "compute/python/formulasvg.h"
 
+#include "compute/python/latexrequest.h"
 #include "compute/python/pythonrunner.h"
 #include "docmodel/diagram/singledocutil.h"
 #include "docmodel/diagram/diagram.h"
@@ -147,5 +148,10 @@ QString renderLatexSvg(const QString &text, bool fromNotation)
 }
 
 QString formulaToSvg(const QString &notation) { return renderLatexSvg(notation, true); }
+
+QString notationSvg(const QString &notation)
+{
+    return renderOnWeb() ? formulaToSvgRequest(notation) : formulaToSvg(notation);
+}
 
 }}}}} // namespace com::vorlen::pinwell::ui::formula

@@ -26,6 +26,9 @@ QString renderPythonSvg(const QString &script);
 QString renderLatexSvg(const QString &text, bool fromNotation);
 // Formula notation typeset as above.
 QString formulaToSvg(const QString &notation);
+// The picture of formula notation from where the settings send it: the web renderer when
+// renderOnWeb() says so, otherwise formulaToSvg. The empty text on failure.
+QString notationSvg(const QString &notation);
 
 // The text picture of a shape script's output, laid out in font; the lines outside the markers
 // go to *log, joined with CR LF.

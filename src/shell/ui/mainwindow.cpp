@@ -42,6 +42,8 @@ void MainWindowParts::editHyperlink(MainWindow *) {}
 void MainWindowParts::selectBackgroundShapes(MainWindow *) {}
 void MainWindowParts::onLayerSelected(MainWindow *, com::vorlen::doc::NewDocumentElement *) {}
 QString MainWindowParts::schemaName() { return QString(); }
+void MainWindowParts::showPropertiesWindow(MainWindow *, bool) {}
+void MainWindowParts::showConfigWindow(MainWindow *) {}
 void MainWindowParts::checkMathLibraries(MainWindow *) {}
 void MainWindowParts::checkTorchLibraries(MainWindow *) {}
 void MainWindowParts::showUpgrade(MainWindow *) {}
@@ -216,7 +218,11 @@ QWidget *MainWindow::buildButtonStrip()
     layout->addWidget(feedback);
 
     m_linkColorButton = new QPushButton;
-    connect(m_linkColorButton, &QPushButton::clicked, m_linkColorButton, [this] { parts()->showLayerSelect(this); });
+    // Built from the document of the moment: another document may have come since the last build.
+    connect(m_linkColorButton, &QPushButton::clicked, m_linkColorButton, [this] {
+        parts()->rebuildLayerSelect(this);
+        parts()->showLayerSelect(this);
+    });
     m_linkColorButton->setFlat(true);
     m_linkColorButton->setAutoFillBackground(true);
     setButtonColour(m_linkColorButton, QColor(150, 150, 150, 255));

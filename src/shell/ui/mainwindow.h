@@ -69,6 +69,7 @@ public:
 
     // What the buttons of the strip open.
     virtual void showAbout(MainWindow *w);
+    // The link-category chooser ("连线类别选择") at its place, given the focus.
     virtual void showLayerSelect(MainWindow *w);
     virtual void showShapeLibrary(MainWindow *w);
     virtual void showOutline(MainWindow *w);
@@ -82,6 +83,11 @@ public:
     // The link-category chooser ("连线类别选择") built again from the document, and closed.
     virtual void rebuildLayerSelect(MainWindow *w);
     virtual void closeLayerSelect(MainWindow *w);
+
+    // The windows the menus and keys open: the property viewer ("属性查看器") at its place, given
+    // the focus when `activate`; the advanced settings ("高级设置"), shown and given the focus.
+    virtual void showPropertiesWindow(MainWindow *w, bool activate);
+    virtual void showConfigWindow(MainWindow *w);
 
     // The settings menu's Python package checks ("Python 计算库检测", "Python 机器学习库检测"):
     // matplotlib, sympy and scipy, or torch, torchvision and torchaudio, installed through pip on

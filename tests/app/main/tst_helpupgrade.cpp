@@ -3,7 +3,7 @@
 #include "shell/events/docevents.h"
 #include "shell/events/mainwinevents.h"
 #include "app/main/mainwindowassembly.h"
-#include "app/main/registration.h"
+#include "assembledwindow.h"
 #include "shell/ui/helpers.h"
 #include "docmodel/config/configutil.h"
 #include "support/xsession.h"
@@ -26,24 +26,10 @@ private slots:
     void initTestCase()
     {
         QVERIFY(dir.isValid());
-        ConfigUtil::setFilePath(dir.filePath("config.json"));
-        registerModules();
-        AppStart::fire();
-        ConfigUtil::currentConfig()->props()->setVersion(buildStamp());
-        ConfigUtil::currentConfig()->options()->setCheckUpdate(false);
-        MainWindow::setParts(MainWindowAssembly::instance());
-        window = std::make_unique<MainWindow>();
-        setMainWindow(window.get());
-        ui::OnMainWinCreate::fire(window.get());
-        window->show();
+        window = startAssembledWindow(dir.filePath("config.json"));
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     }
-    void cleanupTestCase()
-    {
-        setMainWindow(nullptr);
-        window.reset();
-        MainWindow::setParts(nullptr);
-    }
+    void cleanupTestCase() { stopAssembledWindow(window); }
 
     void showsTheUpdateWindow()
     {

@@ -9,6 +9,7 @@
 #include "canvas/paint/shapepainter.h"
 #include "canvas/drawing/drawtools.h"
 #include "compute/editors/shapeeditstate.h"
+#include "compute/editors/sympyeditorstate.h"
 #include "docmodel/config/configutil.h"
 #include "docmodel/diagram/docactions.h"
 #include "docmodel/diagram/doctracking.h"
@@ -40,7 +41,8 @@ private slots:
                    && !ui::basic::drawLineSegmentsModule && !ui::basic::drawRectModule && !ui::basic::drawEllipseModule
                    && !ui::basic::drawBezierModule && !ui::basic::mouseSelectModule && !ui::basic::rectSelectModule
                    && !ui::basic::keyboardMoveModule && !ui::basic::moveNotesModule && !ui::basic::dragNoteEdgeModule
-                   && !ui::crud::shapeEditStateModule && !ui::impexp::exportToModule;
+                   && !ui::crud::shapeEditStateModule && !ui::crud::sympyEditorStateModule
+                   && !ui::impexp::exportToModule;
         };
         QVERIFY(none());
         registerModules();
@@ -53,7 +55,7 @@ private slots:
                 && ui::basic::drawEllipseModule && ui::basic::drawBezierModule);
         QVERIFY(ui::basic::mouseSelectModule && ui::basic::keyboardMoveModule && ui::basic::moveNotesModule);
         QVERIFY(!ui::basic::dragNoteEdgeModule);
-        QVERIFY(ui::crud::shapeEditStateModule);
+        QVERIFY(ui::crud::shapeEditStateModule && ui::crud::sympyEditorStateModule);
         QVERIFY(ui::impexp::exportToModule);
         QVERIFY(!ui::basic::coordinatesTranslationModule && !ui::basic::coordinatesZoomModule);
         QVERIFY(!ui::basic::rectSelectModule);

@@ -10,6 +10,7 @@
 #include "shell/ui/customtoolbar.h"
 #include "shell/ui/helpers.h"
 #include "storedconfig.h"
+#include "compute/editors/sympyeditor.h"
 #include "docmodel/config/configutil.h"
 #include "docmodel/diagram/diagram.h"
 #include "docmodel/diagram/singledocutil.h"
@@ -187,6 +188,23 @@ private slots:
             combo->setCurrentIndex(i);
             QCOMPARE(props()->currentTool(), i);
         }
+    }
+
+    // The tool bar's "计算器" opens the calculator, a tool window of the main window.
+    void calculatorButton()
+    {
+        QPushButton *button = nullptr;
+        for (QPushButton *b : window->findChildren<QPushButton *>()) {
+            if (b->toolTip() == QString("计算器"))
+                button = b;
+        }
+        QVERIFY(button);
+        button->click();
+        SympyEditor *calculator = ui::crud::SympyEditorUtil::instance()->editor();
+        QVERIFY(calculator->isVisible());
+        QCOMPARE(calculator->windowTitle(), QString("扩展Sympy计算器"));
+        QCOMPARE(calculator->parentWidget(), window.get());
+        calculator->hide();
     }
 
     // Qt's own texts speak Chinese: the "OK" of an information box, the save dialog's buttons

@@ -3,6 +3,7 @@
 // line, so a test sees what reached the local LaTeX route and which picture came back.
 #pragma once
 
+#include "../python/latexservice.h"
 #include "compute/python/pythontest.h"
 #include "tools/output/logwindow.h"
 
@@ -46,6 +47,23 @@ public:
 private:
     bool m_standIn = false;
 };
+
+// Both renderers at hand, "pythonRender" choosing: the stand-in above and a web renderer on
+// 127.0.0.1, under a fresh configuration.
+struct BothRenderers {
+    Scope scope;
+    StandInArea area;
+    latextest::LatexService web;
+    bool ok() const { return area.ok() && web.listening(); }
+};
+
+// The rows of a test run with each renderer.
+inline void pythonRenderRows()
+{
+    QTest::addColumn<bool>("pythonRender");
+    QTest::newRow("pythonRender: latex2svg.py") << true;
+    QTest::newRow("web renderer on 127.0.0.1") << false;
+}
 
 inline QString logText() { return LogWindow::instance()->log()->toPlainText(); }
 

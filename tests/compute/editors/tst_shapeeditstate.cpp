@@ -3,10 +3,9 @@
 // Ctrl drop writes the editor's text and mode into the selected shapes and renders them where
 // the mode and the settings say (latex2svg.py stand-in, a service on 127.0.0.1, or Python), as
 // one undo step that keeps a picture when its render fails.
+#include "dropfixture.h"
 #include "editortest.h"
 
-#include "../python/latexservice.h"
-#include "canvas/canvastest.h"
 #include "canvas/paint/shapepainter.h"
 #include "compute/python/formulasvg.h"
 #include "canvas/state/functioncheck.h"
@@ -26,7 +25,7 @@
 #include <algorithm>
 #include <numeric>
 
-using namespace canvastest;
+using namespace dropfixture;
 using namespace editortest;
 using com::vorlen::lang::parser::OxSymPyML;
 using com::vorlen::pinwell::config::ShapeMLMode;
@@ -42,73 +41,12 @@ namespace {
 const QString latexSource = "\\frac{a}{b}";
 const QString notationSource = "x**2/y";
 const QString pythonSource = "print('showon')\nprint('hi')\nprint('showoff')";
-const QString oldSvg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"2\" height=\"2\"/>";
 
 ShapeEditor *editor() { return ShapeUtil::instance()->editor(); }
 
-// A drawing of two notes and two formula shapes; the shapes start as Python pictures.
-struct Drawing : Canvas {
-    NoteRef *notes[2];
-    ShapeRef *shapes[2];
-    Drawing()
-    {
-        for (int i = 0; i < 2; ++i) {
-            notes[i] = noteAt(0, 100 * i, 40, 20, QString("note %1").arg(i));
-            shapes[i] = shapeAt(100, 100 * i, 40, 20);
-            shapes[i]->shape()->setFormula(QString("old %1").arg(i));
-            shapes[i]->shape()->setSvg(oldSvg);
-            shapes[i]->setShapeMLMode(int(ShapeRefMLMode::PYTHON));
-            shapes[i]->setOxsvg(false);
-            shapes[i]->setPainted(true);
-        }
-        // ids, as a read document has them, so that the changes can be undone
-        auto *context = util.context;
-        context->idOf(root);
-        for (auto *z : root->zOrderRefList()->list()) {
-            context->idOf(z);
-            context->idOf(z->geRef());
-        }
-        for (auto *s : root->shapeList()->list())
-            context->idOf(s);
-        for (auto *n : root->noteList()->list())
-            context->idOf(n);
-    }
-    void select(GraphicElement *e)
-    {
-        root->appendToSelectedRefList(e);
-        e->setSelected(true);
-    }
-    void selectAll()
-    {
-        for (int i = 0; i < 2; ++i) {
-            select(notes[i]);
-            select(shapes[i]);
-        }
-    }
-    QString state(int i) const
-    {
-        const ShapeRef *r = shapes[i];
-        return QString("%1|%2|%3|%4").arg(r->shape()->formula(), r->shape()->svg()).arg(r->shapeMLMode()).arg(r->oxsvg());
-    }
-};
+bool dragEnters() { return dropfixture::dragEnters(editor()); }
 
-bool dragEnters()
-{
-    QMimeData data;
-    QDragEnterEvent e(QPoint(5, 5), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
-    e.ignore();
-    QCoreApplication::sendEvent(editor(), &e);
-    return e.isAccepted();
-}
-
-// A drop as a real one comes: after the drag entered (a widget hears drops only then).
-void drop(Qt::KeyboardModifiers modifiers)
-{
-    dragEnters();
-    QMimeData data;
-    QDropEvent e(QPointF(5, 5), Qt::MoveAction, &data, Qt::LeftButton, modifiers);
-    QCoreApplication::sendEvent(editor(), &e);
-}
+void drop(Qt::KeyboardModifiers modifiers) { dropfixture::drop(editor(), modifiers); }
 
 QString checkedButton()
 {

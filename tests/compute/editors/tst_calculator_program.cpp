@@ -1,0 +1,139 @@
+// The calculator in the real program, under Xvfb and driven by xdotool, with "pythonRender" on: the
+// tool bar's "计算器" opens "扩展Sympy计算器"; "(a+b)**2" is typed into its first tab; a formula
+// shape of the open document is selected and dragged onto the calculator with Ctrl held. The
+// document auto-saves five seconds after the change: the file then has the shape with that
+// formula in the notation mode and the picture latex2svg.py typeset for it.
+#include "canvas/canvastest.h"
+#include "docmodel/diagram/singledocutil.h"
+#include "interaction/programdocument.h"
+#include "support/programrun.h"
+#include "support/screenpicture.h"
+#include "support/xsession.h"
+
+#include <QImage>
+#include <QRegularExpression>
+#include <QtTest>
+
+using namespace canvastest;
+using namespace programdocument;
+
+namespace {
+
+const QString oldSvg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"120\" height=\"60\">"
+                       "<rect width=\"120\" height=\"60\" fill=\"#88aaff\"/></svg>";
+
+// The one shape of a saved document: "formula|mode|oxsvg|bound", and its picture.
+QString savedShape(const QString &path, QString *svg)
+{
+    SingleDocUtil *util = SingleDocUtil::instance();
+    util->newDocument();
+    if (!util->load(path))
+        return QString();
+    const auto refs = SingleDocUtil::currentDocument()->shapeRefList()->list();
+    if (refs.size() != 1 || !refs.first()->shape())
+        return QString("shapes: %1").arg(refs.size());
+    const ShapeRef *r = refs.first();
+    *svg = r->shape()->svg();
+    return QString("%1|%2|%3|%4").arg(r->shape()->formula()).arg(r->shapeMLMode()).arg(r->oxsvg()).arg(rectText(r->bound()));
+}
+
+} // namespace
+
+class TestCalculatorProgram : public QObject {
+    Q_OBJECT
+    XSession x;
+
+    bool xdo(const QStringList &args) { return x.run(args); }
+
+    // The top-left corner of a window on the screen.
+    QPoint windowPlace(const QString &window)
+    {
+        const QString text = x.output({"getwindowgeometry", window});
+        const QRegularExpressionMatch m = QRegularExpression("Position: (-?\\d+),(-?\\d+)").match(text);
+        return m.hasMatch() ? QPoint(m.captured(1).toInt(), m.captured(2).toInt()) : QPoint(-1, -1);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(x.start(&error), qPrintable(error));
+    }
+    void cleanupTestCase() { x.stop(); }
+
+    void ctrlDropWritesTheFormula()
+    {
+        ProgramRun run(x);
+        QVERIFY(run.install([](com::vorlen::pinwell::config::Config *c) { c->props()->setPythonRender(true); }));
+        const QString path = run.path("formula.draft");
+        {
+            Canvas c;
+            c.root->props()->setCX(OriginX);
+            c.root->props()->setCY(OriginY);
+            c.root->props()->setZm(100);
+            ShapeRef *r = c.shapeAt(0, 0, 120, 60);
+            r->shape()->setFormula("\\alpha");
+            r->shape()->setSvg(oldSvg);
+            r->setShapeMLMode(int(ShapeRefMLMode::LATEX));
+            r->setOxsvg(false);
+            QVERIFY(SingleDocUtil::instance()->save(path));
+        }
+        QString svg;
+        QCOMPARE(savedShape(path, &svg), QString("\\alpha|0|0|0,0,120,60"));
+
+        run.start({path});
+        const QString window = run.waitForWindow("formula.draft");
+        QVERIFY2(!window.isEmpty(), "the program showed no window for the document");
+
+        // the button shows the calculator picture, in the tool bar at the top of the window
+        const QImage button(":/cursor/icon/calc.png");
+        QVERIFY(!button.isNull());
+        const QPoint at = waitForPicture(x, button, QRect(0, 0, 1600, 120));
+        QVERIFY2(at.x() >= 0, "no calculator button on the screen");
+        QVERIFY(xdo({"mousemove", QString::number(at.x()), QString::number(at.y())}));
+        QVERIFY(xdo({"click", "1"}));
+        const QString calculator = run.waitForWindow("扩展Sympy计算器");
+        QVERIFY2(!calculator.isEmpty(), "no calculator");
+        QTRY_COMPARE_WITH_TIMEOUT(x.windowSize(calculator), QSize(765, 415), ProgramRun::Timeout);
+
+        // out of the shape's way, then "(a+b)**2" typed into the first tab
+        QVERIFY(xdo({"windowmove", "--sync", calculator, "700", "400"}));
+        QTRY_COMPARE_WITH_TIMEOUT(windowPlace(calculator), QPoint(700, 400), ProgramRun::Timeout);
+        QVERIFY(xdo({"mousemove", "--window", calculator, "--sync", "300", "200"}));
+        QVERIFY(xdo({"click", "1"}));
+        QVERIFY(run.type("(a+b)**2"));
+        // "化   简" runs SymPy and shows the result in the output window
+        QVERIFY(xdo({"mousemove", "--window", calculator, "--sync", "30", "17"}));
+        QVERIFY(xdo({"click", "1"}));
+        const QString output = run.waitForWindow("输出");
+        QVERIFY2(!output.isEmpty(), "no output window");
+        QVERIFY(xdo({"windowmove", "--sync", output, "0", "650"}));
+
+        // the shape, selected by the press on it, carried onto the calculator with Ctrl held
+        QVERIFY(programdocument::pointTo(x, window, 60, 30));
+        QVERIFY(xdo({"mousedown", "1"}));
+        for (int step = 1; step <= 3; ++step)
+            QVERIFY(programdocument::pointTo(x, window, 60 + step * 15, 30 + step * 10));
+        QVERIFY(xdo({"keydown", "ctrl"}));
+        for (int step = 1; step <= 6; ++step)
+            QVERIFY(xdo({"mousemove", "--sync", QString::number(600 + step * 40), QString::number(450 + step * 30)}));
+        QVERIFY(xdo({"mouseup", "1"}));
+        QVERIFY(xdo({"keyup", "ctrl"}));
+
+        QString state;
+        QTRY_VERIFY2_WITH_TIMEOUT((state = savedShape(path, &svg)).startsWith("(a+b)**2"),
+                                  qPrintable("the change was not saved: " + state), ProgramRun::Timeout);
+        // the mode, the flag and the place: the shape did not move
+        QCOMPARE(state, QString("(a+b)**2|2|1|0,0,120,60"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().contains("\"SYMPY_EX\""));
+        // typeset by latex2svg.py: its glyphs as paths used in place
+        QVERIFY2(svg.startsWith("<?xml") && svg.contains("<use") && svg != oldSvg, qPrintable(svg.left(300)));
+        QVERIFY(run.running());
+        run.stop();
+    }
+};
+
+QTEST_MAIN(TestCalculatorProgram)
+#include "tst_calculator_program.moc"
