@@ -4,7 +4,12 @@
 // folder.
 #pragma once
 
+#include <QFile>
+#include <QString>
+
 #include <csignal>
+#include <functional>
+#include <memory>
 #include <sys/resource.h>
 
 class FileSizeLimit {
@@ -31,3 +36,22 @@ private:
     void (*m_handler)(int) = nullptr;
     bool m_ok = false;
 };
+
+// Runs `write` while writing fails as `failure` says: "disk" (files stop growing at `bytes`),
+// "readonly" (`folder` cannot be written into) or anything else (no hindrance here, the path
+// itself is wrong). False when the hindrance could not be set up.
+inline bool whileWritingFails(const QString &failure, const QString &folder, rlim_t bytes,
+                              const std::function<void()> &write)
+{
+    std::unique_ptr<FileSizeLimit> limit;
+    if (failure == "disk")
+        limit = std::make_unique<FileSizeLimit>(bytes);
+    if (failure == "readonly" && !QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner))
+        return false;
+    if (limit && !limit->ok())
+        return false;
+    write();
+    if (failure == "readonly")
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return true;
+}

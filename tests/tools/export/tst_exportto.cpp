@@ -214,16 +214,7 @@ private slots:
         else
             filetesting::writeAll(path, "earlier");
         answerPath = path;
-        {
-            std::unique_ptr<FileSizeLimit> limit;
-            if (failure == "disk")
-                limit = std::make_unique<FileSizeLimit>(16);
-            if (failure == "readonly")
-                QVERIFY(QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::ExeOwner));
-            QVERIFY(!limit || limit->ok());
-            fire("png");
-            QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        }
+        QVERIFY(whileWritingFails(failure, folder.path(), 16, [&] { fire("png"); }));
         QCOMPARE(asked, QStringList({"file|选择文件||PNG (*.png)", SaveQuestions::saveFailed()}));
         if (failure == "disk" || failure == "readonly")
             QCOMPARE(filetesting::readAll(path), QByteArray("earlier"));

@@ -393,16 +393,8 @@ private slots:
         answerPath = failure == "folder" ? folder.filePath("missing/out") : folder.filePath("out");
         if (failure != "folder")
             filetesting::writeAll(answerPath, "earlier");
-        {
-            std::unique_ptr<FileSizeLimit> limit;
-            if (failure == "disk")
-                limit = std::make_unique<FileSizeLimit>(64);
-            if (failure == "readonly")
-                QVERIFY(QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::ExeOwner));
-            QVERIFY(!limit || limit->ok());
-            gif ? editor->exportGif() : editor->exportHtml();
-            QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        }
+        QVERIFY(whileWritingFails(failure, folder.path(), 64,
+                                  [&] { gif ? editor->exportGif() : editor->exportHtml(); }));
         QCOMPARE(asked.size(), 2);
         QCOMPARE(asked.last(), SaveQuestions::saveFailed());
         if (failure == "folder")
