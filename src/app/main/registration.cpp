@@ -36,6 +36,7 @@
 #include "panels/schemamanage.h"
 #include "tools/capture/ocrextraction.h"
 #include "tools/capture/screenshot.h"
+#include "tools/export/exportto.h"
 #include "tools/script/runscript.h"
 
 namespace com { namespace vorlen { namespace pinwell {
@@ -87,6 +88,7 @@ void registerModules()
     ui::basic::registerChangeLinkLayer(); // 53
     ui::registerAssistWindowsInit();   // 54
     trace::registerFunctionTrace();    // 55
+    ui::impexp::registerExportTo();    // 56
     ui::crud::registerControlAltTool(); // 57
     ui::basic::registerAnnotationLink(); // 58
     ui::crud::registerNewGroup();        // 59
