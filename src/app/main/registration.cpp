@@ -34,6 +34,8 @@
 #include "lang/text/oxtexteditor.h"
 #include "panels/modifyproperties.h"
 #include "panels/schemamanage.h"
+#include "tools/capture/ocrextraction.h"
+#include "tools/capture/screenshot.h"
 #include "tools/script/runscript.h"
 
 namespace com { namespace vorlen { namespace pinwell {
@@ -106,6 +108,8 @@ void registerModules()
     ui::basic::registerDrawEllipse();      // 79
     ui::basic::registerDrawBezier();       // 80
     ui::basic::registerHyperlink();        // 81
+    ui::basic::registerScreenShot();       // 82
+    ui::basic::registerOcrExtraction();    // 83
 }
 
 }}} // namespace com::vorlen::pinwell
