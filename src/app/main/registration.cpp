@@ -15,6 +15,7 @@
 #include "docmodel/diagram/doctracking.h"
 #include "editing/filelistmenu.h"
 #include "editing/menubar.h"
+#include "editing/newshape.h"
 #include "editing/viewmenus.h"
 #include "interaction/annotationlink.h"
 #include "interaction/changelinklayer.h"
@@ -28,6 +29,9 @@
 #include "lang/text/oxtexteditor.h"
 #include "panels/modifyproperties.h"
 #include "panels/schemamanage.h"
+#include "tools/library/iconselector.h"
+
+#include <QListView>
 
 namespace com { namespace vorlen { namespace pinwell {
 
@@ -39,6 +43,9 @@ void registerModules()
     ui::crud::setNoteMeasure(ui::basic::measureNoteText);
     // A placement whose picture goes out of date lets the kept picture go with it.
     doc::setCachedPictureRelease([](quint64 key) { ui::basic::ShapePictures::instance().remove(key); });
+    // Icons dragged out of the shape library, above the editing modules, become shapes on the canvas.
+    ui::crud::setIconLibrary({[]() -> const QObject * { return ui::crud::SvgIconUtil::instance()->selector()->iconListView(); },
+                              [] { return ui::crud::SvgIconUtil::instance()->selector()->currentSvg(); }});
     registerAppInit();                 // 1
     doc::registerInitRelationLayers(); // 2
     doc::registerDocDataChanged();     // 3
@@ -58,6 +65,7 @@ void registerModules()
     ui::basic::registerMouseSelect();  // 18
     ui::basic::registerPaintMain();    // 19
     ui::basic::registerDragNoteEdge(); // 20
+    ui::crud::registerNewShape();      // 24
     ui::registerNewDoc();              // 27
     ui::registerLoadDoc();             // 28
     ui::registerSaveDoc();             // 29
@@ -66,6 +74,7 @@ void registerModules()
     ui::basic::registerMoveNotes();    // 33
     ui::basic::registerRecordLastClick(); // 39
     ui::crud::registerLinkNotes();     // 42
+    ui::crud::registerPasteImageToShape(); // 45
     ui::basic::registerCoordinatesTranslation(); // 50
     ui::basic::registerCoordinatesZoom();        // 51
     ui::basic::registerModifyProperties();       // 52
@@ -78,6 +87,7 @@ void registerModules()
     ui::framework::registerBuildFileListMenu(); // 68
     ui::crud::registerShapeEditState(); // 69
     ui::crud::registerSympyEditorState(); // 70
+    ui::crud::registerSvgIconOperate(); // 73
     ui::basic::registerSchemaManage();     // 75
     ui::basic::registerDrawAnywhere();     // 76
     ui::basic::registerDrawLineSegments(); // 77
