@@ -124,8 +124,9 @@ private slots:
         const QPoint icon = waitForPicture(x, patch(QColor(255, 0, 255)), area, 16, ProgramRun::Timeout);
         QVERIFY2(icon.x() >= 0, "the list shows no icon");
 
-        // dragged onto the canvas, left of the library window
-        const QPoint target(400, 600);
+        // dragged onto the canvas, left of the library window (without a window manager the main
+        // window keeps its first size)
+        const QPoint target(300, 350);
         QVERIFY(pointAt(icon));
         QVERIFY(xdo({"mousedown", "1"}));
         for (int step = 1; step <= 12; ++step)
