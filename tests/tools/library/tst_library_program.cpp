@@ -50,15 +50,7 @@ class TestLibraryProgram : public QObject {
 
     bool xdo(const QStringList &args) { return x.run(args); }
     bool pointAt(const QPoint &p) { return xdo({"mousemove", "--sync", QString::number(p.x()), QString::number(p.y())}); }
-    QRect windowRect(const QString &window) const
-    {
-        const QString text = x.output({"getwindowgeometry", window});
-        const auto p = QRegularExpression("Position: (-?\\d+),(-?\\d+)").match(text);
-        const auto g = QRegularExpression("Geometry: (\\d+)x(\\d+)").match(text);
-        if (!p.hasMatch() || !g.hasMatch())
-            return QRect();
-        return QRect(p.captured(1).toInt(), p.captured(2).toInt(), g.captured(1).toInt(), g.captured(2).toInt());
-    }
+    QRect windowRect(const QString &window) const { return x.windowRect(window); }
     // Clicks the strip button showing `picture`; false when there is none on the screen.
     bool clickButton(const QString &picture)
     {
