@@ -17,6 +17,7 @@
 #include "editing/filelistmenu.h"
 #include "editing/groups.h"
 #include "editing/menubar.h"
+#include "editing/newshape.h"
 #include "editing/viewmenus.h"
 #include "interaction/annotationlink.h"
 #include "interaction/arrange.h"
@@ -37,7 +38,10 @@
 #include "tools/capture/ocrextraction.h"
 #include "tools/capture/screenshot.h"
 #include "tools/export/exportto.h"
+#include "tools/library/iconselector.h"
 #include "tools/script/runscript.h"
+
+#include <QListView>
 
 namespace com { namespace vorlen { namespace pinwell {
 
@@ -49,6 +53,9 @@ void registerModules()
     ui::crud::setNoteMeasure(ui::basic::measureNoteText);
     // A placement whose picture goes out of date lets the kept picture go with it.
     doc::setCachedPictureRelease([](quint64 key) { ui::basic::ShapePictures::instance().remove(key); });
+    // Icons dragged out of the shape library, above the editing modules, become shapes on the canvas.
+    ui::crud::setIconLibrary({[]() -> const QObject * { return ui::crud::SvgIconUtil::instance()->selector()->iconListView(); },
+                              [] { return ui::crud::SvgIconUtil::instance()->selector()->currentSvg(); }});
     registerAppInit();                 // 1
     doc::registerInitRelationLayers(); // 2
     doc::registerDocDataChanged();     // 3
@@ -68,6 +75,7 @@ void registerModules()
     ui::basic::registerMouseSelect();  // 18
     ui::basic::registerPaintMain();    // 19
     ui::basic::registerDragNoteEdge(); // 20
+    ui::crud::registerNewShape();      // 24
     ui::registerNewDoc();              // 27
     ui::registerLoadDoc();             // 28
     ui::registerSaveDoc();             // 29
@@ -82,6 +90,7 @@ void registerModules()
     ui::basic::registerStackGraphicElement();      // 40
     ui::basic::registerGeneralOperationsElement(); // 41
     ui::crud::registerLinkNotes();     // 42
+    ui::crud::registerPasteImageToShape(); // 45
     ui::basic::registerCoordinatesTranslation(); // 50
     ui::basic::registerCoordinatesZoom();        // 51
     ui::basic::registerModifyProperties();       // 52
@@ -102,6 +111,7 @@ void registerModules()
     ui::framework::registerBuildFileListMenu(); // 68
     ui::crud::registerShapeEditState(); // 69
     ui::crud::registerSympyEditorState(); // 70
+    ui::crud::registerSvgIconOperate(); // 73
     ui::crud::registerCreateBackground(); // 74
     ui::basic::registerSchemaManage();     // 75
     ui::basic::registerDrawAnywhere();     // 76

@@ -245,13 +245,12 @@ QString inputText(const QString &title, const QString &label, const QString &tex
     return decodeInputEscapes(entered);
 }
 
-QString chooseDirectory(const QString &path)
+QString chooseDirectory(const QString &path, const QString &caption)
 {
     const ModalScope open;
     const QString chosen = answerHook()
-        ? ask(DialogRequest::ChooseDirectory, QStringLiteral("选择目录"), QStringLiteral("选择目录"), path).toString()
-        : QFileDialog::getExistingDirectory(mainWindow(), QStringLiteral("选择目录"), path,
-                                            QFileDialog::ShowDirsOnly);
+        ? ask(DialogRequest::ChooseDirectory, caption, caption, path).toString()
+        : QFileDialog::getExistingDirectory(mainWindow(), caption, path, QFileDialog::ShowDirsOnly);
     return chosen.isEmpty() ? path : chosen;
 }
 

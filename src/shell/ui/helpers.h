@@ -37,7 +37,8 @@ int askSaveDiscardCancel(const QString &text); // 0 save, 1 discard, 2 cancel
 bool settleUnsavedChanges(MainWindow *window, const std::function<bool()> &modified);
 void showInformation(const QString &text);
 QString inputText(const QString &title, const QString &label, const QString &text);
-QString chooseDirectory(const QString &path);
+// The chosen directory, or `path` itself when cancelled.
+QString chooseDirectory(const QString &path, const QString &caption = QStringLiteral("选择目录"));
 QString chooseOpenFile(const QString &caption, const QString &dir, const QString &filter);
 // A pop-up menu of the items at the global point, run modally; an empty item is a separator.
 // The chosen item's text, or an empty text when the menu was closed without a choice.

@@ -22,15 +22,7 @@ protected:
     {
         return ::waitForPicture(x, picture, area, 4, ProgramRun::Timeout);
     }
-    QRect windowRect(const QString &window) const
-    {
-        const QString text = x.output({"getwindowgeometry", window});
-        const auto p = QRegularExpression("Position: (-?\\d+),(-?\\d+)").match(text);
-        const auto g = QRegularExpression("Geometry: (\\d+)x(\\d+)").match(text);
-        if (!p.hasMatch() || !g.hasMatch())
-            return QRect();
-        return QRect(p.captured(1).toInt(), p.captured(2).toInt(), g.captured(1).toInt(), g.captured(2).toInt());
-    }
+    QRect windowRect(const QString &window) const { return x.windowRect(window); }
     QStringList programWindows(ProgramRun &run) const
     {
         return x.output({"search", "--onlyvisible", "--pid", QString::number(run.process().processId())})
