@@ -11,6 +11,7 @@
 #include "canvas/drawing/drawtools.h"
 #include "compute/editors/shapeeditstate.h"
 #include "compute/editors/sympyeditorstate.h"
+#include "compute/operations/configcompute.h"
 #include "docmodel/diagram/docactions.h"
 #include "docmodel/diagram/doctracking.h"
 #include "interaction/annotationlink.h"
@@ -72,6 +73,7 @@ void registerModules()
     ui::basic::registerDrawEllipse();      // 79
     ui::basic::registerDrawBezier();       // 80
     ui::basic::registerHyperlink();        // 81
+    ui::formula::registerConfigCompute();  // 84
 }
 
 }}} // namespace com::vorlen::pinwell

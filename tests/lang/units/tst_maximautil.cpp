@@ -1,7 +1,7 @@
 // The Maxima text of formula units of every kind, and the walk over a unit tree
 // with its enter and leave points.
 #include "shell/flow/flow.h"
-#include "lang/formula/maximautil.h"
+#include "lang/units/maximautil.h"
 
 #include <QtTest>
 #include <memory>
