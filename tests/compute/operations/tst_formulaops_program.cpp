@@ -1,0 +1,98 @@
+// The formula operations in the real program, under Xvfb and driven by xdotool: a document of
+// three formula shapes (x + y == 10, x - y == 2 and @solve{x y}) is opened; a rubber band selects
+// them; the tool bar's "计算器" opens the calculator, whose drop-down under "组态计算" offers
+// "求形式解"; choosing it solves the equations with SymPy, and the output window shows the
+// solution, read back by copying its text.
+#include "canvas/canvastest.h"
+#include "docmodel/diagram/singledocutil.h"
+#include "interaction/programdocument.h"
+#include "support/programrun.h"
+#include "support/screenpicture.h"
+#include "support/xsession.h"
+
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QtTest>
+
+using namespace canvastest;
+using namespace programdocument;
+
+class TestFormulaOpsProgram : public QObject {
+    Q_OBJECT
+    XSession x;
+
+    bool xdo(const QStringList &args) { return x.run(args); }
+
+    // The clipboard's text, as another program on the display reads it.
+    QString clipboard()
+    {
+        QProcess p;
+        p.setProcessEnvironment(x.environment());
+        p.start(QStandardPaths::findExecutable("xclip"), {"-o", "-selection", "clipboard"});
+        if (!p.waitForFinished(10000))
+            return QString();
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(!QStandardPaths::findExecutable("xclip").isEmpty(), "xclip is missing (scripts/packages.txt)");
+        QString error;
+        QVERIFY2(x.start(&error), qPrintable(error));
+    }
+    void cleanupTestCase() { x.stop(); }
+
+    void solveShowsTheSolution()
+    {
+        ProgramRun run(x);
+        QVERIFY(run.install());
+        const QString path = run.path("equations.draft");
+        {
+            Canvas c;
+            c.root->props()->setCX(OriginX);
+            c.root->props()->setCY(OriginY);
+            c.root->props()->setZm(100);
+            const QStringList formulas{"x + y == 10", "x - y == 2", "@solve{x y}"};
+            for (int i = 0; i < formulas.size(); ++i) {
+                ShapeRef *r = c.shapeAt(0, 80 * i, 120, 60);
+                r->shape()->setFormula(formulas.at(i));
+                r->shape()->setSvg("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"120\" height=\"60\">"
+                                   "<rect width=\"120\" height=\"60\" fill=\"#88aaff\"/></svg>");
+                r->setShapeMLMode(int(ShapeRefMLMode::SYMPY_EX));
+            }
+            QVERIFY(SingleDocUtil::instance()->save(path));
+        }
+
+        run.start({path});
+        const QString window = run.waitForWindow("equations.draft");
+        QVERIFY2(!window.isEmpty(), "the program showed no window for the document");
+
+        // the band from empty canvas above and left of the shapes to the middle of the last
+        QVERIFY(pointTo(x, window, -40, -30));
+        QVERIFY(xdo({"mousedown", "1"}));
+        for (int step = 1; step <= 4; ++step)
+            QVERIFY(pointTo(x, window, -40 + step * 25, -30 + step * 55));
+        QVERIFY(xdo({"mouseup", "1"}));
+
+        const QImage button(":/cursor/icon/calc.png");
+        QVERIFY(!button.isNull());
+        const QPoint at = waitForPicture(x, button, QRect(0, 0, 1600, 120));
+        QVERIFY2(at.x() >= 0, "no calculator button on the screen");
+        QVERIFY(xdo({"mousemove", QString::number(at.x()), QString::number(at.y())}));
+        QVERIFY(xdo({"click", "1"}));
+        const QString calculator = run.waitForWindow("扩展Sympy计算器");
+        QVERIFY2(!calculator.isEmpty(), "no calculator");
+        QVERIFY(xdo({"windowmove", "--sync", calculator, "700", "400"}));
+
+        // the arrow at the right end of "组态计算", then the menu's second entry "求形式解"
+        QTest::qWait(1000);
+        QVERIFY(x.screenshot("/tmp/i48-calc.png"));
+        QFAIL("calibrate");
+    }
+};
+
+QTEST_MAIN(TestFormulaOpsProgram)
+#include "tst_formulaops_program.moc"
