@@ -10,6 +10,7 @@
 #include "canvas/drawing/drawtools.h"
 #include "compute/editors/shapeeditstate.h"
 #include "compute/editors/sympyeditorstate.h"
+#include "compute/operations/configcompute.h"
 #include "docmodel/config/configutil.h"
 #include "docmodel/diagram/docactions.h"
 #include "docmodel/diagram/doctracking.h"
@@ -40,7 +41,8 @@ private slots:
                    && !ui::basic::drawLineSegmentsModule && !ui::basic::drawRectModule && !ui::basic::drawEllipseModule
                    && !ui::basic::drawBezierModule && !ui::basic::mouseSelectModule && !ui::basic::rectSelectModule
                    && !ui::basic::keyboardMoveModule && !ui::basic::moveNotesModule && !ui::basic::dragNoteEdgeModule
-                   && !ui::crud::shapeEditStateModule && !ui::crud::sympyEditorStateModule;
+                   && !ui::crud::shapeEditStateModule && !ui::crud::sympyEditorStateModule
+                   && !ui::formula::configComputeModule;
         };
         QVERIFY(none());
         registerModules();
@@ -54,6 +56,7 @@ private slots:
         QVERIFY(ui::basic::mouseSelectModule && ui::basic::keyboardMoveModule && ui::basic::moveNotesModule);
         QVERIFY(!ui::basic::dragNoteEdgeModule);
         QVERIFY(ui::crud::shapeEditStateModule && ui::crud::sympyEditorStateModule);
+        QVERIFY(ui::formula::configComputeModule);
         QVERIFY(!ui::basic::coordinatesTranslationModule && !ui::basic::coordinatesZoomModule);
         QVERIFY(!ui::basic::rectSelectModule);
         QVERIFY(QFile::exists(dir.filePath("config.json")));

@@ -88,9 +88,29 @@ private slots:
         QVERIFY(xdo({"windowmove", "--sync", calculator, "700", "400"}));
 
         // the arrow at the right end of "组态计算", then the menu's second entry "求形式解"
-        QTest::qWait(1000);
-        QVERIFY(x.screenshot("/tmp/i48-calc.png"));
-        QFAIL("calibrate");
+        QVERIFY(xdo({"mousemove", "--window", calculator, "--sync", "212", "17"}));
+        QVERIFY(xdo({"click", "1"}));
+        QVERIFY(xdo({"sleep", "1", "key", "--delay", "100", "Down", "Down", "Return"}));
+        const QString output = run.waitForWindow("输出");
+        QVERIFY2(!output.isEmpty(), "no output window");
+        QTRY_COMPARE_WITH_TIMEOUT(x.output({"getwindowname", calculator}).trimmed(), QString("扩展Sympy计算器"),
+                                  ProgramRun::Timeout);
+
+        // what the output window shows, copied as a user would
+        QVERIFY(xdo({"windowmove", "--sync", output, "0", "600"}));
+        QString text;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                xdo({"mousemove", "--window", output, "--sync", "60", "60"});
+                xdo({"click", "1"});
+                xdo({"key", "--clearmodifiers", "ctrl+a", "ctrl+c"});
+                text = clipboard();
+                return text.contains("y == 4;");
+            }(),
+            ProgramRun::Timeout);
+        QVERIFY2(text.startsWith("{\nx == 6;\ny == 4;\n};"), qPrintable(text));
+        QVERIFY(run.running());
+        run.stop();
     }
 };
 
