@@ -5,12 +5,11 @@
 // solution, read back by copying its text.
 #include "canvas/canvastest.h"
 #include "docmodel/diagram/singledocutil.h"
+#include "compute/editors/opencalculator.h"
 #include "interaction/programdocument.h"
 #include "support/programrun.h"
-#include "support/screenpicture.h"
 #include "support/xsession.h"
 
-#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -77,13 +76,7 @@ private slots:
             QVERIFY(pointTo(x, window, -40 + step * 25, -30 + step * 55));
         QVERIFY(xdo({"mouseup", "1"}));
 
-        const QImage button(":/cursor/icon/calc.png");
-        QVERIFY(!button.isNull());
-        const QPoint at = waitForPicture(x, button, QRect(0, 0, 1600, 120));
-        QVERIFY2(at.x() >= 0, "no calculator button on the screen");
-        QVERIFY(xdo({"mousemove", QString::number(at.x()), QString::number(at.y())}));
-        QVERIFY(xdo({"click", "1"}));
-        const QString calculator = run.waitForWindow("扩展Sympy计算器");
+        const QString calculator = opencalculator::openCalculator(x, run);
         QVERIFY2(!calculator.isEmpty(), "no calculator");
         QVERIFY(xdo({"windowmove", "--sync", calculator, "700", "400"}));
 

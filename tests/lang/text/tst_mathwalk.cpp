@@ -2,6 +2,7 @@
 // the walk's guarded listener hears the root's firing only.
 #include "lang/text/oxtextml.h"
 #include "lang/units/maximautil.h"
+#include "lang/units/testunit.h"
 
 #include <QtTest>
 #include <memory>
@@ -11,14 +12,7 @@ using namespace com::vorlen::pinwell::ui::formula::math;
 
 namespace {
 
-class Unit : public MathUnit {
-public:
-    explicit Unit(int kind) : kind_(kind) {}
-    int kind() const override { return kind_; }
-
-private:
-    int kind_;
-};
+using testunit::Unit;
 
 // A text unit (kinds 9, 11, 12 hold a text only).
 Unit *leaf(int kind, const QString &text)
