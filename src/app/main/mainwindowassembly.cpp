@@ -10,6 +10,7 @@
 #include "docmodel/config/configutil.h"
 #include "docmodel/diagram/diagram.h"
 #include "docmodel/diagram/singledocutil.h"
+#include "editing/hyperlink.h"
 #include "panels/hostwindows.h"
 #include "tools/dialogs/aboutdialog.h"
 #include "tools/outline/classifytreeeditor.h"
@@ -215,6 +216,8 @@ void MainWindowAssembly::showUpgrade(MainWindow *w)
     CustomWidget::showAt(w->m_upgradeWin);
     w->m_upgradeWin->activateWindow();
 }
+
+void MainWindowAssembly::editHyperlink(MainWindow *w) { com::vorlen::pinwell::ui::basic::editSelectionHyperlink(w); }
 
 void MainWindowAssembly::selectBackgroundShapes(MainWindow *w)
 {

@@ -30,6 +30,7 @@ public:
     void checkMathLibraries(MainWindow *w) override;
     void checkTorchLibraries(MainWindow *w) override;
     void showUpgrade(MainWindow *w) override;
+    void editHyperlink(MainWindow *w) override;
 
     bool documentModified() override;
     void setCurrentTool(int tool) override;

@@ -14,6 +14,9 @@
 #include "compute/operations/configcompute.h"
 #include "docmodel/diagram/docactions.h"
 #include "docmodel/diagram/doctracking.h"
+#include "editing/filelistmenu.h"
+#include "editing/menubar.h"
+#include "editing/viewmenus.h"
 #include "interaction/annotationlink.h"
 #include "interaction/changelinklayer.h"
 #include "interaction/controlalttool.h"
@@ -43,6 +46,15 @@ void registerModules()
     doc::registerAutoSave();           // 4
     ui::registerMainWinRun();          // 5
     ui::registerMainWinInit();         // 6
+    ui::framework::registerBuildMainMenu();   // 7
+    ui::framework::registerBuildFileMenu();   // 8
+    ui::framework::registerBuildEditMenu();   // 9
+    ui::framework::registerBuildNotesMenu();  // 10
+    ui::framework::registerBuildShapesMenu(); // 11
+    ui::framework::registerBuildViewMenu();   // 12
+    ui::framework::registerBuildRunMenu();    // 13
+    ui::framework::registerBuildFormatMenu(); // 14
+    ui::framework::registerBuildHelpMenu();   // 15
     ui::basic::registerMouseOverMain(); // 17
     ui::basic::registerMouseSelect();  // 18
     ui::basic::registerPaintMain();    // 19
@@ -64,6 +76,7 @@ void registerModules()
     ui::crud::registerControlAltTool(); // 57
     ui::basic::registerAnnotationLink(); // 58
     ui::basic::registerKeyboardMove(); // 67
+    ui::framework::registerBuildFileListMenu(); // 68
     ui::crud::registerShapeEditState(); // 69
     ui::crud::registerSympyEditorState(); // 70
     ui::basic::registerSchemaManage();     // 75

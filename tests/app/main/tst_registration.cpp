@@ -15,6 +15,9 @@
 #include "docmodel/diagram/docactions.h"
 #include "docmodel/diagram/doctracking.h"
 #include "docmodel/diagram/singledocutil.h"
+#include "editing/filelistmenu.h"
+#include "editing/menubar.h"
+#include "editing/viewmenus.h"
 #include "interaction/dragnoteedge.h"
 #include "interaction/keyboardmove.h"
 #include "interaction/mouseselect.h"
@@ -41,6 +44,8 @@ private slots:
                    && !ui::basic::drawLineSegmentsModule && !ui::basic::drawRectModule && !ui::basic::drawEllipseModule
                    && !ui::basic::drawBezierModule && !ui::basic::mouseSelectModule && !ui::basic::rectSelectModule
                    && !ui::basic::keyboardMoveModule && !ui::basic::moveNotesModule && !ui::basic::dragNoteEdgeModule
+                   && !ui::framework::buildMainMenuModule && !ui::framework::buildFileMenuModule
+                   && !ui::framework::buildEditMenuModule && !ui::framework::buildFileListMenuModule
                    && !ui::crud::shapeEditStateModule && !ui::crud::sympyEditorStateModule
                    && !ui::formula::configComputeModule;
         };
@@ -55,6 +60,8 @@ private slots:
                 && ui::basic::drawEllipseModule && ui::basic::drawBezierModule);
         QVERIFY(ui::basic::mouseSelectModule && ui::basic::keyboardMoveModule && ui::basic::moveNotesModule);
         QVERIFY(!ui::basic::dragNoteEdgeModule);
+        QVERIFY(ui::framework::buildFileListMenuModule);
+        QVERIFY(!ui::framework::buildMainMenuModule && !ui::framework::buildFileMenuModule);
         QVERIFY(ui::crud::shapeEditStateModule && ui::crud::sympyEditorStateModule);
         QVERIFY(ui::formula::configComputeModule);
         QVERIFY(!ui::basic::coordinatesTranslationModule && !ui::basic::coordinatesZoomModule);

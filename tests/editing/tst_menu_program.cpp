@@ -1,0 +1,226 @@
+// The menus and the hyperlink dialog in the real program, under Xvfb with a window manager and
+// driven by xdotool as a user drives them:
+// - "文件" clicked, "另存" chosen with the arrow keys and the file dialog answered: the document is
+//   written there and the title names it; saved under a second name, the first file heads
+//   "打开最近文件", and choosing it there opens it again;
+// - a note clicked, the hyperlink button clicked, an address typed and Return pressed: the
+//   auto-saved file holds the address on the note, and the canvas shows the badge beside it.
+#include "interaction/programdocument.h"
+#include "support/programrun.h"
+#include "support/screenpicture.h"
+#include "support/xsession.h"
+
+#include <QImage>
+#include <QRegularExpression>
+#include <QtTest>
+
+using namespace canvastest;
+using namespace programdocument;
+
+namespace {
+
+// The title "文件" on the menu bar at the left of the tool bar, in window coordinates.
+const QPoint FileMenuTitle(27, 15);
+
+// The entries of "文件" above "另存" and above "打开最近文件" (separators are skipped).
+const int DownToSaveAs = 5;
+const int DownToRecent = 8;
+
+QStringList downs(int n)
+{
+    QStringList keys;
+    for (int i = 0; i < n; ++i)
+        keys << "Down";
+    return keys;
+}
+
+// The hyperlinks of the saved document's notes by their text; "missing" for an unreadable file.
+QMap<QString, QString> savedLinks(const QString &path)
+{
+    QMap<QString, QString> links;
+    SingleDocUtil *util = SingleDocUtil::instance();
+    util->newDocument();
+    if (!util->load(path))
+        return {{"", "missing"}};
+    for (NoteRef *n : SingleDocUtil::currentDocument()->noteRefList()->list())
+        links[n->note() ? n->note()->text() : QString()] = n->note() ? n->note()->hyperlink() : QString();
+    return links;
+}
+
+// How many pixels of `area` differ between two pictures by more than a faint shade.
+int changedPixels(const QImage &a, const QImage &b, const QRect &area)
+{
+    int changed = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            if (qAbs(qRed(p) - qRed(q)) + qAbs(qGreen(p) - qGreen(q)) + qAbs(qBlue(p) - qBlue(q)) > 30)
+                ++changed;
+        }
+    }
+    return changed;
+}
+
+} // namespace
+
+class TestMenuProgram : public QObject {
+    Q_OBJECT
+    XSession x;
+
+    bool xdo(const QStringList &args) { return x.run(args); }
+    // Keys to whatever has the keyboard (an open menu holds it), without activating a window.
+    bool press(const QStringList &keys) { return xdo(QStringList({"key", "--delay", "100"}) + keys); }
+    bool clickAt(const QString &window, const QPoint &p)
+    {
+        return xdo({"mousemove", "--window", window, "--sync", QString::number(p.x()), QString::number(p.y())})
+               && xdo({"click", "1"});
+    }
+    // Where the window's top-left corner is on the screen.
+    QPoint originOf(const QString &window)
+    {
+        if (!xdo({"mousemove", "--window", window, "--sync", "0", "0"}))
+            return QPoint(-1, -1);
+        const QRegularExpressionMatch m =
+            QRegularExpression("x:(-?\\d+) y:(-?\\d+)").match(x.output({"getmouselocation"}));
+        return m.hasMatch() ? QPoint(m.captured(1).toInt(), m.captured(2).toInt()) : QPoint(-1, -1);
+    }
+    QImage screen(ProgramRun &run, const QString &name)
+    {
+        const QString shot = run.path(name);
+        return x.screenshot(shot) ? QImage(shot) : QImage();
+    }
+    // Answers the file dialog titled `title` with `path`.
+    bool answerFileDialog(ProgramRun &run, const QString &title, const QString &path)
+    {
+        const QString dialog = run.waitForWindow(title);
+        if (dialog.isEmpty())
+            return false;
+        // the file name field has the focus
+        return xdo({"windowactivate", "--sync", dialog}) && run.type(path) && run.keys(dialog, {"Return"})
+               && run.waitForNoWindow(title);
+    }
+    // Opens "文件" by a click and walks down to an entry with the arrow keys.
+    bool openFileMenuAt(const QString &window, int downsToEntry)
+    {
+        return clickAt(window, FileMenuTitle) && press(downs(downsToEntry));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(x.start(&error, QStringLiteral("1600x1000x24"), true), qPrintable(error));
+    }
+    void cleanupTestCase() { x.stop(); }
+
+    void saveAsAndOpenRecent()
+    {
+        ProgramRun run(x);
+        QVERIFY(run.install());
+        const QString first = run.path("first.draft");
+        const QString second = run.path("second.draft");
+        run.start();
+        const QString window = run.waitForWindow("未命名*");
+        QVERIFY2(!window.isEmpty(), "the program showed no window");
+
+        QVERIFY(openFileMenuAt(window, DownToSaveAs));
+        QVERIFY(press({"Return"}));
+        QVERIFY2(answerFileDialog(run, "选择另存的文件", first), "no save-as dialog");
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(first), ProgramRun::Timeout);
+        QVERIFY(!run.waitForWindow("first.draft").isEmpty());
+        QVERIFY(savedLinks(first).value("") != "missing");
+
+        // Saved under another name, the first file is the recent one.
+        QVERIFY(openFileMenuAt(window, DownToSaveAs));
+        QVERIFY(press({"Return"}));
+        QVERIFY2(answerFileDialog(run, "选择另存的文件", second), "no second save-as dialog");
+        QVERIFY(!run.waitForWindow("second.draft").isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(second), ProgramRun::Timeout);
+
+        // "打开最近文件": Right opens the submenu on its first entry.
+        QVERIFY(openFileMenuAt(window, DownToRecent));
+        QVERIFY(press({"Right"}));
+        x.screenshot(run.path("recent.png"));
+        QVERIFY(press({"Return"}));
+        QVERIFY2(!run.waitForWindow("first.draft").isEmpty(), "the recent entry did not open the first file");
+        QTRY_COMPARE_WITH_TIMEOUT(ProgramRun::readJson(run.configPath())
+                                      .value("recentFileList")
+                                      .toArray()
+                                      .first()
+                                      .toObject()
+                                      .value("name")
+                                      .toObject()
+                                      .value("value")
+                                      .toString(),
+                                  first, ProgramRun::Timeout);
+        run.stop();
+    }
+
+    void hyperlinkOnASelectedNote()
+    {
+        ProgramRun run(x);
+        QVERIFY(run.install());
+        const QString path = run.path("linked.draft");
+        {
+            Canvas c;
+            c.root->props()->setCX(OriginX);
+            c.root->props()->setCY(OriginY);
+            c.root->props()->setZm(100);
+            c.noteAt(0, 50, 80, 40, "一")->setUseDefaultStyle(true);
+            c.noteAt(200, 50, 80, 40, "二")->setUseDefaultStyle(true);
+            QVERIFY(SingleDocUtil::instance()->save(path));
+        }
+        QCOMPARE(savedLinks(path).value("一"), QString());
+
+        run.start({path});
+        const QString window = run.waitForWindow("linked.draft");
+        QVERIFY2(!window.isEmpty(), "the program showed no window for the document");
+
+        // the first note selected by a click
+        QVERIFY(pointTo(x, window, 40, 70));
+        QVERIFY(xdo({"click", "1"}));
+        // the pointer away from the notes, over the tool bar
+        QVERIFY(xdo({"mousemove", "--window", window, "--sync", "600", "70"}));
+        const QImage picture(QStringLiteral(":/cursor/icon/pwHyperlink.png"));
+        QVERIFY(!picture.isNull());
+        QImage before;
+        QPoint button(-1, -1);
+        QElapsedTimer clock;
+        clock.start();
+        while (button.x() < 0 && clock.elapsed() < ProgramRun::Timeout) {
+            before = screen(run, "before.png");
+            button = findPicture(before, picture, QRect(0, 0, 1600, 120));
+            if (button.x() < 0)
+                QTest::qWait(200);
+        }
+        QVERIFY2(button.x() >= 0, "no hyperlink button on the screen");
+
+        QVERIFY(xdo({"mousemove", "--sync", QString::number(button.x()), QString::number(button.y())}));
+        QVERIFY(xdo({"click", "1"}));
+        const QString dialog = run.waitForWindow("输入链接");
+        QVERIFY2(!dialog.isEmpty(), "no hyperlink dialog");
+        QVERIFY(xdo({"windowactivate", "--sync", dialog}));
+        QVERIFY(run.type("https://example.org/a b"));
+        QVERIFY(run.keys(dialog, {"Return"}));
+        QVERIFY(run.waitForNoWindow("输入链接"));
+
+        QMap<QString, QString> links;
+        QTRY_VERIFY2_WITH_TIMEOUT(!(links = savedLinks(path)).value("一").isEmpty(), "nothing was saved", 60000);
+        QCOMPARE(links.value("一"), QString("https://example.org/a b"));
+        QCOMPARE(links.value("二"), QString());
+
+        // The badge, 20 x 20 just left of the note's top-left corner, shows on the canvas.
+        const QPoint origin = originOf(window);
+        QVERIFY(origin.x() >= 0);
+        xdo({"mousemove", "--window", window, "--sync", "600", "70"});
+        const QRect badge(origin.x() + OriginX - 25, origin.y() + OriginY + 50, 20, 20);
+        int changed = 0;
+        QTRY_VERIFY_WITH_TIMEOUT((changed = changedPixels(before, screen(run, "after.png"), badge)) > 40,
+                                 ProgramRun::Timeout);
+        run.stop();
+    }
+};
+
+QTEST_MAIN(TestMenuProgram)
+#include "tst_menu_program.moc"
