@@ -14,21 +14,28 @@
 #include "compute/operations/configcompute.h"
 #include "docmodel/diagram/docactions.h"
 #include "docmodel/diagram/doctracking.h"
+#include "editing/backgroundtray.h"
 #include "editing/filelistmenu.h"
+#include "editing/groups.h"
 #include "editing/menubar.h"
 #include "editing/viewmenus.h"
 #include "interaction/annotationlink.h"
+#include "interaction/arrange.h"
 #include "interaction/changelinklayer.h"
 #include "interaction/controlalttool.h"
 #include "interaction/dragnoteedge.h"
+#include "interaction/groupselect.h"
 #include "interaction/keyboardmove.h"
 #include "interaction/linknotes.h"
 #include "interaction/mouseselect.h"
 #include "interaction/movenotes.h"
 #include "interaction/rectselect.h"
+#include "interaction/stacking.h"
+#include "interaction/zorder.h"
 #include "lang/text/oxtexteditor.h"
 #include "panels/modifyproperties.h"
 #include "panels/schemamanage.h"
+#include "tools/script/runscript.h"
 
 namespace com { namespace vorlen { namespace pinwell {
 
@@ -65,7 +72,13 @@ void registerModules()
     ui::registerSaveAsDoc();           // 30
     ui::basic::registerRectSelect();   // 32
     ui::basic::registerMoveNotes();    // 33
+    ui::basic::registerMoveZOrderToFront();         // 34
+    ui::basic::registerBringToFrontOneUnitAction(); // 35
+    ui::basic::registerMoveZOrderToBack();          // 36
+    ui::basic::registerBringToBackOneUnitAction();  // 37
     ui::basic::registerRecordLastClick(); // 39
+    ui::basic::registerStackGraphicElement();      // 40
+    ui::basic::registerGeneralOperationsElement(); // 41
     ui::crud::registerLinkNotes();     // 42
     ui::basic::registerCoordinatesTranslation(); // 50
     ui::basic::registerCoordinatesZoom();        // 51
@@ -75,10 +88,18 @@ void registerModules()
     trace::registerFunctionTrace();    // 55
     ui::crud::registerControlAltTool(); // 57
     ui::basic::registerAnnotationLink(); // 58
+    ui::crud::registerNewGroup();        // 59
+    ui::crud::registerRemoveGroup();     // 60
+    ui::crud::registerDetachFromGroup(); // 61
+    ui::crud::registerAttachToGroup();   // 62
+    ui::crud::registerDrawGroupBox();    // 63
+    ui::basic::registerSelectGroup();    // 65
+    ui::run::script::registerRunScript(); // 66
     ui::basic::registerKeyboardMove(); // 67
     ui::framework::registerBuildFileListMenu(); // 68
     ui::crud::registerShapeEditState(); // 69
     ui::crud::registerSympyEditorState(); // 70
+    ui::crud::registerCreateBackground(); // 74
     ui::basic::registerSchemaManage();     // 75
     ui::basic::registerDrawAnywhere();     // 76
     ui::basic::registerDrawLineSegments(); // 77
