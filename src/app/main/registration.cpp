@@ -35,6 +35,9 @@
 #include "lang/text/oxtexteditor.h"
 #include "panels/modifyproperties.h"
 #include "panels/schemamanage.h"
+#include "tools/capture/ocrextraction.h"
+#include "tools/capture/screenshot.h"
+#include "tools/export/exportto.h"
 #include "tools/script/runscript.h"
 
 namespace com { namespace vorlen { namespace pinwell {
@@ -86,6 +89,7 @@ void registerModules()
     ui::basic::registerChangeLinkLayer(); // 53
     ui::registerAssistWindowsInit();   // 54
     trace::registerFunctionTrace();    // 55
+    ui::impexp::registerExportTo();    // 56
     ui::crud::registerControlAltTool(); // 57
     ui::basic::registerAnnotationLink(); // 58
     ui::crud::registerNewGroup();        // 59
@@ -107,6 +111,8 @@ void registerModules()
     ui::basic::registerDrawEllipse();      // 79
     ui::basic::registerDrawBezier();       // 80
     ui::basic::registerHyperlink();        // 81
+    ui::basic::registerScreenShot();       // 82
+    ui::basic::registerOcrExtraction();    // 83
     ui::formula::registerConfigCompute();  // 84
 }
 

@@ -30,6 +30,7 @@
 #include "interaction/rectselect.h"
 #include "interaction/stacking.h"
 #include "interaction/zorder.h"
+#include "tools/export/exportto.h"
 #include "tools/script/runscript.h"
 
 #include <QTemporaryDir>
@@ -60,6 +61,7 @@ private slots:
                    && !ui::crud::newGroupModule && !ui::crud::removeGroupModule && !ui::crud::detachFromGroupModule
                    && !ui::crud::attachToGroupModule && !ui::crud::drawGroupBoxModule
                    && !ui::crud::createBackgroundModule && !ui::run::script::runScriptModule
+                   && !ui::impexp::exportToModule
                    && !ui::formula::configComputeModule;
         };
         const auto noZOrderModule = [] {
@@ -87,6 +89,7 @@ private slots:
         // the paint-order modules exist only while their command runs
         QVERIFY(noZOrderModule());
         QVERIFY(ui::run::script::runScriptModule);
+        QVERIFY(ui::impexp::exportToModule);
         QVERIFY(ui::formula::configComputeModule);
         QVERIFY(!ui::basic::coordinatesTranslationModule && !ui::basic::coordinatesZoomModule);
         QVERIFY(!ui::basic::rectSelectModule);
