@@ -11,6 +11,7 @@
 #include "canvas/drawing/drawtools.h"
 #include "compute/editors/shapeeditstate.h"
 #include "compute/editors/sympyeditorstate.h"
+#include "compute/operations/configcompute.h"
 #include "docmodel/diagram/docactions.h"
 #include "docmodel/diagram/doctracking.h"
 #include "editing/backgroundtray.h"
@@ -122,6 +123,7 @@ void registerModules()
     ui::basic::registerHyperlink();        // 81
     ui::basic::registerScreenShot();       // 82
     ui::basic::registerOcrExtraction();    // 83
+    ui::formula::registerConfigCompute();  // 84
 }
 
 }}} // namespace com::vorlen::pinwell

@@ -11,6 +11,7 @@
 #include "canvas/drawing/drawtools.h"
 #include "compute/editors/shapeeditstate.h"
 #include "compute/editors/sympyeditorstate.h"
+#include "compute/operations/configcompute.h"
 #include "docmodel/config/configutil.h"
 #include "docmodel/diagram/docactions.h"
 #include "docmodel/diagram/doctracking.h"
@@ -60,7 +61,8 @@ private slots:
                    && !ui::crud::newGroupModule && !ui::crud::removeGroupModule && !ui::crud::detachFromGroupModule
                    && !ui::crud::attachToGroupModule && !ui::crud::drawGroupBoxModule
                    && !ui::crud::createBackgroundModule && !ui::run::script::runScriptModule
-                   && !ui::impexp::exportToModule;
+                   && !ui::impexp::exportToModule
+                   && !ui::formula::configComputeModule;
         };
         const auto noZOrderModule = [] {
             return !ui::basic::moveZOrderToFrontModule && !ui::basic::bringToFrontOneUnitActionModule
@@ -88,6 +90,7 @@ private slots:
         QVERIFY(noZOrderModule());
         QVERIFY(ui::run::script::runScriptModule);
         QVERIFY(ui::impexp::exportToModule);
+        QVERIFY(ui::formula::configComputeModule);
         QVERIFY(!ui::basic::coordinatesTranslationModule && !ui::basic::coordinatesZoomModule);
         QVERIFY(!ui::basic::rectSelectModule);
         QVERIFY(QFile::exists(dir.filePath("config.json")));
