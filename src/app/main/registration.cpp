@@ -13,6 +13,7 @@
 #include "compute/editors/sympyeditorstate.h"
 #include "docmodel/diagram/docactions.h"
 #include "docmodel/diagram/doctracking.h"
+#include "editing/editnote.h"
 #include "editing/filelistmenu.h"
 #include "editing/menubar.h"
 #include "editing/viewmenus.h"
@@ -62,6 +63,7 @@ void registerModules()
     ui::registerLoadDoc();             // 28
     ui::registerSaveDoc();             // 29
     ui::registerSaveAsDoc();           // 30
+    ui::crud::registerEditNote();      // 31
     ui::basic::registerRectSelect();   // 32
     ui::basic::registerMoveNotes();    // 33
     ui::basic::registerRecordLastClick(); // 39
