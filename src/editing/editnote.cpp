@@ -24,6 +24,7 @@
 #include "canvas/geometry/selection.h"
 #include "canvas/paint/notepainter.h"
 #include "canvas/state/editnotestate.h"
+#include "canvas/view/canvasframe.h"
 #include "canvas/view/cursorutil.h"
 #include "canvas/view/viewtransform.h"
 #include "docmodel/config/configutil.h"
@@ -73,12 +74,23 @@ void writeText(NoteRef *n, const QString &text)
     st->recordStep();
 }
 
-// The note's bound grown by `margin` on every side, at least as wide and high as given, repainted.
-void repaintAround(MainWindow *window, const NoteRef *n, int width, int height)
+// The note's bound grown by 5 on every side, at least as wide and high as given, repainted. While
+// the bound stays as the last render saw it, only that part of the document picture is rendered
+// again (the same pixels a full render gives there); a changed bound may move links and marks
+// elsewhere, so the whole document is rendered then.
+void repaintAround(MainWindow *window, const NoteRef *n, const Rect &before, int width, int height)
 {
     const Rect *b = n ? n->bound() : nullptr;
     if (!b || !window)
         return;
+    if (b->equals(&before)) {
+        ::com::vorlen::pinwell::ui::basic::updateCanvasArea(
+            window, QRectF(qint64(b->left) - 5, qint64(b->top) - 5, qint64(width) + 10, qint64(height) + 10));
+        // a full render due anyway waits for a paint that nobody asked for yet
+        if (::com::vorlen::pinwell::ui::basic::paintMainCtx()->documentDirty)
+            window->update();
+        return;
+    }
     updateCanvasRect(window, documentToScreenXRounded(b->left - 5), documentToScreenYRounded(b->top - 5),
                      documentToScreenLength(clampToInt(qint64(width) + 10)),
                      documentToScreenLength(clampToInt(qint64(height) + 10)));
@@ -278,8 +290,9 @@ void EditNote::keyPress(MainWindow *window, QKeyEvent *event)
     const int k = event->key();
     const Qt::KeyboardModifiers M = event->modifiers();
     const Qt::KeyboardModifiers mods = M & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-    const int w0 = n->bound()->width;
-    const int h0 = n->bound()->height;
+    const Rect before(n->bound()->left, n->bound()->top, n->bound()->width, n->bound()->height);
+    const int w0 = before.width;
+    const int h0 = before.height;
 
     if (k == Qt::Key_Escape) {
         st->editing = false;
@@ -333,7 +346,7 @@ void EditNote::keyPress(MainWindow *window, QKeyEvent *event)
         const NoteRef *after = document()->editingNoteRef();
         const Rect *b = after ? after->bound() : nullptr;
         if (b)
-            repaintAround(window, after, std::max(w0, b->width), std::max(h0, b->height));
+            repaintAround(window, after, before, std::max(w0, b->width), std::max(h0, b->height));
     }
 }
 
@@ -349,8 +362,9 @@ void EditNote::inputMethod(MainWindow *window, QInputMethodEvent *event)
     NoteRef *n = liveNote();
     if (!n)
         return;
-    const int w0 = n->bound()->width;
-    const int h0 = n->bound()->height;
+    const Rect before(n->bound()->left, n->bound()->top, n->bound()->width, n->bound()->height);
+    const int w0 = before.width;
+    const int h0 = before.height;
     const QString t = textOf(n);
     const int s = std::min(st->selectionStart(), int(t.size()));
     const int e = std::min(st->selectionEnd(), int(t.size()));
@@ -361,7 +375,7 @@ void EditNote::inputMethod(MainWindow *window, QInputMethodEvent *event)
     writeText(n, t.left(s) + commit + t.mid(e));
     followCaret(window);
     const Rect *b = n->bound();
-    repaintAround(window, n, std::max(w0, b->width), std::max(h0, b->height));
+    repaintAround(window, n, before, std::max(w0, b->width), std::max(h0, b->height));
 }
 
 void EditNote::edgeWidthChanged(MainWindow *, NoteRef *)
@@ -380,7 +394,8 @@ void EditNote::blinkCaret(QTimer *)
     if (!n)
         return;
     st->caretVisible = !st->caretVisible;
-    repaintAround(mainWindow(), n, n->bound()->width, n->bound()->height);
+    const Rect *b = n->bound();
+    repaintAround(mainWindow(), n, *b, b->width, b->height);
 }
 
 void EditNote::actionStarted(const QString &name)
