@@ -13,6 +13,7 @@
 #include <QtTest>
 
 #include "shell/events/crudevents.h"
+#include "shell/events/docevents.h"
 #include "shell/events/mainwinevents.h"
 #include "shell/events/menuevents.h"
 #include "shell/ui/helpers.h"
@@ -100,6 +101,8 @@ private slots:
         window = windowtest::openWindow();
         QVERIFY(window);
         registerEditNote();
+        com::vorlen::pinwell::ui::basic::registerPaintMain();
+        com::vorlen::pinwell::AppStart::fire();
     }
     void cleanupTestCase()
     {
@@ -307,6 +310,36 @@ private slots:
         const bool after = st()->caretVisible;
         OnEditNoteEditTimer::fire(st()->editTimer);
         QCOMPARE(st()->caretVisible, after);
+    }
+
+    // A blink, or a keystroke that leaves the note's bound, renders only the note's part of the
+    // document picture, with the pixels a full render gives there.
+    void repaintsOnlyTheNote()
+    {
+        using namespace com::vorlen::pinwell::ui::basic;
+        setView(100, 50, window->toolBarsHeight() + 50);
+        start("abc");
+        note->setAutofit(false);
+        strokes(window, "x"); // fits the height to the text
+        window->grab();
+        PaintMainCtx *ctx = paintMainCtx();
+        const quint64 renders = ctx->documentRenders;
+        const quint64 parts = ctx->partRenders;
+        OnEditNoteEditTimer::fire(st()->editTimer);
+        window->grab();
+        strokes(window, "y");
+        window->grab();
+        QCOMPARE(ctx->documentRenders, renders);
+        QCOMPARE(ctx->partRenders, parts + 2);
+        const QImage inParts = ctx->documentCache->toImage();
+        updateCanvas(window);
+        window->grab();
+        QCOMPARE(ctx->documentRenders, renders + 1);
+        QCOMPARE(ctx->documentCache->toImage(), inParts);
+        // a line more changes the bound: everything is rendered
+        strokes(window, "Return");
+        window->grab();
+        QCOMPARE(ctx->documentRenders, renders + 2);
     }
 
     void howAnEditEnds_data()
