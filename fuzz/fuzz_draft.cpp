@@ -2,44 +2,31 @@
 // must save and load back to the same content, and the streaming reader must answer as the
 // QJsonDocument one does.
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstdlib>
 
 #include "draftcheck.h"
-
-namespace {
-
-QTemporaryDir *workDir()
-{
-    // In memory where the system offers it: every input is written as a file.
-    static QTemporaryDir *dir = QDir(QStringLiteral("/dev/shm")).exists()
-                                    ? new QTemporaryDir(QStringLiteral("/dev/shm/pinwell-fuzz-XXXXXX"))
-                                    : new QTemporaryDir();
-    return dir;
-}
-
-} // namespace
+#include "fuzzinput.h"
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     static QCoreApplication app(*argc, *argv);
-    return workDir()->isValid() ? 0 : 1;
+    return fuzzinput::workDir().isEmpty() ? 1 : 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     bool loaded = false;
     const QString fault =
-        draftcheck::check(QByteArray(reinterpret_cast<const char *>(data), int(size)), workDir()->path(), &loaded);
+        draftcheck::check(QByteArray(reinterpret_cast<const char *>(data), int(size)), fuzzinput::workDir(), &loaded);
     if (!fault.isEmpty()) {
         std::fprintf(stderr, "draft reader: %s\n", qPrintable(fault));
         std::abort();
     }
     // the streaming reader answers as the QJsonDocument one did
     const QString differs =
-        draftcheck::compareReaders(QByteArray(reinterpret_cast<const char *>(data), int(size)), workDir()->path());
+        draftcheck::compareReaders(QByteArray(reinterpret_cast<const char *>(data), int(size)), fuzzinput::workDir());
     if (!differs.isEmpty()) {
         std::fprintf(stderr, "draft readers differ: %s\n", qPrintable(differs));
         std::abort();

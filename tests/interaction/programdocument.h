@@ -1,9 +1,11 @@
-// What the program tests of the canvas share: the view of their documents, the pointer moved to a
-// document point of the program's window, and every note placement's bound read back, by its
-// note's text, from the document the program saved.
+// What the program tests of the canvas share: the view of their documents, a document of notes
+// saved in it, the pointer moved to a document point of the program's window, and every note
+// placement's bound read back, by its note's text, from the document the program saved.
 #pragma once
 
 #include <QMap>
+#include <QRect>
+#include <QVector>
 #include <QString>
 
 #include "canvas/canvastest.h"
@@ -20,6 +22,22 @@ const int OriginY = 200;
 inline bool pointTo(const XSession &x, const QString &window, int dx, int dy)
 {
     return x.run({"mousemove", "--window", window, "--sync", QString::number(OriginX + dx), QString::number(OriginY + dy)});
+}
+
+// Saves a document in the tests' view whose plain notes "一", "二", "三", … stand at the places.
+inline bool saveNotes(const QString &path, const QVector<QRect> &places)
+{
+    using namespace canvastest;
+    const QString texts = QString::fromUtf8("一二三四五六七八九");
+    Canvas c;
+    c.root->props()->setCX(OriginX);
+    c.root->props()->setCY(OriginY);
+    c.root->props()->setZm(100);
+    for (int i = 0; i < places.size() && i < texts.size(); ++i) {
+        const QRect &r = places[i];
+        c.noteAt(r.x(), r.y(), r.width(), r.height(), texts.mid(i, 1))->setUseDefaultStyle(true);
+    }
+    return SingleDocUtil::instance()->save(path);
 }
 
 // "left,top,width,height" by text; empty when the file cannot be read.

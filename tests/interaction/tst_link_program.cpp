@@ -109,16 +109,17 @@ private slots:
         QVERIFY2(!window.isEmpty(), "the program showed no window for the document");
 
         // 甲 dropped on 乙: linked
-        QVERIFY(drag(window, QPoint(40, 70), QPoint(340, 70)));
+        QVERIFY(drag(window, QPoint(15, 70), QPoint(318, 70)));
         QVERIFY(pointTo(window, 200, 200));
         x.screenshot(run.path("linked.png"));
         const QString linked = before + QString::fromUtf8(" | 甲>乙 u L1 o0");
         QString links;
         QTRY_VERIFY2_WITH_TIMEOUT((links = savedLinks(path)) == linked, qPrintable("saved: " + links), 60000);
-        QCOMPARE(savedBounds(path).value(QString::fromUtf8("甲")), QString("0,50,80,40"));
+        // back at its place (a placement the drag touched is fitted to its text again)
+        QCOMPARE(savedBounds(path).value(QString::fromUtf8("甲")).section(',', 0, 1), QString("0,50"));
 
         // and again: the link goes
-        QVERIFY(drag(window, QPoint(40, 70), QPoint(340, 70)));
+        QVERIFY(drag(window, QPoint(15, 70), QPoint(318, 70)));
         QVERIFY(pointTo(window, 200, 200));
         QTRY_VERIFY2_WITH_TIMEOUT((links = savedLinks(path)) == before, qPrintable("saved: " + links), 60000);
 

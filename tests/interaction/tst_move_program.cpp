@@ -40,20 +40,7 @@ private slots:
         ProgramRun run(x);
         QVERIFY(run.install());
         const QString path = run.path("three.draft");
-        {
-            Canvas c;
-            c.root->props()->setCX(OriginX);
-            c.root->props()->setCY(OriginY);
-            c.root->props()->setZm(100);
-            const char *texts[] = {"一", "二", "三"};
-            const QRect places[] = {QRect(0, 50, 80, 40), QRect(150, 200, 80, 40), QRect(300, 50, 80, 40)};
-            for (int i = 0; i < 3; ++i) {
-                const QRect &r = places[i];
-                NoteRef *n = c.noteAt(r.x(), r.y(), r.width(), r.height(), QString::fromUtf8(texts[i]));
-                n->setUseDefaultStyle(true);
-            }
-            QVERIFY(SingleDocUtil::instance()->save(path));
-        }
+        QVERIFY(saveNotes(path, {QRect(0, 50, 80, 40), QRect(150, 200, 80, 40), QRect(300, 50, 80, 40)}));
         QCOMPARE(boundText(savedBounds(path), "一"), QString("0,50,80,40"));
 
         run.start({path});

@@ -206,13 +206,16 @@ private:
 
 // The main of a test that runs in-process on a real X server (window activation, input from
 // xdotool, the clipboard, screen grabs): the server is started before the application, which
-// then connects to it through xcb.
-#define PW_XCB_TEST_MAIN(TestObject)                                                           \
+// then connects to it through xcb. PW_XCB_TEST_MAIN_WM adds a window manager, for windows that
+// only a manager puts in place (full screen, maximised).
+#define PW_XCB_TEST_MAIN(TestObject) PW_XCB_TEST_MAIN_SESSION(TestObject, false)
+#define PW_XCB_TEST_MAIN_WM(TestObject) PW_XCB_TEST_MAIN_SESSION(TestObject, true)
+#define PW_XCB_TEST_MAIN_SESSION(TestObject, windowManager)                                    \
     int main(int argc, char *argv[])                                                            \
     {                                                                                           \
         XSession session;                                                                       \
         QString error;                                                                          \
-        if (!session.start(&error)) {                                                           \
+        if (!session.start(&error, QStringLiteral("1600x1000x24"), windowManager)) {            \
             std::fprintf(stderr, "%s\n", qPrintable(error));                                   \
             return 1;                                                                           \
         }                                                                                       \

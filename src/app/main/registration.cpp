@@ -13,22 +13,32 @@
 #include "compute/editors/sympyeditorstate.h"
 #include "docmodel/diagram/docactions.h"
 #include "docmodel/diagram/doctracking.h"
+#include "editing/backgroundtray.h"
 #include "editing/editnote.h"
 #include "editing/filelistmenu.h"
+#include "editing/groups.h"
 #include "editing/menubar.h"
 #include "editing/viewmenus.h"
 #include "interaction/annotationlink.h"
+#include "interaction/arrange.h"
 #include "interaction/changelinklayer.h"
 #include "interaction/controlalttool.h"
 #include "interaction/dragnoteedge.h"
+#include "interaction/groupselect.h"
 #include "interaction/keyboardmove.h"
 #include "interaction/linknotes.h"
 #include "interaction/mouseselect.h"
 #include "interaction/movenotes.h"
 #include "interaction/rectselect.h"
+#include "interaction/stacking.h"
+#include "interaction/zorder.h"
 #include "lang/text/oxtexteditor.h"
 #include "panels/modifyproperties.h"
 #include "panels/schemamanage.h"
+#include "tools/capture/ocrextraction.h"
+#include "tools/capture/screenshot.h"
+#include "tools/export/exportto.h"
+#include "tools/script/runscript.h"
 
 namespace com { namespace vorlen { namespace pinwell {
 
@@ -66,7 +76,13 @@ void registerModules()
     ui::crud::registerEditNote();      // 31
     ui::basic::registerRectSelect();   // 32
     ui::basic::registerMoveNotes();    // 33
+    ui::basic::registerMoveZOrderToFront();         // 34
+    ui::basic::registerBringToFrontOneUnitAction(); // 35
+    ui::basic::registerMoveZOrderToBack();          // 36
+    ui::basic::registerBringToBackOneUnitAction();  // 37
     ui::basic::registerRecordLastClick(); // 39
+    ui::basic::registerStackGraphicElement();      // 40
+    ui::basic::registerGeneralOperationsElement(); // 41
     ui::crud::registerLinkNotes();     // 42
     ui::basic::registerCoordinatesTranslation(); // 50
     ui::basic::registerCoordinatesZoom();        // 51
@@ -74,12 +90,21 @@ void registerModules()
     ui::basic::registerChangeLinkLayer(); // 53
     ui::registerAssistWindowsInit();   // 54
     trace::registerFunctionTrace();    // 55
+    ui::impexp::registerExportTo();    // 56
     ui::crud::registerControlAltTool(); // 57
     ui::basic::registerAnnotationLink(); // 58
+    ui::crud::registerNewGroup();        // 59
+    ui::crud::registerRemoveGroup();     // 60
+    ui::crud::registerDetachFromGroup(); // 61
+    ui::crud::registerAttachToGroup();   // 62
+    ui::crud::registerDrawGroupBox();    // 63
+    ui::basic::registerSelectGroup();    // 65
+    ui::run::script::registerRunScript(); // 66
     ui::basic::registerKeyboardMove(); // 67
     ui::framework::registerBuildFileListMenu(); // 68
     ui::crud::registerShapeEditState(); // 69
     ui::crud::registerSympyEditorState(); // 70
+    ui::crud::registerCreateBackground(); // 74
     ui::basic::registerSchemaManage();     // 75
     ui::basic::registerDrawAnywhere();     // 76
     ui::basic::registerDrawLineSegments(); // 77
@@ -87,6 +112,8 @@ void registerModules()
     ui::basic::registerDrawEllipse();      // 79
     ui::basic::registerDrawBezier();       // 80
     ui::basic::registerHyperlink();        // 81
+    ui::basic::registerScreenShot();       // 82
+    ui::basic::registerOcrExtraction();    // 83
 }
 
 }}} // namespace com::vorlen::pinwell

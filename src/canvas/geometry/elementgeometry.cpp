@@ -313,7 +313,7 @@ int minimumNoteWidth(const NoteRef *note)
     int widest = 0;
     for (QChar c : noteText(note))
         widest = std::max(widest, characterWidth(metrics, c));
-    return widest + 2 * documentProps()->edgeWidth();
+    return clampToInt(widest + 2 * qint64(documentProps()->edgeWidth()));
 }
 
 void autofitNoteBound(NoteRef *note)

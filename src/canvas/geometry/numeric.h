@@ -1,33 +1,5 @@
-// Narrowing of computed coordinates to ints. A double beyond the int range (a far zoom, a
-// malformed bound) must not reach a plain cast, whose result would be undefined.
+// The narrowing helpers live with the rectangle type, below every subsystem that computes
+// coordinates; the canvas includes them from here.
 #pragma once
 
-#include <QtGlobal>
-#include <algorithm>
-#include <cmath>
-#include <limits>
-
-namespace com { namespace vorlen { namespace utils {
-
-// Toward zero; NaN gives 0 and values beyond the range give its ends.
-inline int truncInt(double v)
-{
-    if (std::isnan(v))
-        return 0;
-    if (v <= double(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    if (v >= double(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    return int(v);
-}
-
-// A wide integer held inside the int range.
-inline int clampToInt(qint64 v)
-{
-    return int(std::clamp<qint64>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-}
-
-// To the nearest int, halves away from zero; out-of-range values as truncInt.
-inline int nearestInt(double v) { return truncInt(std::round(v)); }
-
-}}} // namespace com::vorlen::utils
+#include "shell/ui/numeric.h"

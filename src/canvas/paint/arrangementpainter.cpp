@@ -7,11 +7,13 @@
 
 #include "shell/events/drawevents.h"
 #include "canvas/geometry/elementgeometry.h"
+#include "canvas/geometry/numeric.h"
 #include "canvas/geometry/selection.h"
 
 namespace com { namespace vorlen { namespace pinwell { namespace ui { namespace basic {
 
 using namespace ::com::vorlen::pinwell::doc;
+using ::com::vorlen::utils::clampCoordinate;
 using ::com::vorlen::utils::documentLayer;
 using ::com::vorlen::utils::elementOfRef;
 using ::com::vorlen::utils::isConnectionPoint;
@@ -21,19 +23,20 @@ namespace {
 // Connectors bend within this distance of their end.
 const int corner = 20;
 
-// A node's box: edges in ints, centre in doubles, and the integer centre the side tests use.
+// A node's box: edges, centre in doubles, and the integer centre the side tests use. A bound
+// can be anything an int holds, so edges and centres are wide.
 struct Box {
-    int L, T, W, H;
+    qint64 L, T, W, H;
     double cx, cy;
-    int icx, icy;
-    int R() const { return L + W; }
-    int B() const { return T + H; }
+    qint64 icx, icy;
+    qint64 R() const { return L + W; }
+    qint64 B() const { return T + H; }
 };
 
 Box boxOf(const Rect &r)
 {
     return {r.left, r.top, r.width, r.height, r.left + r.width * 0.5, r.top + r.height * 0.5,
-            r.left + r.width / 2, r.top + r.height / 2};
+            r.left + qint64(r.width / 2), r.top + qint64(r.height / 2)};
 }
 
 const Layer *layerOf(const GeNode *element)
@@ -144,8 +147,8 @@ ArrangementLines arrangementLines(const GeNode *element)
         const auto start = [vertical](const Box &b) { return vertical ? b.T : b.L; };
         const auto end = [vertical](const Box &b) { return vertical ? b.B() : b.R(); };
         const auto beyond = [vertical, &e](const Box &u) { return vertical ? u.icy > e.icy : u.icx > e.icx; };
-        int nearBus = std::numeric_limits<int>::min();
-        int farBus = std::numeric_limits<int>::max();
+        qint64 nearBus = std::numeric_limits<int>::min();
+        qint64 farBus = std::numeric_limits<int>::max();
         for (const Box &u : lower) {
             if (beyond(u))
                 farBus = std::min(farBus, start(u));
@@ -153,12 +156,12 @@ ArrangementLines arrangementLines(const GeNode *element)
                 nearBus = std::max(nearBus, end(u));
         }
         if (c > 0) {
-            nearBus = start(e) - 2 * c;
-            farBus = end(e) + 2 * c;
+            nearBus = start(e) - 2 * qint64(c);
+            farBus = end(e) + 2 * qint64(c);
         }
         for (const Box &u : lower) {
             const bool far = beyond(u);
-            const double m = far ? (qint64(end(e)) + farBus) / 2.0 : (qint64(start(e)) + nearBus) / 2.0;
+            const double m = far ? (end(e) + farBus) / 2.0 : (start(e) + nearBus) / 2.0;
             out.connectors.append(vertical ? verticalRoute(e, u, far, m, hw, tangent)
                                            : sidewaysRoute(e, u, far, m, hw, tangent));
             (far ? second : first) = true;
@@ -183,21 +186,24 @@ ArrangementLines arrangementLines(const GeNode *element)
 
     if (isConnectionPoint(const_cast<GeNode *>(element)))
         return out;
-    const int o = width / 2 + 5;
-    const int mx = e.L + e.W / 2;
-    const int my = e.T + e.H / 2;
+    const qint64 o = width / 2 + 5;
+    const qint64 mx = e.L + e.W / 2;
+    const qint64 my = e.T + e.H / 2;
+    const auto tick = [](qint64 x1, qint64 y1, qint64 x2, qint64 y2) {
+        return QLine(clampCoordinate(x1), clampCoordinate(y1), clampCoordinate(x2), clampCoordinate(y2));
+    };
     const bool across = arrangement == int(MindArrangement::TopAndBottom)
                         || arrangement == int(MindArrangement::VertToHorz);
     if (across) {
         if (first)
-            out.ticks.append({QStringLiteral("Top"), QLine(mx - o, e.T, mx + o, e.T)});
+            out.ticks.append({QStringLiteral("Top"), tick(mx - o, e.T, mx + o, e.T)});
         if (second)
-            out.ticks.append({QStringLiteral("Bottom"), QLine(mx - o, e.B(), mx + o, e.B())});
+            out.ticks.append({QStringLiteral("Bottom"), tick(mx - o, e.B(), mx + o, e.B())});
     } else {
         if (first)
-            out.ticks.append({QStringLiteral("Left"), QLine(e.L, my - o, e.L, my + o)});
+            out.ticks.append({QStringLiteral("Left"), tick(e.L, my - o, e.L, my + o)});
         if (second)
-            out.ticks.append({QStringLiteral("Right"), QLine(e.R(), my - o, e.R(), my + o)});
+            out.ticks.append({QStringLiteral("Right"), tick(e.R(), my - o, e.R(), my + o)});
     }
     return out;
 }

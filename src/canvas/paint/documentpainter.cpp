@@ -19,6 +19,7 @@
 namespace com { namespace vorlen { namespace pinwell { namespace ui { namespace basic {
 
 using namespace ::com::vorlen::pinwell::doc;
+using ::com::vorlen::utils::clampedRect;
 using ::com::vorlen::utils::clampToInt;
 using ::com::vorlen::utils::convexHull;
 using ::com::vorlen::utils::documentLayer;
@@ -338,22 +339,28 @@ void paintElementFrame(MainWindow *, QPainter *painter, GeNode *node)
     const int w = b == 0 ? 1 : b;
     painter->setPen(QPen(colour, w, Qt::SolidLine));
 
-    const int d = b > 0 ? b + 10 : 10;
-    const int g = d / 2;
+    // the bound and the border can be anything an int holds: sizes are summed wide, and the
+    // rectangles drawn and reported are held within the coordinate limit
+    const qint64 d = b > 0 ? qint64(b) + 10 : 10;
+    const qint64 g = d / 2;
     const Rect &r = *node->bound();
-    const int L = r.left;
-    const int T = r.top;
-    const int W = r.width;
-    const int H = r.height;
+    const qint64 L = r.left;
+    const qint64 T = r.top;
+    const qint64 W = r.width;
+    const qint64 H = r.height;
     switch (outline) {
-    case int(NoteOutline::Rect):
-        painter->drawRect(L - g, T - g, W + d, H + d);
-        OnAfterDrawRectOutline::fire(node, L - g, T - g, W + d, H + d, &colour, w);
+    case int(NoteOutline::Rect): {
+        const QRect box = clampedRect(L - g, T - g, W + d, H + d);
+        painter->drawRect(box);
+        OnAfterDrawRectOutline::fire(node, box.x(), box.y(), box.width(), box.height(), &colour, w);
         break;
-    case int(NoteOutline::RoundRect):
-        painter->drawRoundedRect(L - g, T - g, W + d, H + d, 10.0, 10.0, Qt::AbsoluteSize);
-        OnAfterDrawRoundRectOutline::fire(node, L - g, T - g, W + d, H + d, &colour, w);
+    }
+    case int(NoteOutline::RoundRect): {
+        const QRect box = clampedRect(L - g, T - g, W + d, H + d);
+        painter->drawRoundedRect(box, 10.0, 10.0, Qt::AbsoluteSize);
+        OnAfterDrawRoundRectOutline::fire(node, box.x(), box.y(), box.width(), box.height(), &colour, w);
         break;
+    }
     case int(NoteOutline::Ellipse): {
         // the ellipse through the four corners of the bound
         const double radius = H / 2.0;
@@ -361,18 +368,19 @@ void paintElementFrame(MainWindow *, QPainter *painter, GeNode *node)
         const double eh = std::sqrt(ew * ew - double(W) * W);
         const int x = truncInt(L - (ew - W) / 2);
         const int y = truncInt(T - (eh - H) / 2);
-        painter->drawEllipse(x, y, truncInt(ew), truncInt(eh));
-        OnAfterDrawEllipseOutline::fire(node, x, y, truncInt(ew), truncInt(eh), &colour, w);
+        const QRect box = clampedRect(x, y, truncInt(ew), truncInt(eh));
+        painter->drawEllipse(box);
+        OnAfterDrawEllipseOutline::fire(node, box.x(), box.y(), box.width(), box.height(), &colour, w);
         break;
     }
     case int(NoteOutline::Hexagon): {
         const double x0 = L - g;
         const double y0 = T - g;
-        const int Wd = W + d;
-        const int Hd = H + d;
+        const qint64 Wd = W + d;
+        const qint64 Hd = H + d;
         QPolygonF polygon(QVector<QPointF>{{x0, y0},
                            {x0 + Wd, y0},
-                           {x0 + Wd + Hd / 5, y0 + Hd / 2.0},
+                           {x0 + Wd + double(Hd / 5), y0 + Hd / 2.0},
                            {x0 + Wd, y0 + Hd},
                            {x0, y0 + Hd},
                            {x0 - Hd / 5.0, y0 + Hd / 2.0},

@@ -18,6 +18,7 @@ using namespace ::com::vorlen::pinwell::doc;
 using ::com::vorlen::utils::borderPointFrom;
 using ::com::vorlen::utils::borderSegment;
 using ::com::vorlen::utils::boundCentre;
+using ::com::vorlen::utils::clampedRect;
 using ::com::vorlen::utils::documentLayer;
 using ::com::vorlen::utils::isConnectionPoint;
 using ::com::vorlen::utils::LinkSegment;
@@ -164,9 +165,9 @@ void paintConnectionPoint(MainWindow *window, QPainter *painter, NoteRef *noteRe
 
     // Hierarchy: each upper node joins each lower node through the centre, each end on the
     // middle of the side its arrangement faces.
-    const QPointF right(B.left + B.width, C.y());
+    const QPointF right(double(B.left) + B.width, C.y());
     const QPointF left(B.left, C.y());
-    const QPointF bottom(C.x(), B.top + B.height);
+    const QPointF bottom(C.x(), double(B.top) + B.height);
     const QPointF top(C.x(), B.top);
     enum Facing { None, Sideways, Vertical };
     const auto attach = [&](const Rect *other, Facing facing, QVector<QPointF> *points) {
@@ -207,11 +208,15 @@ void paintConnectionPoint(MainWindow *window, QPainter *painter, NoteRef *noteRe
         const QColor *border = SingleDocUtil::currentDocument()->props()->borderColor();
         QColor c = border ? *border : QColor();
         painter->setPen(QPen(c, 1, Qt::SolidLine));
-        painter->drawEllipse(B.left, B.top, B.width, B.height);
-        painter->drawEllipse(B.left + 3, B.top + 3, B.width - 6, B.height - 6);
-        OnAfterDrawNoteEllipse::fire(noteRef, QStringLiteral("Inner"), B.left, B.top, B.width, B.height, &c);
-        OnAfterDrawNoteEllipse::fire(noteRef, QStringLiteral("Outer"), B.left + 3, B.top + 3, B.width - 6,
-                                     B.height - 6, &c);
+        // a bound can be anything an int holds
+        const QRect outer = clampedRect(B.left, B.top, B.width, B.height);
+        const QRect inner = clampedRect(qint64(B.left) + 3, qint64(B.top) + 3, qint64(B.width) - 6, qint64(B.height) - 6);
+        painter->drawEllipse(outer);
+        painter->drawEllipse(inner);
+        OnAfterDrawNoteEllipse::fire(noteRef, QStringLiteral("Inner"), outer.x(), outer.y(), outer.width(),
+                                     outer.height(), &c);
+        OnAfterDrawNoteEllipse::fire(noteRef, QStringLiteral("Outer"), inner.x(), inner.y(), inner.width(),
+                                     inner.height(), &c);
     }
     if (fireHooks)
         OnAfterDrawOneNote::fire(window, painter, noteRef);

@@ -22,6 +22,8 @@ using ::com::vorlen::lang::parser::OxTextParse;
 using ::com::vorlen::pinwell::ui::formula::text::OxStyle;
 using ::com::vorlen::pinwell::ui::formula::text::OxTextFeature;
 using ::com::vorlen::utils::characterWidth;
+using ::com::vorlen::utils::clampCoordinate;
+using ::com::vorlen::utils::clampedRect;
 using ::com::vorlen::utils::clampToInt;
 using ::com::vorlen::utils::noteFont;
 using ::com::vorlen::utils::noteLineGap;
@@ -54,7 +56,7 @@ void paintPlainNote(MainWindow *window, QPainter *painter, const QFontMetrics *d
             OnAfterDrawOneNoteBackground::fire(window, painter, noteRef);
     } else {
         alignment = noteRef->alignment();
-        painter->fillRect(b.left, b.top, b.width, b.height, colourOf(noteRef->backgroundColor()));
+        painter->fillRect(clampedRect(b.left, b.top, b.width, b.height), colourOf(noteRef->backgroundColor()));
         if (fireHooks)
             OnAfterDrawOneNoteBackground::fire(window, painter, noteRef);
         const QFont font = noteFont(noteRef);
@@ -67,10 +69,11 @@ void paintPlainNote(MainWindow *window, QPainter *painter, const QFontMetrics *d
         M = &*ownMetrics;
     }
 
-    const int edge = props->edgeWidth();
+    // bounds and the edge can be anything an int holds: positions are summed wide
+    const qint64 edge = props->edgeWidth();
     const int lineHeight = M->height() + noteLineGap;
-    const int x0 = b.left + edge;
-    const int baseline0 = b.top + edge + (std::abs(M->ascent()) - M->descent()) / 2 + M->height() / 2;
+    const qint64 x0 = b.left + edge;
+    const qint64 baseline0 = b.top + edge + (std::abs(M->ascent()) - M->descent()) / 2 + M->height() / 2;
     const qint64 inner = qint64(b.width) - 2 * qint64(edge);
     const QColor textColour = colourOf(own ? noteRef->textColor() : props->textColor());
     const QString text = noteRef->note() ? noteRef->note()->text() : QString();
@@ -108,7 +111,8 @@ void paintPlainNote(MainWindow *window, QPainter *painter, const QFontMetrics *d
         const int outline = own ? noteRef->outline() : props->outline();
         if (border >= 1 && outline == int(NoteOutline::None)) {
             painter->setPen(QPen(colourOf(own ? noteRef->borderColor() : props->borderColor()), border));
-            painter->drawRect(b.left - border / 2, b.top - border / 2, b.width + border, b.height + border);
+            painter->drawRect(clampedRect(qint64(b.left) - border / 2, qint64(b.top) - border / 2,
+                                          qint64(b.width) + border, qint64(b.height) + border));
         }
     }
     if (fireHooks) {
@@ -119,9 +123,11 @@ void paintPlainNote(MainWindow *window, QPainter *painter, const QFontMetrics *d
 
 // The drawing side of a markup note: the five callbacks of the markup walk, offset by the
 // note's content origin. The painter switches pen and font only when the style's font changes.
+// The origin and the numbers of the text's styles can be anything an int holds: positions are
+// summed wide.
 class MarkupNotePainter {
 public:
-    MarkupNotePainter(QPainter *painter, int originX, int originY) : p(painter), X(originX), Y(originY) {}
+    MarkupNotePainter(QPainter *painter, qint64 originX, qint64 originY) : p(painter), X(originX), Y(originY) {}
 
     void text(OxTextFeature *f, int x, int y, const QString &s)
     {
@@ -131,9 +137,9 @@ public:
             const QColor &bk = *style->bkColor;
             // a transparent fill over the picture changes nothing
             if (bk.alpha() != 0 || p->compositionMode() != QPainter::CompositionMode_SourceOver)
-                p->fillRect(X + x, Y + y, metrics->horizontalAdvance(s), metrics->height(), bk);
+                p->fillRect(clampedRect(X + x, Y + y, metrics->horizontalAdvance(s), metrics->height()), bk);
         }
-        p->drawText(X + x, Y + y + A, s);
+        p->drawText(QPointF(clampCoordinate(X + x), clampCoordinate(Y + y + A)), s);
     }
 
     void line(OxTextFeature *f, int x1, int y1, int x2, int y2)
@@ -141,26 +147,26 @@ public:
         switchStyle(f);
         currentFont = nullptr; // the next character sets its pen again
         p->setPen(outlinePen);
-        p->drawLine(X + x1, Y + y1, X + x2, Y + y2);
+        p->drawLine(linePoints(x1, y1, x2, y2));
     }
 
     void fill(OxTextFeature *f, int x1, int y1, int x2, int y2, QColor *c)
     {
         switchStyle(f);
         if (c)
-            p->fillRect(X + x1 - 1, Y + y1 - 1, x2 - x1 + 2, y2 - y1 + 2, *c);
+            p->fillRect(clampedRect(X + x1 - 1, Y + y1 - 1, qint64(x2) - x1 + 2, qint64(y2) - y1 + 2), *c);
     }
 
     void frame(OxTextFeature *f, int x1, int y1, int x2, int y2)
     {
         currentFont = nullptr;
         const OxStyle *style = f->owner;
-        const int m = style ? style->margin : 0;
-        const int b = style ? style->border : 0;
+        const qint64 m = style ? style->margin : 0;
+        const qint64 b = style ? style->border : 0;
         p->setPen(QPen(colourOf(style ? style->bdColor : nullptr), b));
         p->setRenderHint(QPainter::Antialiasing, true);
-        const int g = m + b / 2;
-        p->drawRect(X + x1 + g, Y + y1 + g, x2 - x1 - 2 * m - b + 1, y2 - y1 - 2 * m - b + 1);
+        const qint64 g = m + b / 2;
+        p->drawRect(clampedRect(X + x1 + g, Y + y1 + g, x2 - x1 - 2 * m - b + 1, y2 - y1 - 2 * m - b + 1));
     }
 
     void gridLine(OxTextFeature *f, int x1, int y1, int x2, int y2)
@@ -168,17 +174,22 @@ public:
         currentFont = nullptr;
         const OxStyle *style = f->owner;
         p->setPen(QPen(colourOf(style ? style->bdColor : nullptr), style ? style->grid : 0));
-        p->drawLine(X + x1, Y + y1, X + x2, Y + y2);
+        p->drawLine(linePoints(x1, y1, x2, y2));
     }
 
 private:
     QPainter *p;
-    const int X;
-    const int Y;
+    const qint64 X;
+    const qint64 Y;
     const QFont *currentFont = nullptr; // compared by identity: each style owns its font
     std::optional<QFontMetrics> metrics;
     int A = 0; // from a line's top to its baseline
     const QPen outlinePen{QColor(0, 0, 0, 255), 3, Qt::DotLine};
+
+    QLine linePoints(int x1, int y1, int x2, int y2) const
+    {
+        return QLine(clampCoordinate(X + x1), clampCoordinate(Y + y1), clampCoordinate(X + x2), clampCoordinate(Y + y2));
+    }
 
     void switchStyle(const OxTextFeature *f)
     {
@@ -202,7 +213,7 @@ void paintMarkupNote(MainWindow *window, QPainter *painter, NoteRef *noteRef, bo
     paintElementFrame(window, painter, noteRef);
     const Rect &b = *noteRef->bound();
     if (!noteRef->useDefaultStyle()) {
-        painter->fillRect(b.left, b.top, b.width, b.height, colourOf(noteRef->backgroundColor()));
+        painter->fillRect(clampedRect(b.left, b.top, b.width, b.height), colourOf(noteRef->backgroundColor()));
         if (fireHooks)
             OnAfterDrawOneNoteBackground::fire(window, painter, noteRef);
         painter->setFont(noteFont(noteRef));
@@ -211,7 +222,7 @@ void paintMarkupNote(MainWindow *window, QPainter *painter, NoteRef *noteRef, bo
     }
 
     SingleDocProps *props = documentProps();
-    const int edge = props->edgeWidth();
+    const qint64 edge = props->edgeWidth();
     MarkupNotePainter draw(painter, b.left + edge, b.top + edge);
     Note *note = noteRef->note();
     OxTextML::instance()->paintText(
@@ -230,7 +241,7 @@ void paintMarkupNote(MainWindow *window, QPainter *painter, NoteRef *noteRef, bo
         const std::unique_ptr<QColor> frame(
             blendColors(colourOf(props->textColor()), 0.3, colourOf(props->backgroundColor()), 0.7));
         painter->setPen(QPen(*frame, 3));
-        painter->drawRect(b.left - 2, b.top - 2, b.width + 4, b.height + 4);
+        painter->drawRect(clampedRect(qint64(b.left) - 2, qint64(b.top) - 2, qint64(b.width) + 4, qint64(b.height) + 4));
     }
 }
 

@@ -4,9 +4,12 @@
 #include <QPixmap>
 #include <QSvgRenderer>
 #include <algorithm>
+#include <cmath>
 #include <limits>
+#include <optional>
 
 #include "shell/events/drawevents.h"
+#include "canvas/geometry/numeric.h"
 #include "canvas/paint/documentpainter.h"
 #include "canvas/paint/svgfilerefs.h"
 #include "docmodel/diagram/singledocutil.h"
@@ -16,6 +19,7 @@ namespace com { namespace vorlen { namespace pinwell { namespace ui { namespace 
 
 using namespace ::com::vorlen::pinwell::doc;
 using ::com::vorlen::lang::parser::OxSvgRender;
+using ::com::vorlen::utils::clampedRect;
 
 namespace {
 
@@ -41,15 +45,24 @@ ShapePictures &ShapePictures::instance()
 
 ShapePictures::ShapePictures() { setLimit(defaultLimit); }
 
-const QImage *ShapePictures::find(quint64 key) const { return key ? m_pictures.object(key) : nullptr; }
+const QImage *ShapePictures::find(quint64 key) const
+{
+    const Picture *kept = findPicture(key);
+    return kept ? &kept->image : nullptr;
+}
 
-quint64 ShapePictures::keep(const QImage &picture)
+const ShapePictures::Picture *ShapePictures::findPicture(quint64 key) const
+{
+    return key ? m_pictures.object(key) : nullptr;
+}
+
+quint64 ShapePictures::keep(const QImage &picture, const QRectF &area, double scale)
 {
     const int cost = costInKiB(picture);
     if (picture.isNull() || cost > m_pictures.maxCost())
         return 0;
     const quint64 key = m_next++;
-    m_pictures.insert(key, new QImage(picture), cost);
+    m_pictures.insert(key, new Picture{picture, area, scale}, cost);
     return key;
 }
 
@@ -70,6 +83,156 @@ void ShapePictures::setLimit(qint64 bytes)
 
 int ShapePictures::count() const { return m_pictures.count(); }
 
+namespace {
+
+// The picture's size in bytes, computed wide.
+double pictureBytes(double width, double height) { return width * height * 4; }
+
+// Draws the picture of a W x H shape in picture coordinates (the shape's area at (W, H)) on a
+// painter that holds a cleared image, with the painter's transform in force.
+void drawPicture(QPainter *painter, ShapeRef *shapeRef, qint64 W, qint64 H)
+{
+    const SingleDocProps *props = SingleDocUtil::currentDocument()->props();
+    const bool byDocument = shapeRef->useDefaultStyle();
+    int b;
+    QColor colour;
+    if (byDocument) {
+        b = props->shapeBorder();
+        colour = colourOf(props->borderColor());
+    } else {
+        if (const QColor *background = shapeRef->backgroundColor())
+            painter->fillRect(clampedRect(W, H, W, H), *background);
+        b = shapeRef->border();
+        colour = colourOf(shapeRef->borderColor());
+    }
+    painter->setPen(QPen(colour, std::max(b, 0)));
+    // the other outline kinds are the frame's to draw
+    const int outline = byDocument ? props->outline() : shapeRef->outline();
+    if (b > 0 && outline == int(NoteOutline::None))
+        painter->drawRect(clampedRect(W - b / 2, H - b / 2, W + b, H + b));
+
+    const Shape *shape = shapeRef->shape();
+    const QString svg = shape ? shape->svg() : QString();
+    const QString image = shape ? shape->image() : QString();
+    if (image.isEmpty()) {
+        // the area inset by one pixel on its top and left edges
+        const QRectF target(W + 1.0, H + 1.0, W - 1.0, H - 1.0);
+        if (!svg.isEmpty() && shapeRef->oxsvg()) {
+            OxSvgRender render(props->fontName(), props->fontSize());
+            render.load(svg);
+            render.render(painter, target, colour, shapeRef->scalable());
+        } else if (!svg.isEmpty()) {
+            QSvgRenderer renderer(svgWithoutFileReads(svg));
+            renderer.render(painter, target);
+        }
+    } else {
+        QPixmap loaded;
+        if (loaded.loadFromData(QByteArray::fromBase64(image.toLocal8Bit()), "png")) {
+            if (!svg.isEmpty())
+                renderSvgOver(&loaded, svg);
+            if (shapeRef->scalable())
+                painter->drawPixmap(clampedRect(W + 1, H + 1, W - 1, H - 1), loaded);
+            else
+                painter->drawPixmap(QPointF(W + 1.0, H + 1.0), loaded);
+        }
+    }
+}
+
+// What of a large shape's picture is rendered for one painter: the part the painter can still
+// change (its clip, else its device), in whole document units, at a scale no finer than
+// document pixels nor than the painter's, and within the size bound.
+struct PicturePart {
+    QRectF area;   // what to render, document coordinates
+    QRectF needed; // what the painter can show, inside area
+    double scale = 1;
+    QSize pixels() const
+    {
+        return QSize(std::max(1, int(std::ceil(area.width() * scale))), std::max(1, int(std::ceil(area.height() * scale))));
+    }
+};
+
+// The scale that keeps the area within the bound, at most `finest`.
+double boundedScale(const QRectF &area, double finest)
+{
+    const double bytes = pictureBytes(area.width() * finest, area.height() * finest);
+    const double bound = double(ShapePictures::pictureBound);
+    return bytes <= bound ? finest : finest * std::sqrt(bound / bytes) * 0.999;
+}
+
+std::optional<PicturePart> visiblePart(const QPainter *painter, const Rect &b)
+{
+    const QTransform t = painter->combinedTransform();
+    const QPaintDevice *device = painter->device();
+    if (!t.isInvertible() || !device)
+        return std::nullopt;
+    const QRectF deviceArea = painter->hasClipping() ? t.mapRect(painter->clipBoundingRect())
+                                                     : QRectF(0, 0, device->width(), device->height());
+    const QRectF picture(double(b.left) - b.width, double(b.top) - b.height, 3.0 * b.width, 3.0 * b.height);
+    QRectF seen = t.inverted().mapRect(deviceArea) & picture;
+    if (seen.isEmpty())
+        return std::nullopt;
+    seen = QRectF(QPointF(std::floor(seen.left()), std::floor(seen.top())),
+                  QPointF(std::ceil(seen.right()), std::ceil(seen.bottom())));
+    const double painterScale = std::sqrt(std::abs(t.determinant()));
+    const double finest = std::min(1.0, painterScale);
+    if (!(finest > 0) || !std::isfinite(finest))
+        return std::nullopt;
+    // Half as much again on every side where the bound allows, so that a pan or a partial
+    // render nearby finds it kept.
+    const QRectF around = seen.adjusted(-seen.width() / 2, -seen.height() / 2, seen.width() / 2, seen.height() / 2) & picture;
+    if (boundedScale(around, finest) == finest)
+        return PicturePart{around, seen, finest};
+    return PicturePart{seen, seen, boundedScale(seen, finest)};
+}
+
+// Renders the part of a large shape's picture and keeps it (the stale one goes).
+QImage renderPart(ShapeRef *shapeRef, const PicturePart &part)
+{
+    const Rect &b = *shapeRef->bound();
+    const QSize size = part.pixels();
+    QImage picture(size, QImage::Format_ARGB32_Premultiplied);
+    if (picture.isNull())
+        return QImage();
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.scale(part.scale, part.scale);
+    // picture coordinates start at the picture's corner (L - W, T - H)
+    painter.translate(-(part.area.left() - (double(b.left) - b.width)), -(part.area.top() - (double(b.top) - b.height)));
+    drawPicture(&painter, shapeRef, b.width, b.height);
+    painter.end();
+    shapeRef->setPixmap(ShapePictures::instance().keep(picture, part.area, part.scale));
+    return picture;
+}
+
+void paintLargeShape(QPainter *painter, ShapeRef *shapeRef)
+{
+    const std::optional<PicturePart> part = visiblePart(painter, *shapeRef->bound());
+    if (!part)
+        return;
+    ShapePictures &pictures = ShapePictures::instance();
+    const ShapePictures::Picture *kept = shapeRef->painted() ? pictures.findPicture(shapeRef->pixmap()) : nullptr;
+    // a kept part serves while it covers what is seen now at the same scale
+    const bool serves = kept && !kept->area.isNull() && kept->scale == part->scale && kept->area.contains(part->needed);
+    if (!serves) {
+        pictures.remove(shapeRef->pixmap());
+        shapeRef->setPixmap(0);
+        shapeRef->setPainted(true);
+    }
+    const QImage fresh = serves ? QImage() : renderPart(shapeRef, *part);
+    const QImage &picture = serves ? kept->image : fresh;
+    const QRectF area = serves ? kept->area : part->area;
+    const double scale = serves ? kept->scale : part->scale;
+    if (!picture.isNull())
+        painter->drawImage(QRectF(area.topLeft(), QSizeF(picture.width() / scale, picture.height() / scale)), picture);
+}
+
+} // namespace
+
+bool wholePictureFits(const Rect &bound)
+{
+    return pictureBytes(3.0 * bound.width, 3.0 * bound.height) <= double(ShapePictures::pictureBound);
+}
+
 QImage shapePixmap(ShapeRef *shapeRef)
 {
     if (!shapeRef)
@@ -78,63 +241,16 @@ QImage shapePixmap(ShapeRef *shapeRef)
     shapeRef->setPixmap(0);
     shapeRef->setPainted(true);
     const Rect *bound = shapeRef->bound();
-    if (!bound || bound->width <= 0 || bound->height <= 0)
+    if (!bound || bound->width <= 0 || bound->height <= 0 || !wholePictureFits(*bound))
         return QImage();
     const int W = bound->width;
     const int H = bound->height;
-    // beyond what one image can address Qt makes no picture; said here before 3W overflows
-    if (3.0 * W * 4 * 3.0 * H > std::numeric_limits<int>::max())
-        return QImage();
     QImage picture(3 * W, 3 * H, QImage::Format_ARGB32_Premultiplied);
     if (picture.isNull())
         return QImage();
     picture.fill(Qt::transparent);
-
-    const SingleDocProps *props = SingleDocUtil::currentDocument()->props();
-    const bool byDocument = shapeRef->useDefaultStyle();
     QPainter painter(&picture);
-    int b;
-    QColor colour;
-    if (byDocument) {
-        b = props->shapeBorder();
-        colour = colourOf(props->borderColor());
-    } else {
-        if (const QColor *background = shapeRef->backgroundColor())
-            painter.fillRect(W, H, W, H, *background);
-        b = shapeRef->border();
-        colour = colourOf(shapeRef->borderColor());
-    }
-    painter.setPen(QPen(colour, std::max(b, 0)));
-    // the other outline kinds are the frame's to draw
-    const int outline = byDocument ? props->outline() : shapeRef->outline();
-    if (b > 0 && outline == int(NoteOutline::None))
-        painter.drawRect(W - b / 2, H - b / 2, W + b, H + b);
-
-    const Shape *shape = shapeRef->shape();
-    const QString svg = shape ? shape->svg() : QString();
-    const QString image = shape ? shape->image() : QString();
-    if (image.isEmpty()) {
-        // the area inset by one pixel on its top and left edges
-        const QRectF target(W + 1, H + 1, W - 1, H - 1);
-        if (!svg.isEmpty() && shapeRef->oxsvg()) {
-            OxSvgRender render(props->fontName(), props->fontSize());
-            render.load(svg);
-            render.render(&painter, target, colour, shapeRef->scalable());
-        } else if (!svg.isEmpty()) {
-            QSvgRenderer renderer(svgWithoutFileReads(svg));
-            renderer.render(&painter, target);
-        }
-    } else {
-        QPixmap loaded;
-        if (loaded.loadFromData(QByteArray::fromBase64(image.toLocal8Bit()), "png")) {
-            if (!svg.isEmpty())
-                renderSvgOver(&loaded, svg);
-            if (shapeRef->scalable())
-                painter.drawPixmap(W + 1, H + 1, W - 1, H - 1, loaded);
-            else
-                painter.drawPixmap(W + 1, H + 1, loaded);
-        }
-    }
+    drawPicture(&painter, shapeRef, W, H);
     painter.end();
     shapeRef->setPixmap(ShapePictures::instance().keep(picture));
     return picture;
@@ -147,11 +263,16 @@ void paintShape(MainWindow *window, QPainter *painter, ShapeRef *shapeRef, bool 
     if (fireHooks)
         OnBeforeDrawOneShape::fire(window, painter, shapeRef);
     paintElementFrame(window, painter, shapeRef);
-    const QImage *kept = shapeRef->painted() ? ShapePictures::instance().find(shapeRef->pixmap()) : nullptr;
-    const QImage fresh = kept ? QImage() : shapePixmap(shapeRef);
-    const QImage &picture = kept ? *kept : fresh;
-    if (const Rect *bound = shapeRef->bound(); bound && !picture.isNull())
-        painter->drawImage(QPointF(double(bound->left) - bound->width, double(bound->top) - bound->height), picture);
+    const Rect *bound = shapeRef->bound();
+    if (bound && bound->width > 0 && bound->height > 0 && !wholePictureFits(*bound)) {
+        paintLargeShape(painter, shapeRef);
+    } else {
+        const QImage *kept = shapeRef->painted() ? ShapePictures::instance().find(shapeRef->pixmap()) : nullptr;
+        const QImage fresh = kept ? QImage() : shapePixmap(shapeRef);
+        const QImage &picture = kept ? *kept : fresh;
+        if (bound && !picture.isNull())
+            painter->drawImage(QPointF(double(bound->left) - bound->width, double(bound->top) - bound->height), picture);
+    }
     if (fireHooks) {
         OnAfterDrawOneShape::fire(window, painter, shapeRef);
         OnAfterDrawOneGeNode::fire(window, painter, shapeRef);

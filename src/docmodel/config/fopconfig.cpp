@@ -107,8 +107,20 @@ FopConfig *FopConfigUtil::currentFopConfig()
     return root;
 }
 
+namespace {
+QString &filePathOverride()
+{
+    static QString path;
+    return path;
+}
+} // namespace
+
+void FopConfigUtil::setFilePath(const QString &path) { filePathOverride() = path; }
+
 QString FopConfigUtil::filePath()
 {
+    if (!filePathOverride().isEmpty())
+        return filePathOverride();
     // Computed on first use: before the application object exists its folder is unknown.
     static QString path;
     if (path.isEmpty() && QCoreApplication::instance())

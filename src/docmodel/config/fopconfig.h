@@ -80,8 +80,10 @@ public:
     // The current root, attached to instance() on first use.
     static FopConfig *currentFopConfig();
     // "fop.json" in the program's folder, whatever the working directory. Fixed on the first
-    // call made once the application object exists; empty before that.
+    // call made once the application object exists; empty before that. Tests point it
+    // elsewhere with setFilePath (an empty path restores it).
     static QString filePath();
+    static void setFilePath(const QString &path);
 
     QString enumToString(const QString &enumName, NewDeProp *property) override;
     void stringToEnum(NewDeProp *property, const QString &enumName, const QString &text) override;

@@ -114,6 +114,10 @@ AutoSaveCtx::AutoSaveCtx()
 }
 
 DocDataChangedCtx *docDataChangedCtx() { return loadTimeInstance(docDataChangedSingleton); }
+
+EditSurvivesConfigChanges::EditSurvivesConfigChanges() { ++docDataChangedCtx()->editKeepingScopes; }
+EditSurvivesConfigChanges::~EditSurvivesConfigChanges() { --docDataChangedCtx()->editKeepingScopes; }
+bool EditSurvivesConfigChanges::active() { return docDataChangedCtx()->editKeepingScopes > 0; }
 AutoSaveCtx *autoSaveCtx() { return loadTimeInstance(autoSaveSingleton); }
 
 void setCachedPictureRelease(std::function<void(quint64)> release) { pictureRelease() = std::move(release); }
@@ -231,7 +235,8 @@ void refreshAfterDocumentChange(MainWindow *window)
 
 void configChangeListener(MainWindow *window, NewDocumentElement *, OperationType)
 {
-    OnFinishEditNote::fire(mainWindow());
+    if (!EditSurvivesConfigChanges::active())
+        OnFinishEditNote::fire(mainWindow());
     DocDataChangedCtx *ctx = docDataChangedCtx();
     if (ctx->configSavePosted)
         return;

@@ -39,6 +39,23 @@ public:
     bool refreshPosted = false;
     // An outline element changed since the last refresh.
     bool outlineRefreshPending = false;
+    // Scopes of EditSurvivesConfigChanges now open.
+    int editKeepingScopes = 0;
+};
+
+// While one lives, a recorded change of the configuration leaves a running in-place edit alone;
+// it is still recorded and "config.json" is still saved. For changes the program makes by
+// itself while the user may be typing (hiding the z-order numbers again a few seconds after a
+// step, scrolling to a located text), which must not end the edit as a change of a setting by
+// the user does. Scopes nest.
+class EditSurvivesConfigChanges {
+public:
+    EditSurvivesConfigChanges();
+    ~EditSurvivesConfigChanges();
+    EditSurvivesConfigChanges(const EditSurvivesConfigChanges &) = delete;
+    EditSurvivesConfigChanges &operator=(const EditSurvivesConfigChanges &) = delete;
+    // Whether a scope is open now.
+    static bool active();
 };
 
 class AutoSaveCtx : public QObject {

@@ -65,11 +65,59 @@ MyNode *copyParseTree(MyNode *node)
     return root;
 }
 
+namespace {
+
+// A node of its own with the same children, which it holds as well: the top of a tree the
+// memory hands out, for the caller to change (its element, its furthest position) while the
+// subtrees below stay shared.
+MyNode *sharingCopy(MyNode *node)
+{
+    if (!node)
+        return nullptr;
+    MyNode *top = copyNode(node);
+    QVector<MyNode *> *from = nodeChildren(node);
+    QVector<MyNode *> *to = nodeChildren(top);
+    if (from && to) {
+        *to = *from;
+        for (MyNode *k : *to)
+            if (k)
+                ++k->holders;
+    }
+    return top;
+}
+
+// After the parse: the tree the caller gets owns each of its nodes alone, with its parents.
+// A subtree still shared (met twice in the tree, as an empty match can be) is copied.
+void ownWhole(MyNode *root)
+{
+    QVector<MyNode *> todo;
+    if (root)
+        todo.append(root);
+    while (!todo.isEmpty()) {
+        MyNode *n = todo.takeLast();
+        QVector<MyNode *> *kids = nodeChildren(n);
+        if (!kids)
+            continue;
+        for (MyNode *&k : *kids) {
+            if (!k)
+                continue;
+            if (k->holders > 0) {
+                --k->holders;
+                k = copyParseTree(k);
+            }
+            k->parent = n;
+            todo.append(k);
+        }
+    }
+}
+
+} // namespace
+
 FormulaParser::~FormulaParser() { forget(); }
 
 void FormulaParser::forget()
 {
-    for (const QVector<Outcome> &outcomes : qAsConst(memo_))
+    for (const std::vector<Outcome> &outcomes : memo_)
         for (const Outcome &o : outcomes)
             deleteNode(o.node);
     memo_.clear();
@@ -80,15 +128,16 @@ ParseResult *FormulaParser::parse(CharSeq *seq, int pos, RuleElement *start, boo
     forget();
     ParseResult *r = SeparateParser::parse(seq, pos, start, flag);
     forget();
+    ownWhole(r->node);
     return r;
 }
 
 ParseResult *FormulaParser::parseElementAt(SeparateParserState *state, int i, RuleElement *element,
                                            QSet<QString> *keywords)
 {
-    auto *rule = element && element->kind == RuleElementKind::NamedRule ? dynamic_cast<NamedRule *>(element)
+    auto *rule = element && element->kind == RuleElementKind::NamedRule ? element->asNamedRule()
                                                                         : nullptr;
-    if (!rule || state->tooDeep)
+    if (!rule || state->tooDeep || i < 0 || i >= state->tokens->size())
         return SeparateParser::parseElementAt(state, i, element, keywords);
 
     // An exclusion at an earlier token cannot touch a parse from this one.
@@ -96,34 +145,17 @@ ParseResult *FormulaParser::parseElementAt(SeparateParserState *state, int i, Ru
     for (RuleExclude *x : *state->exclusions)
         if (x->index >= i)
             exclusions.append(qMakePair(x->rule, x->index));
-    // A rule is remembered the second time it is asked for at a token: most
-    // are asked for once, and copying their trees would be wasted.
-    const QPair<NamedRule *, int> at(rule, i);
-    bool seenBefore = false;
-    for (const Outcome &o : memo_.value(at)) {
-        if (o.exclusions != exclusions)
-            continue;
-        if (!o.kept) {
-            seenBefore = true;
-            break;
-        }
-        return new ParseResult(o.ok, o.ok ? o.end : i, o.ok ? copyParseTree(o.node) : nullptr);
+    if (memo_.size() < size_t(state->tokens->size()))
+        memo_.resize(size_t(state->tokens->size()));
+    for (const Outcome &o : memo_[size_t(i)]) {
+        if (o.rule == rule && o.exclusions == exclusions)
+            return new ParseResult(o.ok, o.ok ? o.end : i, o.ok ? sharingCopy(o.node) : nullptr);
     }
     ParseResult *r = SeparateParser::parseElementAt(state, i, element, keywords);
     // Past the nesting bound the whole parse fails; nothing of it is worth keeping.
     if (state->tooDeep)
         return r;
-    QVector<Outcome> &outcomes = memo_[at];
-    if (!seenBefore) {
-        outcomes.append({exclusions, false, false, 0, nullptr});
-        return r;
-    }
-    for (Outcome &o : outcomes) {
-        if (o.exclusions == exclusions) {
-            o = {exclusions, true, r->ok, r->end, r->ok ? copyParseTree(r->node) : nullptr};
-            break;
-        }
-    }
+    memo_[size_t(i)].push_back({rule, exclusions, r->ok, r->end, r->ok ? sharingCopy(r->node) : nullptr});
     return r;
 }
 

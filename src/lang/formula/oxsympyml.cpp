@@ -50,8 +50,8 @@ QString OxSymPyML::identifierToLatex(QString identifier)
     // A leading Greek name stands for its letter and the rest of the first word
     // is its subscript; later parts after "_" are subscripts, except that,
     // before any subscript, accents and derivative marks apply to all so far.
-    const QStringList lower = lowerGreekNames();
-    const QStringList upper = upperGreekNames();
+    static const QStringList lower = lowerGreekNames();
+    static const QStringList upper = upperGreekNames();
     // Writes the LaTeX prefix of the Greek name the word begins with; returns its length, or 0.
     auto greek = [&](const QString &word, QString &out) {
         int n = 0;

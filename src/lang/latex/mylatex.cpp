@@ -186,8 +186,8 @@ MyLaTeXTag *MyLaTeX::newRecord(MyNode *node, float scale)
     delete node->tag;
     auto *record = new MyLaTeXTag(scale);
     // owned by the node, so that freeing the tree frees its records
-    record->setParent(node);
     node->tag = record;
+    node->ownsTag = true;
     return record;
 }
 

@@ -3,6 +3,7 @@
 #include "lang/parser/ruleelement.h"
 
 #include <utility>
+#include <vector>
 
 namespace com { namespace vorlen { namespace lang { namespace parser {
 
@@ -128,19 +129,32 @@ void deleteNode(MyNode *node)
     };
     if (!node)
         return;
-    QVector<Frame> stack;
-    stack.append({node, 0});
-    while (!stack.isEmpty()) {
-        Frame &top = stack.last();
+    if (node->holders > 0) {
+        --node->holders;
+        return;
+    }
+    // most nodes a parse lets go of are leaves or failed attempts without children
+    QVector<MyNode *> *rootKids = nodeChildren(node);
+    if (!rootKids || rootKids->isEmpty()) {
+        delete node;
+        return;
+    }
+    std::vector<Frame> stack;
+    stack.reserve(16);
+    stack.push_back({node, 0});
+    while (!stack.empty()) {
+        Frame &top = stack.back();
         QVector<MyNode *> *kids = nodeChildren(top.node);
         if (kids && top.index < kids->size()) {
             MyNode *c = kids->at(top.index++);
-            if (c)
-                stack.append({c, 0});
+            if (c && c->holders > 0)
+                --c->holders;
+            else if (c)
+                stack.push_back({c, 0});
             continue;
         }
         MyNode *done = top.node;
-        stack.removeLast();
+        stack.pop_back();
         delete done;
     }
 }

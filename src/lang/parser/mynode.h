@@ -28,9 +28,18 @@ struct MyNodeKind {
     };
 };
 
-class MyNode : public QObject {
+// A plain object, not a QObject: a parse makes and frees thousands of nodes, and none needs
+// signals, properties or an object tree.
+class MyNode {
 public:
     MyNode() = default;
+    virtual ~MyNode()
+    {
+        if (ownsTag)
+            delete tag;
+    }
+    MyNode(const MyNode &) = delete;
+    MyNode &operator=(const MyNode &) = delete;
 
     NamedRule *rule = nullptr;
     QString ruleName;
@@ -38,9 +47,13 @@ public:
     int value = 2;
     MyNode *parent = nullptr;
     MyNodeTag *tag = nullptr;
+    bool ownsTag = false; // the node frees its tag with itself (a layout record)
     bool complete = true;
     int furthest = 0;
     RuleElement *element = nullptr;
+    // How many parents besides the first hold the node: a parser that shares a subtree among
+    // several trees counts them, and deleteNode frees it only when the last lets go.
+    int holders = 0;
 
 protected:
     explicit MyNode(NamedRule *rule, int kind);
@@ -96,7 +109,8 @@ NullNode *newNullNode(NamedRule *rule);
 SymbolNode *newSymbolNode(NamedRule *rule, QString text, int position);
 TextNode *newTextNode(NamedRule *rule, QString text, int position);
 
-// Frees a node and its whole subtree, children first in list order; tags are left alone.
+// Frees a node and its whole subtree, children first in list order; a tag goes with its node
+// only when the node owns it (ownsTag). A shared node (holders above 0) is only let go of once, and its subtree stays.
 void deleteNode(MyNode *node);
 
 // The children of a list or combined node, or null for the leaf kinds.

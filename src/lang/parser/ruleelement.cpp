@@ -107,7 +107,7 @@ QChar CharSeq::charAt(int pos) { return text.at(pos); }
 
 QString CharSeq::textBetween(int start, int end) { return text.mid(start, end - start); }
 
-bool CharSeq::startsWithAt(QString s, int pos)
+bool CharSeq::startsWithAt(const QString &s, int pos)
 {
     if (s.isEmpty())
         return true;

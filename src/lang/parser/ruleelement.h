@@ -40,9 +40,14 @@ struct RepeatMode {
     };
 };
 
+class NamedRule;
+
 class RuleElement : public QObject {
 public:
     RuleElement() = default;
+    // The element as a named rule, or null: what a dynamic cast would give, without its cost
+    // on the parsers' busiest path.
+    virtual NamedRule *asNamedRule() { return nullptr; }
 
     int kind = RuleElementKind::Bare;
     int repeat = RepeatMode::Once;
@@ -119,6 +124,7 @@ class NamedRule : public RuleElement {
 public:
     NamedRule(QString name, int value, RuleElement *body);
     ~NamedRule() override;
+    NamedRule *asNamedRule() override { return this; }
     QString name;
     RuleElement *body;               // not owned
     OxBaseCbObj *action = nullptr;   // owned
@@ -141,13 +147,14 @@ public:
     virtual int length();
     virtual QChar charAt(int pos);
     virtual QString textBetween(int start, int end);
-    virtual bool startsWithAt(QString s, int pos);
+    virtual bool startsWithAt(const QString &s, int pos);
 
     QString text;
 };
 
-// Outcome of parsing one element. It does not own its node.
-class ParseResult : public QObject {
+// Outcome of parsing one element. It does not own its node. The outcomes below are plain
+// objects: a parse makes and frees one for every element it tries.
+class ParseResult {
 public:
     ParseResult(bool ok, int end, MyNode *node);
     bool ok;
@@ -156,7 +163,7 @@ public:
 };
 
 // Outcome of a character-level match.
-class MatchResult : public QObject {
+class MatchResult {
 public:
     MatchResult(bool ok, int start, int end, QString text);
     MatchResult(bool ok, int end, QString text);
@@ -167,7 +174,7 @@ public:
 };
 
 // A rule that must not start at a given token index (token parser only).
-class RuleExclude : public QObject {
+class RuleExclude {
 public:
     RuleExclude(NamedRule *rule, int index);
     NamedRule *rule;

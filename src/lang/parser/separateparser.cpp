@@ -126,7 +126,14 @@ void SeparateParser::tokenize(SeparateParserState *state, CharSeq *seq, int pos,
     int p = qMax(pos, 0);
     while (p < len) {
         bool matched = false;
+        const QChar first = seq->charAt(p);
         for (RuleElement *element : *tokenElements) {
+            // most keys do not start here: passed without making a result for each
+            if (element && element->kind == RuleElementKind::Key) {
+                const QString &key = static_cast<Key *>(element)->text;
+                if ((!key.isEmpty() && key.at(0) != first) || !seq->startsWithAt(key, p))
+                    continue;
+            }
             std::unique_ptr<MatchResult> m(matchToken(state, seq, p, element, keywords));
             // an empty token would never move on
             if (!m->ok || m->end <= p)
@@ -211,7 +218,7 @@ ParseResult *SeparateParser::parseElementAt(SeparateParserState *state, int i, R
         return fail(i);
     if (element->kind == RuleElementKind::NamedRule) {
         // a bare element shares the rule's kind number
-        auto *rule = dynamic_cast<NamedRule *>(element);
+        auto *rule = element->asNamedRule();
         if (rule && state->isExcluded(rule, i))
             return fail(i);
     }
@@ -241,7 +248,7 @@ ParseResult *SeparateParser::matchTokenElement(SeparateParserState *state, int i
     case RuleElementKind::TheSeq:
         return matchSeq(state, i, element, keywords);
     case RuleElementKind::NamedRule: {
-        auto *rule = dynamic_cast<NamedRule *>(element);
+        auto *rule = element->asNamedRule();
         if (!rule || !rule->body)
             return fail(i);
         state->ruleStack->append(rule);

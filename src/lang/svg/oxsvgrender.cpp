@@ -84,9 +84,12 @@ public:
     {
     }
 
+    // Whether the walk went past the total budget; then nothing more is drawn.
+    bool failed() const { return failed_; }
+
     void visit(const QDomElement &e, QPainter *p, int depth)
     {
-        if (depth > OxSvgRender::maxNesting)
+        if (depth > OxSvgRender::maxNesting || failed_)
             return;
         const QString tag = e.tagName();
         if (tag == QLatin1String("svg")) {
@@ -177,6 +180,13 @@ private:
         PictureSize size;
         if (!fitPicture(pixelsW, pixelsH, OxSvgRender::pictureBudget - livePixels_, &size))
             return;
+        // every picture of the walk counts, alive or gone: past the total the render fails
+        const qint64 pixels = qint64(size.width) * size.height;
+        if (pixels > OxSvgRender::renderBudget - spentPixels_) {
+            failed_ = true;
+            return;
+        }
+        spentPixels_ += pixels;
         t *= QTransform::fromScale(size.factor, size.factor);
         if (!isFinite(t))
             return;
@@ -184,7 +194,6 @@ private:
         if (picture.isNull())
             return;
         picture.fill(Qt::transparent);
-        const qint64 pixels = qint64(size.width) * size.height;
         livePixels_ += pixels;
         {
             QPainter pp(&picture);
@@ -194,6 +203,8 @@ private:
             visitChildren(e, &pp, depth);
         }
         livePixels_ -= pixels;
+        if (failed_)
+            return;
         const double f = size.factor;
         if (outermost)
             p->drawPixmap(target_, picture, QRectF(0, 0, target_.width() * f, target_.height() * f));
@@ -264,6 +275,8 @@ private:
     const bool scalable_;
     QHash<QString, QPainterPath> outlines_;
     qint64 livePixels_ = 0;
+    qint64 spentPixels_ = 0;
+    bool failed_ = false;
 };
 
 } // namespace
@@ -359,21 +372,23 @@ bool OxSvgRender::load(QString svg)
     return true;
 }
 
-void OxSvgRender::render(QPainter *painter, const QRectF &target, const QColor &colour, bool scalable)
+bool OxSvgRender::render(QPainter *painter, const QRectF &target, const QColor &colour, bool scalable)
 {
     if (!painter || !painter->isActive())
-        return;
+        return false;
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setPen(QPen(colour, 10));
     const QDomElement root = document.documentElement();
     if (root.isNull() || !std::isfinite(target.x()) || !std::isfinite(target.y()) ||
         !std::isfinite(target.width()) || !std::isfinite(target.height()))
-        return;
+        return false;
     // the painter's own brush would fill outlines in a second colour
     const QBrush brush = painter->brush();
     painter->setBrush(Qt::NoBrush);
-    SvgWalk(this, target, colour, scalable).visit(root, painter, 0);
+    SvgWalk walk(this, target, colour, scalable);
+    walk.visit(root, painter, 0);
     painter->setBrush(brush);
+    return !walk.failed();
 }
 
 double OxSvgRender::exSize() { return exPixels; }

@@ -34,7 +34,9 @@ public:
     // scalable stretches the outermost picture to fill the target; otherwise it
     // keeps its own size and is cut to the target. Leaves the painter's
     // transform and brush as they were and its pen set to the drawing pen.
-    virtual void render(QPainter *painter, const QRectF &target, const QColor &colour, bool scalable);
+    // False when there was nothing to paint or the render went past its total
+    // budget, at which it stopped drawing.
+    virtual bool render(QPainter *painter, const QRectF &target, const QColor &colour, bool scalable);
     virtual double exSize();
     // "2ex" is two ex sizes; otherwise the text as a plain number; anything else
     // (other units, blanks, infinities) is 0.
@@ -48,8 +50,11 @@ public:
     // Pictures of svg elements are capped: a side at maxPictureSide pixels and
     // all pictures alive at once in one render at pictureBudget pixels. A capped
     // picture is drawn at a lower resolution and stretched back into place.
+    // All pictures one render makes, one after the other, come to at most
+    // renderBudget pixels: a render that needs more fails.
     static constexpr int maxPictureSide = 16384;
-    static constexpr qint64 pictureBudget = qint64(1) << 25;
+    static constexpr qint64 pictureBudget = qint64(1) << 23;
+    static constexpr qint64 renderBudget = qint64(1) << 24;
 };
 
 }}}} // namespace com::vorlen::lang::parser

@@ -1,6 +1,7 @@
 #include "lang/text/markuplayout.h"
 
 #include "docmodel/diagram/diagram.h"
+#include "shell/ui/numeric.h"
 
 #include <QFontMetrics>
 
@@ -9,8 +10,12 @@
 namespace com { namespace vorlen { namespace pinwell { namespace ui { namespace formula { namespace text {
 
 namespace diagram = com::vorlen::pinwell::doc;
+using com::vorlen::utils::clampCoordinate;
 
 namespace {
+
+// Numbers in a text (margins, spacings) and sizes of included elements can be anything an int
+// holds: every sum is taken wide and what is kept is held within the coordinate limit.
 
 // Rows of a table's outline step in by this much per level, and are at least this high.
 const int treeIndent = 30;
@@ -21,7 +26,7 @@ QFontMetrics metricsOf(const OxStyle *style)
     return QFontMetrics(style && style->fontCache ? *style->fontCache : QFont());
 }
 
-int marginAndBorder(const OxStyle *style) { return style ? style->margin + style->border : 0; }
+int marginAndBorder(const OxStyle *style) { return style ? clampCoordinate(qint64(style->margin) + style->border) : 0; }
 
 // The walk of one layout. Each table opens a coordinate frame of its own; units inside it are
 // placed relative to it.
@@ -133,8 +138,8 @@ private:
         s.cursorY = 0;
         for (OxTextBaseUnit *c : *root->units) {
             walkChild(root, c);
-            f->right = std::max(f->right, c->feature->right + c->feature->x0);
-            f->bottom = std::max(f->bottom, c->feature->bottom + c->feature->y0);
+            f->right = std::max(f->right, clampCoordinate(qint64(c->feature->right) + c->feature->x0));
+            f->bottom = std::max(f->bottom, clampCoordinate(qint64(c->feature->bottom) + c->feature->y0));
         }
         s.originX.removeLast();
         s.originY.removeLast();
@@ -146,8 +151,8 @@ private:
         int marks = 0;
         for (OxTextBaseUnit *c : *block->units) {
             marks += walkChild(block, c);
-            f->right = std::max(f->right, c->feature->right + c->feature->x0 - f->x0);
-            f->bottom = std::max(f->bottom, c->feature->bottom + c->feature->y0 - f->y0);
+            f->right = std::max(f->right, clampCoordinate(qint64(c->feature->right) + c->feature->x0 - f->x0));
+            f->bottom = std::max(f->bottom, clampCoordinate(qint64(c->feature->bottom) + c->feature->y0 - f->y0));
         }
         containerEnded(marks);
     }
@@ -156,21 +161,21 @@ private:
     {
         OxTextFeature *f = run->feature;
         const QFontMetrics m = metricsOf(s.currentStyle);
-        const int h = m.height();
-        const int rs = f->owner ? f->owner->rowSpacing : 0;
-        const int parentBottom = parent && parent->feature ? parent->feature->bottom : 0;
-        const int floor = parentBottom + rs - f->top - f->y0;
-        const int tab = m.horizontalAdvance(QStringLiteral("    "));
-        int x = s.cursorX;
-        int y = s.cursorY;
-        int maxX = 0;
-        int maxY = 0;
-        run->positions->append(y);
+        const qint64 h = m.height();
+        const qint64 rs = f->owner ? f->owner->rowSpacing : 0;
+        const qint64 parentBottom = parent && parent->feature ? parent->feature->bottom : 0;
+        const qint64 floor = parentBottom + rs - f->top - f->y0;
+        const qint64 tab = m.horizontalAdvance(QStringLiteral("    "));
+        qint64 x = s.cursorX;
+        qint64 y = s.cursorY;
+        qint64 maxX = 0;
+        qint64 maxY = 0;
+        run->positions->append(clampCoordinate(y));
         QChar ch;
         for (int i = 0; nextRunCharacter(run->text, i, ch);) {
             if (ch == QLatin1Char('\n')) {
-                y = std::max({y + h + rs, f->bottom + rs, floor});
-                run->positions->append(y);
+                y = clampCoordinate(std::max({y + h + rs, f->bottom + rs, floor}));
+                run->positions->append(int(y));
                 x = 0;
             } else if (ch == QLatin1Char('\r')) {
             } else if (ch == QLatin1Char('\t')) {
@@ -181,22 +186,19 @@ private:
             maxX = std::max(maxX, x);
             maxY = std::max(maxY, y + h);
         }
-        s.cursorX = x;
-        s.cursorY = y;
-        f->right = maxX;
-        f->bottom = std::max(f->bottom, maxY);
+        s.cursorX = clampCoordinate(x);
+        s.cursorY = clampCoordinate(y);
+        f->right = clampCoordinate(maxX);
+        f->bottom = std::max(f->bottom, clampCoordinate(maxY));
     }
 
     void layoutInclude(OxContainer *include)
     {
         OxTextFeature *f = include->feature;
-        f->right = f->left + includeSide;
-        f->bottom = f->top + includeSide;
         const GeNode *shown = includedElement(s.note, include->name);
-        if (shown && shown->bound()) {
-            f->right = f->left + shown->bound()->width;
-            f->bottom = f->top + shown->bound()->height;
-        }
+        const bool sized = shown && shown->bound();
+        f->right = clampCoordinate(qint64(f->left) + (sized ? shown->bound()->width : includeSide));
+        f->bottom = clampCoordinate(qint64(f->top) + (sized ? shown->bound()->height : includeSide));
         s.cursorX = f->right;
         s.cursorY = f->top;
     }
@@ -213,7 +215,8 @@ private:
         }
         const OxTextFeature *pf = p->feature;
         // the first column's width includes the tree indentation
-        const int w = t->column == 0 ? pf->right + pf->x0 - marginAndBorder(t->feature->owner) : pf->right;
+        const int w = t->column == 0 ? clampCoordinate(qint64(pf->right) + pf->x0 - marginAndBorder(t->feature->owner))
+                                     : pf->right;
         if (!t->columnSizes->contains(t->column) || t->columnSizes->value(t->column) < w)
             t->columnSizes->insert(t->column, w);
         if (!t->rowSizes->contains(t->row) || t->rowSizes->value(t->row) < pf->bottom)
@@ -241,7 +244,7 @@ private:
         const int enclosingY = s.originY.isEmpty() ? 0 : s.originY.last();
 
         // The frame: the table's top line and its left edge in the enclosing cell.
-        s.originY.append(s.cursorY + enclosingY);
+        s.originY.append(clampCoordinate(qint64(s.cursorY) + enclosingY));
         s.cursorY = 0;
         f->y0 = s.originY.last();
         f->top = 0;
@@ -250,7 +253,7 @@ private:
         const QFontMetrics m = metricsOf(s.currentStyle);
         f->right = m.horizontalAdvance(QLatin1Char('m'));
         f->bottom = m.height(); // at least one line high
-        s.originX.append(s.cursorX + enclosingX);
+        s.originX.append(clampCoordinate(qint64(s.cursorX) + enclosingX));
         s.cursorX = 0;
         t->column = 0;
         t->row = 0;
@@ -267,7 +270,7 @@ private:
         int marks = 0;
         for (OxTextBaseUnit *c : *t->units) {
             marks += walkChild(t, c);
-            f->bottom = std::max(f->bottom, c->feature->bottom + c->feature->y0);
+            f->bottom = std::max(f->bottom, clampCoordinate(qint64(c->feature->bottom) + c->feature->y0));
         }
         if (t->units->isEmpty()) {
             if (!t->columnSizes->contains(0))
@@ -281,14 +284,14 @@ private:
 
         // Second pass: every cell of column k moves to the common edge mb + sum over j < k of
         // (width(j) + gap); column 0 and the rows keep their first-pass origins.
-        const auto width = [t](int k) { return t->columnSizes->value(k, 0); };
-        int left = mb;
-        int rightmost = mb + width(0);
-        int edge = rightmost;
+        const auto width = [t](int k) -> qint64 { return t->columnSizes->value(k, 0); };
+        qint64 left = mb;
+        qint64 rightmost = mb + width(0);
+        qint64 edge = rightmost;
         int i = 0;
         for (OxTextBaseUnit *c : *t->units) {
             if (left > mb)
-                moveToColumn(c, left);
+                moveToColumn(c, clampCoordinate(left));
             const int type = c->OxTextUnitType();
             if (type == OxTextUnitTypeCode::NextCol) {
                 left += gap + width(i);
@@ -302,8 +305,8 @@ private:
                 rightmost = std::max(rightmost, edge);
             }
         }
-        f->right = rightmost + f->left + mb;
-        f->bottom += mb;
+        f->right = clampCoordinate(rightmost + f->left + mb);
+        f->bottom = clampCoordinate(qint64(f->bottom) + mb);
 
         containerEnded(marks);
         s.tableStack.removeLast();
@@ -336,19 +339,19 @@ private:
             f->left = p ? p->feature->right : 0;
             f->y0 = s.originY.last();
             f->top = 0;
-            s.originX.last() += f->left + gap;
+            s.originX.last() = clampCoordinate(qint64(s.originX.last()) + f->left + gap);
         } else {
             t->row += 1;
             t->column = 0;
             cellBoundary();
-            f->y0 = p ? p->feature->bottom + p->feature->y0 : s.originY.last();
+            f->y0 = p ? clampCoordinate(qint64(p->feature->bottom) + p->feature->y0) : s.originY.last();
             f->x0 = marginAndBorder(f->owner);
             f->right = 0;
             f->bottom = 0; // the carried-over bottom starts again
             s.originX.removeLast();
             s.originY.removeLast();
             s.originX.append(f->x0);
-            s.originY.append(f->y0 + gap);
+            s.originY.append(clampCoordinate(qint64(f->y0) + gap));
             t->layoutRows(t->row, 0, f->x0, s.originY.last(), nullptr);
         }
         s.cursorX = 0;
@@ -361,8 +364,8 @@ private:
         if (!t || t->column != 0 || s.originX.isEmpty())
             return; // in a later column the mark only gets its feature
         OxTextFeature *f = mark->feature;
-        const int indent = treeIndent * mark->level;
-        s.originX.last() += indent;
+        const int indent = clampCoordinate(qint64(treeIndent) * mark->level);
+        s.originX.last() = clampCoordinate(qint64(s.originX.last()) + indent);
         f->right = indent;
         f->bottom = std::max(f->bottom, treeIndent);
         t->layoutRows(t->row, mark->level, f->x0, f->y0, mark);

@@ -5,11 +5,13 @@
 #include <QSet>
 
 #include "docmodel/diagram/singledocutil.h"
+#include "shell/ui/numeric.h"
 
 namespace com { namespace vorlen { namespace lang { namespace parser {
 
 using namespace com::vorlen::pinwell::ui::formula::text;
 using com::vorlen::graphic::Rect;
+using com::vorlen::utils::clampToInt;
 namespace diagram = com::vorlen::pinwell::doc;
 
 namespace {
@@ -50,7 +52,7 @@ public:
                 walk(c);
             break;
         case OxTextUnitTypeCode::Table:
-            inFrame(f->left + f->x0, f->y0, static_cast<OxTable *>(unit)->units);
+            inFrame(qint64(f->left) + f->x0, f->y0, static_cast<OxTable *>(unit)->units);
             break;
         case OxTextUnitTypeCode::Container:
             include(static_cast<OxContainer *>(unit));
@@ -73,11 +75,11 @@ public:
 private:
     diagram::NoteRef *noteRef;
     int edgeWidth = 0;
-    int offX = 0;
-    int offY = 0;
+    qint64 offX = 0; // summed wide: frames add up
+    qint64 offY = 0;
     QSet<QString> names;
 
-    void inFrame(int dx, int dy, const QVector<OxTextBaseUnit *> *units)
+    void inFrame(qint64 dx, qint64 dy, const QVector<OxTextBaseUnit *> *units)
     {
         offX += dx;
         offY += dy;
@@ -101,14 +103,15 @@ private:
         const OxTextFeature *f = unit->feature;
         offX += f->x0;
         offY += f->y0;
-        const Rect box(offX + f->left, offY + f->top, f->right - f->left, f->bottom - f->top);
+        const Rect box(clampToInt(offX + f->left), clampToInt(offY + f->top), clampToInt(qint64(f->right) - f->left),
+                       clampToInt(qint64(f->bottom) - f->top));
         if (diagram::Container *record = recordNamed(unit->name)) {
             setBound(record, box);
             if (diagram::GeNode *shown = record->node()) {
                 // the element lies exactly over the include's place in the note
                 const Rect *at = noteRef->bound();
-                const Rect placed((at ? at->left : 0) + box.left + edgeWidth, (at ? at->top : 0) + box.top + edgeWidth,
-                                  box.width, box.height);
+                const Rect placed(clampToInt(qint64(at ? at->left : 0) + box.left + edgeWidth),
+                                  clampToInt(qint64(at ? at->top : 0) + box.top + edgeWidth), box.width, box.height);
                 setBound(shown, placed);
             }
         } else if (diagram::Container *made = diagram::SingleDocUtil::instance()->createContainer(noteRef)) {

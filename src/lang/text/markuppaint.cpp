@@ -4,10 +4,13 @@
 
 #include "lang/text/markuplayout.h"
 #include "lang/text/oxtextml.h"
+#include "shell/ui/numeric.h"
 
 namespace com { namespace vorlen { namespace pinwell { namespace ui { namespace formula { namespace text {
 
 namespace {
+
+using com::vorlen::utils::clampCoordinate;
 
 // Outline rows are indented by this much per level; connectors run down the middle of the
 // parent level's indentation and end in a stub of half of it.
@@ -15,6 +18,8 @@ const int treeIndent = 30;
 const int treeHalf = treeIndent / 2;
 
 // The walk of one painting. offX and offY are the absolute origin of the innermost table frame.
+// Positions are summed wide (the layout keeps each number within the coordinate limit, but
+// frames add up) and handed to the callbacks within the limit.
 class MarkupPaint {
 public:
     MarkupPaint(const com::vorlen::pinwell::doc::Note *note, const MarkupCallbacks &callbacks)
@@ -56,8 +61,8 @@ public:
 private:
     const com::vorlen::pinwell::doc::Note *note;
     const MarkupCallbacks &cb;
-    int offX = 0;
-    int offY = 0;
+    qint64 offX = 0;
+    qint64 offY = 0;
 
     void walkAll(const QVector<OxTextBaseUnit *> *units)
     {
@@ -65,16 +70,16 @@ private:
             walk(u);
     }
 
-    void fill(OxTextFeature *f, int x1, int y1, int x2, int y2, QColor *c)
+    void fill(OxTextFeature *f, qint64 x1, qint64 y1, qint64 x2, qint64 y2, QColor *c)
     {
         if (cb.fill)
-            cb.fill(f, x1, y1, x2, y2, c);
+            cb.fill(f, clampCoordinate(x1), clampCoordinate(y1), clampCoordinate(x2), clampCoordinate(y2), c);
     }
 
-    void line(const MarkupLineCallback &to, OxTextFeature *f, int x1, int y1, int x2, int y2)
+    void line(const MarkupLineCallback &to, OxTextFeature *f, qint64 x1, qint64 y1, qint64 x2, qint64 y2)
     {
         if (to)
-            to(f, x1, y1, x2, y2);
+            to(f, clampCoordinate(x1), clampCoordinate(y1), clampCoordinate(x2), clampCoordinate(y2));
     }
 
     // Character by character, as layout measured them.
@@ -83,17 +88,18 @@ private:
         OxTextFeature *f = run->feature;
         const OxStyle *style = f->owner;
         const QFontMetrics m(style && style->fontCache ? *style->fontCache : QFont());
-        const int tab = m.horizontalAdvance(QStringLiteral("    "));
+        const qint64 tab = m.horizontalAdvance(QStringLiteral("    "));
         const QVector<int> &lines = *run->positions;
-        int x = f->x0 + f->left + offX;
-        int y = f->y0 + offY + lines.value(0, f->top);
+        qint64 x = qint64(f->x0) + f->left + offX;
+        qint64 y = f->y0 + offY + lines.value(0, f->top);
         int k = 1;
         QChar ch;
         for (int i = 0; nextRunCharacter(run->text, i, ch);) {
             if (cb.text)
-                cb.text(f, x, y, QString(ch));
+                cb.text(f, clampCoordinate(x), clampCoordinate(y), QString(ch));
             if (ch == QLatin1Char('\n')) {
-                y = f->y0 + offY + lines.value(k, y - f->y0 - offY);
+                if (k < lines.size())
+                    y = f->y0 + offY + lines.at(k);
                 ++k;
                 x = f->x0 + offX;
             } else if (ch == QLatin1Char('\r')) {
@@ -122,14 +128,14 @@ private:
     {
         OxTextFeature *f = t->feature;
         const OxStyle *style = f->owner;
-        const int mb = style ? style->margin + style->border : 0;
-        const int gap = style ? style->grid : 0;
-        const int half = gap / 2;
+        const qint64 mb = style ? qint64(style->margin) + style->border : 0;
+        const qint64 gap = style ? style->grid : 0;
+        const qint64 half = gap / 2;
 
-        offX += f->left + f->x0;
+        offX += qint64(f->left) + f->x0;
         offY += f->y0;
-        const int right = offX - f->left + f->right;
-        const int bottom = offY + f->bottom;
+        const qint64 right = offX - f->left + f->right;
+        const qint64 bottom = offY + f->bottom;
 
         fill(f, offX + mb, offY + mb, right - mb, bottom - mb, style ? style->bgColor : nullptr);
 
@@ -139,10 +145,10 @@ private:
         const QMap<int, int> &rows = *t->rowSizes;
         t->column = 0;
         t->row = 0;
-        int colX = mb;
-        int rowY = mb;
-        int w = columns.value(0, 0);
-        int h = rows.value(0, 0);
+        qint64 colX = mb;
+        qint64 rowY = mb;
+        qint64 w = columns.value(0, 0);
+        qint64 h = rows.value(0, 0);
         bool rowStarted = false;
         const auto cellBackground = [&](OxTextBaseUnit *c) {
             OxTextFeature *cf = c->feature;
@@ -176,14 +182,14 @@ private:
         paintOutline(f, t->tree);
 
         if (rows.size() >= 2) {
-            int y = offY + mb - half;
+            qint64 y = offY + mb - half;
             for (int i = 0; i <= rows.size() - 2; ++i) {
                 y += gap + rows.value(i, 0);
                 line(cb.gridLine, f, offX + mb + half, y, right - mb - half, y);
             }
         }
         if (columns.size() >= 2) {
-            int x = offX + mb - half;
+            qint64 x = offX + mb - half;
             for (int i = 0; i <= columns.size() - 2; ++i) {
                 x += gap + columns.value(i, 0);
                 line(cb.gridLine, f, x, offY + mb + half, x, bottom - mb - half);
@@ -191,7 +197,7 @@ private:
         }
         line(cb.frame, f, offX, offY, right, bottom);
 
-        offX -= f->left + f->x0;
+        offX -= qint64(f->left) + f->x0;
         offY -= f->y0;
     }
 
@@ -202,17 +208,17 @@ private:
     {
         if (!node)
             return;
-        int previousMiddle = 0;
+        qint64 previousMiddle = 0;
         bool first = true;
         for (const OxTreeNode *r : *node->children) {
             if (r->unit && r->unit->OxTextUnitType() == OxTextUnitTypeCode::TreeLevel) {
-                const int level = static_cast<const OxTreeLevel *>(r->unit)->level;
-                const int xl = offX + r->x + treeHalf + (level - 1) * treeIndent;
-                const int ym = offY + r->y + r->extent / 2;
-                const int from = first ? offY + node->y + node->extent : offY + previousMiddle;
+                const qint64 level = static_cast<const OxTreeLevel *>(r->unit)->level;
+                const qint64 xl = offX + r->x + treeHalf + (level - 1) * treeIndent;
+                const qint64 ym = offY + r->y + r->extent / 2;
+                const qint64 from = first ? offY + node->y + node->extent : offY + previousMiddle;
                 line(cb.line, f, xl, from, xl, ym);
                 line(cb.line, f, xl, ym, xl + treeHalf, ym);
-                previousMiddle = r->y + r->extent / 2;
+                previousMiddle = qint64(r->y) + r->extent / 2;
             }
             first = false;
         }

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QLocale>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -284,6 +285,25 @@ QString chooseSaveFile(const QString &caption, const QString &dir, const QString
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     return dialog.selectedFiles().first();
+}
+
+QString chooseMenuItem(const QStringList &items, const QPoint &globalPos)
+{
+    const ModalScope open;
+    if (answerHook()) {
+        const QString chosen = ask(DialogRequest::Menu, QString(), items.join(QLatin1Char('\n'))).toString();
+        // Only an item the menu shows can be chosen.
+        return !chosen.isEmpty() && items.contains(chosen) ? chosen : QString();
+    }
+    QMenu menu;
+    for (const QString &item : items) {
+        if (item.isEmpty())
+            menu.addSeparator();
+        else
+            menu.addAction(item);
+    }
+    const QAction *chosen = menu.exec(globalPos);
+    return chosen ? chosen->text() : QString();
 }
 
 QColor askColor(const QColor &initial, QWidget *parent, const QString &title)

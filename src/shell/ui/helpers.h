@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QColor>
+#include <QStringList>
 #include <QEvent>
 #include <QPoint>
 #include <QString>
@@ -40,6 +41,9 @@ void showInformation(const QString &text);
 QString inputText(const QString &title, const QString &label, const QString &text);
 QString chooseDirectory(const QString &path);
 QString chooseOpenFile(const QString &caption, const QString &dir, const QString &filter);
+// A pop-up menu of the items at the global point, run modally; an empty item is a separator.
+// The chosen item's text, or an empty text when the menu was closed without a choice.
+QString chooseMenuItem(const QStringList &items, const QPoint &globalPos);
 // A name chosen without an extension gets the one of the filter chosen with it ("草图 (*.draft)").
 QString chooseSaveFile(const QString &caption, const QString &dir, const QString &filter);
 // The colour dialog with its alpha channel; an invalid colour when cancelled.
@@ -56,16 +60,17 @@ QString decodeInputEscapes(const QString &s);
 // One replaceable answer for every modal box above, so headless runs can
 // answer them. Without a hook the real Qt dialogs run.
 struct DialogRequest {
-    enum Kind { YesNo, SaveDiscardCancel, Information, InputText, ChooseDirectory, OpenFile, SaveFile, Color };
+    enum Kind { YesNo, SaveDiscardCancel, Information, InputText, ChooseDirectory, OpenFile, SaveFile, Color, Menu };
     Kind kind;
     QString title;
-    QString text;   // question, message, input label or caption
+    QString text;   // question, message, input label, caption, or the menu's items one a line
     QString value;  // initial input text, starting directory or colour ("#AARRGGBB")
     QString filter; // file dialogs
 };
 // Answers: YesNo bool; SaveDiscardCancel int; InputText the entered text, or
 // an invalid QVariant for cancel; the directory and file choosers a path, an
-// empty one for cancel; Color a QColor, an invalid one (or an invalid QVariant) for cancel.
+// empty one for cancel; Color a QColor, an invalid one (or an invalid QVariant) for cancel;
+// Menu the chosen item's text, an empty or invalid one for none.
 // Information ignores the answer.
 using DialogAnswerHook = std::function<QVariant(const DialogRequest &)>;
 void setDialogAnswerHook(DialogAnswerHook hook);

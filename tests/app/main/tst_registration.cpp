@@ -1,5 +1,6 @@
 // main's registration: no module exists before the application starts; the start builds the
 // modules that start with it, the first document action the rest of the document modules.
+#include "shell/events/actionevents.h"
 #include "shell/events/docevents.h"
 #include "shell/events/menuevents.h"
 #include "shell/events/mainwinevents.h"
@@ -14,14 +15,22 @@
 #include "docmodel/diagram/docactions.h"
 #include "docmodel/diagram/doctracking.h"
 #include "docmodel/diagram/singledocutil.h"
+#include "editing/backgroundtray.h"
 #include "editing/filelistmenu.h"
+#include "editing/groups.h"
 #include "editing/menubar.h"
 #include "editing/viewmenus.h"
+#include "interaction/arrange.h"
 #include "interaction/dragnoteedge.h"
+#include "interaction/groupselect.h"
 #include "interaction/keyboardmove.h"
 #include "interaction/mouseselect.h"
 #include "interaction/movenotes.h"
 #include "interaction/rectselect.h"
+#include "interaction/stacking.h"
+#include "interaction/zorder.h"
+#include "tools/export/exportto.h"
+#include "tools/script/runscript.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -45,7 +54,17 @@ private slots:
                    && !ui::basic::keyboardMoveModule && !ui::basic::moveNotesModule && !ui::basic::dragNoteEdgeModule
                    && !ui::framework::buildMainMenuModule && !ui::framework::buildFileMenuModule
                    && !ui::framework::buildEditMenuModule && !ui::framework::buildFileListMenuModule
-                   && !ui::crud::shapeEditStateModule && !ui::crud::sympyEditorStateModule;
+                   && !ui::crud::shapeEditStateModule && !ui::crud::sympyEditorStateModule
+                   && !ui::basic::stackGraphicElementModule
+                   && !ui::basic::generalOperationsElementModule && !ui::basic::selectGroupModule
+                   && !ui::crud::newGroupModule && !ui::crud::removeGroupModule && !ui::crud::detachFromGroupModule
+                   && !ui::crud::attachToGroupModule && !ui::crud::drawGroupBoxModule
+                   && !ui::crud::createBackgroundModule && !ui::run::script::runScriptModule
+                   && !ui::impexp::exportToModule;
+        };
+        const auto noZOrderModule = [] {
+            return !ui::basic::moveZOrderToFrontModule && !ui::basic::bringToFrontOneUnitActionModule
+                   && !ui::basic::moveZOrderToBackModule && !ui::basic::bringToBackOneUnitActionModule;
         };
         QVERIFY(none());
         registerModules();
@@ -61,6 +80,14 @@ private slots:
         QVERIFY(ui::framework::buildFileListMenuModule);
         QVERIFY(!ui::framework::buildMainMenuModule && !ui::framework::buildFileMenuModule);
         QVERIFY(ui::crud::shapeEditStateModule && ui::crud::sympyEditorStateModule);
+        QVERIFY(ui::basic::stackGraphicElementModule && ui::basic::generalOperationsElementModule
+                && ui::basic::selectGroupModule);
+        QVERIFY(ui::crud::newGroupModule && ui::crud::removeGroupModule && ui::crud::detachFromGroupModule
+                && ui::crud::attachToGroupModule && ui::crud::drawGroupBoxModule && ui::crud::createBackgroundModule);
+        // the paint-order modules exist only while their command runs
+        QVERIFY(noZOrderModule());
+        QVERIFY(ui::run::script::runScriptModule);
+        QVERIFY(ui::impexp::exportToModule);
         QVERIFY(!ui::basic::coordinatesTranslationModule && !ui::basic::coordinatesZoomModule);
         QVERIFY(!ui::basic::rectSelectModule);
         QVERIFY(QFile::exists(dir.filePath("config.json")));
@@ -102,6 +129,21 @@ private slots:
                          Qt::NoScrollPhase, false);
         ui::OnMainWinWheelEvent::fire(nullptr, &turn);
         QVERIFY(ui::basic::coordinatesZoomModule);
+
+        // Each paint-order command builds its module, which runs it and is gone again.
+        auto *util = doc::SingleDocUtil::instance();
+        doc::ZOrderRef *first = util->createZOrderRef(nullptr, util->createNoteRef(nullptr, util->createNote()));
+        doc::NoteRef *second = util->createNoteRef(nullptr, util->createNote());
+        util->createZOrderRef(nullptr, second);
+        second->setSelected(true);
+        ui::basic::zOrderNumbersCtx()->postDelayed = [](std::function<void()>, int) {};
+        ui::framework::OnBringToBackOneUnitAction::fire(nullptr);
+        QVERIFY(noZOrderModule());
+        QCOMPARE(doc::SingleDocUtil::currentDocument()->zOrderRefList()->indexOf(first), 1);
+        ui::framework::OnBringToFrontOneUnitAction::fire(nullptr);
+        ui::framework::OnBringToFrontAction::fire(nullptr);
+        ui::framework::OnBringToBackAction::fire(nullptr);
+        QVERIFY(noZOrderModule());
     }
 };
 

@@ -2,8 +2,15 @@
 // from reading files that a document's SVG names, and malformed content.
 #include <QBuffer>
 #include <QRandomGenerator>
+#include <QSemaphore>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
+
+#include <atomic>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 #include "canvas/paint/shapepainter.h"
 #include "canvas/paint/svgfilerefs.h"
@@ -35,6 +42,44 @@ QImage filled(int width, int height, const QColor &colour)
 // A red rectangle over the whole view box.
 const char *const RedSquare = "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10' viewBox='0 0 10 10'>"
                               "<rect width='10' height='10' fill='#ff0000'/></svg>";
+
+// A gzip stream of stored blocks: what an ".svgz" holds, without a compressor.
+QByteArray gzipped(const QByteArray &data)
+{
+    QByteArray out("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\xff", 10);
+    int at = 0;
+    do {
+        const int n = std::min(65535, data.size() - at);
+        out += char(at + n == data.size() ? 1 : 0);
+        out += char(n & 0xff);
+        out += char(n >> 8);
+        out += char(~n & 0xff);
+        out += char((~n >> 8) & 0xff);
+        out += data.mid(at, n);
+        at += n;
+    } while (at < data.size());
+    quint32 crc = 0xffffffff;
+    for (const char byte : data) {
+        crc ^= quint8(byte);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1)));
+    }
+    crc = ~crc;
+    for (const quint32 v : {crc, quint32(data.size())})
+        for (int k = 0; k < 4; ++k)
+            out += char((v >> (8 * k)) & 0xff);
+    return out;
+}
+
+const QString SvgOpen = "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
+                        "width='10' height='10' viewBox='0 0 10 10'>";
+
+// The picture as an <image> of a 10 x 10 SVG, embedded as a data: URL of that type.
+QString embeddedIn(const QByteArray &picture, const QString &type = "image/svg+xml")
+{
+    return SvgOpen + "<image x='0' y='0' width='10' height='10' xlink:href='data:" + type + ";base64,"
+           + QString::fromLatin1(picture.toBase64()) + "'/></svg>";
+}
 
 // The box around every pixel that is not transparent.
 QRect opaqueBox(const QImage &image)
@@ -303,31 +348,47 @@ private slots:
 
     // Qt's renderer reads the file that an <image> names (and the style sheet of an
     // xml-stylesheet instruction). Shapes keep it from doing so; embedded data: images stay.
+    // An embedded SVG picture gets a renderer of its own, which reads what it names in turn
+    // (embedding: how the text is embedded once DIR is known; 0 not at all, 2 twice, -1
+    // compressed, -2 as a PNG, which the reader takes by content).
     void svgNamingFiles_data()
     {
         QTest::addColumn<QString>("svg");
+        QTest::addColumn<int>("embedding");
         QTest::addColumn<bool>("readsFile");
         QTest::addColumn<bool>("red");
         const QString open = "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
                              "width='10' height='10' viewBox='0 0 10 10'>";
         const QString image = "<image x='0' y='0' width='10' height='10' xlink:href='%1'/>";
-        QTest::newRow("absolute path") << open + image.arg("DIR/red.png") + "</svg>" << true << false;
-        QTest::newRow("character reference") << open + image.arg("&#47;RELDIR/red.png") + "</svg>" << true << false;
+        const QString namingFile = open + image.arg("DIR/red.png") + "</svg>";
+        const QString redSquare = open + "<rect width='10' height='10' fill='#ff0000'/></svg>";
+        QTest::newRow("absolute path") << namingFile << 0 << true << false;
+        QTest::newRow("character reference") << open + image.arg("&#47;RELDIR/red.png") + "</svg>" << 0 << true << false;
         QTest::newRow("any prefix") << open + "<q:image x='0' y='0' width='10' height='10' xlink:href='DIR/red.png'/></svg>"
-                                    << true << false;
+                                    << 0 << true << false;
         QTest::newRow("UTF-7 encoded markup")
             << "<?xml version='1.0' encoding='UTF-7'?>" + open
                    + "+ADw-image x='0' y='0' width='10' height='10' xlink:href='DIR/red.png'/+AD4-</svg>"
-            << true << false;
+            << 0 << true << false;
         QTest::newRow("style sheet") << "<?xml-stylesheet type=\"text/css\" href=\"DIR/red.css\"?>" + open
                                             + "<rect width='10' height='10'/></svg>"
-                                     << true << false;
+                                     << 0 << true << false;
         QTest::newRow("data: image") << open + image.arg("data:image/png;base64," + pngBase64(filled(4, 4, Red))) + "</svg>"
-                                     << false << true;
+                                     << 0 << false << true;
+        QTest::newRow("embedded SVG naming a file") << namingFile << 1 << true << false;
+        QTest::newRow("embedded twice") << namingFile << 2 << true << false;
+        QTest::newRow("embedded, compressed") << namingFile << -1 << true << false;
+        QTest::newRow("embedded as a PNG") << namingFile << -2 << true << false;
+        QTest::newRow("style sheet, embedded") << "<?xml-stylesheet type=\"text/css\" href=\"DIR/red.css\"?>" + open
+                                                      + "<rect width='10' height='10'/></svg>"
+                                               << 1 << true << false;
+        QTest::newRow("embedded SVG naming no file") << redSquare << 1 << false << true;
+        QTest::newRow("embedded twice, naming no file") << redSquare << 2 << false << true;
     }
     void svgNamingFiles()
     {
         QFETCH(QString, svg);
+        QFETCH(int, embedding);
         QFETCH(bool, readsFile);
         QFETCH(bool, red);
         QTemporaryDir dir;
@@ -337,6 +398,12 @@ private slots:
         css.write("rect { fill: #ff0000; }");
         css.close();
         svg.replace("RELDIR", dir.path().mid(1)).replace("DIR", dir.path());
+        if (embedding == -1)
+            svg = embeddedIn(gzipped(svg.toUtf8()));
+        else if (embedding == -2)
+            svg = embeddedIn(svg.toUtf8(), "image/png");
+        for (int i = 0; i < embedding; ++i)
+            svg = embeddedIn(svg.toUtf8());
 
         const auto rendered = [](const QByteArray &text) {
             QImage image = blank(QSize(10, 10));
@@ -369,6 +436,94 @@ private slots:
         QCOMPARE(countOf(image, Red), 100);
         QCOMPARE(svgWithoutFileReads(svg.left(svg.size() - 3)), QByteArray()); // not well-formed
         QCOMPARE(svgWithoutFileReads(RedSquare), QByteArray(RedSquare));
+
+        // embedded, the rest stays embedded: a blue square over the whole picture
+        const QString blue = QString(svg).replace("ff0000", "0000ff");
+        const QByteArray outer = svgWithoutFileReads(embeddedIn(blue.toUtf8()));
+        QVERIFY(outer.contains("data:image/svg+xml;base64,"));
+        const int at = outer.indexOf("base64,") + 7;
+        const QByteArray inner = QByteArray::fromBase64(outer.mid(at, outer.indexOf('\'', at) - at));
+        QVERIFY(inner.contains("<rect") && !inner.contains("nonexistent"));
+        QImage both = blank(QSize(10, 10));
+        QPainter q(&both);
+        QSvgRenderer(outer).render(&q);
+        q.end();
+        QCOMPARE(countOf(both, Blue), 100);
+        QCOMPARE(svgWithoutFileReads(QString::fromUtf8(outer)), outer); // clean now
+        // an embedded picture that is not well-formed after a file reference goes
+        const QByteArray cut = svgWithoutFileReads(embeddedIn(blue.left(blue.size() - 3).toUtf8()));
+        QVERIFY(!cut.isEmpty() && !cut.contains("base64"));
+    }
+
+    // A named pipe named inside an embedded picture would block the window until something
+    // writes to it: a paint must not open it. Should it, a watcher lets the reader go after a
+    // while, and the test fails.
+    void embeddedPictureNamingAPipe()
+    {
+        QTemporaryDir dir;
+        const QByteArray pipe = QFile::encodeName(dir.filePath("pipe.png"));
+        QCOMPARE(mkfifo(pipe.constData(), 0600), 0);
+        const QString inner = SvgOpen + "<image x='0' y='0' width='10' height='10' xlink:href='" + QString::fromUtf8(pipe)
+                              + "'/><rect width='5' height='5' fill='#ff0000'/></svg>";
+        QSemaphore painted;
+        std::atomic<bool> blocked{false};
+        std::thread watcher([&] {
+            if (painted.tryAcquire(1, 60000))
+                return;
+            blocked = true;
+            const int fd = ::open(pipe.constData(), O_WRONLY); // the blocked reader gets an empty picture
+            if (fd >= 0)
+                ::close(fd);
+        });
+        Shapes s;
+        ShapeRef *r = s.placedShape(0, 0, 20, 20, embeddedIn(embeddedIn(inner.toUtf8()).toUtf8()));
+        const QImage picture = shapePixmap(r);
+        painted.release();
+        watcher.join();
+        QVERIFY(!blocked);
+        QVERIFY(countOf(picture, Red) > 0); // the rest of the inner picture shows
+    }
+
+    // A shape whose whole picture would be larger than the bound: only what the painter can show
+    // is rendered, kept while later paints fall inside it at the same scale, and drawn where the
+    // whole picture would be.
+    void largeShapesPaintWhatShows()
+    {
+        Shapes s;
+        ShapeRef *r = s.placedShape(0, 0, 7700, 7700, RedSquare);
+        QVERIFY(!wholePictureFits(*r->bound()));
+        QVERIFY(shapePixmap(r).isNull());
+        const auto paintAt = [r](double scale, QPointF shift) {
+            return picture([&](QPainter *p, const QFontMetrics *) {
+                p->translate(shift);
+                p->scale(scale, scale);
+                paintShape(nullptr, p, r, false);
+            });
+        };
+        // 1:1 the area is red from (1, 1) on, over the whole picture
+        const QImage near = paintAt(1, QPointF());
+        QCOMPARE(countOf(near, Red), 399 * 199);
+        QCOMPARE(near.pixelColor(0, 0), QColor(Qt::white));
+        const quint64 key = r->pixmap();
+        QVERIFY(key != 0);
+        QCOMPARE(ShapePictures::instance().count(), 1);
+        QVERIFY(ShapePictures::instance().size() <= ShapePictures::pictureBound);
+        QCOMPARE(ShapePictures::instance().findPicture(key)->scale, 1.0);
+        // a pan within what was rendered renders nothing again
+        QCOMPARE(countOf(paintAt(1, QPointF(-100, -50)), Red), 400 * 200);
+        QCOMPARE(r->pixmap(), key);
+        // far out, the whole shape shows at the painter's scale: the part is no finer
+        const QImage far = paintAt(0.01, QPointF(100, 50));
+        QVERIFY(r->pixmap() != key);
+        QCOMPARE(ShapePictures::instance().count(), 1);
+        QCOMPARE(ShapePictures::instance().findPicture(r->pixmap())->scale, 0.01);
+        QVERIFY(qAbs(countOf(far, Red) - 77 * 77) <= 2 * 77);
+        QCOMPARE(far.pixelColor(100 + 38, 50 + 38), Red);
+        QCOMPARE(far.pixelColor(100 + 80, 50 + 38), QColor(Qt::white));
+        // a change of the shape renders again
+        r->shape()->modifySvg(QString::fromLatin1(RedSquare).replace("ff0000", "0000ff"));
+        QCOMPARE(countOf(paintAt(1, QPointF()), Blue), 399 * 199);
+        s.util.discardTransaction();
     }
 
     // Random and truncated SVG text, images and sizes paint or fail cleanly through both

@@ -2,9 +2,14 @@
 // clock, the relation layers of a new document and "config.json" at start.
 #include "diagramtest.h"
 #include "doctesting.h"
+#include "shell/events/crudevents.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
 
 using namespace doctesting;
 using namespace com::vorlen::pinwell::doc;
+using com::vorlen::pinwell::doc::EditSurvivesConfigChanges;
 using com::vorlen::pinwell::ui::framework::OnNewDocAction;
 using com::vorlen::pinwell::ui::framework::OnOpenDocAction;
 using com::vorlen::pinwell::ui::framework::OnSaveAsDocAction;
@@ -489,6 +494,38 @@ private slots:
         QCOMPARE(rebuilds.value(RebuildTarget::Outline), 1);
         QVERIFY(!docDataChangedCtx()->outlineRefreshPending);
         QVERIFY(!docDataChangedCtx()->refreshPosted);
+    }
+
+    // A change of a setting ends an in-place edit; inside EditSurvivesConfigChanges, nested too,
+    // the edit goes on. Either way the change is saved.
+    void configChangeInsideTheScopeKeepsTheEdit()
+    {
+        int ended = 0;
+        auto *probe = com::vorlen::utils::makeWhile(
+            [] { return true; }, ui::crud::OnFinishEditNote::create([&ended](MainWindow *) { ++ended; }));
+        probe->start();
+        {
+            const EditSurvivesConfigChanges outer;
+            {
+                const EditSurvivesConfigChanges inner;
+                props()->modifyPenWidth(5);
+            }
+            QVERIFY(EditSurvivesConfigChanges::active());
+            props()->modifyPenWidth(6);
+        }
+        QVERIFY(!EditSurvivesConfigChanges::active());
+        QCOMPARE(ended, 0);
+        QVERIFY(docDataChangedCtx()->configSavePosted);
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(!docDataChangedCtx()->configSavePosted);
+        const QJsonObject saved = QJsonDocument::fromJson(readAll(file("config.json"))).object();
+        QCOMPARE(saved["props"].toObject()["penWidth"].toObject()["value"].toInt(), 6);
+
+        props()->modifyPenWidth(7);
+        QCOMPARE(ended, 1);
+        QCoreApplication::sendPostedEvents();
+        probe->detachAll();
+        com::vorlen::utils::deleteFlow(probe);
     }
 
     void staleCachedPictures()

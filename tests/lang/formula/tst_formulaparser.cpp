@@ -23,7 +23,8 @@ QString shape(MyNode *n)
         text = s->text + "@" + QString::number(s->position);
     else if (auto *t = dynamic_cast<TextNode *>(n))
         text = t->text + "@" + QString::number(t->position);
-    QString out = QString("%1 %2 %3 %4 %5 %6 %7 %8")
+    // a node the formula parser shared would show more holders than the plain parser's
+    QString out = QString("%1 %2 %3 %4 %5 %6 %7 %8 h%9")
                       .arg(n->kind)
                       .arg(n->ruleName)
                       .arg(n->rule ? n->rule->name : QString("-"))
@@ -31,7 +32,8 @@ QString shape(MyNode *n)
                       .arg(n->complete)
                       .arg(n->furthest)
                       .arg(quintptr(n->element))
-                      .arg(text);
+                      .arg(text)
+                      .arg(n->holders);
     if (QVector<MyNode *> *kids = nodeChildren(n)) {
         out += " [";
         for (MyNode *k : *kids) {
@@ -90,7 +92,10 @@ void TestFormulaParser::sameOutcomeAsThePlainParser_data()
         "log(x, 2) + log(x)", "integrate(f, x) + integrate(f, (x, 0, 1))", "diff(f, x, +1, y, 1)",
         "limit(f(x), x, 0, '+')", "Sum(k, (k, 1, n)).doit()", "Product(k, (k, 1, n))", "{ a == 1; b }",
         "@var{a in [0, 1], M 3*3, k}", "@data(3: 1, 1) {1 -2 3}", "-x**-2**+y", "((a))*((b))", "f(g(x), [1, 2])",
-        "@to-shape{line: x y, points: t}", "@replace{a : b; c : d;}", "@linspace (0, 100, 1]"};
+        "@to-shape{line: x y, points: t}", "@replace{a : b; c : d;}", "@linspace (0, 100, 1]",
+        // remembered subtrees handed out many times over, and empty matches met twice
+        "x" + QString("**x").repeated(40), "-(" + QString("(a+b)*").repeated(12) + "c)" + QString(".T").repeated(3),
+        "f(,)", "[,;]", "@var{}", "{;;}"};
     for (const QString &t : texts)
         QTest::newRow(qPrintable(t)) << t;
     // Random texts over the notation's characters, shallow enough for the plain parser.

@@ -201,22 +201,30 @@ private slots:
 
     void deleteNodeDeletesEveryNodeOnce()
     {
+        // Each node owns a record, freed with the node: the records' deaths are the nodes'.
         DeathCount dc;
+        auto watch = [&dc](MyNode *n) {
+            n->tag = new MyNodeTag;
+            n->ownsTag = true;
+            dc.watch(n->tag);
+        };
         CombinedNode *root = newCombinedNode(nullptr);
         ListNode *list = newListNode(nullptr);
         root->addChild(newSymbolNode(nullptr, "(", 0));
         root->addChild(list);
         for (int i = 0; i < 3; ++i)
             list->addChild(newTextNode(nullptr, "t", i));
-        dc.watch(root);
-        dc.watch(list);
+        watch(root);
+        watch(list);
         for (MyNode *n : kids(list))
-            dc.watch(n);
-        dc.watch(kids(root).at(0));
-        MyNodeTag tag;
-        root->tag = &tag; // records are left alone
+            watch(n);
+        MyNodeTag record;
+        bool recordFreed = false;
+        QObject::connect(&record, &QObject::destroyed, [&recordFreed] { recordFreed = true; });
+        kids(root).at(0)->tag = &record; // a record the node does not own is left alone
         deleteNode(root);
         QVERIFY(dc.allOnce());
+        QVERIFY(!recordFreed);
         deleteNode(nullptr);
     }
 

@@ -356,6 +356,30 @@ private slots:
         QVERIFY(oneColour(image));
     }
 
+    // Pictures one after the other count as well: past the total the render fails and draws
+    // nothing more, while a document within it paints.
+    void totalBudgetFailsTheRender()
+    {
+        const QString sibling = "<svg width=\"16384\" height=\"16384\" viewBox=\"0 0 10 10\">"
+                                "<rect x=\"0\" y=\"0\" width=\"10\" height=\"10\"/></svg>";
+        const QString many = "<svg " + xmlns + " width=\"100\" height=\"100\" viewBox=\"0 0 100 100\">"
+                             + sibling.repeated(32) + "</svg>";
+        OxSvgRender render(QString(), 0);
+        QVERIFY(render.load(many));
+        QImage image(100, 100, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        QVERIFY(!render.render(&painter, QRectF(0, 0, 100, 100), ink, false));
+        painter.end();
+        QVERIFY(inked(image).isNull());
+
+        QVERIFY(render.load(formula));
+        painter.begin(&image);
+        QVERIFY(render.render(&painter, QRectF(0, 0, 100, 100), ink, false));
+        painter.end();
+        QVERIFY(!inked(image).isNull());
+    }
+
     void randomAndTruncatedDocumentsFailCleanly()
     {
         // numbers beyond the double range and far beyond any picture among them

@@ -12,6 +12,7 @@
 #include <QDrag>
 #include <QMimeData>
 #include <QPointer>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -186,6 +187,67 @@ private slots:
         QCOMPARE(asked[0].kind, DialogRequest::Color);
         QCOMPARE(asked[0].title, QString("选择颜色"));
         QCOMPARE(asked[0].value, QString("#280a141e"));
+    }
+
+    // The pop-up menu through the hook: the items one a line (a separator empty), counted as a
+    // modal box; only a shown item can be the answer.
+    void menuThroughTheHook_data()
+    {
+        QTest::addColumn<QVariant>("answer");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("chosen") << QVariant(QString("乙")) << QString("乙");
+        QTest::newRow("closed") << QVariant(QString()) << QString();
+        QTest::newRow("no answer") << QVariant() << QString();
+        QTest::newRow("not an item") << QVariant(QString("丙")) << QString();
+    }
+    void menuThroughTheHook()
+    {
+        QFETCH(QVariant, answer);
+        QFETCH(QString, expected);
+        QList<DialogRequest> asked;
+        int open = 0;
+        setDialogAnswerHook([&](const DialogRequest &r) {
+            asked << r;
+            open = openModalDialogs();
+            return answer;
+        });
+        QCOMPARE(chooseMenuItem({"甲", QString(), "乙"}, QPoint(5, 5)), expected);
+        setDialogAnswerHook(nullptr);
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked[0].kind, DialogRequest::Menu);
+        QCOMPARE(asked[0].text, QString("甲\n\n乙"));
+        QCOMPARE(open, 1);
+    }
+
+    // The real menu: its entries and separator; the chosen one's text comes back, Escape gives none.
+    void popupMenu_data()
+    {
+        QTest::addColumn<bool>("choose");
+        QTest::newRow("chosen") << true;
+        QTest::newRow("closed") << false;
+    }
+    void popupMenu()
+    {
+        QFETCH(bool, choose);
+        QStringList seen;
+        QTimer::singleShot(0, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (QAction *a : menu->actions())
+                seen << (a->isSeparator() ? QString("-") : a->text());
+            if (choose) {
+                // Down to the first entry, down past the separator to the second.
+                QTest::keyClick(menu, Qt::Key_Down);
+                QTest::keyClick(menu, Qt::Key_Down);
+                QTest::keyClick(menu, Qt::Key_Return);
+            } else {
+                QTest::keyClick(menu, Qt::Key_Escape);
+            }
+        });
+        const QString chosen = chooseMenuItem({"甲", QString(), "乙"}, QPoint(5, 5));
+        QCOMPARE(seen, QStringList({"甲", "-", "乙"}));
+        QCOMPARE(chosen, choose ? QString("乙") : QString());
     }
 
     // The real dialog: its title, the alpha channel shown, the start colour; Escape cancels.

@@ -1,0 +1,117 @@
+// Arranging in the real program, under Xvfb and driven by xdotool: a document of three notes at
+// different lefts is opened; a rubber band selects all three, the tool bar's tray button lays a
+// tray under them, a click on empty canvas clears the selection and one note is dragged 100 units
+// right. The document auto-saves five seconds after the last change: the file then has the tray
+// at the notes' old place, under them in the paint order, and only the dragged note moved.
+#include "canvas/canvastest.h"
+#include "docmodel/diagram/singledocutil.h"
+#include "programdocument.h"
+#include "support/programrun.h"
+#include "support/screenpicture.h"
+#include "support/xsession.h"
+
+#include <QImage>
+#include <QtTest>
+
+using namespace canvastest;
+using namespace programdocument;
+
+namespace {
+
+// What the saved document holds besides the notes: its groups' sizes and each shape placement's
+// bound with its place in the paint order.
+struct Saved {
+    QMap<QString, QString> notes;
+    QStringList groups;
+    QStringList shapes;
+};
+
+Saved readSaved(const QString &path)
+{
+    Saved saved;
+    saved.notes = savedBounds(path);
+    SingleDoc *root = SingleDocUtil::currentDocument();
+    for (Group *g : root->groupList()->list())
+        saved.groups << QString::number(g->memberList()->count());
+    const auto order = root->zOrderRefList()->list();
+    for (ShapeRef *s : root->shapeRefList()->list()) {
+        int at = -1;
+        for (int i = 0; i < order.size(); ++i) {
+            if (order[i]->geRef() == s)
+                at = i;
+        }
+        saved.shapes << QString("%1 at %2%3").arg(rectText(s->bound())).arg(at).arg(s->magnetic() ? " magnetic" : "");
+    }
+    return saved;
+}
+
+} // namespace
+
+class TestArrangeProgram : public QObject {
+    Q_OBJECT
+    XSession x;
+
+    bool xdo(const QStringList &args) { return x.run(args); }
+    bool pointTo(const QString &window, int dx, int dy) { return programdocument::pointTo(x, window, dx, dy); }
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(x.start(&error), qPrintable(error));
+    }
+    void cleanupTestCase() { x.stop(); }
+
+    void trayUnderABandSelection()
+    {
+        ProgramRun run(x);
+        QVERIFY(run.install());
+        const QString path = run.path("three.draft");
+        QVERIFY(saveNotes(path, {QRect(30, 50, 80, 40), QRect(10, 150, 80, 40), QRect(20, 250, 80, 40)}));
+        QCOMPARE(savedBounds(path).value("一"), QString("30,50,80,40"));
+
+        run.start({path});
+        const QString window = run.waitForWindow("three.draft");
+        QVERIFY2(!window.isEmpty(), "the program showed no window for the document");
+
+        // the band from empty canvas above left of the first note to beyond the third
+        QVERIFY(pointTo(window, -40, 20));
+        QVERIFY(xdo({"mousedown", "1"}));
+        for (int step = 1; step <= 4; ++step)
+            QVERIFY(pointTo(window, -40 + step * 40, 20 + step * 75));
+        QVERIFY(xdo({"mouseup", "1"}));
+
+        // the tray button of the tool bar
+        const QImage button(QStringLiteral(":/cursor/icon/tray.png"));
+        QVERIFY(!button.isNull());
+        const QPoint at = waitForPicture(x, button, QRect(0, 0, 1600, 120));
+        QVERIFY2(at.x() >= 0, "no tray button on the screen");
+        QVERIFY(xdo({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())}));
+        QVERIFY(xdo({"click", "1"}));
+
+        // a click on empty canvas, then the second note carried 100 units right in steps
+        QVERIFY(pointTo(window, 400, 300));
+        QVERIFY(xdo({"click", "1"}));
+        QVERIFY(pointTo(window, 50, 170));
+        QVERIFY(xdo({"mousedown", "1"}));
+        for (int step = 1; step <= 5; ++step)
+            QVERIFY(pointTo(window, 50 + step * 20, 170));
+        QVERIFY(xdo({"mouseup", "1"}));
+        QVERIFY(pointTo(window, 500, 300));
+
+        x.screenshot(run.path("arranged.png"));
+        // a moved placement is fitted to its text again: only its place is the drag's
+        const auto place = [](const QString &bound) { return bound.section(',', 0, 1); };
+        Saved saved;
+        QTRY_VERIFY2_WITH_TIMEOUT(((saved = readSaved(path)), place(saved.notes.value("二")) == "110,150"),
+                                  qPrintable("the drag was not saved: " + saved.notes.value("二")), 60000);
+        QCOMPARE(saved.notes.value("一"), QString("30,50,80,40"));
+        QCOMPARE(saved.notes.value("三"), QString("20,250,80,40"));
+        QCOMPARE(saved.shapes, QStringList{"0,40,121,261 at 0 magnetic"});
+        QVERIFY(saved.groups.isEmpty());
+        run.stop();
+    }
+};
+
+QTEST_MAIN(TestArrangeProgram)
+#include "tst_arrange_program.moc"
