@@ -15,6 +15,7 @@
 #include "docmodel/diagram/docactions.h"
 #include "docmodel/diagram/doctracking.h"
 #include "editing/backgroundtray.h"
+#include "editing/editnote.h"
 #include "editing/filelistmenu.h"
 #include "editing/groups.h"
 #include "editing/menubar.h"
@@ -81,6 +82,7 @@ void registerModules()
     ui::registerLoadDoc();             // 28
     ui::registerSaveDoc();             // 29
     ui::registerSaveAsDoc();           // 30
+    ui::crud::registerEditNote();      // 31
     ui::basic::registerRectSelect();   // 32
     ui::basic::registerMoveNotes();    // 33
     ui::basic::registerMoveZOrderToFront();         // 34
