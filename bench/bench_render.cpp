@@ -14,6 +14,9 @@
 // - drag move: one drag move of a selected note (the first) over empty canvas, and the repaint of
 //   the window, with the link target and the annotated link looked for under the pointer: the
 //   document picture is not rendered again.
+// - edit keystroke: a letter typed into the first note while it is edited in place, and the
+//   repaint of the window: only the note's part of the document picture is rendered again;
+// - caret blink: one tick of the edit's blink timer and the repaint of the window, likewise.
 // The ratios compare 10,000 notes with 100 notes (a block of 10 x 10 around the pointer, as in the
 // large one). Also the peak memory of the idle program with a small document.
 //
@@ -25,6 +28,7 @@
 #include <QApplication>
 #include <QDragMoveEvent>
 #include <QFile>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QTest>
@@ -51,6 +55,9 @@
 #include "interaction/mouseselect.h"
 #include "interaction/movenotes.h"
 #include "interaction/rectselect.h"
+#include "canvas/state/editnotestate.h"
+#include "editing/editnote.h"
+#include "shell/events/crudevents.h"
 #include "benchreport.h"
 #include "draftgen.h"
 
@@ -237,12 +244,80 @@ void dragMove(benchmark::State &state)
     g_window->repaint();
 }
 
+// The first note edited in place, its text ending in a letter that a keystroke types again, with
+// the first paint of the edit behind it; false when no edit started.
+bool startEditing()
+{
+    using namespace com::vorlen::pinwell;
+    doc::SingleDoc *root = doc::SingleDocUtil::currentDocument();
+    doc::NoteRef *first = root->noteRefList()->count() ? root->noteRefList()->at(0) : nullptr;
+    if (!first)
+        return false;
+    first->setAutofit(false);
+    ui::crud::OnStartEditNote::fire(g_window, first, false);
+    g_window->repaint();
+    return ui::crud::editNoteState()->editing;
+}
+
+void stopEditing()
+{
+    com::vorlen::pinwell::ui::crud::OnFinishEditNote::fire(g_window);
+    g_window->repaint();
+}
+
+void sendKey(int key, const QString &text)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(g_window, &press);
+}
+
+void editKeystroke(benchmark::State &state)
+{
+    prepare(countsOf(state));
+    if (!startEditing()) {
+        state.SkipWithError("no edit started");
+        return;
+    }
+    // the first letter may change the note's height; the timed ones type over it
+    sendKey(Qt::Key_X, "x");
+    g_window->repaint();
+    const quint64 renders = paintMainCtx()->documentRenders;
+    for (auto _ : state) {
+        sendKey(Qt::Key_Backspace, QString());
+        sendKey(Qt::Key_X, "x");
+        g_window->repaint();
+    }
+    if (paintMainCtx()->documentRenders != renders)
+        state.SkipWithError("a keystroke rendered the whole document");
+    stopEditing();
+}
+
+void caretBlink(benchmark::State &state)
+{
+    prepare(countsOf(state));
+    if (!startEditing()) {
+        state.SkipWithError("no edit started");
+        return;
+    }
+    auto *st = com::vorlen::pinwell::ui::crud::editNoteState();
+    const quint64 renders = paintMainCtx()->documentRenders;
+    for (auto _ : state) {
+        st->onTimer();
+        g_window->repaint();
+    }
+    if (paintMainCtx()->documentRenders != renders)
+        state.SkipWithError("a blink rendered the whole document");
+    stopEditing();
+}
+
 BENCHMARK(fullRender)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 BENCHMARK(panStep)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 BENCHMARK(hoverMove)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 BENCHMARK(hoverChange)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 BENCHMARK(bandMove)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 BENCHMARK(dragMove)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(editKeystroke)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(caretBlink)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 
 } // namespace
 
@@ -264,6 +339,7 @@ int main(int argc, char **argv)
     registerMoveNotes();
     com::vorlen::pinwell::ui::crud::registerLinkNotes();
     registerAnnotationLink();
+    com::vorlen::pinwell::ui::crud::registerEditNote();
     com::vorlen::pinwell::AppStart::fire();
     MainWindow window;
     g_window = &window;
@@ -301,7 +377,8 @@ int main(int argc, char **argv)
 
     const auto figure = [&](const std::string &name) { return collector.figure(name); };
     std::printf("\nmedian of the repetitions (window 1920 x 1080):\n");
-    const char *names[] = {"fullRender", "panStep", "hoverMove", "hoverChange", "bandMove", "dragMove"};
+    const char *names[] = {"fullRender", "panStep",  "hoverMove",     "hoverChange",
+                           "bandMove",   "dragMove", "editKeystroke", "caretBlink"};
     for (const char *name : names) {
         for (const char *size : {"100", "10000"}) {
             const benchreport::Collector::Figure f = figure(std::string(name) + "/" + size);
@@ -311,7 +388,8 @@ int main(int argc, char **argv)
     std::printf("  peak memory of the first full render at 10000 notes: %.1f MB\n", renderPeakKb / 1024.0);
     std::printf("  peak memory of the program idle with two notes in a 1600 x 1000 window: %.1f MB\n",
                 idlePeakKb / 1024.0);
-    std::printf("target: a pan step, a hover move, a hover change, a band move and a drag move at 10000 notes "
+    std::printf("target: a pan step, a hover move, a hover change, a band move, a drag move, an edit keystroke "
+                "and a caret blink at 10000 notes "
                 "within 2x their cost at 100 notes; the idle program under 100 MB\n");
     for (const char *name : names) {
         const benchreport::Collector::Figure small = figure(std::string(name) + "/100");

@@ -3,6 +3,8 @@
 // tray under them, a click on empty canvas clears the selection and one note is dragged 100 units
 // right. The document auto-saves five seconds after the last change: the file then has the tray
 // at the notes' old place, under them in the paint order, and only the dragged note moved.
+// Then two notes are selected by a click and a Ctrl click, "操作 ▸ 对齐(靠左)" and "编辑 ▸ 创建组合"
+// are chosen from the menu bar: the file has the two at one left and a group of just them.
 #include "canvas/canvastest.h"
 #include "docmodel/diagram/singledocutil.h"
 #include "programdocument.h"
@@ -18,8 +20,15 @@ using namespace programdocument;
 
 namespace {
 
-// What the saved document holds besides the notes: its groups' sizes and each shape placement's
-// bound with its place in the paint order.
+// The menu titles on the menu bar at the left of the tool bar, in window coordinates, and how
+// many Down presses reach an entry of the opened menu (separators are skipped).
+const QPoint EditMenuTitle(67, 15);
+const QPoint OperationsMenuTitle(146, 15);
+const int DownToAlignLeft = 13;
+const int DownToNewGroup = 4;
+
+// What the saved document holds besides the notes: its groups' members by text and each shape
+// placement's bound with its place in the paint order.
 struct Saved {
     QMap<QString, QString> notes;
     QStringList groups;
@@ -31,8 +40,15 @@ Saved readSaved(const QString &path)
     Saved saved;
     saved.notes = savedBounds(path);
     SingleDoc *root = SingleDocUtil::currentDocument();
-    for (Group *g : root->groupList()->list())
-        saved.groups << QString::number(g->memberList()->count());
+    for (Group *g : root->groupList()->list()) {
+        QStringList members;
+        for (GraphicElement *e : g->memberList()->list()) {
+            const NoteRef *n = e && e->typeCode() == TypeNoteRef ? static_cast<NoteRef *>(e) : nullptr;
+            members << (n && n->note() ? n->note()->text() : QString("?"));
+        }
+        members.sort();
+        saved.groups << members.join(' ');
+    }
     const auto order = root->zOrderRefList()->list();
     for (ShapeRef *s : root->shapeRefList()->list()) {
         int at = -1;
@@ -53,6 +69,16 @@ class TestArrangeProgram : public QObject {
 
     bool xdo(const QStringList &args) { return x.run(args); }
     bool pointTo(const QString &window, int dx, int dy) { return programdocument::pointTo(x, window, dx, dy); }
+    // Opens a menu by a click on its title and chooses an entry with the arrow keys and Return;
+    // an open menu holds the keyboard.
+    bool choose(const QString &window, const QPoint &title, int downs)
+    {
+        QStringList keys({"key", "--delay", "100"});
+        for (int i = 0; i < downs; ++i)
+            keys << "Down";
+        return xdo({"mousemove", "--window", window, "--sync", QString::number(title.x()), QString::number(title.y())})
+               && xdo({"click", "1"}) && xdo(keys << "Return");
+    }
 
 private slots:
     void initTestCase()
@@ -109,6 +135,26 @@ private slots:
         QCOMPARE(saved.notes.value("三"), QString("20,250,80,40"));
         QCOMPARE(saved.shapes, QStringList{"0,40,121,261 at 0 magnetic"});
         QVERIFY(saved.groups.isEmpty());
+
+        // "一" clicked, "二" added by a Ctrl click; both aligned on the left, then grouped
+        QVERIFY(pointTo(window, 40, 60));
+        QVERIFY(xdo({"click", "1"}));
+        QVERIFY(pointTo(window, 115, 158));
+        QVERIFY(xdo({"keydown", "ctrl"}));
+        QVERIFY(xdo({"click", "1"}));
+        QVERIFY(xdo({"keyup", "ctrl"}));
+        QVERIFY(choose(window, OperationsMenuTitle, DownToAlignLeft));
+        QTRY_VERIFY2_WITH_TIMEOUT(((saved = readSaved(path)), place(saved.notes.value("二")) == "30,150"),
+                                  qPrintable("the alignment was not saved: " + saved.notes.value("二")), 60000);
+        QCOMPARE(place(saved.notes.value("一")), QString("30,50"));
+        QCOMPARE(saved.notes.value("三"), QString("20,250,80,40"));
+        QVERIFY(saved.groups.isEmpty());
+
+        QVERIFY(choose(window, EditMenuTitle, DownToNewGroup));
+        x.screenshot(run.path("grouped.png"));
+        QTRY_VERIFY2_WITH_TIMEOUT(!(saved = readSaved(path)).groups.isEmpty(), "the group was not saved", 60000);
+        QCOMPARE(saved.groups, QStringList{"一 二"});
+        QCOMPARE(place(saved.notes.value("二")), QString("30,150"));
         run.stop();
     }
 };

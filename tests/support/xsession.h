@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRect>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QString>
@@ -135,12 +136,22 @@ public:
             .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
+    // Where a window is on the screen and its size, as the server has them; invalid when unknown.
+    QRect windowRect(const QString &window) const
+    {
+        const QString text = output({QStringLiteral("getwindowgeometry"), window});
+        const QRegularExpressionMatch p = QRegularExpression(QStringLiteral("Position: (-?\\d+),(-?\\d+)")).match(text);
+        const QRegularExpressionMatch g = QRegularExpression(QStringLiteral("Geometry: (\\d+)x(\\d+)")).match(text);
+        if (!p.hasMatch() || !g.hasMatch())
+            return QRect();
+        return QRect(p.captured(1).toInt(), p.captured(2).toInt(), g.captured(1).toInt(), g.captured(2).toInt());
+    }
+
     // The size of a window as the server has it.
     QSize windowSize(const QString &window) const
     {
-        const QString text = output({QStringLiteral("getwindowgeometry"), window});
-        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Geometry: (\\d+)x(\\d+)")).match(text);
-        return m.hasMatch() ? QSize(m.captured(1).toInt(), m.captured(2).toInt()) : QSize();
+        const QRect r = windowRect(window);
+        return r.isValid() ? r.size() : QSize();
     }
 
     // A picture of the whole screen.

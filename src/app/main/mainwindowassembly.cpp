@@ -13,6 +13,7 @@
 #include "editing/hyperlink.h"
 #include "panels/hostwindows.h"
 #include "tools/dialogs/aboutdialog.h"
+#include "tools/library/iconselector.h"
 #include "tools/outline/classifytreeeditor.h"
 #include "tools/update/upgradewin.h"
 
@@ -209,6 +210,11 @@ void MainWindowAssembly::showOutline(MainWindow *w)
 void MainWindowAssembly::showCalculator(MainWindow *)
 {
     com::vorlen::pinwell::ui::crud::SympyEditorUtil::instance()->showWindow(true);
+}
+
+void MainWindowAssembly::showShapeLibrary(MainWindow *)
+{
+    com::vorlen::pinwell::ui::crud::SvgIconUtil::instance()->showWindow(true);
 }
 
 void MainWindowAssembly::showUpgrade(MainWindow *w)

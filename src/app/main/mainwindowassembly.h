@@ -22,6 +22,7 @@ public:
     void rebuildLayerSelect(MainWindow *w) override;
     void showOutline(MainWindow *w) override;
     void showCalculator(MainWindow *w) override;
+    void showShapeLibrary(MainWindow *w) override;
     void selectBackgroundShapes(MainWindow *w) override;
     void onLayerSelected(MainWindow *w, com::vorlen::doc::NewDocumentElement *layer) override;
     QString schemaName() override;

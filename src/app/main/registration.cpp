@@ -11,12 +11,15 @@
 #include "canvas/drawing/drawtools.h"
 #include "compute/editors/shapeeditstate.h"
 #include "compute/editors/sympyeditorstate.h"
+#include "compute/operations/configcompute.h"
 #include "docmodel/diagram/docactions.h"
 #include "docmodel/diagram/doctracking.h"
 #include "editing/backgroundtray.h"
+#include "editing/editnote.h"
 #include "editing/filelistmenu.h"
 #include "editing/groups.h"
 #include "editing/menubar.h"
+#include "editing/newshape.h"
 #include "editing/viewmenus.h"
 #include "interaction/annotationlink.h"
 #include "interaction/arrange.h"
@@ -36,7 +39,11 @@
 #include "panels/schemamanage.h"
 #include "tools/capture/ocrextraction.h"
 #include "tools/capture/screenshot.h"
+#include "tools/export/exportto.h"
+#include "tools/library/iconselector.h"
 #include "tools/script/runscript.h"
+
+#include <QListView>
 
 namespace com { namespace vorlen { namespace pinwell {
 
@@ -48,6 +55,9 @@ void registerModules()
     ui::crud::setNoteMeasure(ui::basic::measureNoteText);
     // A placement whose picture goes out of date lets the kept picture go with it.
     doc::setCachedPictureRelease([](quint64 key) { ui::basic::ShapePictures::instance().remove(key); });
+    // Icons dragged out of the shape library, above the editing modules, become shapes on the canvas.
+    ui::crud::setIconLibrary({[]() -> const QObject * { return ui::crud::SvgIconUtil::instance()->selector()->iconListView(); },
+                              [] { return ui::crud::SvgIconUtil::instance()->selector()->currentSvg(); }});
     registerAppInit();                 // 1
     doc::registerInitRelationLayers(); // 2
     doc::registerDocDataChanged();     // 3
@@ -67,10 +77,12 @@ void registerModules()
     ui::basic::registerMouseSelect();  // 18
     ui::basic::registerPaintMain();    // 19
     ui::basic::registerDragNoteEdge(); // 20
+    ui::crud::registerNewShape();      // 24
     ui::registerNewDoc();              // 27
     ui::registerLoadDoc();             // 28
     ui::registerSaveDoc();             // 29
     ui::registerSaveAsDoc();           // 30
+    ui::crud::registerEditNote();      // 31
     ui::basic::registerRectSelect();   // 32
     ui::basic::registerMoveNotes();    // 33
     ui::basic::registerMoveZOrderToFront();         // 34
@@ -81,12 +93,14 @@ void registerModules()
     ui::basic::registerStackGraphicElement();      // 40
     ui::basic::registerGeneralOperationsElement(); // 41
     ui::crud::registerLinkNotes();     // 42
+    ui::crud::registerPasteImageToShape(); // 45
     ui::basic::registerCoordinatesTranslation(); // 50
     ui::basic::registerCoordinatesZoom();        // 51
     ui::basic::registerModifyProperties();       // 52
     ui::basic::registerChangeLinkLayer(); // 53
     ui::registerAssistWindowsInit();   // 54
     trace::registerFunctionTrace();    // 55
+    ui::impexp::registerExportTo();    // 56
     ui::crud::registerControlAltTool(); // 57
     ui::basic::registerAnnotationLink(); // 58
     ui::crud::registerNewGroup();        // 59
@@ -100,6 +114,7 @@ void registerModules()
     ui::framework::registerBuildFileListMenu(); // 68
     ui::crud::registerShapeEditState(); // 69
     ui::crud::registerSympyEditorState(); // 70
+    ui::crud::registerSvgIconOperate(); // 73
     ui::crud::registerCreateBackground(); // 74
     ui::basic::registerSchemaManage();     // 75
     ui::basic::registerDrawAnywhere();     // 76
@@ -110,6 +125,7 @@ void registerModules()
     ui::basic::registerHyperlink();        // 81
     ui::basic::registerScreenShot();       // 82
     ui::basic::registerOcrExtraction();    // 83
+    ui::formula::registerConfigCompute();  // 84
 }
 
 }}} // namespace com::vorlen::pinwell

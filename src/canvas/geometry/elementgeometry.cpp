@@ -40,6 +40,10 @@ std::optional<QPointF> borderPointFrom(const QPointF &from, const Rect *r)
 
 int characterWidth(const QFontMetrics &metrics, QChar c)
 {
+    // a line break shows nothing: fonts without a glyph for it would give it a box's width, which
+    // would widen lines and shift the caret after every break
+    if (c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+        return 0;
     return c == QLatin1Char('\t') ? 4 * metrics.horizontalAdvance(QLatin1Char(' ')) : metrics.horizontalAdvance(c);
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QPoint>
 #include <QPointF>
 #include <QRectF>
@@ -14,8 +15,6 @@
 #include <optional>
 
 #include "docmodel/diagram/diagram.h"
-
-class QFontMetrics;
 
 namespace com { namespace vorlen { namespace utils {
 
@@ -86,10 +85,43 @@ void boundingRectOfNodes(const QVector<GraphicElement *> &elements, Rect *target
 // smallest x and ends with that point; a single point gives no hull. Appends to `hull`.
 void convexHull(const QVector<QPoint *> &points, QVector<QPoint *> *hull);
 
-// Pixel width of the text summed character by character, a tab counting as four spaces.
+// Pixel width of the text summed character by character, a tab counting as four spaces and CR
+// and LF as nothing.
 int textWidth(const QFontMetrics *metrics, const QString &text);
 // The width of one character as textWidth counts it.
 int characterWidth(const QFontMetrics &metrics, QChar c);
+// The line walk of plain text, as notes are painted and measured: onLine(first, last, width,
+// byLineFeed) for every line, in order. A character that does not fit the inner width opens the
+// next line (the line before it may be empty); a line feed that fits ends its line and is part of
+// it (byLineFeed), one that does not is an ordinary character of the next line. The width a line
+// feed leaves is carried into the next line. After a final line feed comes an empty last line
+// (first one past last).
+template <class OnLine>
+void walkPlainLines(const QString &text, const QFontMetrics &m, qint64 avail, OnLine &&onLine)
+{
+    qint64 lineWidth = 0;
+    int first = 0;
+    int last = -1;
+    const QChar *chars = text.constData();
+    for (int i = 0, n = text.size(); i < n; ++i) {
+        const QChar c = chars[i];
+        const int w = characterWidth(m, c);
+        last = i;
+        if (lineWidth + w > avail) {
+            onLine(first, i - 1, lineWidth, false);
+            first = i;
+            lineWidth = w;
+        } else if (c == QLatin1Char('\n')) {
+            onLine(first, i, lineWidth, true);
+            first = i + 1;
+            lineWidth = w;
+        } else {
+            lineWidth += w;
+        }
+    }
+    if (last != -1)
+        onLine(first, last, lineWidth, false);
+}
 // onBegin, then onChar(index, character) for each character until it returns true, then
 // onEnd; unset callbacks are skipped.
 void forEachCharacter(const QString &text, const std::function<void()> &onBegin,

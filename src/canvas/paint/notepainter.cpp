@@ -27,6 +27,7 @@ using ::com::vorlen::utils::clampedRect;
 using ::com::vorlen::utils::clampToInt;
 using ::com::vorlen::utils::noteFont;
 using ::com::vorlen::utils::noteLineGap;
+using ::com::vorlen::utils::walkPlainLines;
 
 namespace {
 
@@ -35,37 +36,6 @@ SingleDocProps *documentProps() { return SingleDocUtil::currentDocument()->props
 QColor colourOf(const QColor *c) { return c ? *c : QColor(); }
 
 bool isEdited(const NoteRef *noteRef) { return SingleDocUtil::currentDocument()->editingNoteRef() == noteRef; }
-
-// The line walk of plain text: onLine(first, last, width) for every line, in order. A character
-// that does not fit the inner width opens the next line (the line before it may be empty); a
-// line feed that fits ends its line and is part of it, one that does not is an ordinary
-// character of the next line. The width a line feed leaves is carried into the next line.
-template <class OnLine>
-void walkPlainLines(const QString &text, const QFontMetrics &m, qint64 avail, OnLine &&onLine)
-{
-    qint64 lineWidth = 0;
-    int first = 0;
-    int last = -1;
-    const QChar *chars = text.constData();
-    for (int i = 0, n = text.size(); i < n; ++i) {
-        const QChar c = chars[i];
-        const int w = characterWidth(m, c);
-        last = i;
-        if (lineWidth + w > avail) {
-            onLine(first, i - 1, lineWidth);
-            first = i;
-            lineWidth = w;
-        } else if (c == QLatin1Char('\n')) {
-            onLine(first, i, lineWidth);
-            first = i + 1;
-            lineWidth = w;
-        } else {
-            lineWidth += w;
-        }
-    }
-    if (last != -1)
-        onLine(first, last, lineWidth);
-}
 
 // Plain text: background and frame, every line with its hooks, the border.
 void paintPlainNote(MainWindow *window, QPainter *painter, const QFontMetrics *documentMetrics, NoteRef *noteRef,
@@ -109,7 +79,7 @@ void paintPlainNote(MainWindow *window, QPainter *painter, const QFontMetrics *d
     const QString text = noteRef->note() ? noteRef->note()->text() : QString();
     qint64 lineY = 0;
 
-    walkPlainLines(text, *M, inner, [&](int first, int last, qint64 width) {
+    walkPlainLines(text, *M, inner, [&](int first, int last, qint64 width, bool) {
         qint64 offset = 0;
         if (alignment == int(Alignment::AlignRight))
             offset = inner - width;
@@ -331,7 +301,7 @@ void measureNoteText(NoteRef *noteRef)
     const QFontMetrics m(noteFont(noteRef));
     qint64 lines = 0;
     // the wrap follows the width the bound has now, as the painter does
-    walkPlainLines(text, m, qint64(width) - edges, [&lines](int, int, qint64) { ++lines; });
+    walkPlainLines(text, m, qint64(width) - edges, [&lines](int, int, qint64, bool) { ++lines; });
     const qint64 lineHeight = m.height() + noteLineGap;
     setSize(noteRef, std::max(width, ::com::vorlen::utils::minimumNoteWidth(noteRef)),
             std::max<qint64>(lines, 1) * lineHeight + edges);

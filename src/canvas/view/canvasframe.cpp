@@ -6,7 +6,6 @@
 #include "shell/modules/singletons.h"
 #include "shell/ui/mainwindow.h"
 #include "canvas/paint/documentpainter.h"
-#include "canvas/state/editnotestate.h"
 #include "canvas/view/panzoom.h"
 #include "canvas/view/viewtransform.h"
 #include "docmodel/config/configutil.h"
@@ -152,17 +151,15 @@ void paintCanvas(MainWindow *window, QPaintEvent *event)
         ctx->toolOverlay = nullptr;
     }
 
-    const bool editing = crud::editNoteState()->editing;
-    if (!ctx->documentCache || (ctx->documentDirty && !pan->panning) || editing) {
+    if (!ctx->documentCache || (ctx->documentDirty && !pan->panning)) {
         const ConfigProps *view = config;
         // document point p lands in the window at (centerX + s p.x, centerY + s p.y)
         ctx->renderedDx = double(view->centerX()) + W1;
         ctx->renderedDy = double(view->centerY()) - B + H1;
         ctx->renderedScale = ::com::vorlen::utils::currentScale();
-        // Only a pan shows the margins; a pan in progress or an edit (whose picture is never
-        // shifted) gets the whole picture at once.
+        // Only a pan shows the margins; a pan in progress gets the whole picture at once.
         ctx->renderedWindowPart = QRect(W1, H1 - B, W1 - 1, H1 - 1);
-        const bool windowOnly = !pan->panning && !editing && !ctx->renderedWindowPart.isEmpty();
+        const bool windowOnly = !pan->panning && !ctx->renderedWindowPart.isEmpty();
         ctx->pictureSize = cacheSize;
         keepPart(ctx, windowOnly ? ctx->renderedWindowPart : QRect(QPoint(0, 0), cacheSize));
         renderDocument(window, ctx, windowOnly ? ctx->renderedWindowPart : QRect());
@@ -180,7 +177,7 @@ void paintCanvas(MainWindow *window, QPaintEvent *event)
         }
     }
 
-    const bool shifted = pan->panning && !editing;
+    const bool shifted = pan->panning;
     const int x = shifted ? pan->offsetX - W1 : -W1;
     const int y = shifted ? B + pan->offsetY - H1 : B - H1;
     painter.drawPixmap(0, B, *ctx->background);

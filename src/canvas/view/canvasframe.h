@@ -1,7 +1,6 @@
 // The canvas frame: every paint of the main window draws the background, the document picture
 // and the drawing tools' overlay. The document is rendered into a picture three window sizes wide
-// and high, only when something marked it out of date (or while a note is edited in place), so
-// that overlay repaints and pans cost a few blits; of it only the window part is kept until a pan
+// and high, only when something marked it out of date, so that overlay repaints and pans cost a few blits; of it only the window part is kept until a pan
 // needs the rest.
 #pragma once
 
@@ -31,7 +30,7 @@ public:
     ~PaintMainCtx() override;
     // The document at the current view. The whole picture is 3(w + 1) x 3(h + 1), drawn at
     // (-(w + 1), B - (h + 1)); only its window part is kept (at cacheOrigin in it) until a pan
-    // needs the margins, or while a note is edited in place.
+    // needs the margins.
     QPixmap *documentCache = nullptr;
     QPoint cacheOrigin;
     // The whole picture's size at the last render.

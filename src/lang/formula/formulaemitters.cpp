@@ -106,18 +106,18 @@ const QVector<QPair<QString, QString>> &relations()
     return pairs;
 }
 
-// Operators without a SymPy name of their own, over every free symbol of their argument.
+// gradient has no SymPy name of its own: the derivatives by every free symbol of its argument.
 QString freeSymbolsOf(const QString &u) { return "sorted(sympify(" + u + ").free_symbols, key=str)"; }
 
 QString funcCall(OxSymPyNode *n, const NodeRecursion &r)
 {
     const NodeList names = n->childrenByKey("rVariant");
     const QString name = names.isEmpty() ? QString() : names.first()->nodeText;
-    if (name == "gradient" || name == "Delta") {
+    // "Delta" is a change (the catalogue's "变化量"), a function SymPy does not define: it stays
+    // a call, like any other user function.
+    if (name == "gradient") {
         const QString u = mappedAt(n, 1, r);
-        if (name == "gradient")
-            return "derive_by_array(" + u + ", " + freeSymbolsOf(u) + ")";
-        return "Add(*[diff(" + u + ", __s, 2) for __s in " + freeSymbolsOf(u) + "])";
+        return "derive_by_array(" + u + ", " + freeSymbolsOf(u) + ")";
     }
     return mappedJoin(names, r) + "(" + mappedJoin(n->childrenByKey("rExpr"), r, ", ") + ")";
 }
@@ -400,22 +400,30 @@ const QHash<QString, Row> &symPyRows()
     return rows;
 }
 
+// One piece of a "__d_" name: ASCII letters and digits as they are, every other character,
+// "_" included, as "_" + its code in hexadecimal + "_". Within a piece "_" is then always
+// followed by a hex digit, while the separators between pieces begin with "__", so two
+// different derivatives never share a name (x_2a_3 and x*3 differ).
+QString namePiece(const QString &text)
+{
+    QString out;
+    for (const QChar c : text) {
+        if (c.unicode() < 128 && c.isLetterOrNumber())
+            out += c;
+        else
+            out += "_" + QString::number(c.unicode(), 16) + "_";
+    }
+    return out;
+}
+
 // The "__d_" name of a derivative, the variable of a differential-equation
-// system. An expression that is no identifier (x**2) has its other characters
-// spelt out, so that the name stays a Python name.
+// system: a Python name whatever the expression (x**2 too).
 QString derivativeName(OxSymPyNode *n, const NodeRecursion &r)
 {
-    QString raw = "__d_" + expr(n, r);
+    QString name = "__d_" + namePiece(expr(n, r));
     for (int k = 0; k < derivativeVariables(n); ++k) {
         const QString order = mappedAt(n, 3 + 2 * k, r);
-        raw += "__d_" + mappedAt(n, 2 + 2 * k, r) + "__" + order;
-    }
-    QString name;
-    for (const QChar c : raw) {
-        if (c == '_' || (c.unicode() < 128 && c.isLetterOrNumber()))
-            name += c;
-        else
-            name += "_" + QString::number(c.unicode(), 16) + "_";
+        name += "__d_" + namePiece(mappedAt(n, 2 + 2 * k, r)) + "__" + namePiece(order);
     }
     return name;
 }

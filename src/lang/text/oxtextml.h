@@ -16,6 +16,9 @@
 namespace com { namespace vorlen { namespace pinwell { namespace doc {
 class NoteRef;
 }}}} // namespace com::vorlen::pinwell::doc
+namespace com { namespace vorlen { namespace pinwell { namespace ui { namespace formula { namespace math {
+class MathUnit;
+}}}}}} // namespace com::vorlen::pinwell::ui::formula::math
 
 namespace com { namespace vorlen { namespace lang { namespace parser {
 
@@ -74,10 +77,10 @@ public:
     virtual void measureText(com::vorlen::pinwell::ui::formula::text::OxText *root,
                              com::vorlen::pinwell::doc::NoteRef *noteRef);
 
-    // Not here yet: mathWalk (the first unit of type code 12 in a formula-unit tree, found through a
-    // Maxima walk context) is not here. Formula units and their walker live in the formula
-    // library, which is built on this one, and nothing calls the query; it belongs here once a
-    // formula-unit interface exists below the languages.
+    // The tree's root when it is a unit of kind 12, else null (also for a null tree). A guarded
+    // wait unit listens to a Maxima walk over the tree and hears one firing only, the root's.
+    virtual com::vorlen::pinwell::ui::formula::math::MathUnit *mathWalk(
+        com::vorlen::pinwell::ui::formula::math::MathUnit *tree);
 
     // Parses text from its start with the start rule; tracked switches on furthest-position
     // tracking. The result holds a tree and a root only when the whole text matched (blanks and

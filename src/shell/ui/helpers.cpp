@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDrag>
+#include <QMenu>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
@@ -32,6 +33,12 @@ DialogAnswerHook &answerHook()
 ExecDragHook &dragHook()
 {
     static ExecDragHook hook;
+    return hook;
+}
+
+ExecMenuHook &menuHook()
+{
+    static ExecMenuHook hook;
     return hook;
 }
 
@@ -245,13 +252,12 @@ QString inputText(const QString &title, const QString &label, const QString &tex
     return decodeInputEscapes(entered);
 }
 
-QString chooseDirectory(const QString &path)
+QString chooseDirectory(const QString &path, const QString &caption)
 {
     const ModalScope open;
     const QString chosen = answerHook()
-        ? ask(DialogRequest::ChooseDirectory, QStringLiteral("选择目录"), QStringLiteral("选择目录"), path).toString()
-        : QFileDialog::getExistingDirectory(mainWindow(), QStringLiteral("选择目录"), path,
-                                            QFileDialog::ShowDirsOnly);
+        ? ask(DialogRequest::ChooseDirectory, caption, caption, path).toString()
+        : QFileDialog::getExistingDirectory(mainWindow(), caption, path, QFileDialog::ShowDirsOnly);
     return chosen.isEmpty() ? path : chosen;
 }
 
@@ -378,6 +384,19 @@ Qt::DropAction execDrag(QDrag *drag, Qt::DropActions supportedActions, Qt::DropA
     const Qt::DropAction action = dragHook()(drag, supportedActions, defaultDropAction);
     drag->deleteLater();
     return action;
+}
+
+void setExecMenuHook(ExecMenuHook hook) { menuHook() = std::move(hook); }
+
+QAction *execMenu(QMenu *menu, const QPoint &globalPosition)
+{
+    if (!menu)
+        return nullptr;
+    // auto-save waits while the menu is open
+    const ModalScope open;
+    if (menuHook())
+        return menuHook()(menu, globalPosition);
+    return menu->exec(globalPosition);
 }
 
 MainWindow *mainWindow() { return publishedMainWindow; }

@@ -11,7 +11,9 @@
 #include <functional>
 
 class MainWindow;
+class QAction;
 class QDrag;
+class QMenu;
 class QWidget;
 
 // Work to run later on the GUI thread: post it to the main window, which
@@ -37,7 +39,8 @@ int askSaveDiscardCancel(const QString &text); // 0 save, 1 discard, 2 cancel
 bool settleUnsavedChanges(MainWindow *window, const std::function<bool()> &modified);
 void showInformation(const QString &text);
 QString inputText(const QString &title, const QString &label, const QString &text);
-QString chooseDirectory(const QString &path);
+// The chosen directory, or `path` itself when cancelled.
+QString chooseDirectory(const QString &path, const QString &caption = QStringLiteral("选择目录"));
 QString chooseOpenFile(const QString &caption, const QString &dir, const QString &filter);
 // A pop-up menu of the items at the global point, run modally; an empty item is a separator.
 // The chosen item's text, or an empty text when the menu was closed without a choice.
@@ -94,6 +97,13 @@ Qt::DropAction execDrag(QDrag *drag, Qt::DropActions supportedActions,
 using ExecDragHook = std::function<Qt::DropAction(QDrag *, Qt::DropActions, Qt::DropAction)>;
 // An empty hook restores QDrag::exec.
 void setExecDragHook(ExecDragHook hook);
+
+// Runs a pop-up menu modally at a global position (QMenu::exec) and answers the chosen entry,
+// null when none was chosen; the chosen entry has been triggered. Tests replace the run with a
+// hook, which may trigger an entry itself; an empty hook restores QMenu::exec.
+QAction *execMenu(QMenu *menu, const QPoint &globalPosition);
+using ExecMenuHook = std::function<QAction *(QMenu *, const QPoint &)>;
+void setExecMenuHook(ExecMenuHook hook);
 
 // Where the pointer is on the screen (QCursor::pos); tests replace it with a hook, an empty hook
 // restores it.

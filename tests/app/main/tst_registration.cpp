@@ -11,6 +11,7 @@
 #include "canvas/drawing/drawtools.h"
 #include "compute/editors/shapeeditstate.h"
 #include "compute/editors/sympyeditorstate.h"
+#include "compute/operations/configcompute.h"
 #include "docmodel/config/configutil.h"
 #include "docmodel/diagram/docactions.h"
 #include "docmodel/diagram/doctracking.h"
@@ -29,6 +30,7 @@
 #include "interaction/rectselect.h"
 #include "interaction/stacking.h"
 #include "interaction/zorder.h"
+#include "tools/export/exportto.h"
 #include "tools/script/runscript.h"
 
 #include <QTemporaryDir>
@@ -58,7 +60,9 @@ private slots:
                    && !ui::basic::generalOperationsElementModule && !ui::basic::selectGroupModule
                    && !ui::crud::newGroupModule && !ui::crud::removeGroupModule && !ui::crud::detachFromGroupModule
                    && !ui::crud::attachToGroupModule && !ui::crud::drawGroupBoxModule
-                   && !ui::crud::createBackgroundModule && !ui::run::script::runScriptModule;
+                   && !ui::crud::createBackgroundModule && !ui::run::script::runScriptModule
+                   && !ui::impexp::exportToModule
+                   && !ui::formula::configComputeModule;
         };
         const auto noZOrderModule = [] {
             return !ui::basic::moveZOrderToFrontModule && !ui::basic::bringToFrontOneUnitActionModule
@@ -85,6 +89,8 @@ private slots:
         // the paint-order modules exist only while their command runs
         QVERIFY(noZOrderModule());
         QVERIFY(ui::run::script::runScriptModule);
+        QVERIFY(ui::impexp::exportToModule);
+        QVERIFY(ui::formula::configComputeModule);
         QVERIFY(!ui::basic::coordinatesTranslationModule && !ui::basic::coordinatesZoomModule);
         QVERIFY(!ui::basic::rectSelectModule);
         QVERIFY(QFile::exists(dir.filePath("config.json")));

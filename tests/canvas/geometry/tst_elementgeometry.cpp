@@ -40,8 +40,10 @@ QFontMetrics metricsOf(const QString &family, int pixelSize)
 int widthOf(const QFontMetrics &m, const QString &text)
 {
     int sum = 0;
-    for (QChar c : text)
-        sum += c == '\t' ? 4 * m.horizontalAdvance(' ') : m.horizontalAdvance(c);
+    for (QChar c : text) {
+        if (c != '\r' && c != '\n')
+            sum += c == '\t' ? 4 * m.horizontalAdvance(' ') : m.horizontalAdvance(c);
+    }
     return sum;
 }
 
@@ -324,6 +326,7 @@ private slots:
         const QFontMetrics m = metricsOf("DejaVu Sans", 17);
         QCOMPARE(::textWidth(&m, text), widthOf(m, text));
         QCOMPARE(::textWidth(&m, "\t"), 4 * m.horizontalAdvance(' '));
+        QCOMPARE(::textWidth(&m, "ab\r\ncd"), ::textWidth(&m, "abcd"));
         QCOMPARE(::textWidth(nullptr, text), 0);
     }
 

@@ -9,7 +9,6 @@
 #include "canvas/view/canvasframe.h"
 #include "canvas/view/cursorutil.h"
 #include "canvas/paint/documentpainter.h"
-#include "canvas/state/editnotestate.h"
 #include "canvas/geometry/elementgeometry.h"
 #include "canvas/view/panzoom.h"
 #include "canvas/view/viewareatoolbar.h"
@@ -196,9 +195,11 @@ private slots:
         completeDocumentCache(window);
         QVERIFY(!ctx->marginsPending);
         const QImage inParts = ctx->documentCache->toImage();
-        com::vorlen::pinwell::ui::crud::editNoteState()->editing = true; // renders the whole picture
+        // a render during a pan renders the whole picture
+        ctx->documentDirty = true;
+        coordinatesTranslationCtx()->panning = true;
         window->grab();
-        com::vorlen::pinwell::ui::crud::editNoteState()->editing = false;
+        coordinatesTranslationCtx()->panning = false;
         QVERIFY(!ctx->marginsPending);
         const QImage whole = ctx->documentCache->toImage();
         QCOMPARE(inkBox(inParts, whole), QRect());
@@ -307,25 +308,6 @@ private slots:
         QCOMPARE(paintMainCtx()->pictureSize, after);
         QCOMPARE(paintMainCtx()->documentCache->size(), QSize(window->width(), window->height()));
         canvastest::view()->setCurrentTool(0);
-    }
-
-    void editingRendersEveryPaintUnshifted()
-    {
-        Scene scene;
-        const int B = window->toolBarsHeight();
-        canvastest::setView(100, 150, B + 120);
-        window->grab();
-        const quint64 renders = paintMainCtx()->documentRenders;
-        com::vorlen::pinwell::ui::crud::editNoteState()->editing = true;
-        press(window, Qt::RightButton, 100, 200);
-        move(window, 140, 175);
-        const QImage shot = window->grab().toImage();
-        window->grab();
-        com::vorlen::pinwell::ui::crud::editNoteState()->editing = false;
-        release(window, Qt::RightButton, 140, 175);
-        QCOMPARE(paintMainCtx()->documentRenders, renders + 2);
-        // rendered at the new centre
-        QCOMPARE(QColor(shot.pixel(190, B + 95)), NoteColour);
     }
 
     void cursorRequestsCoalesce()

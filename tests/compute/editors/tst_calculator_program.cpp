@@ -6,11 +6,10 @@
 #include "canvas/canvastest.h"
 #include "docmodel/diagram/singledocutil.h"
 #include "interaction/programdocument.h"
+#include "opencalculator.h"
 #include "support/programrun.h"
-#include "support/screenpicture.h"
 #include "support/xsession.h"
 
-#include <QImage>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -86,13 +85,7 @@ private slots:
         QVERIFY2(!window.isEmpty(), "the program showed no window for the document");
 
         // the button shows the calculator picture, in the tool bar at the top of the window
-        const QImage button(":/cursor/icon/calc.png");
-        QVERIFY(!button.isNull());
-        const QPoint at = waitForPicture(x, button, QRect(0, 0, 1600, 120));
-        QVERIFY2(at.x() >= 0, "no calculator button on the screen");
-        QVERIFY(xdo({"mousemove", QString::number(at.x()), QString::number(at.y())}));
-        QVERIFY(xdo({"click", "1"}));
-        const QString calculator = run.waitForWindow("扩展Sympy计算器");
+        const QString calculator = opencalculator::openCalculator(x, run);
         QVERIFY2(!calculator.isEmpty(), "no calculator");
         QTRY_COMPARE_WITH_TIMEOUT(x.windowSize(calculator), QSize(765, 415), ProgramRun::Timeout);
 

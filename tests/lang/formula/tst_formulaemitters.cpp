@@ -253,6 +253,11 @@ void TestFormulaEmitters::textsOfParsedFormulas_data()
                                  << "np.linalg.det([[1, 2], [3, 4]])" << "np.linalg.det([[1, 2], [3, 4]])";
     QTest::newRow("derivative of an expression") << "diff(x**2, t, 1) == x" << "diff(x**2, t, 1) == x"
                                                  << "diff(x**2, t, 1) == x" << "__d_x_2a__2a_2__d_t__1 == x";
+    // one name per derivative: an identifier that spells like an escape keeps apart from the expression
+    QTest::newRow("derivative of x_2a_3") << "diff(x_2a_3, t, 1) == x" << "diff(x_2a_3, t, 1) == x"
+                                          << "diff(x_2a_3, t, 1) == x" << "__d_x_5f_2a_5f_3__d_t__1 == x";
+    QTest::newRow("derivative of x*3") << "diff(x*3, t, 1) == x" << "diff(x*3, t, 1) == x"
+                                       << "diff(x*3, t, 1) == x" << "__d_x_2a_3__d_t__1 == x";
     QTest::newRow("one integral") << "integrate(x**2, (x, 0, 1))" << "integrate(x**2, (x, 0, 1))"
                                   << "scipy.integrate.nquad(lambda x: x**2, [lambda : [0, 1]])[0]"
                                   << "scipy.integrate.nquad(lambda x: x**2, [lambda : [0, 1]])[0]";
@@ -265,7 +270,7 @@ void TestFormulaEmitters::textsOfParsedFormulas_data()
     QTest::newRow("roots") << "pow(x, 1/(3)) * sqrt(x)" << "pow(x, 1/(3))*sqrt(x)" << "np.power(x, 1/(3))*np.sqrt(x)"
                            << "np.power(x, 1/(3))*np.sqrt(x)";
     same("gradient", "gradient(u)", "derive_by_array(u, sorted(sympify(u).free_symbols, key=str))");
-    same("laplacian", "Delta(u)", "Add(*[diff(u, __s, 2) for __s in sorted(sympify(u).free_symbols, key=str)])");
+    same("change", "Delta(x)/Delta(t)", "Delta(x)/Delta(t)");
     same("function call", "f(x, y)", "f(x, y)");
     same("relation", "x <= y", "x<=y");
 }
@@ -385,7 +390,8 @@ void TestFormulaEmitters::generatedProgramsGiveExpectedValues()
         {"inverse", "", "Matrix([[1, 2], [3, 4]]).inv()", "s", "Matrix([[-2, 1], [3/2, -1/2]])"},
         {"keyword name", "lambda_ = Symbol('lambda_')", "lambda + 1", "s", "lambda_ + 1"},
         {"gradient", "x = Symbol('x'); y = Symbol('y')", "gradient(x**2*y)", "s", "[2*x*y, x**2]"},
-        {"laplacian", "x = Symbol('x'); y = Symbol('y')", "Delta(x**2*y + y**3)", "s", "8*y"},
+        {"change", "x = Symbol('x'); t = Symbol('t'); Delta = Function('Delta')", "Delta(x)/Delta(t)", "s",
+         "Delta(x)/Delta(t)"},
         {"order", "x = Symbol('x')", "O(x**2) + x**3", "s", "O(x**2)"},
         {"numeric integral", "", "integrate(x**2, (x, 0, 1))", "n", "0.333333"},
         {"numeric double integral", "", "integrate(x*y, (x, 0, 1), (y, 0, 2))", "n", "1.0"},

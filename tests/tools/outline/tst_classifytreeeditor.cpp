@@ -11,6 +11,7 @@
 #include "canvas/windowtest.h"
 #include "canvas/canvastest.h"
 #include "tools/outline/classifytreeeditor.h"
+#include "outlinerows.h"
 
 #include <QDrag>
 #include <QLineEdit>
@@ -146,19 +147,7 @@ class TestClassifyTreeEditor : public QObject {
         AbstractTopic *e = editor->elementAt(index);
         return e && e->typeCode() == TypeTopicFolder;
     }
-    // The first row showing that name, pre-order.
-    QModelIndex row(const QString &name, const QModelIndex &parent = QModelIndex()) const
-    {
-        for (int r = 0; r < model()->rowCount(parent); ++r) {
-            const QModelIndex at = model()->index(r, 0, parent);
-            if (at.data().toString() == name)
-                return at;
-            const QModelIndex below = row(name, at);
-            if (below.isValid())
-                return below;
-        }
-        return QModelIndex();
-    }
+    QModelIndex row(const QString &name) const { return rowNamed(model(), name); }
     void makeCurrent(const QString &name)
     {
         const QModelIndex at = row(name);

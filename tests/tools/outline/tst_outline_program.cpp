@@ -6,12 +6,9 @@
 // canvas onto a topic row becomes a topic after it, and the note stays where it was.
 #include "canvas/canvastest.h"
 #include "docmodel/diagram/singledocutil.h"
-#include "support/programrun.h"
-#include "support/screenpicture.h"
-#include "support/xsession.h"
+#include "outlineprogram.h"
 
 #include <QImage>
-#include <QRegularExpression>
 #include <QtTest>
 
 using namespace canvastest;
@@ -60,33 +57,8 @@ QString savedOutline(const QString &path)
 
 } // namespace
 
-class TestOutlineProgram : public QObject {
+class TestOutlineProgram : public QObject, OutlineScreen {
     Q_OBJECT
-    XSession x;
-
-    bool xdo(const QStringList &args) { return x.run(args); }
-    bool pointAt(const QPoint &p) { return xdo({"mousemove", "--sync", QString::number(p.x()), QString::number(p.y())}); }
-
-    // The picture of an outline row or a button, matched closely (the icons are drawn unscaled).
-    QPoint waitForPicture(const QImage &picture, const QRect &area)
-    {
-        return ::waitForPicture(x, picture, area, 4, ProgramRun::Timeout);
-    }
-    QRect windowRect(const QString &window) const
-    {
-        const QString text = x.output({"getwindowgeometry", window});
-        const auto p = QRegularExpression("Position: (-?\\d+),(-?\\d+)").match(text);
-        const auto g = QRegularExpression("Geometry: (\\d+)x(\\d+)").match(text);
-        if (!p.hasMatch() || !g.hasMatch())
-            return QRect();
-        return QRect(p.captured(1).toInt(), p.captured(2).toInt(), g.captured(1).toInt(), g.captured(2).toInt());
-    }
-    // The visible windows of the program (the pop-up menu among them once it shows).
-    QStringList programWindows(ProgramRun &run) const
-    {
-        return x.output({"search", "--onlyvisible", "--pid", QString::number(run.process().processId())})
-            .split('\n', Qt::SkipEmptyParts);
-    }
 
 private slots:
     void initTestCase()
@@ -125,15 +97,9 @@ private slots:
         const QString main = run.waitForWindow("outline.draft");
         QVERIFY2(!main.isEmpty(), "the program showed no window for the document");
 
-        // the outline button of the tool bar
-        const QPoint button = waitForPicture(QImage(":/cursor/icon/pwTopicClassify.png"), QRect(0, 0, 1600, 120));
-        QVERIFY2(button.x() >= 0, "no outline button on the screen");
-        QVERIFY(pointAt(button));
-        QVERIFY(xdo({"click", "1"}));
-        const QString outline = run.waitForWindow("分类大纲");
+        QRect area;
+        const QString outline = openOutline(run, &area);
         QVERIFY2(!outline.isEmpty(), "the outline button showed no window \"分类大纲\"");
-        const QRect area = windowRect(outline);
-        QVERIFY(area.isValid());
 
         // the root row, opened by a double-click
         const QPoint root = waitForPicture(QImage(":/cursor/icon/pwDir.png"), area);

@@ -1,4 +1,4 @@
-#include "lang/formula/maximautil.h"
+#include "lang/units/maximautil.h"
 
 namespace com { namespace vorlen { namespace pinwell { namespace ui { namespace formula { namespace math {
 

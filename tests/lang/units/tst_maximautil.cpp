@@ -1,7 +1,8 @@
 // The Maxima text of formula units of every kind, and the walk over a unit tree
 // with its enter and leave points.
 #include "shell/flow/flow.h"
-#include "lang/formula/maximautil.h"
+#include "lang/units/maximautil.h"
+#include "testunit.h"
 
 #include <QtTest>
 #include <memory>
@@ -11,14 +12,7 @@ using namespace com::vorlen::utils;
 
 namespace {
 
-class Unit : public MathUnit {
-public:
-    explicit Unit(int kind) : kind_(kind) {}
-    int kind() const override { return kind_; }
-
-private:
-    int kind_;
-};
+using testunit::Unit;
 
 using UnitPtr = std::shared_ptr<MathUnit>;
 

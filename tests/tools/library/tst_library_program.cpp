@@ -1,0 +1,167 @@
+// The shape library in the real program, under Xvfb and driven by xdotool: with "config.json"
+// naming a fixture folder as the library, the tool bar's library button shows "图形库"; after
+// "svg图形列表" the folder's icon is dragged onto the canvas, and the auto-saved document holds a
+// shape whose SVG is that icon file's text. Then every other button of the strip opens its window.
+#include "canvas/canvastest.h"
+#include "docmodel/diagram/singledocutil.h"
+#include "support/programrun.h"
+#include "support/screenpicture.h"
+#include "support/xsession.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QRegularExpression>
+#include <QtTest>
+
+using namespace canvastest;
+
+namespace {
+
+// A square of one colour filling the icon, easy to find on the screen.
+const char *const IconSvg = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 10 10\">"
+                            "<rect width=\"10\" height=\"10\" fill=\"#ff00ff\"/></svg>\n";
+
+QImage patch(const QColor &colour)
+{
+    QImage image(40, 40, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+// "svg width x height" of every shape placement of a saved document; empty when unreadable.
+QStringList savedShapes(const QString &path)
+{
+    SingleDocUtil *util = SingleDocUtil::instance();
+    util->newDocument();
+    QStringList out;
+    if (!util->load(path))
+        return out;
+    for (ShapeRef *s : SingleDocUtil::currentDocument()->shapeRefList()->list())
+        out << QString("%1 %2x%3").arg(s->shape() ? s->shape()->svg() : "null").arg(s->bound()->width).arg(s->bound()->height);
+    return out;
+}
+
+} // namespace
+
+class TestLibraryProgram : public QObject {
+    Q_OBJECT
+    XSession x;
+
+    bool xdo(const QStringList &args) { return x.run(args); }
+    bool pointAt(const QPoint &p) { return xdo({"mousemove", "--sync", QString::number(p.x()), QString::number(p.y())}); }
+    QRect windowRect(const QString &window) const { return x.windowRect(window); }
+    // Clicks the strip button showing `picture`; false when there is none on the screen.
+    bool clickButton(const QString &picture)
+    {
+        const QPoint at = waitForPicture(x, QImage(picture), QRect(0, 0, 1600, 120), 16, ProgramRun::Timeout);
+        return at.x() >= 0 && pointAt(at) && xdo({"click", "1"});
+    }
+    // A tool window out of the way of the tool bar.
+    bool moveAway(const QString &window)
+    {
+        if (!xdo({"windowmove", "--sync", window, "800", "300"}))
+            return false;
+        QElapsedTimer clock;
+        clock.start();
+        while (windowRect(window).topLeft() != QPoint(800, 300)) {
+            if (clock.elapsed() > ProgramRun::Timeout)
+                return false;
+            QTest::qWait(100);
+        }
+        return true;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(x.start(&error), qPrintable(error));
+    }
+    void cleanupTestCase() { x.stop(); }
+
+    void iconDraggedOntoTheCanvas()
+    {
+        ProgramRun run(x);
+        const QString library = run.path("library");
+        QVERIFY(QDir().mkpath(library));
+        {
+            QFile icon(library + "/square.svg");
+            QVERIFY(icon.open(QIODevice::WriteOnly));
+            icon.write(IconSvg);
+        }
+        QVERIFY(run.install([&](com::vorlen::pinwell::config::Config *c) { c->props()->setSvgLibPath(library); }));
+        const QString path = run.path("library.draft");
+        {
+            Canvas c;
+            c.root->props()->setCX(300);
+            c.root->props()->setCY(300);
+            c.root->props()->setZm(100);
+            QVERIFY(SingleDocUtil::instance()->save(path));
+        }
+        run.start({path});
+        const QString main = run.waitForWindow("library.draft");
+        QVERIFY2(!main.isEmpty(), "the program showed no window for the document");
+
+        QVERIFY2(clickButton(":/cursor/icon/pwShapeLib.png"), "no shape-library button on the screen");
+        const QString window = run.waitForWindow("图形库");
+        QVERIFY2(!window.isEmpty(), "the library button showed no window \"图形库\"");
+        QTRY_COMPARE_WITH_TIMEOUT(x.windowSize(window), QSize(615, 418), ProgramRun::Timeout);
+        QVERIFY(moveAway(window));
+        const QRect area = windowRect(window);
+
+        // "svg图形列表" is the lowest button while the tree shows
+        QVERIFY(pointAt(QPoint(area.center().x(), area.bottom() - 8)));
+        QVERIFY(xdo({"click", "1"}));
+        const QPoint icon = waitForPicture(x, patch(QColor(255, 0, 255)), area, 16, ProgramRun::Timeout);
+        QVERIFY2(icon.x() >= 0, "the list shows no icon");
+
+        // dragged onto the canvas, left of the library window (without a window manager the main
+        // window keeps its first size)
+        const QPoint target(300, 350);
+        QVERIFY(pointAt(icon));
+        QVERIFY(xdo({"mousedown", "1"}));
+        for (int step = 1; step <= 12; ++step)
+            QVERIFY(pointAt(icon + (target - icon) * step / 12));
+        QVERIFY(xdo({"mouseup", "1"}));
+        QStringList saved;
+        QTRY_VERIFY2_WITH_TIMEOUT((saved = savedShapes(path)) == QStringList{QString(IconSvg) + " 100x100"},
+                                  qPrintable(saved.join('|')), 60000);
+        QVERIFY(run.running());
+        run.stop();
+    }
+
+    void everyStripButtonOpensItsWindow()
+    {
+        ProgramRun run(x);
+        QVERIFY(run.install());
+        run.start();
+        QVERIFY2(!run.waitForWindow("未命名*").isEmpty(), "the program showed no window");
+        // picture, window title, whether it is a modal dialog (closed again) or a tool window
+        const struct {
+            const char *picture;
+            const char *title;
+            bool modal;
+        } buttons[] = {{":/cursor/icon/feedback.jpg", "关于", true},
+                       {":/cursor/icon/pwShapeLib.png", "图形库", false},
+                       {":/cursor/icon/pwHyperlink.png", "输入链接", true},
+                       {":/cursor/icon/pwTopicClassify.png", "分类大纲", false},
+                       {":/cursor/icon/calc.png", "扩展Sympy计算器", false}};
+        for (const auto &b : buttons) {
+            QVERIFY2(clickButton(b.picture), b.picture);
+            const QString window = run.waitForWindow(QString::fromUtf8(b.title));
+            QVERIFY2(!window.isEmpty(), b.title);
+            if (b.modal) {
+                QVERIFY(run.keys(window, {"Escape"}));
+                QVERIFY(run.waitForNoWindow(QString::fromUtf8(b.title)));
+            } else {
+                QVERIFY(moveAway(window));
+            }
+        }
+        QVERIFY(run.running());
+        run.stop();
+    }
+};
+
+QTEST_MAIN(TestLibraryProgram)
+#include "tst_library_program.moc"
