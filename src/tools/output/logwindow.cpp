@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTextCursor>
 
 using com::vorlen::pinwell::config::ConfigUtil;
@@ -43,7 +44,8 @@ LogWindow::~LogWindow() { delete m_ui; }
 
 LogWindow *LogWindow::instance()
 {
-    static LogWindow *window = nullptr;
+    // Guarded: the window goes with the main window that owns it, and the next call makes a new one.
+    static QPointer<LogWindow> window;
     if (!window)
         window = new LogWindow(mainWindow());
     return window;

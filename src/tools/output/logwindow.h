@@ -1,5 +1,5 @@
 // The output window ("输出"): the one place where computations, formula checks and scripts report
-// their text. One window for the program's life, a child tool window of the main window; closing
+// their text. One window at a time, a child tool window of the main window; closing
 // it only hides it, and its text stays until the next output replaces it.
 #pragma once
 
@@ -17,7 +17,8 @@ struct Ui_LogWindow {
 class LogWindow : public CustomWidget {
     Q_OBJECT
 public:
-    // The window, created hidden on the first call and never deleted.
+    // The window, created hidden on the first call under the current main window; made anew when
+    // the main window that owned the last one was deleted.
     static LogWindow *instance();
 
     // Appends the text line by line (at each "\n", carriage returns removed), replacing the

@@ -159,6 +159,44 @@ private slots:
         QVERIFY(w->isVisible());
         QCOMPARE(w->log()->toPlainText(), before + QStringLiteral("\nnext"));
     }
+
+    // The main window that owns the output window is deleted (as a test or a closed window does)
+    // and another takes its place: every entry point finds a new window under the new owner.
+    void outlivesItsOwner_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::newRow("instance") << "instance";
+        QTest::newRow("showLog") << "showLog";
+        QTest::newRow("showText") << "showText";
+        QTest::newRow("appendLog") << "appendLog";
+        QTest::newRow("showLogWindow") << "showLogWindow";
+    }
+
+    void outlivesItsOwner()
+    {
+        QFETCH(QString, call);
+        setLastLog(false);
+        LogWindow::showLog(QStringLiteral("old"));
+        setMainWindow(nullptr);
+        delete m_main;
+        m_main = new MainWindow;
+        setMainWindow(m_main);
+        if (call == QLatin1String("showLog"))
+            LogWindow::showLog(QStringLiteral("new"));
+        else if (call == QLatin1String("showText"))
+            LogWindow::showText(QStringLiteral("new"));
+        else if (call == QLatin1String("appendLog"))
+            LogWindow::appendLog(QStringLiteral("new"));
+        else if (call == QLatin1String("showLogWindow"))
+            showLogWindow();
+        LogWindow *w = LogWindow::instance();
+        QCOMPARE(w->parentWidget(), static_cast<QWidget *>(m_main));
+        const bool shown = call.startsWith(QLatin1String("show"));
+        QCOMPARE(w->isVisible(), shown);
+        QCOMPARE(w->log()->toPlainText(), call == QLatin1String("showLog") || call == QLatin1String("showText")
+                                              ? QStringLiteral("new")
+                                              : QString());
+    }
 };
 
 QTEST_MAIN(TestLogWindow)
