@@ -12,12 +12,12 @@ namespace {
 using namespace tables;
 
 // The configuration trees: one group, key props, the ConfigProps box of the configuration root.
-NdeuiTreeSpec configTree(const QString &name, int perLine, const QVector<NdeuiRowSpec> &rows)
+NdeuiTreeDesc configTree(const QString &name, int perLine, const QVector<NdeuiRowDesc> &rows)
 {
-    NdeuiTreeSpec tree;
+    NdeuiTreeDesc tree;
     tree.name = name;
     tree.margins = {0, 10, 0, 0};
-    NdeuiGroupSpec props = group(QStringLiteral("props"), perLine, {0, 2, 2, 0}, 0, 0);
+    NdeuiGroupDesc props = group(QStringLiteral("props"), perLine, {0, 2, 2, 0}, 0, 0);
     props.rows = rows;
     tree.groups = {props};
     return tree;
@@ -25,12 +25,12 @@ NdeuiTreeSpec configTree(const QString &name, int perLine, const QVector<NdeuiRo
 
 // --- advanced settings: 11 rows on a first line, 4 on a second ----------------------------
 
-NdeuiRowSpec settingsRow(const QString &key, Kind kind, const QString &label, int editorWidth, int labelWidth)
+NdeuiRowDesc settingsRow(const QString &key, Kind kind, const QString &label, int editorWidth, int labelWidth)
 {
     return row(key, kind, label, editorWidth, 30, labelWidth, {2, 10, 5, 2});
 }
 
-NdeuiTreeSpec buildConfigWindowTree()
+NdeuiTreeDesc buildConfigWindowTree()
 {
     return configTree(
         QStringLiteral("ConfigWindow"), 11,
@@ -57,13 +57,13 @@ NdeuiTreeSpec buildConfigWindowTree()
 
 // --- the two strips of the first tool bar ----------------------------------------------------
 
-NdeuiRowSpec stripRow(const QString &key, Kind kind, const QString &label, int editorWidth, int editorHeight,
+NdeuiRowDesc stripRow(const QString &key, Kind kind, const QString &label, int editorWidth, int editorHeight,
                       int labelWidth)
 {
     return row(key, kind, label, editorWidth, editorHeight, labelWidth, {2, 10, 0, 2});
 }
 
-NdeuiTreeSpec buildConfigToolPanelTree()
+NdeuiTreeDesc buildConfigToolPanelTree()
 {
     return configTree(QStringLiteral("ConfigToolPanel"), 100,
                       {
@@ -75,7 +75,7 @@ NdeuiTreeSpec buildConfigToolPanelTree()
                       });
 }
 
-NdeuiTreeSpec buildConfigPropPanelTree()
+NdeuiTreeDesc buildConfigPropPanelTree()
 {
     return configTree(
         QStringLiteral("ConfigPropPanel"), 100,
@@ -94,24 +94,24 @@ NdeuiTreeSpec buildConfigPropPanelTree()
 
 const QList<int> chooseAndClose = {NdeuiActionSelectOwner, NdeuiActionCloseHost};
 
-NdeuiTreeSpec chooserTree(const QString &name, const QString &listKey, const QString &entryName,
-                          const QVector<NdeuiRowSpec> &rows)
+NdeuiTreeDesc chooserTree(const QString &name, const QString &listKey, const QString &entryName,
+                          const QVector<NdeuiRowDesc> &rows)
 {
-    NdeuiTreeSpec tree;
+    NdeuiTreeDesc tree;
     tree.name = name;
     tree.margins = {10, 0, 0, 10};
-    NdeuiGroupSpec list = listGroup(listKey, 2, {0, 0, 0, 0}, 20, 20, entryName, 1);
+    NdeuiGroupDesc list = listGroup(listKey, 2, {0, 0, 0, 0}, 20, 20, entryName, 1);
     list.rows = rows;
     tree.groups = {list};
     return tree;
 }
 
-NdeuiRowSpec chooserRow(const QString &key, Kind kind, const QString &label)
+NdeuiRowDesc chooserRow(const QString &key, Kind kind, const QString &label)
 {
     return row(key, kind, label, 200, 30, 70, {1, 10, 10, 1});
 }
 
-NdeuiTreeSpec buildLayerSelectWindowTree()
+NdeuiTreeDesc buildLayerSelectWindowTree()
 {
     // The colour only chooses: no code 1, so no colour dialog.
     return chooserTree(QStringLiteral("LayerSelectWindow"), QStringLiteral("layerList"), QStringLiteral("Layer"),
@@ -122,7 +122,7 @@ NdeuiTreeSpec buildLayerSelectWindowTree()
                        });
 }
 
-NdeuiTreeSpec buildSchemaSelectWindowTree()
+NdeuiTreeDesc buildSchemaSelectWindowTree()
 {
     // The button shows the scheme's name; its label is never shown.
     return chooserTree(QStringLiteral("SchemaSelectWindow"), QStringLiteral("schemaList"), QStringLiteral("Schema"),
@@ -135,33 +135,33 @@ NdeuiTreeSpec buildSchemaSelectWindowTree()
 
 } // namespace
 
-const NdeuiTreeSpec &configWindowTree()
+const NdeuiTreeDesc &configWindowTree()
 {
-    static const NdeuiTreeSpec tree = buildConfigWindowTree();
+    static const NdeuiTreeDesc tree = buildConfigWindowTree();
     return tree;
 }
 
-const NdeuiTreeSpec &configToolPanelTree()
+const NdeuiTreeDesc &configToolPanelTree()
 {
-    static const NdeuiTreeSpec tree = buildConfigToolPanelTree();
+    static const NdeuiTreeDesc tree = buildConfigToolPanelTree();
     return tree;
 }
 
-const NdeuiTreeSpec &configPropPanelTree()
+const NdeuiTreeDesc &configPropPanelTree()
 {
-    static const NdeuiTreeSpec tree = buildConfigPropPanelTree();
+    static const NdeuiTreeDesc tree = buildConfigPropPanelTree();
     return tree;
 }
 
-const NdeuiTreeSpec &layerSelectWindowTree()
+const NdeuiTreeDesc &layerSelectWindowTree()
 {
-    static const NdeuiTreeSpec tree = buildLayerSelectWindowTree();
+    static const NdeuiTreeDesc tree = buildLayerSelectWindowTree();
     return tree;
 }
 
-const NdeuiTreeSpec &schemaSelectWindowTree()
+const NdeuiTreeDesc &schemaSelectWindowTree()
 {
-    static const NdeuiTreeSpec tree = buildSchemaSelectWindowTree();
+    static const NdeuiTreeDesc tree = buildSchemaSelectWindowTree();
     return tree;
 }
 

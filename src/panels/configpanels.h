@@ -10,11 +10,11 @@
 
 namespace com { namespace vorlen { namespace pinwell { namespace ui { namespace basic {
 
-const NdeuiTreeSpec &configWindowTree();
-const NdeuiTreeSpec &configToolPanelTree();
-const NdeuiTreeSpec &configPropPanelTree();
-const NdeuiTreeSpec &layerSelectWindowTree();
-const NdeuiTreeSpec &schemaSelectWindowTree();
+const NdeuiTreeDesc &configWindowTree();
+const NdeuiTreeDesc &configToolPanelTree();
+const NdeuiTreeDesc &configPropPanelTree();
+const NdeuiTreeDesc &layerSelectWindowTree();
+const NdeuiTreeDesc &schemaSelectWindowTree();
 
 class NdeuiConfigWindow : public NdeuiTableWindow {
     Q_OBJECT

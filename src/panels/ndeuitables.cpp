@@ -26,54 +26,54 @@ void setMargins(NdeuiElement *node, const NdeuiMargins &m)
 template <class Kind>
 class NdeuiTableRow : public Kind {
 public:
-    explicit NdeuiTableRow(const NdeuiRowSpec &spec) : m_spec(spec) {}
+    explicit NdeuiTableRow(const NdeuiRowDesc &desc) : m_desc(desc) {}
 
     void init() override
     {
-        Kind::actions.append(m_spec.actions);
+        Kind::actions.append(m_desc.actions);
         if (auto *spin = dynamic_cast<NdeuiSpinBox *>(this))
-            spin->setRange(m_spec.minimum, m_spec.maximum);
-        Kind::editorWidth = m_spec.editorWidth;
-        Kind::editorHeight = m_spec.editorHeight;
+            spin->setRange(m_desc.minimum, m_desc.maximum);
+        Kind::editorWidth = m_desc.editorWidth;
+        Kind::editorHeight = m_desc.editorHeight;
         Kind::direction = 1;
         Kind::perLine = 1;
-        Kind::label = m_spec.label;
+        Kind::label = m_desc.label;
         Kind::labelPlacement = 2;
-        Kind::labelWidth = m_spec.labelWidth;
+        Kind::labelWidth = m_desc.labelWidth;
         Kind::labelHeight = 20;
-        setMargins(this, m_spec.margins);
+        setMargins(this, m_desc.margins);
         Kind::spacingH = 0;
         Kind::spacingV = 0;
     }
 
 private:
-    const NdeuiRowSpec &m_spec;
+    const NdeuiRowDesc &m_desc;
 };
 
-NdeuiElement *createRow(const NdeuiRowSpec &spec)
+NdeuiElement *createRow(const NdeuiRowDesc &desc)
 {
-    switch (spec.kind) {
+    switch (desc.kind) {
     case NdeuiRowKind::ComboBox: {
-        auto *combo = new NdeuiTableRow<NdeuiEnumComboBox>(spec);
+        auto *combo = new NdeuiTableRow<NdeuiEnumComboBox>(desc);
         // Before the build: the editor takes its items when it is created.
-        for (const QString &text : spec.items)
+        for (const QString &text : desc.items)
             combo->addItem(text);
         return combo;
     }
     case NdeuiRowKind::LineEdit:
-        return new NdeuiTableRow<NdeuiLineEdit>(spec);
+        return new NdeuiTableRow<NdeuiLineEdit>(desc);
     case NdeuiRowKind::SpinBox:
-        return new NdeuiTableRow<NdeuiSpinBox>(spec);
+        return new NdeuiTableRow<NdeuiSpinBox>(desc);
     case NdeuiRowKind::CheckBox:
-        return new NdeuiTableRow<NdeuiCheckBox>(spec);
+        return new NdeuiTableRow<NdeuiCheckBox>(desc);
     case NdeuiRowKind::Label:
-        return new NdeuiTableRow<NdeuiLabel>(spec);
+        return new NdeuiTableRow<NdeuiLabel>(desc);
     case NdeuiRowKind::PushButton:
-        return new NdeuiTableRow<NdeuiPushButton>(spec);
+        return new NdeuiTableRow<NdeuiPushButton>(desc);
     case NdeuiRowKind::FontComboBox:
-        return new NdeuiTableRow<NdeuiFontComboBox>(spec);
+        return new NdeuiTableRow<NdeuiFontComboBox>(desc);
     case NdeuiRowKind::ColorPushButton:
-        return new NdeuiTableRow<NdeuiColorPushButton>(spec);
+        return new NdeuiTableRow<NdeuiColorPushButton>(desc);
     }
     return nullptr;
 }
@@ -86,57 +86,57 @@ QString ndeuiNamePart(const QString &key) { return key.isEmpty() ? key : key.lef
 
 namespace tables {
 
-NdeuiRowSpec row(const QString &key, Kind kind, const QString &label, int editorWidth, int editorHeight, int labelWidth,
+NdeuiRowDesc row(const QString &key, Kind kind, const QString &label, int editorWidth, int editorHeight, int labelWidth,
                  NdeuiMargins margins)
 {
-    NdeuiRowSpec spec;
-    spec.key = key;
-    spec.kind = kind;
-    spec.label = label;
-    spec.editorWidth = editorWidth;
-    spec.editorHeight = editorHeight;
-    spec.labelWidth = labelWidth;
-    spec.margins = margins;
-    return spec;
+    NdeuiRowDesc desc;
+    desc.key = key;
+    desc.kind = kind;
+    desc.label = label;
+    desc.editorWidth = editorWidth;
+    desc.editorHeight = editorHeight;
+    desc.labelWidth = labelWidth;
+    desc.margins = margins;
+    return desc;
 }
 
-NdeuiRowSpec ranged(NdeuiRowSpec spec, int minimum, int maximum)
+NdeuiRowDesc ranged(NdeuiRowDesc desc, int minimum, int maximum)
 {
-    spec.minimum = minimum;
-    spec.maximum = maximum;
-    return spec;
+    desc.minimum = minimum;
+    desc.maximum = maximum;
+    return desc;
 }
 
-NdeuiRowSpec withItems(NdeuiRowSpec spec, const QStringList &items)
+NdeuiRowDesc withItems(NdeuiRowDesc desc, const QStringList &items)
 {
-    spec.items = items;
-    return spec;
+    desc.items = items;
+    return desc;
 }
 
-NdeuiRowSpec withActions(NdeuiRowSpec spec, const QList<int> &actions)
+NdeuiRowDesc withActions(NdeuiRowDesc desc, const QList<int> &actions)
 {
-    spec.actions = actions;
-    return spec;
+    desc.actions = actions;
+    return desc;
 }
 
-NdeuiGroupSpec group(const QString &key, int perLine, NdeuiMargins margins, int spacingH, int spacingV)
+NdeuiGroupDesc group(const QString &key, int perLine, NdeuiMargins margins, int spacingH, int spacingV)
 {
-    NdeuiGroupSpec spec;
-    spec.key = key;
-    spec.perLine = perLine;
-    spec.margins = margins;
-    spec.spacingH = spacingH;
-    spec.spacingV = spacingV;
-    return spec;
+    NdeuiGroupDesc desc;
+    desc.key = key;
+    desc.perLine = perLine;
+    desc.margins = margins;
+    desc.spacingH = spacingH;
+    desc.spacingV = spacingV;
+    return desc;
 }
 
-NdeuiGroupSpec listGroup(const QString &key, int perLine, NdeuiMargins margins, int spacingH, int spacingV,
+NdeuiGroupDesc listGroup(const QString &key, int perLine, NdeuiMargins margins, int spacingH, int spacingV,
                          const QString &entryName, int entryPerLine)
 {
-    NdeuiGroupSpec spec = group(key, perLine, margins, spacingH, spacingV);
-    spec.entryName = entryName;
-    spec.entryPerLine = entryPerLine;
-    return spec;
+    NdeuiGroupDesc desc = group(key, perLine, margins, spacingH, spacingV);
+    desc.entryName = entryName;
+    desc.entryPerLine = entryPerLine;
+    return desc;
 }
 
 const QStringList &alignmentItems()
@@ -181,9 +181,9 @@ const QStringList &dblclkActionItems()
 
 // --- window ------------------------------------------------------------------------------
 
-NdeuiTableWindow::NdeuiTableWindow(const NdeuiTreeSpec &spec) : m_spec(spec)
+NdeuiTableWindow::NdeuiTableWindow(const NdeuiTreeDesc &desc) : m_desc(desc)
 {
-    setObjectName(QStringLiteral("Ndeui") + spec.name);
+    setObjectName(QStringLiteral("Ndeui") + desc.name);
 }
 
 NdeuiTableWindow::~NdeuiTableWindow() = default;
@@ -192,19 +192,19 @@ void NdeuiTableWindow::init()
 {
     // The root outlives its builds: its one action code is set, not appended again each time.
     actions = {1};
-    direction = m_spec.direction;
-    perLine = m_spec.perLine;
-    setMargins(this, m_spec.margins);
-    spacingH = m_spec.spacingH;
-    spacingV = m_spec.spacingV;
-    for (const NdeuiGroupSpec &group : m_spec.groups)
+    direction = m_desc.direction;
+    perLine = m_desc.perLine;
+    setMargins(this, m_desc.margins);
+    spacingH = m_desc.spacingH;
+    spacingV = m_desc.spacingV;
+    for (const NdeuiGroupDesc &group : m_desc.groups)
         addChild(group.key, new NdeuiTableGroup(group, objectName() + '_' + ndeuiNamePart(group.key), false));
 }
 
 // --- groups ------------------------------------------------------------------------------
 
-NdeuiTableGroup::NdeuiTableGroup(const NdeuiGroupSpec &spec, const QString &className, bool entry)
-    : m_spec(spec), m_entry(entry)
+NdeuiTableGroup::NdeuiTableGroup(const NdeuiGroupDesc &desc, const QString &className, bool entry)
+    : m_desc(desc), m_entry(entry)
 {
     setObjectName(className);
 }
@@ -219,33 +219,33 @@ void NdeuiTableGroup::init()
     editorWidth = 0;
     editorHeight = 0;
     if (m_entry) {
-        perLine = m_spec.entryPerLine;
-        setMargins(this, m_spec.entryMargins);
-        spacingH = m_spec.entrySpacingH;
-        spacingV = m_spec.entrySpacingV;
+        perLine = m_desc.entryPerLine;
+        setMargins(this, m_desc.entryMargins);
+        spacingH = m_desc.entrySpacingH;
+        spacingV = m_desc.entrySpacingV;
     } else {
-        perLine = m_spec.perLine;
-        setMargins(this, m_spec.margins);
-        spacingH = m_spec.spacingH;
-        spacingV = m_spec.spacingV;
+        perLine = m_desc.perLine;
+        setMargins(this, m_desc.margins);
+        spacingH = m_desc.spacingH;
+        spacingV = m_desc.spacingV;
     }
-    if (m_spec.isList() && !m_entry) {
-        const QString entryClass = objectName() + '_' + m_spec.entryName;
+    if (m_desc.isList() && !m_entry) {
+        const QString entryClass = objectName() + '_' + m_desc.entryName;
         const int entries = itemCount(key);
         for (int i = 0; i < entries; ++i)
-            addChild(key, new NdeuiTableGroup(m_spec, entryClass, true));
+            addChild(key, new NdeuiTableGroup(m_desc, entryClass, true));
         return;
     }
-    for (const NdeuiRowSpec &rowSpec : m_spec.rows) {
-        NdeuiElement *row = createRow(rowSpec);
-        row->setObjectName(objectName() + '_' + ndeuiNamePart(rowSpec.key));
-        addChild(rowSpec.key, row);
+    for (const NdeuiRowDesc &rowDesc : m_desc.rows) {
+        NdeuiElement *row = createRow(rowDesc);
+        row->setObjectName(objectName() + '_' + ndeuiNamePart(rowDesc.key));
+        addChild(rowDesc.key, row);
     }
 }
 
 NewDocumentElement *NdeuiTableGroup::boundObject()
 {
-    if (m_spec.bindsParent && !m_entry)
+    if (m_desc.bindsParent && !m_entry)
         return parent ? parent->boundObject() : nullptr;
     return NdeuiFrame::boundObject();
 }

@@ -28,7 +28,7 @@ struct NdeuiMargins {
     int bottom = 0;
 };
 
-struct NdeuiRowSpec {
+struct NdeuiRowDesc {
     QString key;
     NdeuiRowKind kind = NdeuiRowKind::LineEdit;
     QString label;
@@ -44,7 +44,7 @@ struct NdeuiRowSpec {
     QList<int> actions = {1};
 };
 
-struct NdeuiGroupSpec {
+struct NdeuiGroupDesc {
     QString key;
     int perLine = 1;
     NdeuiMargins margins;
@@ -59,19 +59,19 @@ struct NdeuiGroupSpec {
     NdeuiMargins entryMargins;
     int entrySpacingH = 0;
     int entrySpacingV = 0;
-    QVector<NdeuiRowSpec> rows;
+    QVector<NdeuiRowDesc> rows;
 
     bool isList() const { return !entryName.isEmpty(); }
 };
 
-struct NdeuiTreeSpec {
+struct NdeuiTreeDesc {
     QString name;
     int direction = 1;
     int perLine = 1;
     NdeuiMargins margins;
     int spacingH = 0;
     int spacingV = 0;
-    QVector<NdeuiGroupSpec> groups;
+    QVector<NdeuiGroupDesc> groups;
 };
 
 // "fontName" -> "FontName": the part a key gives a generated name.
@@ -82,18 +82,18 @@ namespace tables {
 
 using Kind = NdeuiRowKind;
 
-NdeuiRowSpec row(const QString &key, Kind kind, const QString &label, int editorWidth, int editorHeight, int labelWidth,
+NdeuiRowDesc row(const QString &key, Kind kind, const QString &label, int editorWidth, int editorHeight, int labelWidth,
                  NdeuiMargins margins);
 // A spin box's range.
-NdeuiRowSpec ranged(NdeuiRowSpec spec, int minimum, int maximum);
+NdeuiRowDesc ranged(NdeuiRowDesc desc, int minimum, int maximum);
 // A combo box's item texts, in enumerator order.
-NdeuiRowSpec withItems(NdeuiRowSpec spec, const QStringList &items);
+NdeuiRowDesc withItems(NdeuiRowDesc desc, const QStringList &items);
 // The action codes a row runs in place of the edit code.
-NdeuiRowSpec withActions(NdeuiRowSpec spec, const QList<int> &actions);
-NdeuiGroupSpec group(const QString &key, int perLine, NdeuiMargins margins, int spacingH, int spacingV);
+NdeuiRowDesc withActions(NdeuiRowDesc desc, const QList<int> &actions);
+NdeuiGroupDesc group(const QString &key, int perLine, NdeuiMargins margins, int spacingH, int spacingV);
 // A list group: one entry group named `entryName` per list item, laid out by `entryPerLine` and
 // zero margins and spacings; the rows go into the entries.
-NdeuiGroupSpec listGroup(const QString &key, int perLine, NdeuiMargins margins, int spacingH, int spacingV,
+NdeuiGroupDesc listGroup(const QString &key, int perLine, NdeuiMargins margins, int spacingH, int spacingV,
                          const QString &entryName, int entryPerLine);
 
 // Item texts of the enumerations the trees edit, in enumerator order.
@@ -111,27 +111,27 @@ const QStringList &dblclkActionItems();
 class NdeuiTableWindow : public NdeuiWindow {
     Q_OBJECT
 public:
-    explicit NdeuiTableWindow(const NdeuiTreeSpec &spec);
+    explicit NdeuiTableWindow(const NdeuiTreeDesc &desc);
     ~NdeuiTableWindow() override;
     void init() override;
-    const NdeuiTreeSpec &spec() const { return m_spec; }
+    const NdeuiTreeDesc &desc() const { return m_desc; }
 
 private:
-    const NdeuiTreeSpec &m_spec;
+    const NdeuiTreeDesc &m_desc;
 };
 
 // A group (or a list group's entry) read from its table.
 class NdeuiTableGroup : public NdeuiFrame {
     Q_OBJECT
 public:
-    // `entry`: this is one entry of the list group `spec`.
-    NdeuiTableGroup(const NdeuiGroupSpec &spec, const QString &className, bool entry);
+    // `entry`: this is one entry of the list group `desc`.
+    NdeuiTableGroup(const NdeuiGroupDesc &desc, const QString &className, bool entry);
     ~NdeuiTableGroup() override;
     void init() override;
     NewDocumentElement *boundObject() override;
 
 private:
-    const NdeuiGroupSpec &m_spec;
+    const NdeuiGroupDesc &m_desc;
     bool m_entry;
 };
 

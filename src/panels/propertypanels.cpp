@@ -9,18 +9,18 @@ using namespace tables;
 // --- the property viewer -----------------------------------------------------------------
 
 // Rows of the viewer: 200 by 30 with a 70-pixel label, margins 2/10/10/2.
-NdeuiRowSpec viewerRow(const QString &key, Kind kind, const QString &label)
+NdeuiRowDesc viewerRow(const QString &key, Kind kind, const QString &label)
 {
     return row(key, kind, label, 200, 30, 70, {2, 10, 10, 2});
 }
 
-NdeuiTreeSpec buildPropertiesWindowTree()
+NdeuiTreeDesc buildPropertiesWindowTree()
 {
-    NdeuiTreeSpec tree;
+    NdeuiTreeDesc tree;
     tree.name = QStringLiteral("PropertiesWindow");
     tree.margins = {10, 0, 0, 0};
 
-    NdeuiGroupSpec props = group(QStringLiteral("props"), 2, {0, 2, 2, 0}, 0, 0);
+    NdeuiGroupDesc props = group(QStringLiteral("props"), 2, {0, 2, 2, 0}, 0, 0);
     props.rows = {
         viewerRow(QStringLiteral("showGroupBorder"), Kind::CheckBox, QStringLiteral("组边界")),
         viewerRow(QStringLiteral("fontName"), Kind::FontComboBox, QStringLiteral("字体")),
@@ -39,7 +39,7 @@ NdeuiTreeSpec buildPropertiesWindowTree()
         withItems(viewerRow(QStringLiteral("textMode"), Kind::ComboBox, QStringLiteral("文本模式")), textModeItems()),
     };
 
-    NdeuiGroupSpec elements = group(QStringLiteral("elements"), 1, {0, 2, 2, 0}, 0, 0);
+    NdeuiGroupDesc elements = group(QStringLiteral("elements"), 1, {0, 2, 2, 0}, 0, 0);
     elements.bindsParent = true;
     elements.rows = {
         row(QStringLiteral("useDefaultStyle"), Kind::CheckBox, QStringLiteral("默认样式"), 80, 30, 0, {2, 10, 5, 2}),
@@ -62,7 +62,7 @@ NdeuiTreeSpec buildPropertiesWindowTree()
         withItems(viewerRow(QStringLiteral("textMode"), Kind::ComboBox, QStringLiteral("文本模式")), textModeItems()),
     };
 
-    NdeuiGroupSpec layers = group(QStringLiteral("layerList"), 1, {10, 0, 0, 10}, 50, 5);
+    NdeuiGroupDesc layers = group(QStringLiteral("layerList"), 1, {10, 0, 0, 10}, 50, 5);
     layers.entryName = QStringLiteral("Layer");
     layers.entryPerLine = 5;
     layers.rows = {
@@ -79,20 +79,20 @@ NdeuiTreeSpec buildPropertiesWindowTree()
 // --- the property strip ------------------------------------------------------------------
 
 // Compact rows: 30 high, margins 2/10/5/2 unless given.
-NdeuiRowSpec stripRow(const QString &key, Kind kind, const QString &label, int editorWidth, int labelWidth,
+NdeuiRowDesc stripRow(const QString &key, Kind kind, const QString &label, int editorWidth, int labelWidth,
                       NdeuiMargins margins = {2, 10, 5, 2})
 {
     return row(key, kind, label, editorWidth, 30, labelWidth, margins);
 }
 
-NdeuiTreeSpec buildPropertiesToolPanelTree()
+NdeuiTreeDesc buildPropertiesToolPanelTree()
 {
-    NdeuiTreeSpec tree;
+    NdeuiTreeDesc tree;
     tree.name = QStringLiteral("PropertiesToolPanel");
     tree.margins = {0, 0, 0, 0};
 
     // The document style's line has no text mode (the document has none); the elements' has.
-    NdeuiGroupSpec props = group(QStringLiteral("props"), 100, {0, 2, 2, 0}, 0, 0);
+    NdeuiGroupDesc props = group(QStringLiteral("props"), 100, {0, 2, 2, 0}, 0, 0);
     props.rows = {
         stripRow(QStringLiteral("showGroupBorder"), Kind::CheckBox, QStringLiteral("组边界"), 80, 0),
         stripRow(QStringLiteral("fontName"), Kind::FontComboBox, QStringLiteral("字体"), 100, 35),
@@ -113,7 +113,7 @@ NdeuiTreeSpec buildPropertiesToolPanelTree()
                0, 10000),
     };
 
-    NdeuiGroupSpec elements = group(QStringLiteral("elements"), 100, {0, 2, 2, 0}, 0, 0);
+    NdeuiGroupDesc elements = group(QStringLiteral("elements"), 100, {0, 2, 2, 0}, 0, 0);
     elements.bindsParent = true;
     elements.rows = {
         stripRow(QStringLiteral("useDefaultStyle"), Kind::CheckBox, QStringLiteral("默认样式"), 80, 0),
@@ -145,15 +145,15 @@ NdeuiTreeSpec buildPropertiesToolPanelTree()
 
 } // namespace
 
-const NdeuiTreeSpec &propertiesWindowTree()
+const NdeuiTreeDesc &propertiesWindowTree()
 {
-    static const NdeuiTreeSpec tree = buildPropertiesWindowTree();
+    static const NdeuiTreeDesc tree = buildPropertiesWindowTree();
     return tree;
 }
 
-const NdeuiTreeSpec &propertiesToolPanelTree()
+const NdeuiTreeDesc &propertiesToolPanelTree()
 {
-    static const NdeuiTreeSpec tree = buildPropertiesToolPanelTree();
+    static const NdeuiTreeDesc tree = buildPropertiesToolPanelTree();
     return tree;
 }
 

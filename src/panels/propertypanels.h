@@ -9,8 +9,8 @@
 
 namespace com { namespace vorlen { namespace pinwell { namespace ui { namespace basic {
 
-const NdeuiTreeSpec &propertiesWindowTree();
-const NdeuiTreeSpec &propertiesToolPanelTree();
+const NdeuiTreeDesc &propertiesWindowTree();
+const NdeuiTreeDesc &propertiesToolPanelTree();
 
 class NdeuiPropertiesWindow : public NdeuiTableWindow {
     Q_OBJECT
