@@ -1,0 +1,171 @@
+// The formula editor in the real program, under Xvfb with a window manager and driven by xdotool,
+// with "pythonRender" on: a shape is selected by a click, "编辑图形(公式)" chosen from the canvas
+// context menu opens "公式编辑"; "\frac{a}{b}" is typed into it and "LaTeX公式" pressed; the shape
+// is dragged onto the editor with Ctrl held. The document auto-saves after the change: the file
+// has the shape with that formula in LaTeX mode, drawn by its picture, which latex2svg.py typeset.
+#include "canvas/canvastest.h"
+#include "docmodel/diagram/singledocutil.h"
+#include "interaction/programdocument.h"
+#include "support/programrun.h"
+#include "support/xsession.h"
+
+#include <QImage>
+#include <QRegularExpression>
+#include <QtTest>
+
+using namespace canvastest;
+using namespace programdocument;
+
+namespace {
+
+const QString oldSvg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"120\" height=\"60\">"
+                       "<rect width=\"120\" height=\"60\" fill=\"#88aaff\"/></svg>";
+
+// The one shape of a saved document: "formula|mode|oxsvg|bound", and its picture.
+QString savedShape(const QString &path, QString *svg)
+{
+    SingleDocUtil *util = SingleDocUtil::instance();
+    util->newDocument();
+    if (!util->load(path))
+        return QString();
+    const auto refs = SingleDocUtil::currentDocument()->shapeRefList()->list();
+    if (refs.size() != 1 || !refs.first()->shape())
+        return QString("shapes: %1").arg(refs.size());
+    const ShapeRef *r = refs.first();
+    *svg = r->shape()->svg();
+    return QString("%1|%2|%3|%4").arg(r->shape()->formula()).arg(r->shapeMLMode()).arg(r->oxsvg()).arg(rectText(r->bound()));
+}
+
+// Dark pixels in the area: the typeset formula against the light shape.
+int darkPixels(const QImage &image, const QRect &area)
+{
+    int dark = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (qGray(image.pixel(x, y)) < 100)
+                ++dark;
+        }
+    }
+    return dark;
+}
+
+} // namespace
+
+class TestShapeEditorProgram : public QObject {
+    Q_OBJECT
+    XSession x;
+
+    bool xdo(const QStringList &args) { return x.run(args); }
+    bool press(const QStringList &keys) { return xdo(QStringList({"key", "--delay", "100"}) + keys); }
+
+    QPoint windowPlace(const QString &window)
+    {
+        const QString text = x.output({"getwindowgeometry", window});
+        const QRegularExpressionMatch m = QRegularExpression("Position: (-?\\d+),(-?\\d+)").match(text);
+        return m.hasMatch() ? QPoint(m.captured(1).toInt(), m.captured(2).toInt()) : QPoint(-1, -1);
+    }
+
+    // Where the window's client area starts on the screen.
+    QPoint originOf(const QString &window)
+    {
+        if (!xdo({"mousemove", "--window", window, "--sync", "0", "0"}))
+            return QPoint(-1, -1);
+        const QRegularExpressionMatch m =
+            QRegularExpression("x:(-?\\d+) y:(-?\\d+)").match(x.output({"getmouselocation"}));
+        return m.hasMatch() ? QPoint(m.captured(1).toInt(), m.captured(2).toInt()) : QPoint(-1, -1);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(x.start(&error, QStringLiteral("1600x1000x24"), true), qPrintable(error));
+    }
+    void cleanupTestCase() { x.stop(); }
+
+    void ctrlDropWritesTheLatexFormula()
+    {
+        ProgramRun run(x);
+        // the editor opens in another mode, so that the button has something to change
+        QVERIFY(run.install([](com::vorlen::pinwell::config::Config *c) {
+            c->props()->setPythonRender(true);
+            c->props()->setShapeMLMode(int(ShapeRefMLMode::SYMPY_EX));
+        }));
+        const QString path = run.path("latex.draft");
+        {
+            Canvas c;
+            c.root->props()->setCX(OriginX);
+            c.root->props()->setCY(OriginY);
+            c.root->props()->setZm(100);
+            ShapeRef *r = c.shapeAt(0, 0, 120, 60);
+            r->shape()->setFormula("x");
+            r->shape()->setSvg(oldSvg);
+            r->setShapeMLMode(int(ShapeRefMLMode::SYMPY_EX));
+            r->setOxsvg(false);
+            QVERIFY(SingleDocUtil::instance()->save(path));
+        }
+        run.start({path});
+        const QString window = run.waitForWindow("latex.draft");
+        QVERIFY2(!window.isEmpty(), "the program showed no window for the document");
+
+        // selected by a click, then the context menu's fourth entry
+        QVERIFY(pointTo(x, window, 60, 30));
+        QVERIFY(xdo({"click", "1"}));
+        QVERIFY(xdo({"click", "3"}));
+        QVERIFY(press({"Down", "Down", "Down", "Down"}));
+        x.screenshot(run.path("menu.png"));
+        QVERIFY(press({"Return"}));
+        const QString editor = run.waitForWindow("公式编辑");
+        QVERIFY2(!editor.isEmpty(), "no window \"公式编辑\"");
+        QVERIFY(xdo({"windowmove", "--sync", editor, "700", "400"}));
+        QTRY_COMPARE_WITH_TIMEOUT(windowPlace(editor), QPoint(700, 400), ProgramRun::Timeout);
+
+        // the formula typed into the text field, then "LaTeX公式", the first button of the row
+        QVERIFY(xdo({"mousemove", "--window", editor, "--sync", "300", "200"}));
+        QVERIFY(xdo({"click", "1"}));
+        QVERIFY(run.type("\\frac{a}{b}"));
+        QVERIFY(xdo({"mousemove", "--window", editor, "--sync", "24", "22"}));
+        QVERIFY(xdo({"click", "1"}));
+        x.screenshot(run.path("editor.png"));
+
+        // the shape, pressed and dragged, carried onto the editor with Ctrl held
+        QVERIFY(pointTo(x, window, 60, 30));
+        QVERIFY(xdo({"mousedown", "1"}));
+        for (int step = 1; step <= 3; ++step)
+            QVERIFY(pointTo(x, window, 60 + step * 15, 30 + step * 10));
+        QVERIFY(xdo({"keydown", "ctrl"}));
+        for (int step = 1; step <= 6; ++step)
+            QVERIFY(xdo({"mousemove", "--sync", QString::number(600 + step * 40), QString::number(450 + step * 30)}));
+        QVERIFY(xdo({"mouseup", "1"}));
+        QVERIFY(xdo({"keyup", "ctrl"}));
+
+        QString svg;
+        QString state;
+        QTRY_VERIFY2_WITH_TIMEOUT((state = savedShape(path, &svg)).startsWith("\\frac{a}{b}"),
+                                  qPrintable("the change was not saved: " + state), ProgramRun::Timeout);
+        // LaTeX mode, drawn by its SVG, where it stood
+        QCOMPARE(state, QString("\\frac{a}{b}|0|1|0,0,120,60"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().contains("\"LATEX\""));
+        // typeset by latex2svg.py: its glyphs as paths used in place
+        QVERIFY2(svg.startsWith("<?xml") && svg.contains("<use") && svg != oldSvg, qPrintable(svg.left(300)));
+
+        // the fraction on the canvas: the editor out of the way, the shape's place shows dark
+        // glyphs over its light background
+        QVERIFY(xdo({"windowminimize", "--sync", editor}));
+        const QPoint origin = originOf(window);
+        QVERIFY(pointTo(x, window, 900, 600));
+        const QString shot = run.path("fraction.png");
+        QImage screen;
+        QTRY_VERIFY_WITH_TIMEOUT((x.screenshot(shot), screen = QImage(shot),
+                                  !screen.isNull()
+                                      && darkPixels(screen, QRect(origin + QPoint(OriginX, OriginY), QSize(120, 60))) > 20),
+                                 ProgramRun::Timeout);
+        QVERIFY(run.running());
+        run.stop();
+    }
+};
+
+QTEST_MAIN(TestShapeEditorProgram)
+#include "tst_shapeeditor_program.moc"
