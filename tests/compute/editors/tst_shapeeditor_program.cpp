@@ -1,4 +1,4 @@
-// The formula editor in the real program, under Xvfb with a window manager and driven by xdotool,
+// The formula editor in the real program, under Xvfb and driven by xdotool,
 // with "pythonRender" on: a shape is selected by a click, "编辑图形(公式)" chosen from the canvas
 // context menu opens "公式编辑"; "\frac{a}{b}" is typed into it and "LaTeX公式" pressed; the shape
 // is dragged onto the editor with Ctrl held. The document auto-saves after the change: the file
@@ -79,7 +79,7 @@ private slots:
     void initTestCase()
     {
         QString error;
-        QVERIFY2(x.start(&error, QStringLiteral("1600x1000x24"), true), qPrintable(error));
+        QVERIFY2(x.start(&error), qPrintable(error));
     }
     void cleanupTestCase() { x.stop(); }
 
@@ -151,16 +151,15 @@ private slots:
         // typeset by latex2svg.py: its glyphs as paths used in place
         QVERIFY2(svg.startsWith("<?xml") && svg.contains("<use") && svg != oldSvg, qPrintable(svg.left(300)));
 
-        // the fraction on the canvas: the editor out of the way, the shape's place shows dark
-        // glyphs over its light background
-        QVERIFY(xdo({"windowminimize", "--sync", editor}));
+        // the fraction on the canvas, away from the editor: inside the shape's selection frame
+        // dark glyphs over its light background (the old picture had none)
         const QPoint origin = originOf(window);
         QVERIFY(pointTo(x, window, 900, 600));
         const QString shot = run.path("fraction.png");
         QImage screen;
         QTRY_VERIFY_WITH_TIMEOUT((x.screenshot(shot), screen = QImage(shot),
                                   !screen.isNull()
-                                      && darkPixels(screen, QRect(origin + QPoint(OriginX, OriginY), QSize(120, 60))) > 20),
+                                      && darkPixels(screen, QRect(origin + QPoint(OriginX + 4, OriginY + 4), QSize(112, 52))) > 200),
                                  ProgramRun::Timeout);
         QVERIFY(run.running());
         run.stop();
