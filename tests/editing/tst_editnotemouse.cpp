@@ -263,9 +263,18 @@ private slots:
         const QPoint target = at(to);
         bool entered = false;
         bool moveAccepted = false;
+        quint64 movesRendered = 0;
         whileDragging = [&] {
+            using com::vorlen::pinwell::ui::basic::paintMainCtx;
             entered = dragEvent(QEvent::DragEnter, at(3));
+            window->grab();
+            const quint64 renders = paintMainCtx()->documentRenders;
+            dragEvent(QEvent::DragMove, at(5), Qt::KeyboardModifiers(modifiers));
+            window->grab();
             moveAccepted = dragEvent(QEvent::DragMove, target, Qt::KeyboardModifiers(modifiers));
+            window->grab();
+            // the caret follows the pointer: only the note is rendered again
+            movesRendered = paintMainCtx()->documentRenders - renders;
             dragEvent(QEvent::DragMove, QPoint(target.x(), 5), Qt::KeyboardModifiers(modifiers));
             dragEvent(QEvent::Drop, QPoint(target.x(), 5), Qt::KeyboardModifiers(modifiers));
         };
@@ -276,6 +285,7 @@ private slots:
         QCOMPARE(dragRuns, 1);
         QVERIFY(entered);
         QVERIFY(moveAccepted);
+        QCOMPARE(movesRendered, quint64(0));
         QCOMPARE(this->text(), text);
         QCOMPARE(st()->caret, caret);
         QCOMPARE(st()->selectionStart(), caret);
