@@ -244,6 +244,14 @@ bool insideNote(const NoteRef *n, qint64 x, qint64 y)
 
 QPoint documentPoint(const QPoint &p) { return QPoint(screenToDocumentXRounded(p.x()), screenToDocumentYRounded(p.y())); }
 
+// The edited note when the window point (in document units in *p) lies inside it.
+const NoteRef *noteUnder(const QPoint &windowPoint, QPoint *p)
+{
+    const NoteRef *n = liveNote();
+    *p = documentPoint(windowPoint);
+    return n && insideNote(n, p->x(), p->y()) ? n : nullptr;
+}
+
 // The caret to a document point, taken relative to the note's text origin.
 void caretToPoint(const NoteRef *n, int x, int y)
 {
@@ -726,9 +734,9 @@ void EditNote::placeCaretOnPress()
 void EditNote::dragSelect(MainWindow *window, QMouseEvent *event)
 {
     EditNoteState *st = state();
-    const NoteRef *n = liveNote();
-    const QPoint p = documentPoint(event->pos());
-    if (!n || !insideNote(n, p.x(), p.y()))
+    QPoint p;
+    const NoteRef *n = noteUnder(event->pos(), &p);
+    if (!n)
         return;
     caretToPoint(n, p.x(), p.y());
     st->selectionFocus = st->caret;
@@ -738,9 +746,9 @@ void EditNote::dragSelect(MainWindow *window, QMouseEvent *event)
 void EditNote::releaseSelect(MainWindow *window, QMouseEvent *event)
 {
     EditNoteState *st = state();
-    const NoteRef *n = liveNote();
-    const QPoint p = documentPoint(event->pos());
-    if (event->button() != Qt::LeftButton || !n || !insideNote(n, p.x(), p.y()))
+    QPoint p;
+    const NoteRef *n = event->button() == Qt::LeftButton ? noteUnder(event->pos(), &p) : nullptr;
+    if (!n)
         return;
     caretToPoint(n, p.x(), p.y());
     st->selectionFocus = st->caret;
@@ -751,9 +759,9 @@ void EditNote::releaseOnSelection(MainWindow *window, QMouseEvent *event)
 {
     EditNoteState *st = state();
     textDrag().pressed = false;
-    const NoteRef *n = liveNote();
-    const QPoint p = documentPoint(event->pos());
-    if (event->button() != Qt::LeftButton || !n || !insideNote(n, p.x(), p.y()))
+    QPoint p;
+    const NoteRef *n = event->button() == Qt::LeftButton ? noteUnder(event->pos(), &p) : nullptr;
+    if (!n)
         return;
     caretToPoint(n, p.x(), p.y());
     st->anchor = st->selectionFocus = st->caret;
@@ -764,9 +772,9 @@ void EditNote::releaseOnSelection(MainWindow *window, QMouseEvent *event)
 void EditNote::selectWord(MainWindow *window, QMouseEvent *event)
 {
     EditNoteState *st = state();
-    const NoteRef *n = liveNote();
-    const QPoint p = documentPoint(event->pos());
-    if (event->button() != Qt::LeftButton || !n || !insideNote(n, p.x(), p.y()))
+    QPoint p;
+    const NoteRef *n = event->button() == Qt::LeftButton ? noteUnder(event->pos(), &p) : nullptr;
+    if (!n)
         return;
     const QString t = textOf(n);
     const int length = t.size();
@@ -829,9 +837,9 @@ void EditNote::acceptDragEnter(MainWindow *, QDragEnterEvent *event) { event->ac
 void EditNote::dragMoveText(MainWindow *window, QDragMoveEvent *event)
 {
     EditNoteState *st = state();
-    const NoteRef *n = liveNote();
-    const QPoint p = documentPoint(event->pos());
-    if (!n || !insideNote(n, p.x(), p.y()))
+    QPoint p;
+    const NoteRef *n = noteUnder(event->pos(), &p);
+    if (!n)
         return;
     st->pressX = p.x();
     st->pressY = p.y();
