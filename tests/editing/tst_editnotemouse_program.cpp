@@ -2,7 +2,8 @@
 // drives it: on "abcdef", edited through "编辑          (选中双击)", a click between "b" and "c",
 // a Shift+click after "d", the selection dragged to the end, Escape and Ctrl+S save "abefcd"; then
 // in a new edit a click after "ab" and Ctrl+B split it into "ab" and "efcd", the second 10 below
-// the first with the same left edge.
+// the first with the same left edge. On "ab cd", a double click on "cd" and "剪切" from the menu
+// of a right click save "ab ".
 #include "interaction/programdocument.h"
 #include "support/programrun.h"
 #include "support/xsession.h"
@@ -54,6 +55,27 @@ class TestEditNoteMouseProgram : public QObject {
     QVector<QPoint> before;
 
     bool xdo(const QStringList &args) { return x.run(args); }
+    // Saves a document of one note with the text at (0, 50), 200 x 40, and keeps where each
+    // character starts.
+    bool saveNote(const QString &path, const QString &text)
+    {
+        Canvas c;
+        c.root->props()->setCX(OriginX);
+        c.root->props()->setCY(OriginY);
+        c.root->props()->setZm(100);
+        NoteRef *n = c.noteAt(0, 50, 200, 40, text);
+        n->setUseDefaultStyle(true);
+        const QFontMetrics m(com::vorlen::utils::noteFont(n));
+        const int edge = c.root->props()->edgeWidth();
+        int px = edge;
+        before.clear();
+        for (int i = 0; i <= text.size(); ++i) {
+            before.append(QPoint(px, 50 + edge + m.height() / 2));
+            if (i < text.size())
+                px += com::vorlen::utils::characterWidth(m, text.at(i));
+        }
+        return SingleDocUtil::instance()->save(path);
+    }
     bool at(const QString &window, int i) { return pointTo(x, window, before[i].x(), before[i].y()); }
     bool startEditing(const QString &window)
     {
@@ -80,23 +102,7 @@ private slots:
         ProgramRun run(x);
         QVERIFY(run.install());
         const QString path = run.path("mouse.draft");
-        {
-            Canvas c;
-            c.root->props()->setCX(OriginX);
-            c.root->props()->setCY(OriginY);
-            c.root->props()->setZm(100);
-            NoteRef *n = c.noteAt(0, 50, 200, 40, "abcdef");
-            n->setUseDefaultStyle(true);
-            const QFontMetrics m(com::vorlen::utils::noteFont(n));
-            const int edge = c.root->props()->edgeWidth();
-            int px = edge;
-            for (int i = 0; i <= 6; ++i) {
-                before.append(QPoint(px, 50 + edge + m.height() / 2));
-                if (i < 6)
-                    px += com::vorlen::utils::characterWidth(m, n->note()->text().at(i));
-            }
-            QVERIFY(SingleDocUtil::instance()->save(path));
-        }
+        QVERIFY(saveNote(path, "abcdef"));
         run.start({path});
         const QString window = run.waitForWindow("mouse.draft");
         QVERIFY2(!window.isEmpty(), "the program showed no window for the document");
@@ -136,6 +142,31 @@ private slots:
         const QRect second = notes[1].second;
         QCOMPARE(second.left(), first.left());
         QCOMPARE(second.top(), first.top() + first.height() + 10);
+        run.stop();
+    }
+
+    void wordAndMenu()
+    {
+        ProgramRun run(x);
+        QVERIFY(run.install());
+        const QString path = run.path("word.draft");
+        QVERIFY(saveNote(path, "ab cd"));
+        run.start({path});
+        const QString window = run.waitForWindow("word.draft");
+        QVERIFY2(!window.isEmpty(), "the program showed no window for the document");
+
+        QVERIFY(at(window, 1));
+        QVERIFY(xdo({"click", "1"}));
+        QVERIFY(startEditing(window));
+        QVERIFY(at(window, 4));
+        QVERIFY(xdo({"click", "--repeat", "2", "--delay", "80", "1"}));
+        QVERIFY(xdo({"click", "3"}));
+        // the menu's third entry: "剪切              Ctrl+X"
+        QVERIFY(xdo({"key", "--delay", "100", "Down", "Down", "Down"}));
+        x.screenshot(run.path("menu.png"));
+        QVERIFY(xdo({"key", "Return"}));
+        QVERIFY(run.keys(window, {"Escape", "ctrl+s"}));
+        QTRY_COMPARE_WITH_TIMEOUT(textsOf(savedNotes(path)), QString("ab "), ProgramRun::Timeout);
         run.stop();
     }
 };
