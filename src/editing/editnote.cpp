@@ -245,9 +245,9 @@ bool insideNote(const NoteRef *n, qint64 x, qint64 y)
 QPoint documentPoint(const QPoint &p) { return QPoint(screenToDocumentXRounded(p.x()), screenToDocumentYRounded(p.y())); }
 
 // The edited note when the window point (in document units in *p) lies inside it.
-const NoteRef *noteUnder(const QPoint &windowPoint, QPoint *p)
+NoteRef *noteUnder(const QPoint &windowPoint, QPoint *p)
 {
-    const NoteRef *n = liveNote();
+    NoteRef *n = liveNote();
     *p = documentPoint(windowPoint);
     return n && insideNote(n, p->x(), p->y()) ? n : nullptr;
 }
@@ -261,7 +261,7 @@ void caretToPoint(const NoteRef *n, int x, int y)
 }
 
 // The note whose bound is as the last paint saw it: only its part of the canvas.
-void repaintNote(MainWindow *window, const NoteRef *n)
+void repaintNote(MainWindow *window, NoteRef *n)
 {
     const Rect *b = n->bound();
     repaintAround(window, n, *b, b->width, b->height);
@@ -735,7 +735,7 @@ void EditNote::dragSelect(MainWindow *window, QMouseEvent *event)
 {
     EditNoteState *st = state();
     QPoint p;
-    const NoteRef *n = noteUnder(event->pos(), &p);
+    NoteRef *n = noteUnder(event->pos(), &p);
     if (!n)
         return;
     caretToPoint(n, p.x(), p.y());
@@ -747,7 +747,7 @@ void EditNote::releaseSelect(MainWindow *window, QMouseEvent *event)
 {
     EditNoteState *st = state();
     QPoint p;
-    const NoteRef *n = event->button() == Qt::LeftButton ? noteUnder(event->pos(), &p) : nullptr;
+    NoteRef *n = event->button() == Qt::LeftButton ? noteUnder(event->pos(), &p) : nullptr;
     if (!n)
         return;
     caretToPoint(n, p.x(), p.y());
@@ -760,7 +760,7 @@ void EditNote::releaseOnSelection(MainWindow *window, QMouseEvent *event)
     EditNoteState *st = state();
     textDrag().pressed = false;
     QPoint p;
-    const NoteRef *n = event->button() == Qt::LeftButton ? noteUnder(event->pos(), &p) : nullptr;
+    NoteRef *n = event->button() == Qt::LeftButton ? noteUnder(event->pos(), &p) : nullptr;
     if (!n)
         return;
     caretToPoint(n, p.x(), p.y());
@@ -773,7 +773,7 @@ void EditNote::selectWord(MainWindow *window, QMouseEvent *event)
 {
     EditNoteState *st = state();
     QPoint p;
-    const NoteRef *n = event->button() == Qt::LeftButton ? noteUnder(event->pos(), &p) : nullptr;
+    NoteRef *n = event->button() == Qt::LeftButton ? noteUnder(event->pos(), &p) : nullptr;
     if (!n)
         return;
     const QString t = textOf(n);
@@ -838,7 +838,7 @@ void EditNote::dragMoveText(MainWindow *window, QDragMoveEvent *event)
 {
     EditNoteState *st = state();
     QPoint p;
-    const NoteRef *n = noteUnder(event->pos(), &p);
+    NoteRef *n = noteUnder(event->pos(), &p);
     if (!n)
         return;
     st->pressX = p.x();
