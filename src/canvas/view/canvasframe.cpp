@@ -249,6 +249,37 @@ void updateCanvasArea(MainWindow *window, const QRectF &area)
     }
 }
 
+void updateCanvasNode(MainWindow *window, doc::GeNode *node, const NodeFootprint &before)
+{
+    PaintMainCtx *ctx = paintMainCtx();
+    if (!ctx->documentCache || ctx->documentDirty) {
+        updateCanvas(window);
+        return;
+    }
+    const NodeFootprint after = nodeFootprint(window, node);
+    if (!before.bounded || !after.bounded || !refreshWalk(&ctx->walk, before, after)) {
+        updateCanvas(window);
+        return;
+    }
+    for (const QVector<QRectF> *areas : {&before.areas, &after.areas}) {
+        for (const QRectF &area : *areas)
+            updateCanvasArea(window, area);
+    }
+    // a border is one dotted path: from the first edge that moved on, the dots fall elsewhere
+    for (int g = 0; g < after.borders.size() && g < before.borders.size(); ++g) {
+        const QPolygonF &was = before.borders[g];
+        const QPolygonF &is = after.borders[g];
+        int same = 0;
+        while (same < was.size() && same < is.size() && was[same] == is[same])
+            ++same;
+        for (const QPolygonF *border : {&was, &is}) {
+            const double d = after.borderReach;
+            for (int i = std::max(same - 1, 0); i + 1 < border->size(); ++i)
+                updateCanvasArea(window, QRectF((*border)[i], (*border)[i + 1]).normalized().adjusted(-d, -d, d, d));
+        }
+    }
+}
+
 const DocumentWalk *paintedWalk()
 {
     const PaintMainCtx *ctx = paintMainCtx();
