@@ -14,11 +14,14 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QRegion>
+#include <cmath>
 
 namespace com { namespace vorlen { namespace pinwell { namespace ui { namespace basic {
 
 using ::com::vorlen::pinwell::config::ConfigProps;
 using ::com::vorlen::pinwell::config::ConfigUtil;
+using ::com::vorlen::pinwell::doc::Layer;
+using ::com::vorlen::pinwell::doc::SingleDoc;
 using ::com::vorlen::pinwell::doc::SingleDocUtil;
 using namespace ::com::vorlen::utils;
 
@@ -61,12 +64,28 @@ void renderDocument(MainWindow *window, PaintMainCtx *ctx, const QRect &part = Q
     paintWholeDocumentIn(window, &cache, true, QRectF(device), &ctx->walk);
 }
 
+// How far next to the edge of a clip lines come out otherwise than unclipped: a few pixels, and
+// a dash of the widest pen that draws dashes (links, group borders: a dash and its gap are six
+// pen widths at most).
+int clipEdgeReach(const PaintMainCtx *ctx)
+{
+    const SingleDoc *doc = SingleDocUtil::currentDocument();
+    double pen = std::abs(double(doc->props()->border()));
+    for (const Layer *layer : doc->layerList()->list()) {
+        if (layer)
+            pen = std::max(pen, std::abs(double(layer->width())));
+    }
+    // beyond the picture it changes nothing more
+    return int(std::min(std::ceil(8 + 6 * pen * ctx->renderedScale), 1e6));
+}
+
 // Renders a part of documentCache again and keeps every pixel outside it. Lines crossing the
-// edge of a clip come out a little differently next to it, so the render is clipped a few
-// pixels further out and that ring is put back as it was.
+// edge of a clip come out a little differently next to it, so the render is clipped further
+// out and that ring is put back as it was.
 void renderPart(MainWindow *window, PaintMainCtx *ctx, const QRect &part)
 {
-    const QRect around = part.adjusted(-8, -8, 8, 8) & ctx->keptPart();
+    const int reach = clipEdgeReach(ctx);
+    const QRect around = part.adjusted(-reach, -reach, reach, reach) & ctx->keptPart();
     const QPixmap ring = ctx->documentCache->copy(around.translated(-ctx->cacheOrigin));
     renderDocument(window, ctx, around, true);
     QPainter cache(ctx->documentCache);
