@@ -395,7 +395,7 @@ private slots:
             NoteRef *again = c.noteRef(e->note());
             again->setBound(new Rect(200, 30, 30, 20));
             c.join(again, c.root->noteRefList()->at(1));
-        }) << "x Return" << false;
+        }) << "x Return a" << false;
         // Far from the note: the connectors' bus halfway to the node above moves
         // as the note grows downwards.
         const auto hang = [](GeNode *upper, GeNode *lower) {
