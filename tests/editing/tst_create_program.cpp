@@ -158,7 +158,10 @@ private slots:
         QVERIFY2(!editor.isEmpty(), "no window \"标记编辑器\" for the markup note");
         // its text, all of it copied, is the note's source
         QVERIFY(xdo({"windowactivate", "--sync", editor}));
+        QVERIFY(xdo({"mousemove", "--window", editor, "--sync", "400", "250"}));
+        QVERIFY(xdo({"click", "1"}));
         QVERIFY(run.keys(editor, {"ctrl+a", "ctrl+c"}));
+        x.screenshot(run.path("copied.png"));
         QProcess clip;
         clip.setProcessEnvironment(x.environment());
         QString copied;
