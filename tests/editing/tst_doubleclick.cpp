@@ -16,7 +16,6 @@ using namespace canvastest;
 using namespace editingtest;
 using namespace com::vorlen::pinwell::ui::crud;
 using com::vorlen::pinwell::ui::OnMainWinDoubleClick;
-using com::vorlen::utils::GU;
 
 namespace {
 
@@ -27,13 +26,7 @@ QString textOf(NoteRef *n) { return n && n->note() ? n->note()->text() : "?"; }
 class TestDoubleClick : public QObject {
     Q_OBJECT
     QStringList log;
-    QVector<GU *> listeners;
-
-    void listen(GU *unit)
-    {
-        unit->start();
-        listeners << unit;
-    }
+    Subscriptions events;
 
 private slots:
     void initTestCase()
@@ -44,24 +37,20 @@ private slots:
         com::vorlen::pinwell::ui::OnMainWinInitComplete::fire(nullptr);
         QVERIFY(newGraphicElementModule && checkMainWinDoubleClickModule);
         QStringList *l = &log;
-        listen(com::vorlen::utils::makeLoop(OnNewNote::create([l](MainWindow *, double x, double y, bool point, QString text, bool keep) {
+        events.listen(OnNewNote::create([l](MainWindow *, double x, double y, bool point, QString text, bool keep) {
             *l << QString("new note %1,%2 %3%4%5").arg(x).arg(y).arg(point ? "point" : "").arg(text).arg(keep ? "keep" : "");
-        })));
-        listen(com::vorlen::utils::makeLoop(
-            OnNewShape::create([l](MainWindow *, int x, int y) { *l << QString("new shape %1,%2").arg(x).arg(y); })));
-        listen(com::vorlen::utils::makeLoop(OnStartEditNote::create(
-            [l](MainWindow *, NoteRef *n, bool all) { *l << QString("edit %1%2").arg(textOf(n)).arg(all ? " all" : ""); })));
-        listen(com::vorlen::utils::makeLoop(OnStartEditOxTextNote::create(
-            [l](MainWindow *, NoteRef *n, bool all) { *l << QString("markup %1%2").arg(textOf(n)).arg(all ? " all" : ""); })));
-        listen(com::vorlen::utils::makeLoop(OnSplitLink::create([l](MainWindow *, double x, double y, LinkRef *link) {
+        }));
+        events.listen(
+            OnNewShape::create([l](MainWindow *, int x, int y) { *l << QString("new shape %1,%2").arg(x).arg(y); }));
+        events.listen(OnStartEditNote::create(
+            [l](MainWindow *, NoteRef *n, bool all) { *l << QString("edit %1%2").arg(textOf(n)).arg(all ? " all" : ""); }));
+        events.listen(OnStartEditOxTextNote::create(
+            [l](MainWindow *, NoteRef *n, bool all) { *l << QString("markup %1%2").arg(textOf(n)).arg(all ? " all" : ""); }));
+        events.listen(OnSplitLink::create([l](MainWindow *, double x, double y, LinkRef *link) {
             *l << QString("split %1,%2 %3").arg(x).arg(y).arg(link ? textOf(static_cast<NoteRef *>(link->fromNoteRef())) : "?");
-        })));
+        }));
     }
-    void cleanupTestCase()
-    {
-        for (GU *u : listeners)
-            com::vorlen::utils::deleteFlow(u);
-    }
+    void cleanupTestCase() { events.clear(); }
     void init()
     {
         log.clear();

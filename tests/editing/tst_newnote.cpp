@@ -14,7 +14,6 @@
 using namespace canvastest;
 using namespace editingtest;
 using namespace com::vorlen::pinwell::ui::crud;
-using com::vorlen::utils::GU;
 
 namespace {
 
@@ -40,13 +39,7 @@ void styleDocument(Canvas &c, int edgeWidth)
 class TestNewNote : public QObject {
     Q_OBJECT
     QStringList log;
-    QVector<GU *> listeners;
-
-    void listen(GU *unit)
-    {
-        unit->start();
-        listeners << unit;
-    }
+    Subscriptions events;
 
 private slots:
     void initTestCase()
@@ -54,19 +47,15 @@ private slots:
         registerNewNote();
         registerNewNoteOnly();
         QStringList *l = &log;
-        listen(com::vorlen::utils::makeLoop(OnStartEditNote::create([l](MainWindow *, NoteRef *n, bool all) {
+        events.listen(OnStartEditNote::create([l](MainWindow *, NoteRef *n, bool all) {
             *l << QString("plain editor %1 %2").arg(n && n->note() ? n->note()->text() : "?").arg(all ? "all" : "");
-        })));
-        listen(com::vorlen::utils::makeLoop(OnStartEditOxTextNote::create([l](MainWindow *, NoteRef *n, bool all) {
+        }));
+        events.listen(OnStartEditOxTextNote::create([l](MainWindow *, NoteRef *n, bool all) {
             *l << QString("markup editor %1 %2").arg(n && n->note() ? n->note()->text() : "?").arg(all ? "all" : "");
-        })));
-        listen(com::vorlen::utils::makeLoop(OnFunctionStart::create([l](MainWindow *, QString name) { *l << name; })));
+        }));
+        events.listen(OnFunctionStart::create([l](MainWindow *, QString name) { *l << name; }));
     }
-    void cleanupTestCase()
-    {
-        for (GU *u : listeners)
-            com::vorlen::utils::deleteFlow(u);
-    }
+    void cleanupTestCase() { events.clear(); }
     void init() { log.clear(); }
 
     // The box is laid out for "新记录" whatever the text, so its place does not depend on it.

@@ -5,36 +5,19 @@
 // has the shape with that formula in LaTeX mode, drawn by its picture, which latex2svg.py typeset.
 #include "canvas/canvastest.h"
 #include "docmodel/diagram/singledocutil.h"
+#include "formulashape.h"
 #include "interaction/programdocument.h"
 #include "support/programrun.h"
 #include "support/xsession.h"
 
 #include <QImage>
-#include <QRegularExpression>
 #include <QtTest>
 
 using namespace canvastest;
 using namespace programdocument;
+using namespace formulashape;
 
 namespace {
-
-const QString oldSvg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"120\" height=\"60\">"
-                       "<rect width=\"120\" height=\"60\" fill=\"#88aaff\"/></svg>";
-
-// The one shape of a saved document: "formula|mode|oxsvg|bound", and its picture.
-QString savedShape(const QString &path, QString *svg)
-{
-    SingleDocUtil *util = SingleDocUtil::instance();
-    util->newDocument();
-    if (!util->load(path))
-        return QString();
-    const auto refs = SingleDocUtil::currentDocument()->shapeRefList()->list();
-    if (refs.size() != 1 || !refs.first()->shape())
-        return QString("shapes: %1").arg(refs.size());
-    const ShapeRef *r = refs.first();
-    *svg = r->shape()->svg();
-    return QString("%1|%2|%3|%4").arg(r->shape()->formula()).arg(r->shapeMLMode()).arg(r->oxsvg()).arg(rectText(r->bound()));
-}
 
 // Dark pixels in the area: the typeset formula against the light shape.
 int darkPixels(const QImage &image, const QRect &area)
@@ -57,23 +40,6 @@ class TestShapeEditorProgram : public QObject {
 
     bool xdo(const QStringList &args) { return x.run(args); }
     bool press(const QStringList &keys) { return xdo(QStringList({"key", "--delay", "100"}) + keys); }
-
-    QPoint windowPlace(const QString &window)
-    {
-        const QString text = x.output({"getwindowgeometry", window});
-        const QRegularExpressionMatch m = QRegularExpression("Position: (-?\\d+),(-?\\d+)").match(text);
-        return m.hasMatch() ? QPoint(m.captured(1).toInt(), m.captured(2).toInt()) : QPoint(-1, -1);
-    }
-
-    // Where the window's client area starts on the screen.
-    QPoint originOf(const QString &window)
-    {
-        if (!xdo({"mousemove", "--window", window, "--sync", "0", "0"}))
-            return QPoint(-1, -1);
-        const QRegularExpressionMatch m =
-            QRegularExpression("x:(-?\\d+) y:(-?\\d+)").match(x.output({"getmouselocation"}));
-        return m.hasMatch() ? QPoint(m.captured(1).toInt(), m.captured(2).toInt()) : QPoint(-1, -1);
-    }
 
 private slots:
     void initTestCase()
@@ -118,7 +84,7 @@ private slots:
         const QString editor = run.waitForWindow("公式编辑");
         QVERIFY2(!editor.isEmpty(), "no window \"公式编辑\"");
         QVERIFY(xdo({"windowmove", "--sync", editor, "700", "400"}));
-        QTRY_COMPARE_WITH_TIMEOUT(windowPlace(editor), QPoint(700, 400), ProgramRun::Timeout);
+        QTRY_COMPARE_WITH_TIMEOUT(x.windowRect(editor).topLeft(), QPoint(700, 400), ProgramRun::Timeout);
 
         // the formula typed into the text field, then "LaTeX公式", the first button of the row
         QVERIFY(xdo({"mousemove", "--window", editor, "--sync", "300", "200"}));
@@ -153,7 +119,8 @@ private slots:
 
         // the fraction on the canvas, away from the editor: inside the shape's selection frame
         // dark glyphs over its light background (the old picture had none)
-        const QPoint origin = originOf(window);
+        // without a window manager the window's place is its client area's
+        const QPoint origin = x.windowRect(window).topLeft();
         QVERIFY(pointTo(x, window, 900, 600));
         const QString shot = run.path("fraction.png");
         QImage screen;
