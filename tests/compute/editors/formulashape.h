@@ -4,6 +4,10 @@
 
 #include "canvas/canvastest.h"
 #include "docmodel/diagram/singledocutil.h"
+#include "interaction/programdocument.h"
+#include "support/xsession.h"
+
+#include <QFile>
 
 namespace formulashape {
 
@@ -26,6 +30,31 @@ inline QString savedShape(const QString &path, QString *svg)
     const ShapeRef *r = refs.first();
     *svg = r->shape()->svg();
     return QString("%1|%2|%3|%4").arg(r->shape()->formula()).arg(r->shapeMLMode()).arg(r->oxsvg()).arg(rectText(r->bound()));
+}
+
+// The shape at document point (60, 30) of the program's window pressed (which selects it), moved a
+// little, then carried with Ctrl held to the screen around (840, 630) and dropped there.
+inline bool ctrlDragShape(const XSession &x, const QString &window)
+{
+    using programdocument::pointTo;
+    bool ok = pointTo(x, window, 60, 30) && x.run({"mousedown", "1"});
+    for (int step = 1; ok && step <= 3; ++step)
+        ok = pointTo(x, window, 60 + step * 15, 30 + step * 10);
+    ok = ok && x.run({"keydown", "ctrl"});
+    for (int step = 1; ok && step <= 6; ++step)
+        ok = x.run({"mousemove", "--sync", QString::number(600 + step * 40), QString::number(450 + step * 30)});
+    // the button and the key go up whatever happened before
+    const bool released = x.run({"mouseup", "1"});
+    return x.run({"keyup", "ctrl"}) && released && ok;
+}
+
+// The saved file holds the mode's name and the picture is the one latex2svg.py typesets: its
+// glyphs as paths used in place.
+inline bool typesetInMode(const QString &path, const QString &svg, const char *mode)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.readAll().contains(QByteArray("\"") + mode + "\"")
+           && svg.startsWith("<?xml") && svg.contains("<use") && svg != oldSvg;
 }
 
 } // namespace formulashape

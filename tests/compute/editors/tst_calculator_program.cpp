@@ -74,26 +74,14 @@ private slots:
         QVERIFY(xdo({"windowmove", "--sync", output, "0", "650"}));
 
         // the shape, selected by the press on it, carried onto the calculator with Ctrl held
-        QVERIFY(programdocument::pointTo(x, window, 60, 30));
-        QVERIFY(xdo({"mousedown", "1"}));
-        for (int step = 1; step <= 3; ++step)
-            QVERIFY(programdocument::pointTo(x, window, 60 + step * 15, 30 + step * 10));
-        QVERIFY(xdo({"keydown", "ctrl"}));
-        for (int step = 1; step <= 6; ++step)
-            QVERIFY(xdo({"mousemove", "--sync", QString::number(600 + step * 40), QString::number(450 + step * 30)}));
-        QVERIFY(xdo({"mouseup", "1"}));
-        QVERIFY(xdo({"keyup", "ctrl"}));
+        QVERIFY(ctrlDragShape(x, window));
 
         QString state;
         QTRY_VERIFY2_WITH_TIMEOUT((state = savedShape(path, &svg)).startsWith("(a+b)**2"),
                                   qPrintable("the change was not saved: " + state), ProgramRun::Timeout);
         // the mode, the flag and the place: the shape did not move
         QCOMPARE(state, QString("(a+b)**2|2|1|0,0,120,60"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QVERIFY(file.readAll().contains("\"SYMPY_EX\""));
-        // typeset by latex2svg.py: its glyphs as paths used in place
-        QVERIFY2(svg.startsWith("<?xml") && svg.contains("<use") && svg != oldSvg, qPrintable(svg.left(300)));
+        QVERIFY2(typesetInMode(path, svg, "SYMPY_EX"), qPrintable(svg.left(300)));
         QVERIFY(run.running());
         run.stop();
     }

@@ -95,15 +95,7 @@ private slots:
         x.screenshot(run.path("editor.png"));
 
         // the shape, pressed and dragged, carried onto the editor with Ctrl held
-        QVERIFY(pointTo(x, window, 60, 30));
-        QVERIFY(xdo({"mousedown", "1"}));
-        for (int step = 1; step <= 3; ++step)
-            QVERIFY(pointTo(x, window, 60 + step * 15, 30 + step * 10));
-        QVERIFY(xdo({"keydown", "ctrl"}));
-        for (int step = 1; step <= 6; ++step)
-            QVERIFY(xdo({"mousemove", "--sync", QString::number(600 + step * 40), QString::number(450 + step * 30)}));
-        QVERIFY(xdo({"mouseup", "1"}));
-        QVERIFY(xdo({"keyup", "ctrl"}));
+        QVERIFY(ctrlDragShape(x, window));
 
         QString svg;
         QString state;
@@ -111,11 +103,7 @@ private slots:
                                   qPrintable("the change was not saved: " + state), ProgramRun::Timeout);
         // LaTeX mode, drawn by its SVG, where it stood
         QCOMPARE(state, QString("\\frac{a}{b}|0|1|0,0,120,60"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QVERIFY(file.readAll().contains("\"LATEX\""));
-        // typeset by latex2svg.py: its glyphs as paths used in place
-        QVERIFY2(svg.startsWith("<?xml") && svg.contains("<use") && svg != oldSvg, qPrintable(svg.left(300)));
+        QVERIFY2(typesetInMode(path, svg, "LATEX"), qPrintable(svg.left(300)));
 
         // the fraction on the canvas, away from the editor: inside the shape's selection frame
         // dark glyphs over its light background (the old picture had none)
