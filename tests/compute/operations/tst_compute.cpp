@@ -208,6 +208,26 @@ private slots:
         QCOMPARE(target->shape()->svg(), QString("<svg>before</svg>"));
     }
 
+    // A table whose picture cannot be typeset is still written; the target keeps the picture it
+    // had, and how that is painted.
+    void failedRenderKeepsThePicture()
+    {
+        QVERIFY(pythontest::writeFile(area->workFolder() + "/latex2svg.py",
+                                      "import sys\nsys.stderr.write('no LaTeX here\\n')\n"));
+        Diagram d;
+        ShapeRef *target = nullptr;
+        d.model({"y == 2*t"});
+        d.input("@input {t}", "@data (1){ 1 2 }");
+        d.sink(d.output("@output {t y}"), "@data(2: 5, 5) {}", &target);
+        target->setOxsvg(false);
+        d.selectCompute();
+        ConfigCompute::compute();
+        QCOMPARE(target->shape()->formula(), QString("@data(2: 5, 5) {\n 1 2\n 2 4\n};\n"));
+        QCOMPARE(target->shape()->svg(), QString("<svg>before</svg>"));
+        QVERIFY(!target->oxsvg());
+        QVERIFY(!target->painted());
+    }
+
     // Values are written so that the notation reads each back as one number: a negative one does
     // not join the value before it into a subtraction, and none has an exponent.
     void negativeAndSmallValuesReadBack()
