@@ -82,6 +82,19 @@ void writeFormula(FormulaNode *sink, const QString &text)
     }
 }
 
+// Runs the program with a table sink's tail: what it printed, when that is notation, goes into
+// the sink's targets as one undo step; anything else (an error) is shown.
+void runTable(const ComputePlan &plan, FormulaNode *sink, const QString &tail)
+{
+    const QString out = runPython(plan.script + tail);
+    if (!OxSymPyML::instance()->isValid(out)) {
+        LogWindow::showLog(out);
+        return;
+    }
+    writeFormula(sink, out);
+    commitAndRedraw();
+}
+
 // A "@data" sink: the program prints a "@data" statement of the output's columns. Each value is
 // written so that the notation reads it back as that one number: without exponent, a negative
 // one in brackets (a bare "-" would join it to the value before as a subtraction); anything that
@@ -114,13 +127,7 @@ void dataSink(ComputePlan *plan, FormulaNode *output, FormulaNode *sink)
         __txt += '};'
         print(__txt)
     )")).arg(names.size());
-    const QString out = runPython(plan->script + tail);
-    if (!OxSymPyML::instance()->isValid(out)) {
-        LogWindow::showLog(out);
-        return;
-    }
-    writeFormula(sink, out);
-    commitAndRedraw();
+    runTable(*plan, sink, tail);
 }
 
 // A "@to-shape" sink: the figure's lines join the program (later sinks run them too), and the
@@ -203,13 +210,7 @@ void fileSink(ComputePlan *plan, FormulaNode *output, FormulaNode *sink)
             __txt += '\n'
         __file.write(__txt)
     )")).arg(QString::number(names.size()), pythonStringLiteral(name));
-    const QString out = runPython(plan->script + tail);
-    if (!OxSymPyML::instance()->isValid(out)) {
-        LogWindow::showLog(out);
-        return;
-    }
-    writeFormula(sink, out);
-    commitAndRedraw();
+    runTable(*plan, sink, tail);
 }
 
 } // namespace
