@@ -269,7 +269,7 @@ void caretToPoint(const NoteRef *n, int x, int y)
 void repaintNote(MainWindow *window, NoteRef *n)
 {
     const Rect *b = n->bound();
-    repaintAround(window, n, *b, b->width, b->height);
+    repaintAround(window, n, *b, nullptr, b->width, b->height);
 }
 
 // The text of a drop at d of the selection s..e; the caret after it. Unchanged for d within s..e.
@@ -866,6 +866,7 @@ void EditNote::dropText(MainWindow *window, QDropEvent *event)
         return;
     event->accept();
     const Rect before(n->bound()->left, n->bound()->top, n->bound()->width, n->bound()->height);
+    const NodeFootprint footprint = nodeFootprint(window, n);
     const QString t = textOf(n);
     const int s = std::min(st->selectionStart(), int(t.size()));
     const int e = std::min(st->selectionEnd(), int(t.size()));
@@ -885,7 +886,7 @@ void EditNote::dropText(MainWindow *window, QDropEvent *event)
     }
     followCaret(window);
     const Rect *b = n->bound();
-    repaintAround(window, n, before, std::max(before.width, b->width), std::max(before.height, b->height));
+    repaintAround(window, n, before, &footprint, std::max(before.width, b->width), std::max(before.height, b->height));
 }
 
 void EditNote::locateEdit(MainWindow *window, NoteRef *noteRef, int caret, int anchor, int end)
