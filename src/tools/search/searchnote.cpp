@@ -296,6 +296,7 @@ bool replaceStep(MainWindow *window)
     }
     if (SearchNote::replaceCurrentFound()) {
         commitStep();
+        updateCanvas(window);
         // the text changed: what was found before no longer stands
         SearchNote::searchNotes();
     }
@@ -390,8 +391,10 @@ void SearchNote::replaceAllFound(MainWindow *window)
         changed = true;
     }
     ctx->changing = false;
-    if (changed)
+    if (changed) {
         commitStep();
+        updateCanvas(window);
+    }
     searchNotes();
 }
 

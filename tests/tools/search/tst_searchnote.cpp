@@ -334,8 +334,10 @@ private slots:
         QFETCH(QStringList, after);
         notes(before);
         search(find, replace, option, ignoreCase);
+        paintMainCtx()->documentDirty = false;
         ui().pbReplaceAll->click();
         QCOMPARE(texts(), after);
+        QVERIFY(paintMainCtx()->documentDirty); // the canvas shows the new texts
         QCOMPARE(taken(), QStringList({"finish"}));
         QCOMPARE(searchNoteCtx()->index, -1);
         SingleDocUtil::instance()->undo();
