@@ -88,8 +88,29 @@ bool currentInRange()
     return ctx->index >= 0 && ctx->index < ctx->found.size();
 }
 
-// Ends any in-place editing first: its commit may change the note being searched.
-void finishEditing(MainWindow *window) { OnFinishEditNote::fire(window); }
+// Ends any in-place editing first: its commit may change the note being searched. Ending the
+// edit that showed the current match reports its steps (the fit, the rollback) and so searches
+// again; the current match is then found again at its place, so that a step goes on from it.
+void finishEditing(MainWindow *window)
+{
+    SearchNoteCtx *ctx = searchNoteCtx();
+    const int generation = ctx->generation;
+    const bool had = currentInRange();
+    const FoundDesc *current = had ? ctx->found.at(ctx->index) : nullptr;
+    const QPointer<NoteRef> ref = current ? current->noteRef : nullptr;
+    const int order = current ? current->order : 0;
+    const int start = current ? current->start : 0;
+    current = nullptr; // the firing may delete it
+    OnFinishEditNote::fire(window);
+    if (!had || ctx->generation == generation || ctx->index != -1)
+        return;
+    for (int i = ctx->found.size() - 1; i >= 0; --i) {
+        if (comesBefore(ctx->found.at(i), ref, order, start)) {
+            ctx->index = i;
+            return;
+        }
+    }
+}
 
 void commitStep() { SingleDocUtil::instance()->commit(); }
 
@@ -154,6 +175,7 @@ void SearchNote::searchNotes()
 {
     SearchNoteCtx *ctx = searchNoteCtx();
     SearchWindow *w = ctx->searchWindow();
+    ++ctx->generation;
     ctx->index = -1;
     ctx->findText = w->findText();
     ctx->replaceText = w->replaceText();

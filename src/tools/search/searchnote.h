@@ -54,6 +54,8 @@ public:
     // Set while this module changes notes itself: it searches once when done instead of after
     // every recorded step.
     bool changing = false;
+    // Counts the searches, so that a step can tell its results were replaced under it.
+    int generation = 0;
 
     ~SearchNoteCtx() override;
     virtual void clearFound();

@@ -6,6 +6,7 @@
 #include "canvas/windowtest.h"
 #include "docmodel/diagram/doctracking.h"
 #include "editing/editingtest.h"
+#include "editing/editnote.h"
 #include "lang/text/oxtexteditor.h"
 #include "shell/events/actionevents.h"
 #include "shell/events/crudevents.h"
@@ -424,6 +425,29 @@ private slots:
         refs.at(0)->note()->modifyText("abab");
         QCOMPARE(searchNoteCtx()->index, -1);
         QCOMPARE(searchNoteCtx()->found.size(), 3);
+    }
+
+    // With the in-place editor answering (last: it stays registered): each step ends the edit the
+    // one before opened, and stepping and replacing still go on from the current match.
+    void throughTheInPlaceEditor()
+    {
+        com::vorlen::pinwell::ui::crud::registerEditNote();
+        notes({"ab", "x ab", "ab"});
+        search("ab", "cd");
+        ui().pbNext->click();
+        ui().pbNext->click();
+        QCOMPARE(searchNoteCtx()->index, 1);
+        QCOMPARE(c->root->editingNoteRef(), refs.at(1));
+        ui().pbNext->click();
+        QCOMPARE(searchNoteCtx()->index, 2);
+        ui().pbPrev->click();
+        QCOMPARE(c->root->editingNoteRef(), refs.at(1));
+        ui().pbReplaceFind->click();
+        QCOMPARE(texts(), QStringList({"ab", "x cd", "ab"}));
+        QCOMPARE(c->root->editingNoteRef(), refs.at(0)); // the first match left
+        ui().pbReplace->click();
+        QCOMPARE(texts(), QStringList({"cd", "x cd", "ab"}));
+        OnFinishEditNote::fire(window);
     }
 };
 
