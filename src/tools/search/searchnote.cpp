@@ -43,8 +43,8 @@ Qt::CaseSensitivity sensitivity(bool ignoreCase) { return ignoreCase ? Qt::CaseI
 
 QVector<NoteRef *> placedNotes() { return SingleDocUtil::currentDocument()->noteRefList()->list(); }
 
-// Before (or, going forward, at or after) the place a result had: its placement's position then,
-// and within the same placement its start.
+// Where a fresh result lies against the place an earlier one had (its placement's position in the
+// document then, and within that placement its start): at or after it, or at or before it.
 bool comesAfter(const FoundDesc *f, NoteRef *ref, int order, int start)
 {
     if (f->order != order)
