@@ -16,6 +16,7 @@
 #include <string>
 
 #include "docmodel/diagram/doctracking.h"
+#include "shell/events/docevents.h"
 #include "shell/ui/helpers.h"
 #include "shell/ui/mainwindow.h"
 #include "tools/search/searchnote.h"

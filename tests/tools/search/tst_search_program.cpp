@@ -49,16 +49,8 @@ private slots:
         ProgramRun run(x);
         QVERIFY(run.install());
         const QString path = run.path("three.draft");
-        {
-            Canvas c;
-            c.root->props()->setCX(OriginX);
-            c.root->props()->setCY(OriginY);
-            c.root->props()->setZm(100);
-            const QStringList texts{"ab 一", "无", "abab"};
-            for (int i = 0; i < texts.size(); ++i)
-                c.noteAt(20, 50 + 100 * i, 100, 40, texts.at(i))->setUseDefaultStyle(true);
-            QVERIFY(SingleDocUtil::instance()->save(path));
-        }
+        QVERIFY(saveNotes(path, {QRect(20, 50, 100, 40), QRect(20, 150, 100, 40), QRect(20, 250, 100, 40)},
+                          {"ab 一", "无", "abab"}));
         run.start({path});
         const QString window = run.waitForWindow("three.draft");
         QVERIFY2(!window.isEmpty(), "the program showed no window for the document");
