@@ -196,12 +196,16 @@ void SearchNote::searchNotes()
     }
 }
 
-bool SearchNote::holds(const FoundDesc *found)
+namespace {
+
+// `placed`: the document's placements, when the caller checks many results at once.
+bool matchHolds(const FoundDesc *found, const QSet<NoteRef *> *placed)
 {
     SearchNoteCtx *ctx = searchNoteCtx();
-    if (!found || !found->noteRef || !found->noteRef->isAlive() || !placedNotes().contains(found->noteRef))
+    NoteRef *ref = found ? found->noteRef.data() : nullptr;
+    if (!ref || !ref->isAlive() || !(placed ? placed->contains(ref) : placedNotes().contains(ref)))
         return false;
-    Note *note = found->noteRef->note();
+    Note *note = ref->note();
     if (!note || !note->isAlive())
         return false;
     const QString text = note->text();
@@ -222,6 +226,10 @@ bool SearchNote::holds(const FoundDesc *found)
         return true;
     }
 }
+
+} // namespace
+
+bool SearchNote::holds(const FoundDesc *found) { return matchHolds(found, nullptr); }
 
 void SearchNote::showCurrentFound(MainWindow *window, bool forward)
 {
@@ -352,25 +360,31 @@ void SearchNote::replaceAllFound(MainWindow *window)
         searchNotes();
     ctx->replaceText = ctx->searchWindow()->replaceText();
 
+    // Results that no longer hold (a note changed or removed unreported, another document):
+    // search again instead.
+    QSet<NoteRef *> placed;
+    {
+        const QVector<NoteRef *> refs = placedNotes();
+        placed.reserve(refs.size());
+        for (NoteRef *ref : refs)
+            placed.insert(ref);
+    }
+    for (const FoundDesc *f : qAsConst(ctx->found)) {
+        if (!matchHolds(f, &placed)) {
+            searchNotes();
+            break;
+        }
+    }
+
     // Exactly the matches found now, each once: a replacement that holds the find text is not
     // searched again, and a note placed several times is rewritten once.
-    const QVector<NoteRef *> &refs = placedNotes();
-    QSet<NoteRef *> placed;
-    placed.reserve(refs.size());
-    for (NoteRef *ref : refs)
-        placed.insert(ref);
     QVector<Note *> notes;
     QHash<Note *, NoteRef *> firstRef;
     QHash<Note *, QVector<QPair<int, int>>> ranges;
     QHash<Note *, QVector<NoteRef *>> placements;
-    const Qt::CaseSensitivity cs = sensitivity(ctx->ignoreCase);
     for (const FoundDesc *f : qAsConst(ctx->found)) {
         NoteRef *ref = f->noteRef;
-        if (!ref || !ref->isAlive() || !placed.contains(ref))
-            continue;
         Note *note = ref->note();
-        if (!note || !note->isAlive())
-            continue;
         auto first = firstRef.find(note);
         if (first == firstRef.end()) {
             first = firstRef.insert(note, ref);
@@ -379,14 +393,8 @@ void SearchNote::replaceAllFound(MainWindow *window)
         QVector<NoteRef *> &fit = placements[note];
         if (fit.isEmpty() || fit.last() != ref)
             fit.append(ref);
-        if (first.value() != ref)
-            continue;
-        const QString &text = note->text();
-        // a match the text no longer holds there is left alone
-        if (f->start < 0 || f->end > text.length() ||
-            QStringRef(&text, f->start, f->end - f->start).compare(ctx->findText, cs) != 0)
-            continue;
-        ranges[note].append({f->start, f->end});
+        if (first.value() == ref)
+            ranges[note].append({f->start, f->end});
     }
 
     bool changed = false;

@@ -404,6 +404,33 @@ private slots:
         QCOMPARE(text(2), QString("x"));
     }
 
+    // The same settings in another document: the old results are stale, so it searches again.
+    void anotherDocument_data()
+    {
+        QTest::addColumn<bool>("replaceAll");
+        QTest::newRow("下一个") << false;
+        QTest::newRow("全部替换") << true;
+    }
+    void anotherDocument()
+    {
+        QFETCH(bool, replaceAll);
+        notes({"ab"});
+        search("ab", "x");
+        ui().pbNext->click();
+        c = std::make_unique<Canvas>();
+        refs.clear();
+        contents.clear();
+        notes({"y", "ab", "ab"});
+        taken();
+        if (replaceAll) {
+            ui().pbReplaceAll->click();
+            QCOMPARE(texts(), QStringList({"y", "x", "x"}));
+        } else {
+            ui().pbNext->click();
+            QCOMPARE(taken(), QStringList({"finish", "edit 1 0", "locate 1 2 0 2"}));
+        }
+    }
+
     void selectAll()
     {
         notes({"ab", "x", "xab", "y"});
