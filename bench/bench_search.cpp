@@ -41,15 +41,7 @@ const QString kOther = QString::fromUtf8("一段平常");
 
 const draftgen::Counts &countsOf(const benchmark::State &state) { return state.range(0) == 100 ? kSmall : kLarge; }
 
-void prepare(const draftgen::Counts &counts)
-{
-    draftgen::generate(counts);
-    SingleDocUtil *util = SingleDocUtil::instance();
-    for (ZOrderRef *z : SingleDocUtil::currentDocument()->zOrderRefList()->list())
-        util->context->idOf(z->geRef());
-    util->discardTransaction();
-    util->clearHistory();
-}
+void prepare(const draftgen::Counts &counts) { draftgen::generateAsRead(counts); }
 
 void setFields(const QString &find, const QString &replace)
 {

@@ -451,7 +451,9 @@ void SearchNote::openSearchWindow(MainWindow *window)
     SearchNoteCtx *ctx = searchNoteCtx();
     ctx->mainWindow = window;
     SearchWindow *w = ctx->searchWindow();
-    w->setParent(window, w->windowFlags() | Qt::Tool);
+    // reparenting makes a new native window: only when the owner changes, so it keeps its place
+    if (w->parentWidget() != window)
+        w->setParent(window, w->windowFlags() | Qt::Tool);
     w->show();
     w->activateWindow();
     w->focusFindField();

@@ -135,7 +135,7 @@ private slots:
     void doubleClickTakesThatRow()
     {
         open();
-        box->on_lvCodes_doubleClicked(box->model()->index(1, 0));
+        emit box->lvCodes->doubleClicked(box->model()->index(1, 0));
         QCOMPARE(owner->calls, QStringList{"insert 3 5 1 \\<.box"});
         QTRY_VERIFY(!box->isVisible());
     }
