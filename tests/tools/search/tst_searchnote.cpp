@@ -7,6 +7,7 @@
 #include "docmodel/diagram/doctracking.h"
 #include "editing/editingtest.h"
 #include "editing/editnote.h"
+#include "canvas/state/editnotestate.h"
 #include "lang/text/oxtexteditor.h"
 #include "shell/events/actionevents.h"
 #include "shell/events/crudevents.h"
@@ -465,6 +466,9 @@ private slots:
         ui().pbNext->click();
         QCOMPARE(searchNoteCtx()->index, 1);
         QCOMPARE(c->root->editingNoteRef(), refs.at(1));
+        // the match selected, the caret at its end
+        auto *st = com::vorlen::pinwell::ui::crud::editNoteState();
+        QCOMPARE(QString("%1 %2 %3").arg(st->anchor).arg(st->selectionFocus).arg(st->caret), QString("2 4 4"));
         ui().pbNext->click();
         QCOMPARE(searchNoteCtx()->index, 2);
         ui().pbPrev->click();
