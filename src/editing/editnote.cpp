@@ -45,6 +45,8 @@ using namespace ::com::vorlen::pinwell::doc;
 using namespace ::com::vorlen::utils;
 using ::com::vorlen::pinwell::config::ConfigProps;
 using ::com::vorlen::pinwell::config::ConfigUtil;
+using ::com::vorlen::pinwell::ui::basic::NodeFootprint;
+using ::com::vorlen::pinwell::ui::basic::nodeFootprint;
 using ::com::vorlen::pinwell::ui::basic::PaintLineSelectedInfo;
 using ::com::vorlen::ui::CursorUtil;
 using ::com::vorlen::pinwell::ui::basic::OnAfterDrawOneNote;
@@ -84,16 +86,18 @@ void writeText(NoteRef *n, const QString &text)
     st->recordStep();
 }
 
-// The note's bound grown by 5 on every side, at least as wide and high as given, repainted. While
-// the bound stays as the last render saw it, only that part of the document picture is rendered
-// again (the same pixels a full render gives there); a changed bound may move links and marks
-// elsewhere, so the whole document is rendered then.
-void repaintAround(MainWindow *window, const NoteRef *n, const Rect &before, int width, int height)
+// Repaints after a change in the edit. While the bound stays and the note shows once, only its
+// bound grown by 5 on every side, at least as wide and high as given, is rendered again (the
+// caret and the text lie there); otherwise what the footprint taken before the change and the
+// one after it cover (the note's other places, its links, group borders...).
+void repaintAround(MainWindow *window, NoteRef *n, const Rect &before, const NodeFootprint *footprint, int width,
+                   int height)
 {
     const Rect *b = n ? n->bound() : nullptr;
     if (!b || !window)
         return;
-    if (b->equals(&before)) {
+    const bool shownOnce = !n->note() || n->note()->noteRefList()->count() <= 1;
+    if (b->equals(&before) && (shownOnce || !footprint)) {
         ::com::vorlen::pinwell::ui::basic::updateCanvasArea(
             window, QRectF(qint64(b->left) - 5, qint64(b->top) - 5, qint64(width) + 10, qint64(height) + 10));
         // a full render due anyway waits for a paint that nobody asked for yet
@@ -101,9 +105,10 @@ void repaintAround(MainWindow *window, const NoteRef *n, const Rect &before, int
             window->update();
         return;
     }
-    updateCanvasRect(window, documentToScreenXRounded(b->left - 5), documentToScreenYRounded(b->top - 5),
-                     documentToScreenLength(clampToInt(qint64(width) + 10)),
-                     documentToScreenLength(clampToInt(qint64(height) + 10)));
+    if (footprint)
+        ::com::vorlen::pinwell::ui::basic::updateCanvasNode(window, n, *footprint);
+    else
+        updateCanvas(window);
 }
 
 void insertText(NoteRef *n, QString t)
@@ -264,7 +269,7 @@ void caretToPoint(const NoteRef *n, int x, int y)
 void repaintNote(MainWindow *window, NoteRef *n)
 {
     const Rect *b = n->bound();
-    repaintAround(window, n, *b, b->width, b->height);
+    repaintAround(window, n, *b, nullptr, b->width, b->height);
 }
 
 // The text of a drop at d of the selection s..e; the caret after it. Unchanged for d within s..e.
@@ -364,6 +369,7 @@ void EditNote::keyPress(MainWindow *window, QKeyEvent *event)
     const Qt::KeyboardModifiers M = event->modifiers();
     const Qt::KeyboardModifiers mods = M & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     const Rect before(n->bound()->left, n->bound()->top, n->bound()->width, n->bound()->height);
+    const NodeFootprint footprint = nodeFootprint(window, n);
     const int w0 = before.width;
     const int h0 = before.height;
 
@@ -416,10 +422,11 @@ void EditNote::keyPress(MainWindow *window, QKeyEvent *event)
 
     if (st->editing) {
         followCaret(window);
-        const NoteRef *after = document()->editingNoteRef();
+        NoteRef *after = document()->editingNoteRef();
         const Rect *b = after ? after->bound() : nullptr;
         if (b)
-            repaintAround(window, after, before, std::max(w0, b->width), std::max(h0, b->height));
+            repaintAround(window, after, before, after == n ? &footprint : nullptr, std::max(w0, b->width),
+                          std::max(h0, b->height));
     }
 }
 
@@ -436,6 +443,7 @@ void EditNote::inputMethod(MainWindow *window, QInputMethodEvent *event)
     if (!n)
         return;
     const Rect before(n->bound()->left, n->bound()->top, n->bound()->width, n->bound()->height);
+    const NodeFootprint footprint = nodeFootprint(window, n);
     const int w0 = before.width;
     const int h0 = before.height;
     const QString t = textOf(n);
@@ -448,7 +456,7 @@ void EditNote::inputMethod(MainWindow *window, QInputMethodEvent *event)
     writeText(n, t.left(s) + commit + t.mid(e));
     followCaret(window);
     const Rect *b = n->bound();
-    repaintAround(window, n, before, std::max(w0, b->width), std::max(h0, b->height));
+    repaintAround(window, n, before, &footprint, std::max(w0, b->width), std::max(h0, b->height));
 }
 
 void EditNote::edgeWidthChanged(MainWindow *, NoteRef *)
@@ -468,7 +476,7 @@ void EditNote::blinkCaret(QTimer *)
         return;
     st->caretVisible = !st->caretVisible;
     const Rect *b = n->bound();
-    repaintAround(mainWindow(), n, *b, b->width, b->height);
+    repaintAround(mainWindow(), n, *b, nullptr, b->width, b->height);
 }
 
 void EditNote::actionStarted(const QString &name)
@@ -858,6 +866,7 @@ void EditNote::dropText(MainWindow *window, QDropEvent *event)
         return;
     event->accept();
     const Rect before(n->bound()->left, n->bound()->top, n->bound()->width, n->bound()->height);
+    const NodeFootprint footprint = nodeFootprint(window, n);
     const QString t = textOf(n);
     const int s = std::min(st->selectionStart(), int(t.size()));
     const int e = std::min(st->selectionEnd(), int(t.size()));
@@ -877,7 +886,7 @@ void EditNote::dropText(MainWindow *window, QDropEvent *event)
     }
     followCaret(window);
     const Rect *b = n->bound();
-    repaintAround(window, n, before, std::max(before.width, b->width), std::max(before.height, b->height));
+    repaintAround(window, n, before, &footprint, std::max(before.width, b->width), std::max(before.height, b->height));
 }
 
 void EditNote::locateEdit(MainWindow *window, NoteRef *noteRef, int caret, int anchor, int end)
