@@ -48,6 +48,7 @@
 #include "tools/export/exportto.h"
 #include "tools/library/iconselector.h"
 #include "tools/script/runscript.h"
+#include "tools/search/searchnote.h"
 
 #include <QListView>
 
@@ -101,6 +102,7 @@ void registerModules()
     ui::basic::registerBringToFrontOneUnitAction(); // 35
     ui::basic::registerMoveZOrderToBack();          // 36
     ui::basic::registerBringToBackOneUnitAction();  // 37
+    ui::basic::registerSearchNote();      // 38
     ui::basic::registerRecordLastClick(); // 39
     ui::basic::registerStackGraphicElement();      // 40
     ui::basic::registerGeneralOperationsElement(); // 41
