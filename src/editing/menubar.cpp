@@ -54,13 +54,6 @@ GraphicElement *firstSelected()
     return selected.isEmpty() ? nullptr : selected.first();
 }
 
-void editFirstSelectedNote(MainWindow *window)
-{
-    GraphicElement *first = firstSelected();
-    if (first && first->typeCode() == TypeNoteRef)
-        crud::OnStartEditNote::fire(window, static_cast<NoteRef *>(first), false);
-}
-
 } // namespace
 
 void registerBuildMainMenu()
@@ -200,6 +193,13 @@ void editMenuKeys(MainWindow *window, QKeyEvent *event)
         action = wrapAction([window] { editExtraProperties(window); });
     if (action)
         action();
+}
+
+void editFirstSelectedNote(MainWindow *window)
+{
+    GraphicElement *first = firstSelected();
+    if (first && first->typeCode() == TypeNoteRef)
+        crud::OnStartEditNote::fire(window, static_cast<NoteRef *>(first), false);
 }
 
 void editExtraProperties(MainWindow *)

@@ -28,4 +28,20 @@ QAction *addNamedMenuEntry(QMenu *menu, const QString &text, const QString &name
     return action;
 }
 
+void addWindowEventEntries(QMenu *menu, MainWindow *window, std::initializer_list<WindowEventEntry> entries)
+{
+    for (const WindowEventEntry &e : entries) {
+        if (!e.text) {
+            menu->addSeparator();
+            continue;
+        }
+        void (*fire)(MainWindow *) = e.fire;
+        const QString text = QString::fromUtf8(e.text);
+        if (e.listed)
+            addMenuEntry(menu, text, e.group, [window, fire] { fire(window); });
+        else
+            addMenuEntry(menu, text, [window, fire] { fire(window); });
+    }
+}
+
 }}}}} // namespace com::vorlen::pinwell::ui::framework

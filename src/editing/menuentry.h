@@ -7,7 +7,9 @@
 
 #include <QString>
 #include <functional>
+#include <initializer_list>
 
+class MainWindow;
 QT_BEGIN_NAMESPACE
 class QAction;
 class QMenu;
@@ -21,5 +23,16 @@ QAction *addMenuEntry(QMenu *menu, const QString &text, std::function<void()> wo
 QAction *addMenuEntry(QMenu *menu, const QString &text, SelectionActionGroup group, std::function<void()> work);
 // Always enabled, announced under `name`.
 QAction *addNamedMenuEntry(QMenu *menu, const QString &text, const QString &name, std::function<void()> work);
+
+// A row of a menu whose entries each fire one window event: a null text is a separator; an entry
+// whose work needs a selection names its list.
+struct WindowEventEntry {
+    const char *text;
+    void (*fire)(MainWindow *);
+    bool listed = false;
+    SelectionActionGroup group = SelectionActionGroup::AnySelection;
+};
+// Appends the rows in order, each entry firing its event with the window.
+void addWindowEventEntries(QMenu *menu, MainWindow *window, std::initializer_list<WindowEventEntry> entries);
 
 }}}}} // namespace com::vorlen::pinwell::ui::framework
