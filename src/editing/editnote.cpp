@@ -209,15 +209,6 @@ QString normaliseBreaks(QString u)
     return u;
 }
 
-QFont documentFont()
-{
-    const SingleDocProps *props = document()->props();
-    QFont font(props->fontName());
-    if (props->fontSize() > 0)
-        font.setPixelSize(props->fontSize());
-    return font;
-}
-
 QColor colourOf(const QColor *c) { return c ? *c : QColor(); }
 
 bool alive() { return state()->editing; }
