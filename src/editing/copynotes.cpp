@@ -101,10 +101,11 @@ void pasteElements(MainWindow *window, const QJsonObject &document)
             sy += qint64(b->top) + b->height / 2;
         }
     }
+    // without a note or shape placement among the entries nothing would be placed: nothing is made
     const qint64 n = pasted->placements.size();
-    pasted->attach();
     if (n == 0)
         return;
+    pasted->attach();
     const qint64 dx = screenToDocumentXRounded(props()->lastOx()) - sx / n;
     const qint64 dy = screenToDocumentYRounded(props()->lastOy()) - sy / n;
     SingleDocUtil *util = SingleDocUtil::instance();

@@ -449,11 +449,9 @@ void pasteFromJson(MainWindow *window, const QString &text)
     if (error.error != QJsonParseError::NoError)
         return;
     const std::unique_ptr<PastedElements> pasted = readPastedElements(json.object());
-    if (!pasted)
+    if (!pasted || pasted->placements.isEmpty())
         return;
     pasted->attach();
-    if (pasted->placements.isEmpty())
-        return;
     MoveNotesContext *ctx = moveNotesContext();
     const qint64 dx = qint64(ctx->currentX) - ctx->startX;
     const qint64 dy = qint64(ctx->currentY) - ctx->startY;
