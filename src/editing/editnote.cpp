@@ -3,12 +3,19 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QFontMetrics>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
+#include <cstdlib>
 #include <memory>
 
 #include "shell/events/crudevents.h"
@@ -20,6 +27,7 @@
 #include "shell/ui/helpers.h"
 #include "shell/ui/mainwindow.h"
 #include "canvas/geometry/elementgeometry.h"
+#include "canvas/geometry/geometry.h"
 #include "canvas/geometry/numeric.h"
 #include "canvas/geometry/selection.h"
 #include "canvas/paint/notepainter.h"
@@ -28,13 +36,17 @@
 #include "canvas/view/cursorutil.h"
 #include "canvas/view/viewtransform.h"
 #include "docmodel/config/configutil.h"
+#include "docmodel/diagram/doctracking.h"
 #include "docmodel/diagram/singledocutil.h"
 
 namespace com { namespace vorlen { namespace pinwell { namespace ui { namespace crud {
 
 using namespace ::com::vorlen::pinwell::doc;
 using namespace ::com::vorlen::utils;
+using ::com::vorlen::pinwell::config::ConfigProps;
 using ::com::vorlen::pinwell::config::ConfigUtil;
+using ::com::vorlen::pinwell::ui::basic::NodeFootprint;
+using ::com::vorlen::pinwell::ui::basic::nodeFootprint;
 using ::com::vorlen::pinwell::ui::basic::PaintLineSelectedInfo;
 using ::com::vorlen::ui::CursorUtil;
 using ::com::vorlen::pinwell::ui::basic::OnAfterDrawOneNote;
@@ -74,16 +86,18 @@ void writeText(NoteRef *n, const QString &text)
     st->recordStep();
 }
 
-// The note's bound grown by 5 on every side, at least as wide and high as given, repainted. While
-// the bound stays as the last render saw it, only that part of the document picture is rendered
-// again (the same pixels a full render gives there); a changed bound may move links and marks
-// elsewhere, so the whole document is rendered then.
-void repaintAround(MainWindow *window, const NoteRef *n, const Rect &before, int width, int height)
+// Repaints after a change in the edit. While the bound stays and the note shows once, only its
+// bound grown by 5 on every side, at least as wide and high as given, is rendered again (the
+// caret and the text lie there); otherwise what the footprint taken before the change and the
+// one after it cover (the note's other places, its links, group borders...).
+void repaintAround(MainWindow *window, NoteRef *n, const Rect &before, const NodeFootprint *footprint, int width,
+                   int height)
 {
     const Rect *b = n ? n->bound() : nullptr;
     if (!b || !window)
         return;
-    if (b->equals(&before)) {
+    const bool shownOnce = !n->note() || n->note()->noteRefList()->count() <= 1;
+    if (b->equals(&before) && (shownOnce || !footprint)) {
         ::com::vorlen::pinwell::ui::basic::updateCanvasArea(
             window, QRectF(qint64(b->left) - 5, qint64(b->top) - 5, qint64(width) + 10, qint64(height) + 10));
         // a full render due anyway waits for a paint that nobody asked for yet
@@ -91,9 +105,10 @@ void repaintAround(MainWindow *window, const NoteRef *n, const Rect &before, int
             window->update();
         return;
     }
-    updateCanvasRect(window, documentToScreenXRounded(b->left - 5), documentToScreenYRounded(b->top - 5),
-                     documentToScreenLength(clampToInt(qint64(width) + 10)),
-                     documentToScreenLength(clampToInt(qint64(height) + 10)));
+    if (footprint)
+        ::com::vorlen::pinwell::ui::basic::updateCanvasNode(window, n, *footprint);
+    else
+        updateCanvas(window);
 }
 
 void insertText(NoteRef *n, QString t)
@@ -208,6 +223,69 @@ QColor colourOf(const QColor *c) { return c ? *c : QColor(); }
 bool alive() { return state()->editing; }
 bool continuing() { return state()->continueOnAction; }
 
+// The mouse's own flags beside the shared state: a press on the selection is waiting for its
+// move, drop or release, and the drag it started has returned (with or without a drop here).
+struct TextDragFlags {
+    bool pressed = false;
+    bool over = false;
+};
+TextDragFlags &textDrag()
+{
+    static TextDragFlags flags;
+    return flags;
+}
+
+bool clickStill() { return state()->clickStill; }
+bool pressGoesOn() { return state()->editing && state()->leftPressInside; }
+bool selecting() { return state()->editing && state()->dragSelecting; }
+bool textDragRunning() { return !textDrag().over; }
+
+// Both edges included.
+bool insideNote(const NoteRef *n, qint64 x, qint64 y)
+{
+    const Rect *b = n ? n->bound() : nullptr;
+    return b && b->left <= x && x <= qint64(b->left) + b->width && b->top <= y && y <= qint64(b->top) + b->height;
+}
+
+QPoint documentPoint(const QPoint &p) { return QPoint(screenToDocumentXRounded(p.x()), screenToDocumentYRounded(p.y())); }
+
+// The edited note when the window point (in document units in *p) lies inside it.
+NoteRef *noteUnder(const QPoint &windowPoint, QPoint *p)
+{
+    NoteRef *n = liveNote();
+    *p = documentPoint(windowPoint);
+    return n && insideNote(n, p->x(), p->y()) ? n : nullptr;
+}
+
+// The caret to a document point, taken relative to the note's text origin.
+void caretToPoint(const NoteRef *n, int x, int y)
+{
+    const qint64 edge = document()->props()->edgeWidth();
+    state()->moveCaretToPoint(clampToInt(x - qint64(n->bound()->left) - edge),
+                              clampToInt(y - qint64(n->bound()->top) - edge));
+}
+
+// The note whose bound is as the last paint saw it: only its part of the canvas.
+void repaintNote(MainWindow *window, NoteRef *n)
+{
+    const Rect *b = n->bound();
+    repaintAround(window, n, *b, nullptr, b->width, b->height);
+}
+
+// The text of a drop at d of the selection s..e; the caret after it. Unchanged for d within s..e.
+QString droppedText(const QString &t, int s, int e, int d, bool copy, int *caret)
+{
+    *caret = d;
+    if (d >= s && d <= e)
+        return t;
+    const QString moved = t.mid(s, e - s);
+    if (d < s) {
+        *caret = d + (e - s);
+        return copy ? t.left(d) + moved + t.mid(d) : t.left(d) + moved + t.mid(d, s - d) + t.mid(e);
+    }
+    return copy ? t.left(d) + moved + t.mid(d) : t.left(s) + t.mid(e, d - e) + moved + t.mid(d);
+}
+
 } // namespace
 
 void EditNote::resetEdit() { state()->editing = false; }
@@ -291,6 +369,7 @@ void EditNote::keyPress(MainWindow *window, QKeyEvent *event)
     const Qt::KeyboardModifiers M = event->modifiers();
     const Qt::KeyboardModifiers mods = M & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     const Rect before(n->bound()->left, n->bound()->top, n->bound()->width, n->bound()->height);
+    const NodeFootprint footprint = nodeFootprint(window, n);
     const int w0 = before.width;
     const int h0 = before.height;
 
@@ -343,10 +422,11 @@ void EditNote::keyPress(MainWindow *window, QKeyEvent *event)
 
     if (st->editing) {
         followCaret(window);
-        const NoteRef *after = document()->editingNoteRef();
+        NoteRef *after = document()->editingNoteRef();
         const Rect *b = after ? after->bound() : nullptr;
         if (b)
-            repaintAround(window, after, before, std::max(w0, b->width), std::max(h0, b->height));
+            repaintAround(window, after, before, after == n ? &footprint : nullptr, std::max(w0, b->width),
+                          std::max(h0, b->height));
     }
 }
 
@@ -363,6 +443,7 @@ void EditNote::inputMethod(MainWindow *window, QInputMethodEvent *event)
     if (!n)
         return;
     const Rect before(n->bound()->left, n->bound()->top, n->bound()->width, n->bound()->height);
+    const NodeFootprint footprint = nodeFootprint(window, n);
     const int w0 = before.width;
     const int h0 = before.height;
     const QString t = textOf(n);
@@ -375,7 +456,7 @@ void EditNote::inputMethod(MainWindow *window, QInputMethodEvent *event)
     writeText(n, t.left(s) + commit + t.mid(e));
     followCaret(window);
     const Rect *b = n->bound();
-    repaintAround(window, n, before, std::max(w0, b->width), std::max(h0, b->height));
+    repaintAround(window, n, before, &footprint, std::max(w0, b->width), std::max(h0, b->height));
 }
 
 void EditNote::edgeWidthChanged(MainWindow *, NoteRef *)
@@ -395,7 +476,7 @@ void EditNote::blinkCaret(QTimer *)
         return;
     st->caretVisible = !st->caretVisible;
     const Rect *b = n->bound();
-    repaintAround(mainWindow(), n, *b, b->width, b->height);
+    repaintAround(mainWindow(), n, *b, nullptr, b->width, b->height);
 }
 
 void EditNote::actionStarted(const QString &name)
@@ -439,6 +520,15 @@ void EditNote::paintEditFrame(MainWindow *, QPainter *painter, NoteRef *noteRef)
         painter->setPen(QPen(colour, 1));
         painter->drawLine(QPointF(x, y), QPointF(x, y + height + 1));
     }
+    drawEditFrame(painter, noteRef);
+}
+
+void drawEditFrame(QPainter *painter, const NoteRef *noteRef)
+{
+    const SingleDocProps *props = document()->props();
+    const Rect *b = noteRef ? noteRef->bound() : nullptr;
+    if (!b)
+        return;
     const std::unique_ptr<QColor> frame(
         blendColors(colourOf(props->textColor()), 0.3, colourOf(props->backgroundColor()), 0.7));
     painter->setPen(QPen(*frame, 3));
@@ -569,9 +659,294 @@ void EditNote::showEditMenu(const QPoint &globalPosition)
     delete menu;
 }
 
+void EditNote::trackPress(MainWindow *, QMouseEvent *event)
+{
+    EditNoteState *st = state();
+    st->clickStill = true;
+    st->pressX = event->x();
+    st->pressY = event->y();
+}
+
+void EditNote::trackMove(MainWindow *, QMouseEvent *event)
+{
+    EditNoteState *st = state();
+    if (std::abs(qint64(event->x()) - st->pressX) > 3 || std::abs(qint64(event->y()) - st->pressY) > 3)
+        st->clickStill = false;
+}
+
+void EditNote::rightRelease(MainWindow *, QMouseEvent *event)
+{
+    if (event->button() != Qt::RightButton)
+        return;
+    const QPoint at = event->globalPos();
+    postToMainWindow([at] {
+        // the edit may have ended before the menu's turn came
+        if (state()->editing)
+            showEditMenu(at);
+    });
+}
+
+void EditNote::mousePress(MainWindow *, QMouseEvent *event)
+{
+    EditNoteState *st = state();
+    if (event->button() != Qt::LeftButton) {
+        st->leftPressInside = false;
+        return;
+    }
+    st->leftPressInside = true;
+    const NoteRef *n = liveNote();
+    if (!n)
+        return;
+    const QPoint p = documentPoint(event->pos());
+    if (insideNote(n, p.x(), p.y())) {
+        st->pressX = p.x();
+        st->pressY = p.y();
+        return;
+    }
+    st->editing = false;
+    CursorUtil::instance()->setToolCursor();
+}
+
+bool EditNote::hitSelection()
+{
+    EditNoteState *st = state();
+    const bool hit = st->hitTest(st->pressX, st->pressY);
+    textDrag() = TextDragFlags{hit, false};
+    return hit;
+}
+
+void EditNote::placeCaretOnPress()
+{
+    EditNoteState *st = state();
+    const NoteRef *n = liveNote();
+    if (!n)
+        return;
+    const Rect *r = n->bound();
+    const qint64 b = 2 * qint64(document()->props()->halfDragNoteEdgeWidth());
+    const qint64 x = st->pressX;
+    const qint64 y = st->pressY;
+    if (x < r->left + b || x > qint64(r->left) + r->width - b || y < r->top || y > qint64(r->top) + r->height) {
+        // the edge drag's bands
+        st->dragSelecting = false;
+    } else {
+        st->dragSelecting = true;
+        caretToPoint(n, st->pressX, st->pressY);
+        if (!st->shiftHeld)
+            st->anchor = st->caret;
+        st->selectionFocus = st->caret;
+    }
+    // its immediate blink repaints the note
+    st->restartEditTimer();
+}
+
+void EditNote::dragSelect(MainWindow *window, QMouseEvent *event)
+{
+    EditNoteState *st = state();
+    QPoint p;
+    NoteRef *n = noteUnder(event->pos(), &p);
+    if (!n)
+        return;
+    caretToPoint(n, p.x(), p.y());
+    st->selectionFocus = st->caret;
+    repaintNote(window, n);
+}
+
+void EditNote::releaseSelect(MainWindow *window, QMouseEvent *event)
+{
+    EditNoteState *st = state();
+    QPoint p;
+    NoteRef *n = event->button() == Qt::LeftButton ? noteUnder(event->pos(), &p) : nullptr;
+    if (!n)
+        return;
+    caretToPoint(n, p.x(), p.y());
+    st->selectionFocus = st->caret;
+    followCaret(window);
+}
+
+void EditNote::releaseOnSelection(MainWindow *window, QMouseEvent *event)
+{
+    EditNoteState *st = state();
+    textDrag().pressed = false;
+    QPoint p;
+    NoteRef *n = event->button() == Qt::LeftButton ? noteUnder(event->pos(), &p) : nullptr;
+    if (!n)
+        return;
+    caretToPoint(n, p.x(), p.y());
+    st->anchor = st->selectionFocus = st->caret;
+    followCaret(window);
+    repaintNote(window, n);
+}
+
+void EditNote::selectWord(MainWindow *window, QMouseEvent *event)
+{
+    EditNoteState *st = state();
+    QPoint p;
+    NoteRef *n = event->button() == Qt::LeftButton ? noteUnder(event->pos(), &p) : nullptr;
+    if (!n)
+        return;
+    const QString t = textOf(n);
+    const int length = t.size();
+    const int c = std::max(0, std::min(st->caret, length));
+    for (int j = c; j >= 0; --j) {
+        if (j == length)
+            continue;
+        if (t.at(j).unicode() < 33)
+            break;
+        st->anchor = j;
+    }
+    for (int i = c; i < length; ++i) {
+        if (t.at(i).unicode() < 33)
+            break;
+        st->selectionFocus = i + 1;
+    }
+    repaintNote(window, n);
+}
+
+void EditNote::updatePointerShape(MainWindow *, QMouseEvent *event)
+{
+    const NoteRef *n = liveNote();
+    if (!n)
+        return;
+    const Rect *r = n->bound();
+    const QPoint p = documentPoint(event->pos());
+    const qint64 b = 2 * qint64(document()->props()->halfDragNoteEdgeWidth());
+    const qint64 x = p.x();
+    const qint64 y = p.y();
+    const qint64 right = qint64(r->left) + r->width;
+    const bool inHeight = r->top <= y && y <= qint64(r->top) + r->height;
+    if (r->left + b <= x && x <= right - b && inHeight)
+        CursorUtil::instance()->setCursorShape(Qt::IBeamCursor);
+    else if (!(r->left <= x && x <= right))
+        CursorUtil::instance()->setToolCursor();
+    // in an edge band the pointer stays whatever the edge drag made it
+}
+
+void EditNote::leaveWindow(MainWindow *, QEvent *) { CursorUtil::instance()->setToolCursor(); }
+
+void EditNote::postTextDrag(MainWindow *window, QMouseEvent *)
+{
+    postToMainWindow([window] { startTextDrag(window); });
+}
+
+void EditNote::startTextDrag(MainWindow *window)
+{
+    // released before the drag's turn came: the press is over
+    if (!textDrag().pressed || !state()->editing)
+        return;
+    auto *drag = new QDrag(window);
+    drag->setMimeData(new QMimeData);
+    drag->setHotSpot(QPoint(0, 0));
+    execDrag(drag, Qt::MoveAction);
+    textDrag() = TextDragFlags{false, true};
+}
+
+void EditNote::acceptDragEnter(MainWindow *, QDragEnterEvent *event) { event->accept(); }
+
+void EditNote::dragMoveText(MainWindow *window, QDragMoveEvent *event)
+{
+    EditNoteState *st = state();
+    QPoint p;
+    NoteRef *n = noteUnder(event->pos(), &p);
+    if (!n)
+        return;
+    st->pressX = p.x();
+    st->pressY = p.y();
+    event->setAccepted(::com::vorlen::utils::math::rectContainsPoint(n->bound(), p.x(), p.y()));
+    caretToPoint(n, p.x(), p.y());
+    repaintNote(window, n);
+}
+
+void EditNote::dropText(MainWindow *window, QDropEvent *event)
+{
+    EditNoteState *st = state();
+    textDrag().pressed = false;
+    NoteRef *n = liveNote();
+    // the last position the drag reported inside the note, not the drop's own
+    if (!n || !insideNote(n, st->pressX, st->pressY))
+        return;
+    event->accept();
+    const Rect before(n->bound()->left, n->bound()->top, n->bound()->width, n->bound()->height);
+    const NodeFootprint footprint = nodeFootprint(window, n);
+    const QString t = textOf(n);
+    const int s = std::min(st->selectionStart(), int(t.size()));
+    const int e = std::min(st->selectionEnd(), int(t.size()));
+    caretToPoint(n, st->pressX, st->pressY);
+    if (s < e) {
+        int caret = st->caret;
+        const QString after = droppedText(t, s, e, st->caret, event->keyboardModifiers() == Qt::ControlModifier, &caret);
+        if (after != t)
+            n->note()->modifyText(after);
+        st->caret = caret;
+        st->anchor = st->selectionFocus = st->caret;
+        st->remeasureNote(n);
+        st->updateCaretGeometry();
+        st->recordStep();
+    } else {
+        st->anchor = st->selectionFocus = st->caret;
+    }
+    followCaret(window);
+    const Rect *b = n->bound();
+    repaintAround(window, n, before, &footprint, std::max(before.width, b->width), std::max(before.height, b->height));
+}
+
+void EditNote::locateEdit(MainWindow *window, NoteRef *noteRef, int caret, int anchor, int end)
+{
+    EditNoteState *st = state();
+    const NoteRef *n = liveNote();
+    if (!window || !n || noteRef != n)
+        return;
+    const int length = textOf(n).size();
+    st->caret = std::max(0, std::min(caret, length));
+    st->anchor = std::max(0, std::min(anchor, length));
+    st->selectionFocus = std::max(0, std::min(end, length));
+    // the caret line shows where the match ends at once
+    st->updateCaretGeometry();
+    const qint64 x0 = screenToDocumentXRounded(0);
+    const qint64 y0 = screenToDocumentYRounded(window->toolBarsHeight());
+    const qint64 w = screenToDocumentLength(window->width());
+    const qint64 h = screenToDocumentLength(window->height());
+    const Rect *b = n->bound();
+    if (b->left >= x0 && qint64(b->left) + b->width <= x0 + w && b->top >= y0 && qint64(b->top) + b->height <= y0 + h)
+        return;
+    ConfigProps *view = ConfigUtil::currentConfig()->props();
+    const qint64 dx = documentToScreenLength(clampToInt(qint64(b->left) + b->width / 2 - w / 2 - x0));
+    const qint64 dy = documentToScreenLength(clampToInt(qint64(b->top) - y0));
+    {
+        // a scroll of the program's own: the edit it shows goes on
+        const EditSurvivesConfigChanges keepEditing;
+        view->modifyCenterX(clampCenter(double(view->centerX() - dx)));
+        view->modifyCenterY(clampCenter(double(view->centerY() - dy)));
+    }
+    updateCanvas(window);
+}
+
 QVector<GU *> *buildEditNoteFlows()
 {
+    const auto nothing = [](MainWindow *, QMouseEvent *) {};
+    // a press on the selected text: a move starts the text drag; the drop or the release ends it,
+    // and a move after a drag that ended elsewhere
+    GU *onSelection = makeParallelSequences(
+        {makeSequence({OnMainWinMouseMove::create(&EditNote::postTextDrag),
+                       OnMainDragEnterEvent::create(&EditNote::acceptDragEnter),
+                       makeWhile(alive, OnMainDragMoveEvent::create(&EditNote::dragMoveText))}),
+         OnMainDropEvent::create(&EditNote::dropText), OnMainWinMouseUp::create(&EditNote::releaseOnSelection),
+         makeWhile(textDragRunning, OnMainWinMouseMove::create(nothing))});
+    // any other press: the caret placed, then moves select until the release
+    GU *elsewhere = makeSequence({makeAction(&EditNote::placeCaretOnPress),
+                                  makeParallelSequences({makeWhile(selecting, OnMainWinMouseMove::create(&EditNote::dragSelect)),
+                                                         OnMainWinMouseUp::create(&EditNote::releaseSelect),
+                                                         OnMainWinDoubleClick::create(nothing)})});
     return new QVector<GU *>{
+        // first, so that it hears each press before the press branch
+        makeLoopSequence({OnMainWinMouseDown::create(&EditNote::trackPress),
+                          makeParallelSequences({makeWhile(clickStill, OnMainWinMouseMove::create(&EditNote::trackMove)),
+                                                 OnMainWinMouseUp::create(&EditNote::rightRelease)})}),
+        makeWhileSequence(alive, {OnMainWinMouseDown::create(&EditNote::mousePress),
+                                  makeIfElse(pressGoesOn, makeIfElse(&EditNote::hitSelection, onSelection, elsewhere), nullptr)}),
+        makeWhile(alive, OnMainWinDoubleClick::create(&EditNote::selectWord)),
+        makeWhile(alive, OnMainWinMouseMove::create(&EditNote::updatePointerShape)),
+        makeWhile(alive, OnCanvasLeave::create(&EditNote::leaveWindow)),
+        makeWhile(alive, OnLocateEditNote::create(&EditNote::locateEdit)),
         makeWhile(alive, OnMainWinKeyPress::create(&EditNote::keyPress)),
         makeWhile(alive, OnMainInputMethod::create(&EditNote::inputMethod)),
         makeWhile(alive, OnMainWinKeyRelease::create(&EditNote::shiftRelease)),

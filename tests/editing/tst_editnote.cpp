@@ -18,6 +18,7 @@
 #include "shell/events/menuevents.h"
 #include "shell/ui/helpers.h"
 #include "shell/ui/mainwindow.h"
+#include "canvas/marks/hyperlinkbadges.h"
 #include "canvas/state/editnotestate.h"
 #include "canvas/view/viewtransform.h"
 #include "editingtest.h"
@@ -102,6 +103,7 @@ private slots:
         QVERIFY(window);
         registerEditNote();
         com::vorlen::pinwell::ui::basic::registerPaintMain();
+        com::vorlen::pinwell::ui::basic::registerHyperlink();
         com::vorlen::pinwell::AppStart::fire();
     }
     void cleanupTestCase()
@@ -336,10 +338,161 @@ private slots:
         window->grab();
         QCOMPARE(ctx->documentRenders, renders + 1);
         QCOMPARE(ctx->documentCache->toImage(), inParts);
-        // a line more changes the bound: everything is rendered
+        // a line more changes the bound: still only parts are rendered
         strokes(window, "Return");
         window->grab();
-        QCOMPARE(ctx->documentRenders, renders + 2);
+        QCOMPARE(ctx->documentRenders, renders + 1);
+        QVERIFY(ctx->partRenders > parts + 2);
+    }
+
+    // Keystrokes that change the edited note's bound render again only parts of the document
+    // picture, and leave the pixels and the walk a full render gives. The edited note is the
+    // first one placed: at (100, 100), "ab", fitted to its text. `whole`: a full render instead.
+    void boundChangesRenderOnlyWhatChanged_data()
+    {
+        QTest::addColumn<BuildDrawing>("build");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<bool>("whole");
+        const auto edited = [](Canvas &c, const QString &text = "ab") {
+            c.layer(3);
+            return c.noteAt(100, 100, 30, 20, text);
+        };
+        const auto linked = [edited](Canvas &c) {
+            NoteRef *e = edited(c);
+            c.join(e, c.noteAt(300, 90, 40, 20, "to"));
+            c.join(c.noteAt(90, 250, 40, 20, "from"), e)->link()->setDirection(false);
+            c.join(c.noteAt(260, 200, 30, 30, "under"), e);
+            return e;
+        };
+        const auto grouped = [](Canvas &c, QVector<GraphicElement *> members) {
+            c.root->props()->setShowGroupBorder(true);
+            auto *g = c.attached(new Group());
+            c.root->appendToGroupList(g);
+            for (GraphicElement *m : members)
+                g->appendToMemberList(m);
+        };
+        QTest::newRow("links both ways, wider") << BuildDrawing([linked](Canvas &c) { linked(c); }) << "x y z" << false;
+        QTest::newRow("narrower") << BuildDrawing([linked](Canvas &c) { linked(c)->note()->setText("abcdef"); })
+                                  << "Backspace Backspace Backspace" << false;
+        QTest::newRow("a line more, in two groups") << BuildDrawing([linked, grouped](Canvas &c) {
+            NoteRef *e = linked(c);
+            grouped(c, {e, c.root->noteRefList()->at(1), c.root->noteRefList()->at(2)});
+            grouped(c, {c.noteAt(20, 20, 20, 20, "g"), e});
+        }) << "Return x" << false;
+        QTest::newRow("wide dashed pens, zoomed in") << BuildDrawing([linked, grouped](Canvas &c) {
+            setView(150, 20, mainWindow()->toolBarsHeight() + 20);
+            NoteRef *e = linked(c);
+            c.root->layerList()->at(0)->setWidth(8);
+            c.root->props()->setBorder(4);
+            grouped(c, {e, c.root->noteRefList()->at(3)});
+        }) << "Return x Backspace Backspace x" << false;
+        QTest::newRow("right aligned: the left edge moves") << BuildDrawing([linked](Canvas &c) {
+            c.root->props()->setAlignment(int(Alignment::AlignRight));
+            linked(c);
+        }) << "x Return x" << false;
+        QTest::newRow("shown twice") << BuildDrawing([linked](Canvas &c) {
+            NoteRef *e = linked(c);
+            NoteRef *again = c.noteRef(e->note());
+            again->setBound(new Rect(200, 30, 30, 20));
+            c.join(again, c.root->noteRefList()->at(1));
+        }) << "x Return a" << false;
+        // Far from the note: the connectors' bus halfway to the node above moves
+        // as the note grows downwards.
+        const auto hang = [](GeNode *upper, GeNode *lower) {
+            upper->appendToLowerNodeList(lower);
+            lower->appendToUpperNodeList(upper);
+        };
+        QTest::newRow("hierarchy") << BuildDrawing([edited, hang](Canvas &c) {
+            setView(100, 280, mainWindow()->toolBarsHeight() + 10);
+            NoteRef *e = edited(c);
+            NoteRef *upper = c.noteAt(100, 560, 40, 20, "up");
+            upper->setLowerArrangement(int(MindArrangement::TopAndBottom));
+            hang(upper, e);
+            hang(upper, c.noteAt(-220, 200, 40, 20, "sib"));
+            e->setLowerArrangement(int(MindArrangement::LeftAndRight));
+            hang(e, c.noteAt(500, 100, 40, 20, "low"));
+        }) << "x Return Return" << false;
+        // The curves of a connection point below the note face the note's centre, which passes
+        // the point's as the note grows; the note's own connectors are on a hidden layer.
+        QTest::newRow("connection points") << BuildDrawing([edited, hang](Canvas &c) {
+            setView(100, 280, mainWindow()->toolBarsHeight() + 10);
+            NoteRef *e = edited(c, "a");
+            c.layer(3)->setVisible(false);
+            e->note()->setLayer(1);
+            e->setLowerArrangement(int(MindArrangement::LeftAndRight));
+            NoteRef *below = c.noteAt(118, 500, 20, 20);
+            below->setConnector(true);
+            below->setLowerArrangement(int(MindArrangement::LeftAndRight));
+            hang(e, below);
+            hang(below, c.noteAt(400, 560, 40, 20, "end"));
+            NoteRef *point = c.noteAt(500, 300, 20, 20);
+            point->setConnector(true);
+            c.join(e, point);
+            c.join(point, c.noteAt(560, 400, 40, 20, "on"));
+        }) << "x x x x" << false;
+        QTest::newRow("right aligned, its badge follows") << BuildDrawing([edited](Canvas &c) {
+            c.root->props()->setAlignment(int(Alignment::AlignRight));
+            edited(c)->note()->setHyperlink("https://example.org/");
+        }) << "x x x" << false;
+        QTest::newRow("outlines reaching beyond the bound") << BuildDrawing([linked](Canvas &c) {
+            c.root->props()->setOutline(int(NoteOutline::Diamond));
+            linked(c);
+            c.root->noteRefList()->at(1)->setUseDefaultStyle(false);
+            c.root->noteRefList()->at(1)->setOutline(int(NoteOutline::Ellipse));
+        }) << "x Return" << false;
+        QTest::newRow("markup") << BuildDrawing([linked](Canvas &c) {
+            linked(c)->setTextMode(int(TextMode::OX_TEXT));
+        }) << "x Return y" << false;
+        QTest::newRow("numbers shown") << BuildDrawing([linked](Canvas &c) {
+            view()->setShowZOrder(true);
+            linked(c);
+        }) << "x Return" << false;
+        QTest::newRow("markup showing an element inside") << BuildDrawing([edited](Canvas &c) {
+            NoteRef *e = edited(c, "x\\<inc:\"a\">");
+            e->setTextMode(int(TextMode::OX_TEXT));
+            Container *record = c.util.createContainer(e);
+            record->setId("a");
+            record->setNode(c.noteAt(300, 300, 20, 20, "in"));
+        }) << "Home Return" << true;
+    }
+    void boundChangesRenderOnlyWhatChanged()
+    {
+        using namespace com::vorlen::pinwell::ui::basic;
+        QFETCH(BuildDrawing, build);
+        QFETCH(QString, keys);
+        QFETCH(bool, whole);
+        // room for the rows that keep things far from the note
+        window->resize(1000, 900);
+        const auto restore = qScopeGuard([this] { window->resize(500, 400); });
+        setView(100, 20, window->toolBarsHeight() + 20);
+        build(*c);
+        note = c->root->noteRefList()->at(0);
+        registerElementsOf(*c);
+        OnStartEditNote::fire(window, note, false);
+        window->grab();
+        PaintMainCtx *ctx = paintMainCtx();
+        const quint64 renders = ctx->documentRenders;
+        const QString was = rectText(note->bound());
+        for (const QString &word : keys.split(' ')) {
+            strokes(window, word);
+            window->grab();
+        }
+        QVERIFY(rectText(note->bound()) != was);
+        QCOMPARE(ctx->documentRenders > renders, whole);
+        const QImage inParts = ctx->documentCache->toImage();
+        const DocumentWalk walk = ctx->walk;
+        updateCanvas(window);
+        window->grab();
+        QCOMPARE(ctx->documentCache->toImage(), inParts);
+        const DocumentWalk &learnt = ctx->walk;
+        QCOMPARE(walk.paintBoxes, learnt.paintBoxes);
+        QCOMPARE(walk.groupBoxes, learnt.groupBoxes);
+        QCOMPARE(walk.antialiasedFrom, learnt.antialiasedFrom);
+        QCOMPARE(walk.placedBoxes.size(), learnt.placedBoxes.size());
+        for (int i = 0; i < walk.placedBoxes.size(); ++i) {
+            QCOMPARE(walk.placedBoxes[i].box, learnt.placedBoxes[i].box);
+            QCOMPARE(walk.placedBoxes[i].tolerance, learnt.placedBoxes[i].tolerance);
+        }
     }
 
     void howAnEditEnds_data()

@@ -15,9 +15,11 @@
 #include "docmodel/diagram/docactions.h"
 #include "docmodel/diagram/doctracking.h"
 #include "editing/backgroundtray.h"
+#include "editing/bisectionnote.h"
 #include "editing/copynotes.h"
 #include "editing/deletenote.h"
 #include "editing/editnote.h"
+#include "editing/editoxtextnote.h"
 #include "editing/filelistmenu.h"
 #include "editing/groups.h"
 #include "editing/menubar.h"
@@ -117,12 +119,14 @@ void registerModules()
     ui::crud::registerDetachFromGroup(); // 61
     ui::crud::registerAttachToGroup();   // 62
     ui::crud::registerDrawGroupBox();    // 63
+    ui::crud::registerEditOxTextNote();  // 64
     ui::basic::registerSelectGroup();    // 65
     ui::run::script::registerRunScript(); // 66
     ui::basic::registerKeyboardMove(); // 67
     ui::framework::registerBuildFileListMenu(); // 68
     ui::crud::registerShapeEditState(); // 69
     ui::crud::registerSympyEditorState(); // 70
+    ui::crud::registerBisectionNote(); // 72
     ui::crud::registerSvgIconOperate(); // 73
     ui::crud::registerCreateBackground(); // 74
     ui::basic::registerSchemaManage();     // 75

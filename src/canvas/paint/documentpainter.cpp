@@ -43,8 +43,8 @@ void numberAbove(const GeNode *node, int number, int fontHeight, QPainter *paint
         paintZOrderNumber(b->left, clampToInt(qint64(b->top) - fontHeight), number, painter);
 }
 
-// The dotted hull of a group's note and shape members, each grown by 10 on every side, closed
-// on its first point; null when the group has no such member.
+} // namespace
+
 QPolygonF groupBorder(const Group *group)
 {
     QVector<QPoint> corners;
@@ -71,6 +71,8 @@ QPolygonF groupBorder(const Group *group)
         polygon << polygon.first();
     return polygon;
 }
+
+namespace {
 
 // What the painter can still change, in device coordinates: its clip, else its device.
 QRectF deviceArea(const QPainter *painter)
@@ -105,7 +107,7 @@ QRectF extent(const Rect *b)
 // that knows the hint may pass them, and the next element sets its font).
 std::optional<QRectF> paintBox(const GraphicElement *e, const SingleDocProps *props, int fontHeight, bool markupBounded)
 {
-    const double margin = 64 + 4 * fontHeight;
+    const double margin = markRoom(fontHeight);
     constexpr double open = 1e300;
     switch (e->typeCode()) {
     case TypeShapeRef:
@@ -195,9 +197,7 @@ void paintDocumentIn(MainWindow *window, QPainter *painter, bool fireHooks, bool
 {
     SingleDoc *doc = SingleDocUtil::currentDocument();
     const SingleDocProps *props = doc->props();
-    QFont font(props->fontName());
-    if (props->fontSize() > 0)
-        font.setPixelSize(props->fontSize());
+    const QFont font = documentPaintFont();
     const QFontMetrics metrics(font);
     painter->setFont(font);
     OnBeforeDrawAllNote::fire(window, painter);
@@ -324,6 +324,56 @@ void paintWholeDocumentIn(MainWindow *window, QPainter *painter, bool fireHooks,
 {
     if (painter)
         paintDocumentIn(window, painter, fireHooks, false, area.intersected(deviceArea(painter)), walk);
+}
+
+QFont documentPaintFont()
+{
+    const SingleDocProps *props = SingleDocUtil::currentDocument()->props();
+    QFont font(props->fontName());
+    if (props->fontSize() > 0)
+        font.setPixelSize(props->fontSize());
+    return font;
+}
+
+double markRoom(int fontHeight) { return 64 + 4 * fontHeight; }
+
+bool refreshWalk(DocumentWalk *walk, const NodeFootprint &before, const NodeFootprint &after)
+{
+    SingleDoc *doc = SingleDocUtil::currentDocument();
+    if (!walk || !walk->covers(doc))
+        return true; // nothing learnt that a later walk would use
+    // what an element leaves on the painter decides how everything after it is drawn
+    if (before.elements != after.elements || before.antialiasing != after.antialiasing)
+        return false;
+    const SingleDocProps *props = doc->props();
+    const int fontHeight = QFontMetrics(documentPaintFont()).height();
+    const auto *entries = doc->zOrderRefList();
+    int found = 0;
+    for (int i = 0, n = entries->count(); i < n && found < after.elements.size(); ++i) {
+        const ZOrderRef *entry = entries->at(i);
+        const GraphicElement *e = entry ? entry->geRef() : nullptr;
+        if (!e || !after.elements.contains(e))
+            continue;
+        ++found;
+        const std::optional<QRectF> box = paintBox(e, props, fontHeight, true);
+        walk->paintBoxes[i] = box ? *box : QRectF();
+        const PlacedBox placed = placedBox(e);
+        const PlacedBox &was = walk->placedBoxes[i];
+        if (placed.box != was.box || placed.kind != was.kind || placed.tolerance != was.tolerance) {
+            walk->placedBoxes[i] = placed;
+            walk->placedBoxChanged(i);
+        }
+    }
+    const QVector<Group *> groups = doc->groupList()->list();
+    if (walk->groupBoxes.size() == groups.size()) {
+        for (int g = 0; g < groups.size(); ++g) {
+            if (!after.groups.contains(groups[g]))
+                continue;
+            const QPolygonF border = groupBorder(groups[g]);
+            walk->groupBoxes[g] = border.isEmpty() ? QRectF() : border.boundingRect().adjusted(-1, -1, 1, 1);
+        }
+    }
+    return true;
 }
 
 void paintElementFrame(MainWindow *, QPainter *painter, GeNode *node)

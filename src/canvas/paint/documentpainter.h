@@ -6,6 +6,8 @@
 
 #include "docmodel/diagram/diagram.h"
 
+#include <QFont>
+#include <QPolygonF>
 #include <QPointer>
 #include <QRectF>
 #include <QVector>
@@ -76,9 +78,52 @@ struct DocumentWalk {
     // at the few entries near the point only.
     QVector<int> entriesAt(double x, double y) const;
 
+    // The entry's placed box was replaced: the boxes filed by place find it wherever it is now.
+    void placedBoxChanged(int index);
+
     struct PlacedGrid;
     mutable std::shared_ptr<const PlacedGrid> placedGrid;
 };
+
+// The dotted hull of a group's note and shape members, each grown by 10 on every side, closed
+// on its first point; null when the group has no such member.
+QPolygonF groupBorder(const doc::Group *group);
+
+// What the painter draws from a placed node's bound and content: every placement of the content
+// (their text is the content's), the links at them, the connection points whose curves lean on
+// them, the hierarchy connectors of the nodes above them and their own, and the borders of the
+// groups holding them. Taken just before and again after a change of the node, it says where the
+// document picture changed.
+struct NodeFootprint {
+    // False when more may follow the change (a markup note that lays other elements out inside
+    // it): only a full render is sure then.
+    bool bounded = false;
+    // Where all that paints, with the room of the hooks' marks beside each piece (document
+    // coordinates).
+    QVector<QRectF> areas;
+    // The paint-order elements among it, whose boxes a walk keeps, and whether painting each
+    // leaves antialiasing on for what follows; the groups whose borders it takes.
+    QVector<const doc::GraphicElement *> elements;
+    QVector<bool> antialiasing;
+    QVector<const doc::Group *> groups;
+    // Their borders while the document shows them (empty otherwise), and how far beside an edge
+    // its pen and marks reach. Each border is one dotted path: the edges before the first that
+    // moved keep their pixels.
+    QVector<QPolygonF> borders;
+    double borderReach = 0;
+};
+NodeFootprint nodeFootprint(MainWindow *window, doc::GeNode *node);
+
+// Brings the boxes the walk keeps of the footprint's elements and groups up to date after the
+// change between the two footprints. False when the walk no longer describes the document (an
+// element now leaves the painter otherwise): only a render of the whole can learn it again.
+bool refreshWalk(DocumentWalk *walk, const NodeFootprint &before, const NodeFootprint &after);
+
+// The document font, as every paint of the document starts with it.
+QFont documentPaintFont();
+// The room beside an element's own drawing that the hooks' marks (badges, frames, numbers) and
+// pens may take, for the document font's height.
+double markRoom(int fontHeight);
 
 // The outline kind of the node ("Rect", "RoundRect", "Ellipse", "Hexagon" or "Diamond"; "None"
 // draws nothing) in the border width and colour of its style source (the document's when the

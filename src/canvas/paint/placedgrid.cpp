@@ -142,6 +142,18 @@ std::shared_ptr<const DocumentWalk::PlacedGrid> fileBoxes(const DocumentWalk &wa
 
 } // namespace
 
+void DocumentWalk::placedBoxChanged(int index)
+{
+    if (!placedGrid || placedGrid->entryCount != placedBoxes.size())
+        return; // filed afresh at the next question
+    // The cells still list it where it was, which only costs a look; the list that every
+    // question looks at finds it wherever it is now. The grid was made here, unshared.
+    auto grid = std::const_pointer_cast<PlacedGrid>(placedGrid);
+    const auto at = std::lower_bound(grid->wide.begin(), grid->wide.end(), index);
+    if (at == grid->wide.end() || *at != index)
+        grid->wide.insert(at, index);
+}
+
 QVector<int> DocumentWalk::entriesAt(double x, double y) const
 {
     if (!placedGrid || placedGrid->entryCount != placedBoxes.size())
@@ -162,10 +174,14 @@ QVector<int> DocumentWalk::entriesAt(double x, double y) const
     int a = to - 1;
     int b = grid.wide.size() - 1;
     while (a >= from || b >= 0) {
-        if (b < 0 || (a >= from && grid.cellEntries[a] > grid.wide[b]))
+        if (b < 0 || (a >= from && grid.cellEntries[a] > grid.wide[b])) {
             found.append(grid.cellEntries[a--]);
-        else
+        } else {
+            // a box that moved is in both lists
+            if (a >= from && grid.cellEntries[a] == grid.wide[b])
+                --a;
             found.append(grid.wide[b--]);
+        }
     }
     return found;
 }

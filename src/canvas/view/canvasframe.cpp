@@ -14,11 +14,14 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QRegion>
+#include <cmath>
 
 namespace com { namespace vorlen { namespace pinwell { namespace ui { namespace basic {
 
 using ::com::vorlen::pinwell::config::ConfigProps;
 using ::com::vorlen::pinwell::config::ConfigUtil;
+using ::com::vorlen::pinwell::doc::Layer;
+using ::com::vorlen::pinwell::doc::SingleDoc;
 using ::com::vorlen::pinwell::doc::SingleDocUtil;
 using namespace ::com::vorlen::utils;
 
@@ -61,12 +64,28 @@ void renderDocument(MainWindow *window, PaintMainCtx *ctx, const QRect &part = Q
     paintWholeDocumentIn(window, &cache, true, QRectF(device), &ctx->walk);
 }
 
+// How far next to the edge of a clip lines come out otherwise than unclipped: a few pixels, and
+// a dash of the widest pen that draws dashes (links, group borders: a dash and its gap are six
+// pen widths at most).
+int clipEdgeReach(const PaintMainCtx *ctx)
+{
+    const SingleDoc *doc = SingleDocUtil::currentDocument();
+    double pen = std::abs(double(doc->props()->border()));
+    for (const Layer *layer : doc->layerList()->list()) {
+        if (layer)
+            pen = std::max(pen, std::abs(double(layer->width())));
+    }
+    // beyond the picture it changes nothing more
+    return int(std::min(std::ceil(8 + 6 * pen * ctx->renderedScale), 1e6));
+}
+
 // Renders a part of documentCache again and keeps every pixel outside it. Lines crossing the
-// edge of a clip come out a little differently next to it, so the render is clipped a few
-// pixels further out and that ring is put back as it was.
+// edge of a clip come out a little differently next to it, so the render is clipped further
+// out and that ring is put back as it was.
 void renderPart(MainWindow *window, PaintMainCtx *ctx, const QRect &part)
 {
-    const QRect around = part.adjusted(-8, -8, 8, 8) & ctx->keptPart();
+    const int reach = clipEdgeReach(ctx);
+    const QRect around = part.adjusted(-reach, -reach, reach, reach) & ctx->keptPart();
     const QPixmap ring = ctx->documentCache->copy(around.translated(-ctx->cacheOrigin));
     renderDocument(window, ctx, around, true);
     QPainter cache(ctx->documentCache);
@@ -246,6 +265,37 @@ void updateCanvasArea(MainWindow *window, const QRectF &area)
         const int W1 = window->width() + 1;
         const int H1 = window->height() + 1;
         window->update(part.translated(-W1, window->toolBarsHeight() - H1));
+    }
+}
+
+void updateCanvasNode(MainWindow *window, doc::GeNode *node, const NodeFootprint &before)
+{
+    PaintMainCtx *ctx = paintMainCtx();
+    if (!ctx->documentCache || ctx->documentDirty) {
+        updateCanvas(window);
+        return;
+    }
+    const NodeFootprint after = nodeFootprint(window, node);
+    if (!before.bounded || !after.bounded || !refreshWalk(&ctx->walk, before, after)) {
+        updateCanvas(window);
+        return;
+    }
+    for (const QVector<QRectF> *areas : {&before.areas, &after.areas}) {
+        for (const QRectF &area : *areas)
+            updateCanvasArea(window, area);
+    }
+    // a border is one dotted path: from the first edge that moved on, the dots fall elsewhere
+    for (int g = 0; g < after.borders.size() && g < before.borders.size(); ++g) {
+        const QPolygonF &was = before.borders[g];
+        const QPolygonF &is = after.borders[g];
+        int same = 0;
+        while (same < was.size() && same < is.size() && was[same] == is[same])
+            ++same;
+        for (const QPolygonF *border : {&was, &is}) {
+            const double d = after.borderReach;
+            for (int i = std::max(same - 1, 0); i + 1 < border->size(); ++i)
+                updateCanvasArea(window, QRectF((*border)[i], (*border)[i + 1]).normalized().adjusted(-d, -d, d, d));
+        }
     }
 }
 

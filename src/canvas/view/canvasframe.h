@@ -88,6 +88,12 @@ void resizeCanvas(MainWindow *window, QResizeEvent *event);
 // whatever paint comes next. Nothing to do when a full render is due anyway.
 void updateCanvasArea(MainWindow *window, const QRectF &area);
 
+// After a change of a placed node's bound or content, `before` its footprint taken just before
+// the change: marks the old and the new footprint out of date (updateCanvasArea) and keeps the
+// walk of the last render up to date with it. The whole document is rendered again when a
+// footprint cannot be bounded or the change alters what the walk learnt.
+void updateCanvasNode(MainWindow *window, doc::GeNode *node, const NodeFootprint &before);
+
 // The walk of the last render of the document picture while it describes the current document:
 // no change waits for its render (a pan's wait aside), the same document with as many entries, the
 // current scale; null otherwise. A change made without asking for a repaint is not seen until the

@@ -1,0 +1,92 @@
+#include "editing/editoxtextnote.h"
+
+#include <QMouseEvent>
+
+#include "shell/events/crudevents.h"
+#include "shell/events/drawevents.h"
+#include "shell/events/mainwinevents.h"
+#include "shell/modules/singletons.h"
+#include "shell/ui/helpers.h"
+#include "shell/ui/mainwindow.h"
+#include "canvas/geometry/selection.h"
+#include "canvas/view/cursorutil.h"
+#include "canvas/view/viewtransform.h"
+#include "docmodel/diagram/singledocutil.h"
+#include "editing/editnote.h"
+#include "lang/text/oxtexteditor.h"
+
+namespace com { namespace vorlen { namespace pinwell { namespace ui { namespace crud {
+
+using namespace ::com::vorlen::pinwell::doc;
+using namespace ::com::vorlen::utils;
+using ::com::vorlen::pinwell::ui::basic::OnAfterDrawOneNote;
+using ::com::vorlen::ui::CursorUtil;
+
+EditOxTextNote *editOxTextNoteModule = nullptr;
+
+namespace {
+
+EditOxTextNoteState *stateSingleton = nullptr;
+[[maybe_unused]] const bool stateMade = loadTimeInstance(stateSingleton) != nullptr;
+
+SingleDoc *document() { return SingleDocUtil::currentDocument(); }
+bool editing() { return editOxTextNoteState()->editing; }
+
+} // namespace
+
+EditOxTextNoteState *editOxTextNoteState() { return loadTimeInstance(stateSingleton); }
+
+void EditOxTextNote::beginEdit(MainWindow *window, NoteRef *noteRef, bool)
+{
+    if (!noteRef || !noteRef->note() || !noteRef->bound() || !belongsToDocument(noteRef))
+        return;
+    editOxTextNoteState()->editing = true;
+    document()->modifyEditingNoteRef(noteRef);
+    OxTextUtil *util = OxTextUtil::instance();
+    util->editor->setSourceText(noteRef->note()->text());
+    util->showWindow(true);
+    updateCanvas(window);
+}
+
+void EditOxTextNote::updateCursor(MainWindow *, QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    const NoteRef *n = document()->editingNoteRef();
+    const Rect *b = n ? n->bound() : nullptr;
+    const qint64 x = screenToDocumentXRounded(event->x());
+    const qint64 y = screenToDocumentYRounded(event->y());
+    if (b && b->left <= x && x <= qint64(b->left) + b->width && b->top <= y && y <= qint64(b->top) + b->height)
+        return;
+    editOxTextNoteState()->editing = false;
+    CursorUtil::instance()->setToolCursor();
+}
+
+void EditOxTextNote::paintEditFrame(MainWindow *, QPainter *painter, NoteRef *noteRef)
+{
+    if (noteRef && noteRef == document()->editingNoteRef())
+        drawEditFrame(painter, noteRef);
+}
+
+void EditOxTextNote::finishEdit(MainWindow *window) { updateCanvas(window); }
+
+void EditOxTextNote::endEdit()
+{
+    editOxTextNoteState()->editing = false;
+    document()->modifyEditingNoteRef(nullptr);
+    updateCanvas(mainWindow());
+}
+
+void registerEditOxTextNote()
+{
+    registerModule<OnStartEditOxTextNote, EditOxTextNote>(editOxTextNoteModule, [](EditOxTextNote *) -> GU * {
+        return makeLoopSequence(
+            {makeWhile([] { return !editing(); }, OnStartEditOxTextNote::create(&EditOxTextNote::beginEdit)),
+             makeParallelSequences({makeWhile(editing, OnMainWinMouseDown::create(&EditOxTextNote::updateCursor)),
+                                    makeWhile(editing, OnAfterDrawOneNote::create(&EditOxTextNote::paintEditFrame)),
+                                    OnFinishEditNote::create(&EditOxTextNote::finishEdit)}),
+             makeAction(&EditOxTextNote::endEdit)});
+    });
+}
+
+}}}}} // namespace com::vorlen::pinwell::ui::crud

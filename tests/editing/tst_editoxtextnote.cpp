@@ -1,0 +1,153 @@
+// Editing a markup note from the canvas: the markup editor shows the note's source, the note is
+// the document's edited note with a frame on the canvas, which presses end it, and its end by
+// OnFinishEditNote that neither commits nor rolls back and leaves the window open.
+#include "editing/editoxtextnote.h"
+
+#include <QPlainTextEdit>
+#include <QtTest>
+
+#include "shell/events/crudevents.h"
+#include "shell/events/docevents.h"
+#include "shell/ui/helpers.h"
+#include "shell/ui/mainwindow.h"
+#include "lang/text/oxplaintextedit.h"
+#include "lang/text/oxtexteditor.h"
+#include "editingtest.h"
+
+using namespace canvastest;
+using namespace editingtest;
+using namespace windowtest;
+using namespace com::vorlen::pinwell::ui::crud;
+
+namespace {
+
+bool editing() { return editOxTextNoteState()->editing; }
+
+} // namespace
+
+class TestEditOxTextNote : public QObject {
+    Q_OBJECT
+    MainWindow *window = nullptr;
+    FrameParts parts;
+    Canvas *c = nullptr;
+    NoteRef *note = nullptr;
+
+    void start()
+    {
+        setView(100, 0, 0);
+        note = c->noteAt(60, 120, 160, 50, "{b 粗体}");
+        note->setTextMode(1);
+        registerElementsOf(*c);
+        OnStartEditOxTextNote::fire(window, note, false);
+    }
+    // The frame's colour on its left side, halfway down.
+    QColor frameSide()
+    {
+        const QImage shot = window->grab().toImage();
+        return shot.pixelColor(note->bound()->left - 2, note->bound()->top + note->bound()->height / 2);
+    }
+    QColor frameColour() const
+    {
+        const SingleDocProps *p = c->root->props();
+        const std::unique_ptr<QColor> blend(blendColors(*p->textColor(), 0.3, *p->backgroundColor(), 0.7));
+        return *blend;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        MainWindow::setParts(&parts);
+        window = openWindow();
+        QVERIFY(window);
+        registerEditOxTextNote();
+        com::vorlen::pinwell::ui::basic::registerPaintMain();
+        com::vorlen::pinwell::AppStart::fire();
+    }
+    void cleanupTestCase()
+    {
+        closeWindow(window);
+        MainWindow::setParts(nullptr);
+    }
+    void init() { c = new Canvas; }
+    void cleanup()
+    {
+        if (editing())
+            OnFinishEditNote::fire(window);
+        OxTextUtil::instance()->showWindow(false);
+        delete c;
+        c = nullptr;
+    }
+
+    void showsTheSource()
+    {
+        start();
+        QVERIFY(editing());
+        QCOMPARE(c->root->editingNoteRef(), note);
+        OxTextEditor *editor = OxTextUtil::instance()->editor;
+        QCOMPARE(editor->ui->plainTextEdit->toPlainText(), QString("{b 粗体}"));
+        QVERIFY(editor->isVisible());
+        QCOMPARE(frameSide(), frameColour());
+    }
+
+    // Only a left press outside the note ends the edit; the frame goes with it, the window stays.
+    void presses_data()
+    {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<bool>("inside");
+        QTest::addColumn<bool>("ends");
+        QTest::newRow("left outside") << int(Qt::LeftButton) << false << true;
+        QTest::newRow("left inside") << int(Qt::LeftButton) << true << false;
+        QTest::newRow("right outside") << int(Qt::RightButton) << false << false;
+        QTest::newRow("middle outside") << int(Qt::MiddleButton) << false << false;
+    }
+    void presses()
+    {
+        QFETCH(int, button);
+        QFETCH(bool, inside);
+        QFETCH(bool, ends);
+        start();
+        const QPoint p = inside ? QPoint(note->bound()->left + note->bound()->width, note->bound()->top) : QPoint(20, 20);
+        const auto b = Qt::MouseButton(button);
+        sendMouse(window, QEvent::MouseButtonPress, p.x(), p.y(), b, b);
+        sendMouse(window, QEvent::MouseButtonRelease, p.x(), p.y(), b, Qt::NoButton);
+        QCOMPARE(editing(), !ends);
+        QCOMPARE(c->root->editingNoteRef() == nullptr, ends);
+        QCOMPARE(frameSide() == frameColour(), !ends);
+        QVERIFY(OxTextUtil::instance()->editor->isVisible());
+    }
+
+    // Saving (or anything else firing OnFinishEditNote) ends the edit; nothing is committed or
+    // rolled back, and the next start takes another note.
+    void finishEndsIt()
+    {
+        start();
+        const int steps = c->util.undoList.size();
+        OnFinishEditNote::fire(window);
+        QVERIFY(!editing());
+        QVERIFY(!c->root->editingNoteRef());
+        QCOMPARE(c->util.undoList.size(), steps);
+        QVERIFY(OxTextUtil::instance()->editor->isVisible());
+        QVERIFY(frameSide() != frameColour());
+        NoteRef *other = c->noteAt(300, 200, 100, 40, "{i 斜体}");
+        registerElementsOf(*c);
+        OnStartEditOxTextNote::fire(window, other, false);
+        QCOMPARE(c->root->editingNoteRef(), other);
+        QCOMPARE(OxTextUtil::instance()->editor->ui->plainTextEdit->toPlainText(), QString("{i 斜体}"));
+    }
+
+    // The editor's write-back goes into the edited note as one undo step.
+    void writesBack()
+    {
+        start();
+        OxTextEditor *editor = OxTextUtil::instance()->editor;
+        editor->setSourceText(QStringLiteral("{b 新}"));
+        const int steps = c->util.undoList.size();
+        editor->applyToNote();
+        QCOMPARE(note->note()->text(), QString("{b 新}"));
+        QCOMPARE(c->util.undoList.size(), steps + 1);
+        QVERIFY(editing());
+    }
+};
+
+QTEST_MAIN(TestEditOxTextNote)
+#include "tst_editoxtextnote.moc"
