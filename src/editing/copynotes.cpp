@@ -108,23 +108,8 @@ void pasteElements(MainWindow *window, const QJsonObject &document)
     pasted->attach();
     const qint64 dx = screenToDocumentXRounded(props()->lastOx()) - sx / n;
     const qint64 dy = screenToDocumentYRounded(props()->lastOy()) - sy / n;
-    SingleDocUtil *util = SingleDocUtil::instance();
-    for (SingleDocDocumentElement *e : pasted->elementsInIdOrder()) {
-        const int code = e->typeCode();
-        if (code == TypeNoteRef) {
-            if (Note *note = static_cast<NoteRef *>(e)->note())
-                note->modifyText(crlfLineBreaks(note->text()));
-        }
-        if (code == TypeNoteRef || code == TypeShapeRef) {
-            auto *node = static_cast<GeNode *>(e);
-            if (const Rect *b = node->bound())
-                node->modifyBound(new Rect(clampToInt(b->left + dx), clampToInt(b->top + dy), b->width, b->height));
-            selectElement(node);
-        }
-        if (isKindOf(code, TypeGraphicElement))
-            util->createZOrderRef(nullptr, static_cast<GraphicElement *>(e));
-    }
-    util->commit();
+    pasted->place(dx, dy, false);
+    SingleDocUtil::instance()->commit();
     updateCanvas(window);
 }
 

@@ -1,8 +1,10 @@
 #include "interaction/clipboardjson.h"
 
+#include "canvas/geometry/selection.h"
 #include "docmodel/diagram/singledocutil.h"
 #include "docmodel/framework/newdecontainers.h"
 #include "docmodel/framework/newdeowner.h"
+#include "shell/ui/numeric.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -18,6 +20,7 @@ using ::com::vorlen::doc::NewDeBox;
 using ::com::vorlen::doc::NewDeOwner;
 using ::com::vorlen::doc::NewDocumentElement;
 using ::com::vorlen::serialize::DocumentElement;
+using ::com::vorlen::utils::clampToInt;
 
 const QString clipboardMimeType = QStringLiteral("pinwell-objs");
 
@@ -239,6 +242,28 @@ void PastedElements::attach()
         return;
     m_attached = true;
     SingleDocUtil::instance()->mergeContext(SingleDocUtil::currentDocument(), &context);
+}
+
+void PastedElements::place(qint64 dx, qint64 dy, bool ungroup)
+{
+    SingleDocUtil *util = SingleDocUtil::instance();
+    for (SingleDocDocumentElement *e : elementsInIdOrder()) {
+        const int code = e->typeCode();
+        if (code == TypeNoteRef) {
+            if (Note *note = static_cast<NoteRef *>(e)->note())
+                note->modifyText(crlfLineBreaks(note->text()));
+        }
+        if (code == TypeNoteRef || code == TypeShapeRef) {
+            auto *node = static_cast<GeNode *>(e);
+            if (const Rect *b = node->bound())
+                node->modifyBound(new Rect(clampToInt(b->left + dx), clampToInt(b->top + dy), b->width, b->height));
+            if (ungroup)
+                node->modifyGrouped(false);
+            ::com::vorlen::utils::selectElement(node);
+        }
+        if (isKindOf(code, TypeGraphicElement))
+            util->createZOrderRef(nullptr, static_cast<GraphicElement *>(e));
+    }
 }
 
 QVector<SingleDocDocumentElement *> PastedElements::elementsInIdOrder() const

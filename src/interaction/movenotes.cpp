@@ -455,24 +455,8 @@ void pasteFromJson(MainWindow *window, const QString &text)
     MoveNotesContext *ctx = moveNotesContext();
     const qint64 dx = qint64(ctx->currentX) - ctx->startX;
     const qint64 dy = qint64(ctx->currentY) - ctx->startY;
-    SingleDocUtil *util = SingleDocUtil::instance();
-    for (SingleDocDocumentElement *e : pasted->elementsInIdOrder()) {
-        const int code = e->typeCode();
-        if (code == TypeNoteRef) {
-            if (Note *note = static_cast<NoteRef *>(e)->note())
-                note->modifyText(crlfLineBreaks(note->text()));
-        }
-        if (code == TypeNoteRef || code == TypeShapeRef) {
-            auto *node = static_cast<GeNode *>(e);
-            if (const Rect *b = node->bound())
-                node->modifyBound(new Rect(clampToInt(b->left + dx), clampToInt(b->top + dy), b->width, b->height));
-            node->modifyGrouped(false);
-            selectElement(node);
-        }
-        if (isKindOf(code, TypeGraphicElement))
-            util->createZOrderRef(nullptr, static_cast<GraphicElement *>(e));
-    }
-    util->commit();
+    pasted->place(dx, dy, true);
+    SingleDocUtil::instance()->commit();
     updateCanvas(window);
 }
 
