@@ -11,6 +11,7 @@
 #include "docmodel/config/configutil.h"
 #include "docmodel/diagram/singledocutil.h"
 #include "editing/deletenote.h"
+#include "editing/menuentry.h"
 #include "interaction/clipboardjson.h"
 
 #include <QClipboard>
@@ -33,6 +34,7 @@ using ::com::vorlen::pinwell::ui::basic::readPastedElements;
 using ::com::vorlen::pinwell::ui::basic::selectionToJson;
 using ::com::vorlen::pinwell::ui::framework::OnCopyAction;
 using ::com::vorlen::pinwell::ui::framework::OnCutAction;
+using ::com::vorlen::pinwell::ui::framework::ctrlKey;
 using ::com::vorlen::pinwell::ui::framework::OnPasteAction;
 using ::com::vorlen::pinwell::ui::framework::wrapAction;
 
@@ -41,8 +43,6 @@ CopyNotes *copyNotesModule = nullptr;
 namespace {
 
 ConfigProps *props() { return ConfigUtil::currentConfig()->props(); }
-
-bool exactlyCtrl(const QKeyEvent *event, int key) { return event->key() == key && event->modifiers() == Qt::ControlModifier; }
 
 } // namespace
 
@@ -118,11 +118,11 @@ void copyNotesKeys(MainWindow *window, QKeyEvent *event)
     SingleDoc *doc = SingleDocUtil::currentDocument();
     if (doc->editingNoteRef())
         return;
-    if (exactlyCtrl(event, Qt::Key_C)) {
+    if (ctrlKey(event, Qt::Key_C)) {
         wrapAction(&CopyNotes::copy)();
-    } else if (exactlyCtrl(event, Qt::Key_V)) {
+    } else if (ctrlKey(event, Qt::Key_V)) {
         wrapAction([window] { CopyNotes::paste(window); })();
-    } else if (exactlyCtrl(event, Qt::Key_X) && !doc->selectedRefList()->count() == 0) {
+    } else if (ctrlKey(event, Qt::Key_X) && !doc->selectedRefList()->count() == 0) {
         wrapAction(&CopyNotes::cut)();
         updateCanvas(window);
     }

@@ -3,6 +3,7 @@
 #include "shell/ui/menuactions.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QMenu>
 
 namespace com { namespace vorlen { namespace pinwell { namespace ui { namespace framework {
@@ -27,5 +28,7 @@ QAction *addNamedMenuEntry(QMenu *menu, const QString &text, const QString &name
     connectAction(action, &QAction::triggered, std::move(wrapped));
     return action;
 }
+
+bool ctrlKey(QKeyEvent *event, int key) { return event->key() == key && event->modifiers() == Qt::ControlModifier; }
 
 }}}}} // namespace com::vorlen::pinwell::ui::framework

@@ -10,6 +10,7 @@
 
 QT_BEGIN_NAMESPACE
 class QAction;
+class QKeyEvent;
 class QMenu;
 QT_END_NAMESPACE
 
@@ -21,5 +22,7 @@ QAction *addMenuEntry(QMenu *menu, const QString &text, std::function<void()> wo
 QAction *addMenuEntry(QMenu *menu, const QString &text, SelectionActionGroup group, std::function<void()> work);
 // Always enabled, announced under `name`.
 QAction *addNamedMenuEntry(QMenu *menu, const QString &text, const QString &name, std::function<void()> work);
+// A shortcut's key with exactly Ctrl held: Ctrl with Shift or Alt is another key.
+bool ctrlKey(QKeyEvent *event, int key);
 
 }}}}} // namespace com::vorlen::pinwell::ui::framework

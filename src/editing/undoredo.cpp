@@ -7,6 +7,7 @@
 #include "shell/ui/menuactions.h"
 #include "canvas/geometry/selection.h"
 #include "canvas/state/editnotestate.h"
+#include "editing/menuentry.h"
 #include "docmodel/diagram/singledocutil.h"
 
 #include <QKeyEvent>
@@ -17,6 +18,7 @@ using namespace ::com::vorlen::pinwell::doc;
 using namespace ::com::vorlen::utils;
 using ::com::vorlen::pinwell::ui::crud::EditNoteState;
 using ::com::vorlen::pinwell::ui::crud::editNoteState;
+using ::com::vorlen::pinwell::ui::framework::ctrlKey;
 using ::com::vorlen::pinwell::ui::framework::OnRedoAction;
 using ::com::vorlen::pinwell::ui::framework::OnUndoAction;
 using ::com::vorlen::pinwell::ui::framework::wrapAction;
@@ -65,8 +67,6 @@ void stepAction(MainWindow *window, void (EditNoteState::*editorStep)(), void (*
     wrapAction([window, documentStep] { documentStep(window); })();
 }
 
-bool exactlyCtrl(const QKeyEvent *event, int key) { return event->key() == key && event->modifiers() == Qt::ControlModifier; }
-
 template <class M, class E>
 void registerResident(M *&slot, void (*handler)(MainWindow *))
 {
@@ -83,13 +83,13 @@ void registerKey(M *&slot, void (*handler)(MainWindow *, QKeyEvent *))
 
 void undoKey(MainWindow *window, QKeyEvent *event)
 {
-    if (exactlyCtrl(event, Qt::Key_Z))
+    if (ctrlKey(event, Qt::Key_Z))
         OnUndoAction::fire(window);
 }
 
 void redoKey(MainWindow *window, QKeyEvent *event)
 {
-    if (exactlyCtrl(event, Qt::Key_Y))
+    if (ctrlKey(event, Qt::Key_Y))
         OnRedoAction::fire(window);
 }
 
