@@ -49,12 +49,7 @@ const draftgen::Counts &countsOf(const benchmark::State &state) { return state.r
 // a read document's are, nothing selected, the panels showing it.
 void prepare(const draftgen::Counts &counts)
 {
-    draftgen::generate(counts);
-    SingleDocUtil *util = SingleDocUtil::instance();
-    for (ZOrderRef *z : SingleDocUtil::currentDocument()->zOrderRefList()->list())
-        util->context->idOf(z->geRef());
-    util->discardTransaction();
-    util->clearHistory();
+    draftgen::generateAsRead(counts);
     ui::basic::OnSelectedDocumentElement::fire(g_window);
     QCoreApplication::sendPostedEvents();
 }

@@ -154,4 +154,16 @@ inline SingleDoc *generate(const Counts &counts)
     return root;
 }
 
+// The same, its placements known to the document utility by id as a read document's are.
+inline SingleDoc *generateAsRead(const Counts &counts)
+{
+    SingleDoc *root = generate(counts);
+    SingleDocUtil *util = SingleDocUtil::instance();
+    for (ZOrderRef *z : root->zOrderRefList()->list())
+        util->context->idOf(z->geRef());
+    util->discardTransaction();
+    util->clearHistory();
+    return root;
+}
+
 } // namespace draftgen

@@ -52,13 +52,6 @@ GraphicElement *firstSelected()
     return selected.isEmpty() ? nullptr : selected.first();
 }
 
-void editFirstSelectedNote(MainWindow *window)
-{
-    GraphicElement *first = firstSelected();
-    if (first && first->typeCode() == TypeNoteRef)
-        crud::OnStartEditNote::fire(window, static_cast<NoteRef *>(first), false);
-}
-
 } // namespace
 
 void registerBuildMainMenu()
@@ -198,6 +191,13 @@ void editMenuKeys(MainWindow *window, QKeyEvent *event)
         action = wrapAction([window] { editExtraProperties(window); });
     if (action)
         action();
+}
+
+void editFirstSelectedNote(MainWindow *window)
+{
+    GraphicElement *first = firstSelected();
+    if (first && first->typeCode() == TypeNoteRef)
+        crud::OnStartEditNote::fire(window, static_cast<NoteRef *>(first), false);
 }
 
 void editExtraProperties(MainWindow *)

@@ -45,6 +45,9 @@ void fileMenuKeys(MainWindow *window, QKeyEvent *event);
 // properties).
 void editMenuKeys(MainWindow *window, QKeyEvent *event);
 
+// The plain in-place editor on the first selected element when it is a note placement.
+void editFirstSelectedNote(MainWindow *window);
+
 // The key/value dialog on the first selected element when it is a note or shape placement; a
 // changed text is stored as one undo step.
 void editExtraProperties(MainWindow *window);

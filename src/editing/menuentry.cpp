@@ -29,6 +29,22 @@ QAction *addNamedMenuEntry(QMenu *menu, const QString &text, const QString &name
     return action;
 }
 
+void addWindowEventEntries(QMenu *menu, MainWindow *window, std::initializer_list<WindowEventEntry> entries)
+{
+    for (const WindowEventEntry &e : entries) {
+        if (!e.text) {
+            menu->addSeparator();
+            continue;
+        }
+        void (*fire)(MainWindow *) = e.fire;
+        const QString text = QString::fromUtf8(e.text);
+        if (e.listed)
+            addMenuEntry(menu, text, e.group, [window, fire] { fire(window); });
+        else
+            addMenuEntry(menu, text, [window, fire] { fire(window); });
+    }
+}
+
 bool ctrlKey(QKeyEvent *event, int key) { return event->key() == key && event->modifiers() == Qt::ControlModifier; }
 
 }}}}} // namespace com::vorlen::pinwell::ui::framework

@@ -7,7 +7,9 @@
 
 #include <QString>
 #include <functional>
+#include <initializer_list>
 
+class MainWindow;
 QT_BEGIN_NAMESPACE
 class QAction;
 class QKeyEvent;
@@ -24,5 +26,16 @@ QAction *addMenuEntry(QMenu *menu, const QString &text, SelectionActionGroup gro
 QAction *addNamedMenuEntry(QMenu *menu, const QString &text, const QString &name, std::function<void()> work);
 // A shortcut's key with exactly Ctrl held: Ctrl with Shift or Alt is another key.
 bool ctrlKey(QKeyEvent *event, int key);
+
+// A row of a menu whose entries each fire one window event: a null text is a separator; an entry
+// whose work needs a selection names its list.
+struct WindowEventEntry {
+    const char *text;
+    void (*fire)(MainWindow *);
+    bool listed = false;
+    SelectionActionGroup group = SelectionActionGroup::AnySelection;
+};
+// Appends the rows in order, each entry firing its event with the window.
+void addWindowEventEntries(QMenu *menu, MainWindow *window, std::initializer_list<WindowEventEntry> entries);
 
 }}}}} // namespace com::vorlen::pinwell::ui::framework

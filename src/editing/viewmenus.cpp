@@ -37,8 +37,6 @@ namespace {
 
 ConfigProps *props() { return ConfigUtil::currentConfig()->props(); }
 
-using WindowEvent = void (*)(MainWindow *);
-
 // Menus filled once: the module is its one subscription and ends with it.
 template <class E, class M>
 void registerMenuModule(M *&slot, void (*build)(MainWindow *, QString, QMenu *))
@@ -66,12 +64,19 @@ void buildViewMenu(MainWindow *window, QString, QMenu *menu)
     });
     menu->addSeparator();
     // The menu is away from the canvas: zoom about where the user last released the mouse there.
-    addMenuEntry(menu, QStringLiteral("放大(滚轮向上)"), [window] {
-        zoomStepAt(props()->lastOx(), props()->lastOy(), 1);
+    addZoomEntries(menu, window, [] { return QPoint(props()->lastOx(), props()->lastOy()); });
+}
+
+void addZoomEntries(QMenu *menu, MainWindow *window, std::function<QPoint()> zoomCentre)
+{
+    addMenuEntry(menu, QStringLiteral("放大(滚轮向上)"), [window, zoomCentre] {
+        const QPoint at = zoomCentre();
+        zoomStepAt(at.x(), at.y(), 1);
         updateCanvas(window);
     });
-    addMenuEntry(menu, QStringLiteral("缩小(滚轮向下)"), [window] {
-        zoomStepAt(props()->lastOx(), props()->lastOy(), -1);
+    addMenuEntry(menu, QStringLiteral("缩小(滚轮向下)"), [window, zoomCentre] {
+        const QPoint at = zoomCentre();
+        zoomStepAt(at.x(), at.y(), -1);
         updateCanvas(window);
     });
     addMenuEntry(menu, QStringLiteral("看全图"), [window] {
@@ -86,45 +91,43 @@ void buildViewMenu(MainWindow *window, QString, QMenu *menu)
 
 void buildOperationsMenu(MainWindow *window, QString, QMenu *menu)
 {
-    using G = SelectionActionGroup;
-    const struct Entry {
-        const char *text; // null for a separator
-        G group;
-        WindowEvent fire;
-    } entries[] = {
-        {"创建联动托盘", G::AnySelection, &crud::OnCreateBackgroundAction::fire},
-        {nullptr, G::AnySelection, nullptr},
-        {"靠左堆叠", G::AnySelection, &basic::OnStackLeftAction::fire},
-        {"靠中堆叠", G::AnySelection, &basic::OnStackCenterAction::fire},
-        {"靠右堆叠", G::AnySelection, &basic::OnStackRightAction::fire},
-        {nullptr, G::AnySelection, nullptr},
-        {"最小宽度", G::NotesOnly, &basic::OnFitToMinWidthAction::fire},
-        {nullptr, G::AnySelection, nullptr},
-        {"水平边沿等距排列", G::AnySelection, &basic::OnHorzDistArrangeAction::fire},
-        {"垂直边沿等距排列", G::AnySelection, &basic::OnVertDistArrangeAction::fire},
-        {"水平中心等距排列", G::AnySelection, &basic::OnHorzCenterArrangeAction::fire},
-        {"垂直中心等距排列", G::AnySelection, &basic::OnVertCenterArrangeAction::fire},
-        {nullptr, G::AnySelection, nullptr},
-        {"对齐(靠上)", G::AnySelection, &basic::OnAlignTopAction::fire},
-        {"对齐(垂直方向靠中)", G::AnySelection, &basic::OnAlignVertCenterAction::fire},
-        {"对齐(靠下)", G::AnySelection, &basic::OnAlignBottomAction::fire},
-        {"对齐(靠左)", G::AnySelection, &basic::OnAlignLeftAction::fire},
-        {"对齐(水平方向靠中)", G::AnySelection, &basic::OnAlignHorzCenterAction::fire},
-        {"对齐(靠右)", G::AnySelection, &basic::OnAlignRightAction::fire},
-        {nullptr, G::AnySelection, nullptr},
-        {"同宽", G::AnySelection, &basic::OnMakeSameWidthAction::fire},
-        {"同高", G::ShapesOnly, &basic::OnMakeSameHeightAction::fire},
-        {nullptr, G::AnySelection, nullptr},
-        {"合并", G::NotesOnly, &basic::OnMergeAction::fire},
-    };
-    for (const Entry &e : entries) {
-        if (!e.text) {
-            menu->addSeparator();
-            continue;
-        }
-        const WindowEvent fire = e.fire;
-        addMenuEntry(menu, QString::fromUtf8(e.text), e.group, [window, fire] { fire(window); });
-    }
+    const SelectionActionGroup any = SelectionActionGroup::AnySelection;
+    addWindowEventEntries(menu, window,
+                          {
+                              {"创建联动托盘", &crud::OnCreateBackgroundAction::fire, true, any},
+                              {nullptr, nullptr},
+                              {"靠左堆叠", &basic::OnStackLeftAction::fire, true, any},
+                              {"靠中堆叠", &basic::OnStackCenterAction::fire, true, any},
+                              {"靠右堆叠", &basic::OnStackRightAction::fire, true, any},
+                              {nullptr, nullptr},
+                              {"最小宽度", &basic::OnFitToMinWidthAction::fire, true, SelectionActionGroup::NotesOnly},
+                              {nullptr, nullptr},
+                          });
+    addArrangeEntries(menu, window);
+}
+
+void addArrangeEntries(QMenu *menu, MainWindow *window)
+{
+    const SelectionActionGroup any = SelectionActionGroup::AnySelection;
+    addWindowEventEntries(menu, window,
+                          {
+                              {"水平边沿等距排列", &basic::OnHorzDistArrangeAction::fire, true, any},
+                              {"垂直边沿等距排列", &basic::OnVertDistArrangeAction::fire, true, any},
+                              {"水平中心等距排列", &basic::OnHorzCenterArrangeAction::fire, true, any},
+                              {"垂直中心等距排列", &basic::OnVertCenterArrangeAction::fire, true, any},
+                              {nullptr, nullptr},
+                              {"对齐(靠上)", &basic::OnAlignTopAction::fire, true, any},
+                              {"对齐(垂直方向靠中)", &basic::OnAlignVertCenterAction::fire, true, any},
+                              {"对齐(靠下)", &basic::OnAlignBottomAction::fire, true, any},
+                              {"对齐(靠左)", &basic::OnAlignLeftAction::fire, true, any},
+                              {"对齐(水平方向靠中)", &basic::OnAlignHorzCenterAction::fire, true, any},
+                              {"对齐(靠右)", &basic::OnAlignRightAction::fire, true, any},
+                              {nullptr, nullptr},
+                              {"同宽", &basic::OnMakeSameWidthAction::fire, true, any},
+                              {"同高", &basic::OnMakeSameHeightAction::fire, true, SelectionActionGroup::ShapesOnly},
+                              {nullptr, nullptr},
+                              {"合并", &basic::OnMergeAction::fire, true, SelectionActionGroup::NotesOnly},
+                          });
 }
 
 void buildSettingsMenu(MainWindow *window, QString, QMenu *menu)

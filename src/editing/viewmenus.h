@@ -6,7 +6,9 @@
 
 #include "shell/modules/featuremodule.h"
 
+#include <QPoint>
 #include <QString>
+#include <functional>
 
 class MainWindow;
 QT_BEGIN_NAMESPACE
@@ -40,6 +42,11 @@ void registerBuildHelpMenu();
 void buildViewMenu(MainWindow *window, QString title, QMenu *menu);
 // Stacking, minimum width, distribution, alignment, equal sizes and merging of the selection.
 void buildOperationsMenu(MainWindow *window, QString title, QMenu *menu);
+// Shared with the canvas context menu: the four zoom entries (in and out about the point the
+// function gives in window coordinates, the whole drawing, back to 1:1), and the distribution,
+// alignment, equal-size and merge entries.
+void addZoomEntries(QMenu *menu, MainWindow *window, std::function<QPoint()> zoomCentre);
+void addArrangeEntries(QMenu *menu, MainWindow *window);
 // The property viewer, the layer chooser, the Python folder and package checks, the advanced
 // settings.
 void buildSettingsMenu(MainWindow *window, QString title, QMenu *menu);

@@ -5,10 +5,38 @@
 
 #include "canvas/canvastest.h"
 #include "canvas/windowtest.h"
+#include "shell/flow/flow.h"
+
+#include <QVector>
 
 namespace editingtest {
 
 using namespace canvastest;
+
+// Subscriptions a test keeps for its whole run: each listened to from now on, all ended together.
+class Subscriptions {
+public:
+    Subscriptions() = default;
+    Subscriptions(const Subscriptions &) = delete;
+    Subscriptions &operator=(const Subscriptions &) = delete;
+    ~Subscriptions() { clear(); }
+    // Loops the wait unit for good.
+    void listen(com::vorlen::utils::GU *wait)
+    {
+        com::vorlen::utils::GU *unit = com::vorlen::utils::makeLoop(wait);
+        unit->start();
+        m_units << unit;
+    }
+    void clear()
+    {
+        for (com::vorlen::utils::GU *u : m_units)
+            com::vorlen::utils::deleteFlow(u);
+        m_units.clear();
+    }
+
+private:
+    QVector<com::vorlen::utils::GU *> m_units;
+};
 
 inline void select(Canvas &c, GraphicElement *e)
 {

@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QVector>
 #include <QString>
+#include <QStringList>
 
 #include "canvas/canvastest.h"
 #include "docmodel/diagram/singledocutil.h"
@@ -24,20 +25,28 @@ inline bool pointTo(const XSession &x, const QString &window, int dx, int dy)
     return x.run({"mousemove", "--window", window, "--sync", QString::number(OriginX + dx), QString::number(OriginY + dy)});
 }
 
-// Saves a document in the tests' view whose plain notes "一", "二", "三", … stand at the places.
-inline bool saveNotes(const QString &path, const QVector<QRect> &places)
+// Saves a document in the tests' view whose plain notes with the given texts stand at the places.
+inline bool saveNotes(const QString &path, const QVector<QRect> &places, const QStringList &texts)
 {
     using namespace canvastest;
-    const QString texts = QString::fromUtf8("一二三四五六七八九");
     Canvas c;
     c.root->props()->setCX(OriginX);
     c.root->props()->setCY(OriginY);
     c.root->props()->setZm(100);
     for (int i = 0; i < places.size() && i < texts.size(); ++i) {
         const QRect &r = places[i];
-        c.noteAt(r.x(), r.y(), r.width(), r.height(), texts.mid(i, 1))->setUseDefaultStyle(true);
+        c.noteAt(r.x(), r.y(), r.width(), r.height(), texts.at(i))->setUseDefaultStyle(true);
     }
     return SingleDocUtil::instance()->save(path);
+}
+
+// The same with the texts "一", "二", "三", ….
+inline bool saveNotes(const QString &path, const QVector<QRect> &places)
+{
+    QStringList texts;
+    for (const QChar ch : QString::fromUtf8("一二三四五六七八九"))
+        texts << QString(ch);
+    return saveNotes(path, places, texts);
 }
 
 // "left,top,width,height" by text; empty when the file cannot be read.

@@ -16,14 +16,18 @@
 #include "docmodel/diagram/doctracking.h"
 #include "editing/backgroundtray.h"
 #include "editing/bisectionnote.h"
+#include "editing/contextmenu.h"
 #include "editing/copynotes.h"
 #include "editing/deletenote.h"
+#include "editing/doubleclick.h"
 #include "editing/editnote.h"
 #include "editing/editoxtextnote.h"
 #include "editing/filelistmenu.h"
 #include "editing/groups.h"
 #include "editing/menubar.h"
+#include "editing/newnote.h"
 #include "editing/newshape.h"
+#include "editing/split.h"
 #include "editing/undoredo.h"
 #include "editing/viewmenus.h"
 #include "interaction/annotationlink.h"
@@ -47,6 +51,7 @@
 #include "tools/export/exportto.h"
 #include "tools/library/iconselector.h"
 #include "tools/script/runscript.h"
+#include "tools/search/searchnote.h"
 
 #include <QListView>
 
@@ -78,11 +83,17 @@ void registerModules()
     ui::framework::registerBuildRunMenu();    // 13
     ui::framework::registerBuildFormatMenu(); // 14
     ui::framework::registerBuildHelpMenu();   // 15
+    ui::framework::registerRightMouseKeyMenu(); // 16
     ui::basic::registerMouseOverMain(); // 17
     ui::basic::registerMouseSelect();  // 18
     ui::basic::registerPaintMain();    // 19
     ui::basic::registerDragNoteEdge(); // 20
+    ui::crud::registerNewGraphicElement(); // 21
+    ui::crud::registerNewNote();       // 22
+    ui::crud::registerNewNoteOnly();   // 23
     ui::crud::registerNewShape();      // 24
+    ui::crud::registerSplitLink();     // 25
+    ui::crud::registerCheckMainWinDoubleClick(); // 26
     ui::registerNewDoc();              // 27
     ui::registerLoadDoc();             // 28
     ui::registerSaveDoc();             // 29
@@ -94,6 +105,7 @@ void registerModules()
     ui::basic::registerBringToFrontOneUnitAction(); // 35
     ui::basic::registerMoveZOrderToBack();          // 36
     ui::basic::registerBringToBackOneUnitAction();  // 37
+    ui::basic::registerSearchNote();      // 38
     ui::basic::registerRecordLastClick(); // 39
     ui::basic::registerStackGraphicElement();      // 40
     ui::basic::registerGeneralOperationsElement(); // 41
@@ -126,6 +138,7 @@ void registerModules()
     ui::framework::registerBuildFileListMenu(); // 68
     ui::crud::registerShapeEditState(); // 69
     ui::crud::registerSympyEditorState(); // 70
+    ui::crud::registerSplitNote();     // 71
     ui::crud::registerBisectionNote(); // 72
     ui::crud::registerSvgIconOperate(); // 73
     ui::crud::registerCreateBackground(); // 74

@@ -282,18 +282,28 @@ void forEachCharacter(const QString &text, const std::function<void()> &onBegin,
         onEnd();
 }
 
+namespace {
+
+QFont pixelFont(const QString &family, int size)
+{
+    QFont font(family);
+    // A size of 0 or below would only make Qt complain; such a font keeps the default size.
+    if (size > 0)
+        font.setPixelSize(size);
+    return font;
+}
+
+} // namespace
+
+QFont documentFont() { return pixelFont(documentProps()->fontName(), documentProps()->fontSize()); }
+
 QFont noteFont(const NoteRef *note)
 {
     if (!note)
         return QFont();
-    const SingleDocProps *props = documentProps();
-    const bool byDocument = note->useDefaultStyle();
-    QFont font(byDocument ? props->fontName() : note->fontName());
-    const int size = byDocument ? props->fontSize() : note->fontSize();
-    // A size of 0 or below would only make Qt complain; such a note keeps the default size.
-    if (size > 0)
-        font.setPixelSize(size);
-    return font;
+    if (note->useDefaultStyle())
+        return documentFont();
+    return pixelFont(note->fontName(), note->fontSize());
 }
 
 int noteAlignment(const NoteRef *note)

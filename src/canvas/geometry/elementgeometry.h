@@ -127,6 +127,8 @@ void walkPlainLines(const QString &text, const QFontMetrics &m, qint64 avail, On
 void forEachCharacter(const QString &text, const std::function<void()> &onBegin,
                       const std::function<bool(int, const QString &)> &onChar,
                       const std::function<void()> &onEnd);
+// The document's font: its family at its pixel size (a size of 0 or below keeps the default size).
+QFont documentFont();
 // The font of a note's plain text: family and pixel size of the document when the note uses
 // the default style, else its own.
 QFont noteFont(const NoteRef *note);

@@ -174,8 +174,6 @@ FormulaNodes ConfigCompute::sinkShapes(FormulaNode *root)
                       {QStringLiteral("rData"), QStringLiteral("rToShape"), QStringLiteral("rToFile")});
 }
 
-void ConfigCompute::compute() { clearParsedFormulas(); }
-
 void dispatchFormulaOp(const QString &name)
 {
     if (name == QLatin1String("compute"))

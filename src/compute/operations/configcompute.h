@@ -67,8 +67,13 @@ public:
     // chain of only children from the root.
     static bool hasRole(FormulaNode *root, const QStringList &rules);
 
-    // The operations; each ends by clearing the parsed trees.
+    // The operations; each ends by clearing the parsed trees (compute not when the selection is
+    // no "@compute" shape).
     static void compute();
+    // Whether the model gives x a value: an equation has x on its left side, or, with one
+    // independent variable, a candidate reads as x's derivative.
+    static bool isComputable(FormulaNode *x, const FormulaNodes &equations, const FormulaNodes &candidates,
+                             const FormulaNodes &independent);
     static void solve();
     static void nsolve();
     static void replace();

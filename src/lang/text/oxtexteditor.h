@@ -51,8 +51,8 @@ public:
     // Selects start..end (anchor at start) 10 ms from now, after a newly loaded text is coloured.
     void postSelectRange(int start, int end);
     // The pop-up's answers: the chosen candidate, and a key typed while it had the focus.
-    void insertCompletion(int start, int end, int backOffset, const QString &candidate);
-    void applyCompletionKey(int start, int end, const QString &text);
+    virtual void insertCompletion(int start, int end, int backOffset, const QString &candidate);
+    virtual void applyCompletionKey(int start, int end, const QString &text);
     // Proposes what may be written at the cursor, completing a shared prefix at once.
     void openCompletion();
     // Colours the source from the editor grammar's records.

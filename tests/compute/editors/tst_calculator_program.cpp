@@ -6,51 +6,22 @@
 #include "canvas/canvastest.h"
 #include "docmodel/diagram/singledocutil.h"
 #include "interaction/programdocument.h"
+#include "formulashape.h"
 #include "opencalculator.h"
 #include "support/programrun.h"
 #include "support/xsession.h"
 
-#include <QRegularExpression>
 #include <QtTest>
 
 using namespace canvastest;
 using namespace programdocument;
-
-namespace {
-
-const QString oldSvg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"120\" height=\"60\">"
-                       "<rect width=\"120\" height=\"60\" fill=\"#88aaff\"/></svg>";
-
-// The one shape of a saved document: "formula|mode|oxsvg|bound", and its picture.
-QString savedShape(const QString &path, QString *svg)
-{
-    SingleDocUtil *util = SingleDocUtil::instance();
-    util->newDocument();
-    if (!util->load(path))
-        return QString();
-    const auto refs = SingleDocUtil::currentDocument()->shapeRefList()->list();
-    if (refs.size() != 1 || !refs.first()->shape())
-        return QString("shapes: %1").arg(refs.size());
-    const ShapeRef *r = refs.first();
-    *svg = r->shape()->svg();
-    return QString("%1|%2|%3|%4").arg(r->shape()->formula()).arg(r->shapeMLMode()).arg(r->oxsvg()).arg(rectText(r->bound()));
-}
-
-} // namespace
+using namespace formulashape;
 
 class TestCalculatorProgram : public QObject {
     Q_OBJECT
     XSession x;
 
     bool xdo(const QStringList &args) { return x.run(args); }
-
-    // The top-left corner of a window on the screen.
-    QPoint windowPlace(const QString &window)
-    {
-        const QString text = x.output({"getwindowgeometry", window});
-        const QRegularExpressionMatch m = QRegularExpression("Position: (-?\\d+),(-?\\d+)").match(text);
-        return m.hasMatch() ? QPoint(m.captured(1).toInt(), m.captured(2).toInt()) : QPoint(-1, -1);
-    }
 
 private slots:
     void initTestCase()
@@ -91,7 +62,7 @@ private slots:
 
         // out of the shape's way, then "(a+b)**2" typed into the first tab
         QVERIFY(xdo({"windowmove", "--sync", calculator, "700", "400"}));
-        QTRY_COMPARE_WITH_TIMEOUT(windowPlace(calculator), QPoint(700, 400), ProgramRun::Timeout);
+        QTRY_COMPARE_WITH_TIMEOUT(x.windowRect(calculator).topLeft(), QPoint(700, 400), ProgramRun::Timeout);
         QVERIFY(xdo({"mousemove", "--window", calculator, "--sync", "300", "200"}));
         QVERIFY(xdo({"click", "1"}));
         QVERIFY(run.type("(a+b)**2"));
@@ -103,26 +74,14 @@ private slots:
         QVERIFY(xdo({"windowmove", "--sync", output, "0", "650"}));
 
         // the shape, selected by the press on it, carried onto the calculator with Ctrl held
-        QVERIFY(programdocument::pointTo(x, window, 60, 30));
-        QVERIFY(xdo({"mousedown", "1"}));
-        for (int step = 1; step <= 3; ++step)
-            QVERIFY(programdocument::pointTo(x, window, 60 + step * 15, 30 + step * 10));
-        QVERIFY(xdo({"keydown", "ctrl"}));
-        for (int step = 1; step <= 6; ++step)
-            QVERIFY(xdo({"mousemove", "--sync", QString::number(600 + step * 40), QString::number(450 + step * 30)}));
-        QVERIFY(xdo({"mouseup", "1"}));
-        QVERIFY(xdo({"keyup", "ctrl"}));
+        QVERIFY(ctrlDragShape(x, window));
 
         QString state;
         QTRY_VERIFY2_WITH_TIMEOUT((state = savedShape(path, &svg)).startsWith("(a+b)**2"),
                                   qPrintable("the change was not saved: " + state), ProgramRun::Timeout);
         // the mode, the flag and the place: the shape did not move
         QCOMPARE(state, QString("(a+b)**2|2|1|0,0,120,60"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QVERIFY(file.readAll().contains("\"SYMPY_EX\""));
-        // typeset by latex2svg.py: its glyphs as paths used in place
-        QVERIFY2(svg.startsWith("<?xml") && svg.contains("<use") && svg != oldSvg, qPrintable(svg.left(300)));
+        QVERIFY2(typesetInMode(path, svg, "SYMPY_EX"), qPrintable(svg.left(300)));
         QVERIFY(run.running());
         run.stop();
     }

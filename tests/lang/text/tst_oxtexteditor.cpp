@@ -12,7 +12,8 @@
 
 #include <QCheckBox>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
+#include <QStandardItemModel>
 #include <QPushButton>
 #include <QtTest>
 #include <memory>
@@ -290,10 +291,11 @@ private slots:
         }
         QVERIFY(editor->completeBox->isVisible());
         QStringList shown;
-        for (int i = 0; i < editor->completeBox->list->count(); ++i)
-            shown << editor->completeBox->list->item(i)->text();
+        QStandardItemModel *model = editor->completeBox->model();
+        for (int i = 0; i < model->rowCount(); ++i)
+            shown << model->item(i)->text();
         QCOMPARE(shown.join(' '), rows);
-        QCOMPARE(editor->completeBox->list->currentRow(), 0);
+        QCOMPARE(editor->completeBox->lvCodes->currentIndex().row(), 0);
         QVERIFY(editor->completeBox->closeOnDeactivation);
     }
 
@@ -303,17 +305,18 @@ private slots:
         editor->setSourceText("\\<.bx");
         placeCursor(editor.get(), 5);
         QTest::keyClick(edit(), Qt::Key_Slash, Qt::ControlModifier);
-        QListWidget *list = editor->completeBox->list;
+        QListView *list = editor->completeBox->lvCodes;
+        QStandardItemModel *model = editor->completeBox->model();
         QTest::keyClick(list, Qt::Key_Backspace);
         QCOMPARE(edit()->toPlainText(), QString("\\<.b"));
         QTest::keyClick(list, Qt::Key_O);
         QCOMPARE(edit()->toPlainText(), QString("\\<.bo"));
-        QCOMPARE(list->count(), 2); // completion ran again after each key
+        QCOMPARE(model->rowCount(), 2); // completion ran again after each key
         placeCursor(editor.get(), 4);
         editor->applyCompletionKey(3, 4, QString(QChar(0x7f))); // Delete
         QCOMPARE(edit()->toPlainText(), QString("\\<.b"));
         editor->applyCompletionKey(3, 4, "o");
-        QCOMPARE(list->count(), 2);
+        QCOMPARE(model->rowCount(), 2);
         QTest::keyClick(list, Qt::Key_Down);
         QTest::keyClick(list, Qt::Key_Return);
         QCOMPARE(edit()->toPlainText(), QString("\\<.border:"));

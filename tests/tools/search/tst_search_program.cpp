@@ -1,0 +1,79 @@
+// Find and replace in the real program, under Xvfb and driven by xdotool: a document of three
+// notes is opened, Ctrl+F opens "查找", "ab" is typed, Tab moves to the replacement, "xy" is
+// typed and "全部替换" is clicked. The document auto-saves five seconds after the change: the
+// file then holds the replaced texts.
+#include "interaction/programdocument.h"
+#include "support/programrun.h"
+#include "support/xsession.h"
+
+#include <QtTest>
+
+using namespace canvastest;
+using namespace programdocument;
+
+namespace {
+
+// "全部替换" in the search window's coordinates: the centre of its button.
+const QPoint ReplaceAllButton(370 + 46, 200 + 14);
+
+QStringList savedTexts(const QString &path)
+{
+    SingleDocUtil *util = SingleDocUtil::instance();
+    util->newDocument();
+    if (!util->load(path))
+        return {QStringLiteral("unreadable")};
+    QStringList texts;
+    for (NoteRef *n : SingleDocUtil::currentDocument()->noteRefList()->list())
+        texts << (n->note() ? n->note()->text() : QString());
+    return texts;
+}
+
+} // namespace
+
+class TestSearchProgram : public QObject {
+    Q_OBJECT
+    XSession x;
+
+    bool xdo(const QStringList &args) { return x.run(args); }
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(x.start(&error, QStringLiteral("1600x1000x24"), true), qPrintable(error));
+    }
+    void cleanupTestCase() { x.stop(); }
+
+    void replaceAllFromTheWindow()
+    {
+        ProgramRun run(x);
+        QVERIFY(run.install());
+        const QString path = run.path("three.draft");
+        QVERIFY(saveNotes(path, {QRect(20, 50, 100, 40), QRect(20, 150, 100, 40), QRect(20, 250, 100, 40)},
+                          {"ab 一", "无", "abab"}));
+        run.start({path});
+        const QString window = run.waitForWindow("three.draft");
+        QVERIFY2(!window.isEmpty(), "the program showed no window for the document");
+        QVERIFY(xdo({"mousemove", "--window", window, "--sync", "700", "600"}));
+        QVERIFY(run.keys(window, {"ctrl+f"}));
+        const QString search = run.waitForWindow(QStringLiteral("查找"), 30000);
+        QVERIFY2(!search.isEmpty(), "Ctrl+F showed no find window");
+        QVERIFY(xdo({"windowactivate", "--sync", search}));
+        QVERIFY(run.type("ab"));
+        QVERIFY(run.keys(search, {"Tab"}));
+        QVERIFY(run.type("xy"));
+        x.screenshot(run.path("search.png"));
+        QVERIFY(xdo({"mousemove", "--window", search, "--sync", QString::number(ReplaceAllButton.x()),
+                     QString::number(ReplaceAllButton.y())}));
+        QVERIFY(xdo({"click", "1"}));
+        const QStringList expected{"xy 一", "无", "xyxy"};
+        QStringList saved;
+        QTRY_VERIFY2_WITH_TIMEOUT(((saved = savedTexts(path)), saved == expected), qPrintable(saved.join('|')),
+                                  60000);
+        x.screenshot(run.path("replaced.png"));
+        run.stop();
+    }
+};
+
+QTEST_MAIN(TestSearchProgram)
+#include "tst_search_program.moc"
