@@ -41,8 +41,6 @@ std::function<void(const QString &)> &programLauncher()
     return launcher;
 }
 
-// Exactly Ctrl: Ctrl with Shift or Alt is another key.
-bool ctrlKey(QKeyEvent *event, int key) { return event->key() == key && event->modifiers() == Qt::ControlModifier; }
 
 int lastOx() { return ConfigUtil::currentConfig()->props()->lastOx(); }
 int lastOy() { return ConfigUtil::currentConfig()->props()->lastOy(); }

@@ -3,6 +3,7 @@
 #include "shell/ui/menuactions.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QMenu>
 
 namespace com { namespace vorlen { namespace pinwell { namespace ui { namespace framework {
@@ -43,5 +44,7 @@ void addWindowEventEntries(QMenu *menu, MainWindow *window, std::initializer_lis
             addMenuEntry(menu, text, [window, fire] { fire(window); });
     }
 }
+
+bool ctrlKey(QKeyEvent *event, int key) { return event->key() == key && event->modifiers() == Qt::ControlModifier; }
 
 }}}}} // namespace com::vorlen::pinwell::ui::framework

@@ -12,6 +12,7 @@
 class MainWindow;
 QT_BEGIN_NAMESPACE
 class QAction;
+class QKeyEvent;
 class QMenu;
 QT_END_NAMESPACE
 
@@ -23,6 +24,8 @@ QAction *addMenuEntry(QMenu *menu, const QString &text, std::function<void()> wo
 QAction *addMenuEntry(QMenu *menu, const QString &text, SelectionActionGroup group, std::function<void()> work);
 // Always enabled, announced under `name`.
 QAction *addNamedMenuEntry(QMenu *menu, const QString &text, const QString &name, std::function<void()> work);
+// A shortcut's key with exactly Ctrl held: Ctrl with Shift or Alt is another key.
+bool ctrlKey(QKeyEvent *event, int key);
 
 // A row of a menu whose entries each fire one window event: a null text is a separator; an entry
 // whose work needs a selection names its list.

@@ -18,6 +18,7 @@
 #include "canvas/view/viewtransform.h"
 #include "docmodel/config/configutil.h"
 #include "docmodel/diagram/singledocutil.h"
+#include "interaction/clipboardjson.h"
 #include "interaction/dragnoteedge.h"
 
 #include <QDrag>
@@ -26,6 +27,7 @@
 #include <QDropEvent>
 #include <QFontMetrics>
 #include <QHash>
+#include <QJsonDocument>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -376,15 +378,99 @@ void mouseDropMoveDrag(MainWindow *window, QMouseEvent *event)
     dropAt(window, event->pos(), event->modifiers(), [window, event] { OnEndMouseMoveDrop::fire(window, event); });
 }
 
-void moveDrop(bool exactlyCtrl, MainWindow *window, bool ctrl, bool alt, double, double)
+namespace {
+
+QColor *copyOf(const QColor *c) { return c ? new QColor(*c) : nullptr; }
+
+// A small round note at the drop that each carried note and shape links to, directed, on the
+// chosen layer; only it is selected afterwards. A chosen layer the document does not have would
+// hold links nobody sees: then nothing is made.
+void createConnectionPoint(MainWindow *window, double x, double y)
+{
+    SingleDoc *doc = document();
+    const SingleDocProps *style = doc->props();
+    const int layerIndex = style->selectedLayer();
+    if (!documentLayer(layerIndex))
+        return;
+    SingleDocUtil *util = SingleDocUtil::instance();
+    Note *note = util->createNote(nullptr);
+    NoteRef *point = util->createNoteRef(nullptr, note);
+    note->modifyAppendToNoteRefList(point);
+    point->modifyConnector(true);
+    note->modifyText(QStringLiteral("连接点"));
+    point->modifyOutline(int(NoteOutline::Ellipse));
+    const qint64 e = style->edgeWidth();
+    point->modifyBound(new Rect(clampToInt(qint64(x) - e), clampToInt(qint64(y) - e), clampToInt(5 * e), clampToInt(5 * e)));
+    point->modifyUseDefaultStyle(props()->useDefaultStyle());
+    point->modifyTextColor(copyOf(style->textColor()));
+    point->modifyBackgroundColor(copyOf(style->backgroundColor()));
+    point->modifyBorder(style->border());
+    point->modifyBorderColor(copyOf(style->borderColor()));
+    point->modifyFontName(style->fontName());
+    point->modifyFontSize(style->fontSize());
+    point->modifyAlignment(style->alignment());
+    measureNoteText(point);
+    util->createZOrderRef(nullptr, point);
+    for (GeNode *node : carriedNodes()) {
+        if (node->typeCode() != TypeNoteRef && node->typeCode() != TypeShapeRef)
+            continue;
+        PdeNode *content = elementOfRef(node);
+        if (!content)
+            continue;
+        Link *link = util->createLink(nullptr, content, note);
+        content->modifyAppendToOutDeList(link);
+        note->modifyAppendToInDeList(link);
+        link->modifyDirection(true);
+        LinkRef *ref = util->createLinkRef(nullptr, link, node, point);
+        node->modifyAppendToOutGeList(ref);
+        point->modifyAppendToInGeList(ref);
+        link->modifyAppendToLinkRefList(ref);
+        link->modifyLayer(layerIndex);
+        util->createZOrderRef(nullptr, ref);
+    }
+    deselectAll();
+    selectElement(point);
+    util->commit();
+    updateCanvas(window);
+}
+
+} // namespace
+
+QString copyToJson() { return QString::fromUtf8(QJsonDocument(selectionToJson()).toJson()); }
+
+void pasteFromJson(MainWindow *window, const QString &text)
+{
+    SingleDoc *doc = document();
+    for (GraphicElement *e : doc->selectedRefList()->list())
+        deselectElement(e);
+    doc->modifyClearSelectedRefList();
+    QJsonParseError error;
+    const QJsonDocument json = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError)
+        return;
+    const std::unique_ptr<PastedElements> pasted = readPastedElements(json.object());
+    if (!pasted || pasted->placements.isEmpty())
+        return;
+    pasted->attach();
+    MoveNotesContext *ctx = moveNotesContext();
+    const qint64 dx = qint64(ctx->currentX) - ctx->startX;
+    const qint64 dy = qint64(ctx->currentY) - ctx->startY;
+    pasted->place(dx, dy, true);
+    SingleDocUtil::instance()->commit();
+    updateCanvas(window);
+}
+
+void moveDrop(bool exactlyCtrl, MainWindow *window, bool ctrl, bool alt, double x, double y)
 {
     if (exactlyCtrl) {
-        // duplicating the selection at the drop comes with the clipboard
+        MoveNotesContext *ctx = moveNotesContext();
+        if (ctx->currentX != ctx->startX && ctx->currentY != ctx->startY)
+            pasteFromJson(window, copyToJson());
         FunctionCheck::endFunction();
         return;
     }
     if (ctrl && alt) {
-        // a connection point at the drop comes with the clipboard
+        createConnectionPoint(window, x, y);
         FunctionCheck::endFunction();
         return;
     }

@@ -62,8 +62,15 @@ void trackMoveDrag(MainWindow *window, QDragMoveEvent *event);
 // canvas function still runs does the move act.
 void dropMoveDrag(MainWindow *window, QDropEvent *event);
 void mouseDropMoveDrag(MainWindow *window, QMouseEvent *event);
-// The drop's dispatch at document point (x, y): exactly Ctrl duplicates, Ctrl with Alt makes a
-// connection point (neither is built yet: they only end the function), anything else moves.
+// The drop's dispatch at document point (x, y): exactly Ctrl duplicates the selection displaced
+// by the drag (only when it went both across and down or up), Ctrl with Alt makes a connection
+// point at the drop that every carried note and shape links to, anything else moves.
 void moveDrop(bool exactlyCtrl, MainWindow *window, bool ctrl, bool alt, double x, double y);
+// The selection in the clipboard's JSON form, as indented text.
+QString copyToJson();
+// Clears the selection, then makes copies of what the text holds displaced by the drag distance,
+// out of every group and selected, as one undo step. Text that does not parse, or holds anything
+// our copy does not write, makes nothing.
+void pasteFromJson(MainWindow *window, const QString &text);
 
 }}}}} // namespace com::vorlen::pinwell::ui::basic

@@ -10,6 +10,8 @@
 #include "interaction/dragtest.h"
 #include "interaction/movenotes.h"
 
+#include <QRegularExpression>
+
 #include <limits>
 
 using namespace dragtest;
@@ -316,31 +318,156 @@ private slots:
         }
     }
 
-    // The drop's keys: exactly Ctrl and Ctrl with Alt are other gestures (they only end the
-    // function for now); anything else moves.
+    // The drop's keys: exactly Ctrl duplicates, Ctrl with Alt makes a connection point (neither
+    // moves what was carried); anything else moves. Each is one undo step.
     void dropKeys_data()
     {
         QTest::addColumn<int>("modifiers");
         QTest::addColumn<bool>("moves");
-        QTest::newRow("none") << int(Qt::NoModifier) << true;
-        QTest::newRow("Ctrl") << int(Qt::ControlModifier) << false;
-        QTest::newRow("Ctrl+Alt") << int(Qt::ControlModifier | Qt::AltModifier) << false;
-        QTest::newRow("Ctrl+Alt+Shift") << int(Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier) << false;
-        QTest::newRow("Ctrl+Shift") << int(Qt::ControlModifier | Qt::ShiftModifier) << true;
-        QTest::newRow("Alt") << int(Qt::AltModifier) << true;
-        QTest::newRow("Shift") << int(Qt::ShiftModifier) << true;
+        QTest::addColumn<QString>("made");
+        QTest::newRow("none") << int(Qt::NoModifier) << true << "";
+        QTest::newRow("Ctrl") << int(Qt::ControlModifier) << false << "E:10,110,50,30";
+        QTest::newRow("Ctrl+Alt") << int(Qt::ControlModifier | Qt::AltModifier) << false << "连接点:31,121,20,20";
+        QTest::newRow("Ctrl+Alt+Shift") << int(Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier) << false
+                                        << "连接点:31,121,20,20";
+        QTest::newRow("Ctrl+Shift") << int(Qt::ControlModifier | Qt::ShiftModifier) << true << "";
+        QTest::newRow("Alt") << int(Qt::AltModifier) << true << "";
+        QTest::newRow("Shift") << int(Qt::ShiftModifier) << true << "";
     }
     void dropKeys()
     {
         QFETCH(int, modifiers);
         QFETCH(bool, moves);
+        QFETCH(QString, made);
         Scene scene;
         showDocumentAtTop();
+        scene.root->props()->setSelectedLayer(0);
+        scene.root->props()->setEdgeWidth(4);
         scene.select({"E"});
+        const int before = scene.root->noteRefList()->count();
         dragAlong(QPoint(25, 115), "35,125", Qt::KeyboardModifiers(modifiers));
         QCOMPARE(rectText(scene.node("E")->bound()), QString(moves ? "10,110,50,30" : "0,100,50,30"));
         QVERIFY(!FunctionCheck::inFunction());
-        QCOMPARE(undoSteps(), moves ? 1 : 0);
+        QCOMPARE(undoSteps(), 1);
+        QCOMPARE(scene.root->noteRefList()->count(), before + (made.isEmpty() ? 0 : 1));
+        if (made.isEmpty())
+            return;
+        // the new one is the only one selected
+        NoteRef *n = scene.root->noteRefList()->list().last();
+        QCOMPARE(n->note()->text() + ":" + rectText(n->bound()), made);
+        QCOMPARE(scene.root->selectedRefList()->list(), QVector<GraphicElement *>{n});
+        QVERIFY(!scene.node("E")->selected());
+    }
+
+    // Ctrl-drag duplicates only when the drop went both across and up or down; the copies land
+    // displaced by the drag, selected and out of every group, with the links between them, their
+    // texts with CR LF breaks; the carried elements stay where they were.
+    void duplicates_data()
+    {
+        QTest::addColumn<QStringList>("selection");
+        QTest::addColumn<QString>("grip");
+        QTest::addColumn<QString>("drop");
+        QTest::addColumn<QString>("copies");
+        QTest::addColumn<int>("links");
+        QTest::newRow("one note by (30, 20)") << QStringList{"E"} << "25,115" << "55,135" << "E:30,120,50,30" << 0;
+        QTest::newRow("only sideways") << QStringList{"E"} << "25,115" << "65,115" << "" << 0;
+        QTest::newRow("only down") << QStringList{"E"} << "25,115" << "25,155" << "" << 0;
+        QTest::newRow("linked notes, the link too; the annotation's link not")
+            << QStringList{"X", "Y"} << "15,515" << "25,525" << "X:10,510,30,30 Y:310,510,30,30" << 1;
+        QTest::newRow("a link to an unselected note stays out")
+            << QStringList{"X", "AN"} << "15,515" << "25,525" << "X:10,510,30,30 AN:160,510,30,30" << 0;
+        QTest::newRow("a group member: the copy is in no group")
+            << QStringList{"A"} << "25,15" << "35,35" << "A:10,20,50,30" << 0;
+    }
+    void duplicates()
+    {
+        QFETCH(QStringList, selection);
+        QFETCH(QString, grip);
+        QFETCH(QString, drop);
+        QFETCH(QString, copies);
+        QFETCH(int, links);
+        Scene scene;
+        showDocumentAtTop();
+        scene.select(selection);
+        static_cast<NoteRef *>(scene.node(selection.first()))->note()->setText(selection.first() + "\n");
+        QMap<const NoteRef *, QString> before;
+        for (NoteRef *n : scene.root->noteRefList()->list())
+            before.insert(n, rectText(n->bound()));
+        const int linksBefore = scene.root->linkRefList()->count();
+        const QString selectedBefore = scene.selection();
+        dragAlong(pointOf(grip), drop, Qt::ControlModifier);
+        QVERIFY(!FunctionCheck::inFunction());
+        QStringList made;
+        for (NoteRef *n : scene.root->noteRefList()->list()) {
+            if (before.contains(n)) {
+                QCOMPARE(rectText(n->bound()), before.value(n));
+                continue;
+            }
+            QVERIFY(n->selected() && !n->grouped());
+            QVERIFY(!n->note()->text().contains(QRegularExpression("\r(?!\n)|(?<!\r)\n")));
+            made << n->note()->text().remove("\r\n") + ":" + rectText(n->bound());
+        }
+        QCOMPARE(made.join(' '), copies);
+        QCOMPARE(scene.root->linkRefList()->count() - linksBefore, links);
+        if (copies.isEmpty()) {
+            QCOMPARE(scene.selection(), selectedBefore);
+            QCOMPARE(undoSteps(), 0);
+            return;
+        }
+        QCOMPARE(scene.root->selectedRefList()->count(), made.size());
+        QCOMPARE(undoSteps(), 1);
+        SingleDocUtil::instance()->undo();
+        QCOMPARE(scene.root->noteRefList()->count(), before.size());
+    }
+
+    // Ctrl+Alt with two notes: one connection point, square of side 5 x edge width (at least 20),
+    // its corner an edge width up and left of the drop, two directed links to it on the chosen
+    // layer, only it selected. On a chosen layer the document lacks nothing is made.
+    void connectionPoint_data()
+    {
+        QTest::addColumn<int>("layer");
+        QTest::addColumn<int>("edge");
+        QTest::addColumn<QString>("point");
+        QTest::newRow("edge 6") << 0 << 6 << "连接点:19,519,30,30 1";
+        QTest::newRow("edge 2: at least 20") << 0 << 2 << "连接点:23,523,20,20 1";
+        QTest::newRow("a layer the document lacks") << 3 << 6 << "";
+    }
+    void connectionPoint()
+    {
+        QFETCH(int, layer);
+        QFETCH(int, edge);
+        QFETCH(QString, point);
+        Scene scene;
+        showDocumentAtTop();
+        scene.root->props()->setSelectedLayer(layer);
+        scene.root->props()->setEdgeWidth(edge);
+        scene.select({"X", "E"});
+        const int notes = scene.root->noteRefList()->count();
+        const int links = scene.root->linkRefList()->count();
+        dragAlong(QPoint(15, 515), "25,525", Qt::ControlModifier | Qt::AltModifier);
+        QVERIFY(!FunctionCheck::inFunction());
+        QCOMPARE(rectText(scene.node("X")->bound()), QString("0,500,30,30"));
+        if (point.isEmpty()) {
+            QCOMPARE(scene.root->noteRefList()->count(), notes);
+            QCOMPARE(undoSteps(), 0);
+            return;
+        }
+        QCOMPARE(scene.root->noteRefList()->count(), notes + 1);
+        NoteRef *n = scene.root->noteRefList()->list().last();
+        QCOMPARE(QString("%1:%2 %3").arg(n->note()->text(), rectText(n->bound())).arg(n->connector()), point);
+        QCOMPARE(n->outline(), 3);
+        QCOMPARE(scene.root->selectedRefList()->list(), QVector<GraphicElement *>{n});
+        QCOMPARE(scene.root->linkRefList()->count(), links + 2);
+        QStringList ends;
+        for (LinkRef *r : n->inGeList()->list()) {
+            QVERIFY(r->link()->direction());
+            QCOMPARE(r->link()->layer(), layer);
+            QCOMPARE(r->toNoteRef(), n);
+            QVERIFY(r->fromNoteRef()->outGeList()->contains(r));
+            ends << scene.nameOf(r->fromNoteRef());
+        }
+        QCOMPARE(ends.join(' '), QString("X E"));
+        QCOMPARE(undoSteps(), 1);
     }
 
     // A drop with the pointer over the tool bars does nothing at all: the drag stays marked until

@@ -17,6 +17,8 @@
 #include "editing/backgroundtray.h"
 #include "editing/bisectionnote.h"
 #include "editing/contextmenu.h"
+#include "editing/copynotes.h"
+#include "editing/deletenote.h"
 #include "editing/doubleclick.h"
 #include "editing/editnote.h"
 #include "editing/editoxtextnote.h"
@@ -26,6 +28,7 @@
 #include "editing/newnote.h"
 #include "editing/newshape.h"
 #include "editing/split.h"
+#include "editing/undoredo.h"
 #include "editing/viewmenus.h"
 #include "interaction/annotationlink.h"
 #include "interaction/arrange.h"
@@ -107,7 +110,13 @@ void registerModules()
     ui::basic::registerStackGraphicElement();      // 40
     ui::basic::registerGeneralOperationsElement(); // 41
     ui::crud::registerLinkNotes();     // 42
+    ui::crud::registerDeleteNote();    // 43
+    ui::crud::registerCopyNotes();     // 44
     ui::crud::registerPasteImageToShape(); // 45
+    ui::basic::registerRedoMenu();     // 46
+    ui::basic::registerUndoMenu();     // 47
+    ui::basic::registerRedoKey();      // 48
+    ui::basic::registerUndoKey();      // 49
     ui::basic::registerCoordinatesTranslation(); // 50
     ui::basic::registerCoordinatesZoom();        // 51
     ui::basic::registerModifyProperties();       // 52

@@ -1,12 +1,16 @@
 // Screen capture and text recognition on a real X server, in-process, with input from xdotool:
 // a window with a known picture covers the screen, the capture and recognition starts are fired
 // as nothing in the program fires them, and the user marks, adds, picks, deletes and recognises
-// regions with the mouse and the keyboard. What the pasting and the note making do with the
-// results belongs to their own modules: here the events they receive are recorded.
+// regions with the mouse and the keyboard. The paste of the clipboard answers the capture: the
+// marked rectangle becomes a picture shape of its own. What the note making does with the
+// recognised text belongs to its module: here the events it receives are recorded.
 #include "canvas/canvastest.h"
 #include "canvas/geometry/selection.h"
+#include "editing/copynotes.h"
+#include "editing/newshape.h"
 #include "shell/events/actionevents.h"
 #include "shell/events/arrangeevents.h"
+#include "shell/events/docevents.h"
 #include "shell/events/crudevents.h"
 #include "shell/events/mainwinevents.h"
 #include "shell/ui/customtoolbar.h"
@@ -18,6 +22,7 @@
 #include "tools/capture/screenshot.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QPainter>
@@ -150,7 +155,12 @@ private slots:
         setMainWindow(m_main);
         registerScreenShot();
         registerOcrExtraction();
+        com::vorlen::pinwell::ui::crud::registerCopyNotes();
+        com::vorlen::pinwell::ui::crud::registerPasteImageToShape();
+        com::vorlen::pinwell::AppStart::fire();
         com::vorlen::pinwell::ui::OnMainWinCreate::fire(m_main);
+        com::vorlen::pinwell::ui::OnMainWinInitComplete::fire(m_main);
+        QVERIFY(com::vorlen::pinwell::ui::crud::copyNotesModule);
         QVERIFY(screenShotModule && ocrExtractionModule);
         // Both modules take the window out of capture mode first: it shows maximised.
         QVERIFY(m_main->isVisible());
@@ -201,6 +211,7 @@ private slots:
         // A selected shape would take the picture in; the capture must become a shape of its own.
         m_shape = m_canvas->shapeAt(500, 500, 40, 40);
         selectElement(m_shape);
+        const int shapesBefore = m_canvas->root->shapeRefList()->count();
         OnScreenShotAction::fire(m_main);
         auto *shot = openWindow<ScreenShotWin>();
         QVERIFY(shot);
@@ -217,6 +228,17 @@ private slots:
         QCOMPARE(m_selectedAtPaste, QList<bool>{false});
         QTRY_VERIFY(!openWindow<ScreenShotWin>());
         QTRY_VERIFY(m_main->isMaximized());
+        // The paste made one new picture shape of the marked pixels, and nothing went into the
+        // shape that was selected before.
+        const auto shapes = m_canvas->root->shapeRefList()->list();
+        QCOMPARE(shapes.size(), shapesBefore + 1);
+        com::vorlen::pinwell::doc::ShapeRef *pasted = shapes.last();
+        QVERIFY(pasted != m_shape);
+        QCOMPARE(QSize(pasted->bound()->width, pasted->bound()->height), QSize(100, 50));
+        QVERIFY(m_shape->shape()->image().isEmpty());
+        QImage stored;
+        QVERIFY(stored.loadFromData(QByteArray::fromBase64(pasted->shape()->image().toLatin1()), "PNG"));
+        QCOMPARE(rgb(stored), rgb(m_picture.copy(10, 10, 100, 50)));
     }
 
     void escapeLeavesTheWholeScreenOnTheClipboard()

@@ -1,0 +1,58 @@
+#include "editing/deletenote.h"
+
+#include "shell/events/actionevents.h"
+#include "shell/events/mainwinevents.h"
+#include "shell/ui/mainwindow.h"
+#include "canvas/geometry/selection.h"
+#include "docmodel/diagram/singledocutil.h"
+
+#include <QKeyEvent>
+
+namespace com { namespace vorlen { namespace pinwell { namespace ui { namespace crud {
+
+using namespace ::com::vorlen::pinwell::doc;
+using namespace ::com::vorlen::utils;
+using ::com::vorlen::pinwell::ui::framework::OnDeleteAction;
+
+DeleteNote *deleteNoteModule = nullptr;
+
+void removeSelectedContents()
+{
+    const QVector<GraphicElement *> selected = SingleDocUtil::currentDocument()->selectedRefList()->list();
+    for (GraphicElement *e : selected) {
+        // an earlier removal of this loop may have taken it along
+        if (!belongsToDocument(e))
+            continue;
+        SingleDocDocumentElement *content = nullptr;
+        if (e->typeCode() == TypeLinkRef)
+            content = static_cast<LinkRef *>(e)->link();
+        else if (e->typeCode() == TypeNoteRef || e->typeCode() == TypeShapeRef)
+            content = elementOfRef(static_cast<GeNode *>(e));
+        if (content)
+            content->modifyRemoveOnce();
+    }
+}
+
+void deleteSelection(MainWindow *window)
+{
+    removeSelectedContents();
+    SingleDocUtil::instance()->commit();
+    updateCanvas(window);
+}
+
+void deleteKey(MainWindow *window, QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Delete && !SingleDocUtil::currentDocument()->editingNoteRef())
+        deleteSelection(window);
+}
+
+void registerDeleteNote()
+{
+    registerModule<OnMainWinInitComplete, DeleteNote>(deleteNoteModule, [](DeleteNote *) -> GU * {
+        return makeSequence({OnMainWinInitComplete::create([](MainWindow *) {}),
+                             makeParallel({makeSequenceOfOne(makeLoop(OnDeleteAction::create(&deleteSelection))),
+                                           makeSequenceOfOne(makeLoop(OnMainWinKeyPress::create(&deleteKey)))})});
+    });
+}
+
+}}}}} // namespace com::vorlen::pinwell::ui::crud

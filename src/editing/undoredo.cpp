@@ -1,0 +1,107 @@
+#include "editing/undoredo.h"
+
+#include "shell/events/actionevents.h"
+#include "shell/events/docevents.h"
+#include "shell/events/mainwinevents.h"
+#include "shell/ui/mainwindow.h"
+#include "shell/ui/menuactions.h"
+#include "canvas/geometry/selection.h"
+#include "canvas/state/editnotestate.h"
+#include "editing/menuentry.h"
+#include "docmodel/diagram/singledocutil.h"
+
+#include <QKeyEvent>
+
+namespace com { namespace vorlen { namespace pinwell { namespace ui { namespace basic {
+
+using namespace ::com::vorlen::pinwell::doc;
+using namespace ::com::vorlen::utils;
+using ::com::vorlen::pinwell::ui::crud::EditNoteState;
+using ::com::vorlen::pinwell::ui::crud::editNoteState;
+using ::com::vorlen::pinwell::ui::framework::ctrlKey;
+using ::com::vorlen::pinwell::ui::framework::OnRedoAction;
+using ::com::vorlen::pinwell::ui::framework::OnUndoAction;
+using ::com::vorlen::pinwell::ui::framework::wrapAction;
+
+UndoKey *undoKeyModule = nullptr;
+RedoKey *redoKeyModule = nullptr;
+UndoMenu *undoMenuModule = nullptr;
+RedoMenu *redoMenuModule = nullptr;
+
+namespace {
+
+// Replaying a step sets selected flags without the selection list, and the list without the
+// flags: both are emptied here, so that nothing stays drawn selected.
+void clearSelection()
+{
+    deselectAll();
+    SingleDoc *doc = SingleDocUtil::currentDocument();
+    const QVector<GraphicElement *> left = doc->selectedRefList()->list();
+    for (GraphicElement *e : left)
+        deselectElement(e);
+    for (GraphicElement *e : left) {
+        if (e && e->selected())
+            e->setSelected(false);
+    }
+    if (doc->selectedRefList()->count() > 0)
+        doc->clearSelectedRefList();
+}
+
+void stepDocument(MainWindow *window, const QString &name, void (NewDeUtil::*step)())
+{
+    SingleDocUtil *util = SingleDocUtil::instance();
+    util->rollback();
+    OnFunctionStart::fire(window, name);
+    (util->*step)();
+    clearSelection();
+    updateCanvas(window);
+}
+
+void stepAction(MainWindow *window, void (EditNoteState::*editorStep)(), void (*documentStep)(MainWindow *))
+{
+    if (SingleDocUtil::currentDocument()->editingNoteRef()) {
+        (editNoteState()->*editorStep)();
+        updateCanvas(window);
+        return;
+    }
+    wrapAction([window, documentStep] { documentStep(window); })();
+}
+
+template <class M, class E>
+void registerResident(M *&slot, void (*handler)(MainWindow *))
+{
+    registerModule<E, M>(slot, [handler](M *) -> GU * { return makeLoop(E::create(handler)); });
+}
+
+template <class M>
+void registerKey(M *&slot, void (*handler)(MainWindow *, QKeyEvent *))
+{
+    registerModule<OnMainWinKeyPress, M>(slot, [handler](M *) -> GU * { return makeLoop(OnMainWinKeyPress::create(handler)); });
+}
+
+} // namespace
+
+void undoKey(MainWindow *window, QKeyEvent *event)
+{
+    if (ctrlKey(event, Qt::Key_Z))
+        OnUndoAction::fire(window);
+}
+
+void redoKey(MainWindow *window, QKeyEvent *event)
+{
+    if (ctrlKey(event, Qt::Key_Y))
+        OnRedoAction::fire(window);
+}
+
+void undoAction(MainWindow *window) { stepAction(window, &EditNoteState::undoStep, &undoDocument); }
+void redoAction(MainWindow *window) { stepAction(window, &EditNoteState::redoStep, &redoDocument); }
+
+void undoDocument(MainWindow *window) { stepDocument(window, QStringLiteral("undo"), &NewDeUtil::undo); }
+void redoDocument(MainWindow *window) { stepDocument(window, QStringLiteral("redo"), &NewDeUtil::redo); }
+
+void registerRedoMenu() { registerResident<RedoMenu, OnRedoAction>(redoMenuModule, &redoAction); }
+void registerUndoMenu() { registerResident<UndoMenu, OnUndoAction>(undoMenuModule, &undoAction); }
+void registerRedoKey() { registerKey<RedoKey>(redoKeyModule, &redoKey); }
+void registerUndoKey() { registerKey<UndoKey>(undoKeyModule, &undoKey); }
+
+}}}}} // namespace com::vorlen::pinwell::ui::basic
