@@ -7,6 +7,7 @@
 #include "canvas/canvastest.h"
 #include "canvas/geometry/selection.h"
 #include "editing/copynotes.h"
+#include "editing/newnote.h"
 #include "editing/newshape.h"
 #include "shell/events/actionevents.h"
 #include "shell/events/arrangeevents.h"
@@ -157,6 +158,7 @@ private slots:
         registerOcrExtraction();
         com::vorlen::pinwell::ui::crud::registerCopyNotes();
         com::vorlen::pinwell::ui::crud::registerPasteImageToShape();
+        com::vorlen::pinwell::ui::crud::registerNewNoteOnly();
         com::vorlen::pinwell::AppStart::fire();
         com::vorlen::pinwell::ui::OnMainWinCreate::fire(m_main);
         com::vorlen::pinwell::ui::OnMainWinInitComplete::fire(m_main);
@@ -301,11 +303,16 @@ private slots:
         QTRY_VERIFY(win->panel->expanded);
         QTRY_VERIFY2(win->textBox->toPlainText().remove(' ').contains(chineseLine), qPrintable(win->textBox->toPlainText()));
         QCOMPARE(win->leftEdge->value(), 1210);
+        const int notesBefore = m_canvas->root->noteRefList()->count();
         QVERIFY(clickAt(937, 357)); // "生成"
         QTRY_COMPARE(m_notes.size(), 1);
         QCOMPARE(m_notes.first().x, 1210 + 341 * 0.5);
         QCOMPARE(m_notes.first().y, 70 + 101 * 0.5);
         QVERIFY2(m_notes.first().text.contains(chineseLine), qPrintable(m_notes.first().text));
+        // The note is made in the document, holding the recognised text.
+        QCOMPARE(m_canvas->root->noteRefList()->count(), notesBefore + 1);
+        const auto *made = m_canvas->root->noteRefList()->list().last();
+        QVERIFY2(made->note()->text().contains(chineseLine), qPrintable(made->note()->text()));
         QTRY_VERIFY(!openWindow<OcrExtractionWin>());
         QVERIFY(regions().isEmpty());
         QVERIFY(m_main->isVisible());
