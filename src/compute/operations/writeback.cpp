@@ -168,10 +168,10 @@ void figureSink(ComputePlan *plan, FormulaNode *output, FormulaNode *sink)
     lines << plots;
     if (threeD)
         lines << QStringLiteral("__plt.ioff()") << QStringLiteral("__plt.show()");
-    lines << QStringLiteral("ox.fig2svg.save(__fig)");
+    // Later sinks run the figure's lines again, but not its printing: their own output would
+    // otherwise start with this picture.
     plan->script += scriptText(lines);
-
-    const QString out = runPython(plan->script);
+    const QString out = runPython(plan->script + scriptText({QStringLiteral("ox.fig2svg.save(__fig)")}));
     const QString picture = fromPythonOutput(QByteArray::fromBase64(out.toUtf8()));
     if (!picture.startsWith(QLatin1String("<?xml"))) {
         LogWindow::showLog(out);

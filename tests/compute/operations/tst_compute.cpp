@@ -401,6 +401,28 @@ private slots:
         QCOMPARE(table->shape()->formula(), QString("x == 0"));
     }
 
+    // A table sink after a figure sink of one output: the figure's lines run again, its picture
+    // is not printed again, so the table is the table alone.
+    void tableAfterFigure()
+    {
+        Diagram d;
+        d.model({"diff(x, t, 1) == -k*x", "k == 2", "@var {t}", "@param {k}"});
+        d.into("@init { t==0; x==1 }");
+        d.input("@input {t}", "@linspace [0, 100, 10]");
+        ShapeRef *out = d.output("@output {t x}");
+        ShapeRef *figure = nullptr;
+        ShapeRef *table = nullptr;
+        d.sink(out, "@to-shape {line: t x}", &figure);
+        d.sink(out, "@data(2: 5, 5) {}", &table);
+        d.selectCompute();
+        ConfigCompute::compute();
+        QVERIFY2(figure->shape()->svg().startsWith("<?xml"), qPrintable(logText()));
+        const QString script = lastScript();
+        QVERIFY2(script.contains("__plt.plot(t, x, 'r')") && !script.contains("fig2svg.save"), qPrintable(script));
+        QVERIFY2(table->shape()->formula().startsWith("@data(2: 5, 5) {"), qPrintable(table->shape()->formula()));
+        QCOMPARE(tableEntries(table->shape()->formula()).size(), 200);
+    }
+
     // File names come from the document: a quote or a final backslash in one is part of the name
     // and nothing else.
     void fileSinkAndFileSource_data()
