@@ -4,7 +4,9 @@
 //   chosen from the context menu by keyboard; a double click on a link; Ctrl+S: the saved file
 //   holds the note "plan" laid out around the first click, a 200 x 100 shape centred on the right
 //   click, and two links through a "连接点" where the old link was;
-// - a double click on a markup note: the window "标记编辑器" opens with the note's source.
+// - a double click on a markup note: the window "标记编辑器" opens with the note's source;
+// - a note "a,b,c" clicked, Ctrl+K, the separator question answered with its "," by Return:
+//   the saved file holds the notes "a", "b" and "c", 10 apart, and no "a,b,c".
 #include "interaction/programdocument.h"
 #include "support/programrun.h"
 #include "support/xsession.h"
@@ -169,6 +171,42 @@ private slots:
             (clip.start("xclip", {"-o", "-selection", "clipboard"}), clip.waitForFinished(10000),
              copied = QString::fromUtf8(clip.readAllStandardOutput())).contains(source),
             30000);
+        QVERIFY(run.running());
+        run.stop();
+    }
+
+    void splitNoteByCtrlK()
+    {
+        ProgramRun run(x);
+        QVERIFY(run.install());
+        const QString path = run.path("split.draft");
+        {
+            Canvas c;
+            c.root->props()->setCX(OriginX);
+            c.root->props()->setCY(OriginY);
+            c.root->props()->setZm(100);
+            c.noteAt(0, 0, 80, 30, "a,b,c")->setUseDefaultStyle(true);
+            QVERIFY(SingleDocUtil::instance()->save(path));
+        }
+        run.start({path});
+        const QString window = run.waitForWindow("split.draft");
+        QVERIFY2(!window.isEmpty(), "the program showed no window for the document");
+        QVERIFY(pointTo(x, window, 40, 15));
+        QVERIFY(xdo({"click", "1"}));
+        QVERIFY(run.keys(window, {"ctrl+k"}));
+        const QString question = run.waitForWindow("请输入分隔符", 60000);
+        x.screenshot(run.path("question.png"));
+        QVERIFY2(!question.isEmpty(), "no question \"请输入分隔符\"");
+        QVERIFY(run.keys(question, {"Return"}));
+        QVERIFY(pointTo(x, window, 900, 600));
+        QVERIFY(run.keys(window, {"ctrl+s"}));
+        Saved saved;
+        QTRY_VERIFY_WITH_TIMEOUT((saved = readSaved(path)).notes.contains("c"), ProgramRun::Timeout);
+        QCOMPARE(saved.notes.keys(), QStringList({"a", "b", "c"}));
+        const QRect a = saved.notes.value("a"), b = saved.notes.value("b"), c = saved.notes.value("c");
+        QCOMPARE(b.left(), a.left());
+        QCOMPARE(b.top(), a.bottom() + 1 + 10);
+        QCOMPARE(c.top(), b.bottom() + 1 + 10);
         QVERIFY(run.running());
         run.stop();
     }
