@@ -400,9 +400,11 @@ ComputePlan planCompute(FormulaNode *computeRoot)
                 initials << initial;
         }
         lines << indent4 + "return [" + derivatives.join(QStringLiteral(", ")) + "]";
-        lines << "__r = scipy.integrate.solve_ivp(__fun, (" + from + ", " + to + "), [" +
-                     initials.join(QStringLiteral(", ")) + "], method='Radau', t_eval=" + odeName(independent.first()) +
-                     ")";
+        // A table or a file gives no range of its own: the integration spans its values.
+        const QString t = odeName(independent.first());
+        const QString span = from.isEmpty() ? "np.min(" + t + "), np.max(" + t + ")" : from + ", " + to;
+        lines << "__r = scipy.integrate.solve_ivp(__fun, (" + span + "), [" + initials.join(QStringLiteral(", ")) +
+                     "], method='Radau', t_eval=" + t + ")";
         for (int k = 0; k < states.size(); ++k)
             lines << odeName(states.at(k)) + " = __r.y[" + QString::number(k) + "]";
     }

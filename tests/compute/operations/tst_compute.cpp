@@ -401,6 +401,24 @@ private slots:
         QCOMPARE(table->shape()->formula(), QString("x == 0"));
     }
 
+    // A model with a derivative fed by a table: the integration spans the table's values.
+    void derivativeOverATable()
+    {
+        Diagram d;
+        d.model({"diff(x, t, 1) == -k*x", "k == 2", "@var {t}", "@param {k}"});
+        d.into("@init { t==0; x==1 }");
+        d.input("@input {t}", "@data (1){ 0 0.5 1 }");
+        ShapeRef *target = nullptr;
+        d.sink(d.output("@output {t x}"), "@data(2: 5, 5) {}", &target);
+        d.selectCompute();
+        ConfigCompute::compute();
+        QVERIFY2(lastScript().contains("solve_ivp(__fun, (np.min(t), np.max(t)), [1]"), qPrintable(lastScript()));
+        const QStringList entries = tableEntries(target->shape()->formula());
+        QCOMPARE(entries.size(), 6);
+        QCOMPARE(valueOf(entries.at(4)), 1.0);
+        QVERIFY(qAbs(valueOf(entries.at(5)) - std::exp(-2.0)) < 1e-2);
+    }
+
     // A table sink after a figure sink of one output: the figure's lines run again, its picture
     // is not printed again, so the table is the table alone.
     void tableAfterFigure()
