@@ -72,12 +72,12 @@ void CopyNotes::paste(MainWindow *window)
         OnPasteImageToShape::fire(window);
         return;
     }
-    if (!SingleDocUtil::currentDocument()->selectedRefList()->count() == 0)
+    if (SingleDocUtil::currentDocument()->selectedRefList()->count() != 0)
         return;
     const QMimeData *data = clipboard->mimeData();
     const QByteArray bytes = data ? data->data(clipboardMimeType) : QByteArray();
     QJsonParseError error;
-    const QJsonDocument json = QJsonDocument::fromJson(QString::fromUtf8(bytes).toUtf8(), &error);
+    const QJsonDocument json = QJsonDocument::fromJson(bytes, &error);
     if (error.error == QJsonParseError::NoError) {
         pasteElements(window, json.object());
         return;
@@ -122,7 +122,7 @@ void copyNotesKeys(MainWindow *window, QKeyEvent *event)
         wrapAction(&CopyNotes::copy)();
     } else if (ctrlKey(event, Qt::Key_V)) {
         wrapAction([window] { CopyNotes::paste(window); })();
-    } else if (ctrlKey(event, Qt::Key_X) && !doc->selectedRefList()->count() == 0) {
+    } else if (ctrlKey(event, Qt::Key_X) && doc->selectedRefList()->count() != 0) {
         wrapAction(&CopyNotes::cut)();
         updateCanvas(window);
     }

@@ -27,6 +27,7 @@
 #include "shell/ui/helpers.h"
 #include "shell/ui/mainwindow.h"
 #include "canvas/geometry/elementgeometry.h"
+#include "interaction/clipboardjson.h"
 #include "canvas/geometry/geometry.h"
 #include "canvas/geometry/numeric.h"
 #include "canvas/geometry/selection.h"
@@ -198,15 +199,6 @@ bool isCaretKey(int k)
 {
     return k == Qt::Key_Home || k == Qt::Key_End || k == Qt::Key_Left || k == Qt::Key_Right || k == Qt::Key_Up
            || k == Qt::Key_Down;
-}
-
-// Line breaks of a pasted text as the notes keep them: CR LF.
-QString normaliseBreaks(QString u)
-{
-    u.replace(QLatin1String("\r\n"), QLatin1String("\r"));
-    u.replace(QLatin1Char('\n'), QLatin1Char('\r'));
-    u.replace(QLatin1Char('\r'), QLatin1String("\r\n"));
-    return u;
 }
 
 QColor colourOf(const QColor *c) { return c ? *c : QColor(); }
@@ -602,9 +594,9 @@ void EditNote::pasteText()
     const QString t = textOf(n);
     const int s = std::min(st->selectionStart(), int(t.size()));
     const int e = std::min(st->selectionEnd(), int(t.size()));
-    const QString u = normaliseBreaks(t.left(s) + c + t.mid(e));
+    const QString u = ::com::vorlen::pinwell::ui::basic::crlfLineBreaks(t.left(s) + c + t.mid(e));
     n->note()->modifyText(u);
-    st->caret = normaliseBreaks(t.left(s) + c).size();
+    st->caret = ::com::vorlen::pinwell::ui::basic::crlfLineBreaks(t.left(s) + c).size();
     st->anchor = st->selectionFocus = st->caret;
     st->remeasureNote(n);
     st->updateCaretGeometry();

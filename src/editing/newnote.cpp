@@ -33,9 +33,6 @@ QColor *copyOf(const QColor *c) { return new QColor(c ? *c : QColor()); }
 
 QString defaultText() { return QStringLiteral("新记录"); }
 
-// Outline "Ellipse".
-constexpr int ellipseOutline = 3;
-
 } // namespace
 
 NewNoteOnlyCtx *newNoteOnlyCtx() { return loadTimeInstance(ctxSingleton); }
@@ -56,7 +53,7 @@ void makeConnectionPoint(NoteRef *noteRef, int px, int py)
 {
     const qint64 e = style()->edgeWidth();
     noteRef->modifyConnector(true);
-    noteRef->modifyOutline(ellipseOutline);
+    noteRef->modifyOutline(int(NoteOutline::Ellipse));
     const int side = clampToInt(5 * e);
     noteRef->modifyBound(new Rect(clampToInt(px - e), clampToInt(py - e), side, side));
 }

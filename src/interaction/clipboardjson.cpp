@@ -298,7 +298,6 @@ std::unique_ptr<PastedElements> readPastedElements(const QJsonObject &document)
         NewDocumentElement *e = util->jsonToOwnedElement2(entry, &pasted->context);
         if (!e || e->typeName() != type)
             return nullptr;
-        ++pasted->entries;
         if (type != QLatin1String("LinkRef"))
             pasted->placements.append(static_cast<GeNode *>(e));
     }

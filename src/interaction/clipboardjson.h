@@ -44,8 +44,6 @@ public:
 
     // The note and shape placements of the document's top-level entries, in entry order.
     QVector<doc::GeNode *> placements;
-    // Entries of "jolist" that the paste reads.
-    int entries = 0;
 
     // Appends what was read to the current document, recorded in the open transaction (each
     // element's creation and its references); references to elements that were not read are gone.

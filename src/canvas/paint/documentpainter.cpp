@@ -22,6 +22,7 @@ using namespace ::com::vorlen::pinwell::doc;
 using ::com::vorlen::utils::clampedRect;
 using ::com::vorlen::utils::clampToInt;
 using ::com::vorlen::utils::convexHull;
+using ::com::vorlen::utils::documentFont;
 using ::com::vorlen::utils::documentLayer;
 using ::com::vorlen::utils::linkHitArea;
 using ::com::vorlen::utils::noteAlignment;
@@ -197,7 +198,7 @@ void paintDocumentIn(MainWindow *window, QPainter *painter, bool fireHooks, bool
 {
     SingleDoc *doc = SingleDocUtil::currentDocument();
     const SingleDocProps *props = doc->props();
-    const QFont font = documentPaintFont();
+    const QFont font = documentFont();
     const QFontMetrics metrics(font);
     painter->setFont(font);
     OnBeforeDrawAllNote::fire(window, painter);
@@ -326,15 +327,6 @@ void paintWholeDocumentIn(MainWindow *window, QPainter *painter, bool fireHooks,
         paintDocumentIn(window, painter, fireHooks, false, area.intersected(deviceArea(painter)), walk);
 }
 
-QFont documentPaintFont()
-{
-    const SingleDocProps *props = SingleDocUtil::currentDocument()->props();
-    QFont font(props->fontName());
-    if (props->fontSize() > 0)
-        font.setPixelSize(props->fontSize());
-    return font;
-}
-
 double markRoom(int fontHeight) { return 64 + 4 * fontHeight; }
 
 bool refreshWalk(DocumentWalk *walk, const NodeFootprint &before, const NodeFootprint &after)
@@ -346,7 +338,7 @@ bool refreshWalk(DocumentWalk *walk, const NodeFootprint &before, const NodeFoot
     if (before.elements != after.elements || before.antialiasing != after.antialiasing)
         return false;
     const SingleDocProps *props = doc->props();
-    const int fontHeight = QFontMetrics(documentPaintFont()).height();
+    const int fontHeight = QFontMetrics(documentFont()).height();
     const auto *entries = doc->zOrderRefList();
     int found = 0;
     for (int i = 0, n = entries->count(); i < n && found < after.elements.size(); ++i) {

@@ -119,8 +119,6 @@ NodeFootprint nodeFootprint(MainWindow *window, doc::GeNode *node);
 // element now leaves the painter otherwise): only a render of the whole can learn it again.
 bool refreshWalk(DocumentWalk *walk, const NodeFootprint &before, const NodeFootprint &after);
 
-// The document font, as every paint of the document starts with it.
-QFont documentPaintFont();
 // The room beside an element's own drawing that the hooks' marks (badges, frames, numbers) and
 // pens may take, for the document font's height.
 double markRoom(int fontHeight);

@@ -21,6 +21,7 @@
 namespace com { namespace vorlen { namespace pinwell { namespace ui { namespace basic {
 
 using namespace ::com::vorlen::pinwell::doc;
+using ::com::vorlen::utils::documentFont;
 using ::com::vorlen::utils::documentLayer;
 using ::com::vorlen::utils::belongsToDocument;
 using ::com::vorlen::utils::isConnectionPoint;
@@ -149,7 +150,7 @@ protected:
 // The pieces of a footprint, each painted alone, in document coordinates.
 class Footprint {
 public:
-    Footprint(MainWindow *window) : window(window), font(documentPaintFont()), metrics(font), room(markRoom(metrics.height()))
+    Footprint(MainWindow *window) : window(window), font(documentFont()), metrics(font), room(markRoom(metrics.height()))
     {
         f.bounded = true;
     }

@@ -81,6 +81,16 @@ private:
     Display *m_display;
 };
 
+// Away from an X display with XTest nothing can be typed or clicked: scripts' input goes nowhere
+// (and is not kept, so a long-running script does not pile it up).
+class NullInput : public InputBackend {
+public:
+    void key(int, bool) override {}
+    void leftButton(bool) override {}
+    void moveCursor(int, int) override {}
+    QPoint cursorPos() override { return QCursor::pos(); }
+};
+
 InputBackend *&installedBackend()
 {
     static InputBackend *backend = nullptr;
@@ -96,7 +106,7 @@ InputBackend *defaultBackend()
             if (display && XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor))
                 return new XTestInput(display);
         }
-        return new RecordingInput;
+        return new NullInput;
     }();
     return backend;
 }

@@ -34,7 +34,7 @@ public:
 };
 
 // The backend scripts use: the one installed with setInputBackend, else XTest when the program
-// runs on an X display that offers it, else a recording one.
+// runs on an X display that offers it, else one that does nothing.
 InputBackend *inputBackend();
 // Installs a backend (not owned); null restores the default.
 void setInputBackend(InputBackend *backend);

@@ -8,6 +8,7 @@
 #include "tools/script/inputsynthesis.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -54,14 +55,18 @@ private slots:
         QCOMPARE(uint(keysymOfVirtualKey(virtualKey)), keysym);
     }
 
-    void theDefaultInputRecordsAwayFromX()
+    // Away from X the default input does nothing and keeps nothing.
+    void theDefaultInputDoesNothingAwayFromX()
     {
-        auto *recording = dynamic_cast<RecordingInput *>(inputBackend());
-        QVERIFY(recording);
-        recording->events.clear();
-        inputBackend()->key(0x41, true);
-        QCOMPARE(recording->events, QStringList{"key 0x41 down"});
-        recording->events.clear();
+        InputBackend *input = inputBackend();
+        QVERIFY(input);
+        QVERIFY(!dynamic_cast<RecordingInput *>(input));
+        input->key(0x41, true);
+        input->key(0x41, false);
+        input->moveCursor(5, 5);
+        input->leftButton(true);
+        input->leftButton(false);
+        QCOMPARE(input->cursorPos(), QCursor::pos());
     }
 
     void theDefaultHotkeysRefuseAwayFromX()
