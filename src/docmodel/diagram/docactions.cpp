@@ -10,6 +10,8 @@
 #include "docmodel/diagram/diagram.h"
 #include "docmodel/diagram/singledocutil.h"
 
+#include <QDir>
+
 namespace com { namespace vorlen { namespace pinwell { namespace ui {
 
 using ::com::vorlen::pinwell::config::ConfigProps;
@@ -43,6 +45,25 @@ ConfigProps *configProps() { return ConfigUtil::currentConfig()->props(); }
 bool mayReplaceDocument(MainWindow *window)
 {
     return settleUnsavedChanges(window, [] { return configProps()->modified(); });
+}
+
+// Before a save replaces the file: when another program wrote it since this window read or
+// wrote it, the user decides whether it is written over, the document saved under another name,
+// or nothing done. True when the save may go on.
+bool mayReplaceFile(MainWindow *window, const QString &path)
+{
+    if (!SingleDocUtil::instance()->fileChangedElsewhere(path))
+        return true;
+    const QString question = QStringLiteral("文件已被其他程序修改：%1\n是否覆盖？").arg(QDir::toNativeSeparators(path));
+    switch (askOverwriteSaveAsCancel(question)) {
+    case 0:
+        return true;
+    case 1:
+        OnSaveAsDocAction::fire(window);
+        return false;
+    default:
+        return false;
+    }
 }
 
 // The link-colour button shows the selected relation layer; an index that names no layer
@@ -169,6 +190,8 @@ void saveDocumentAction(MainWindow *window)
     OnFinishEditNote::fire(window);
     const QString lastFile = configProps()->lastFile();
     if (!lastFile.isEmpty()) {
+        if (!mayReplaceFile(window, lastFile))
+            return;
         doc::copyViewIntoDocument();
         if (!SingleDocUtil::instance()->save(lastFile)) {
             showInformation(QStringLiteral("保存失败！"));

@@ -307,10 +307,16 @@ void runAutoSave(qint64 requestTime)
 
 namespace {
 
-void finishAutoSaveWrite(const QString &path, QPointer<SingleDoc> root, quint64 serial, bool ok)
+using WriteOutcome = SingleDocUtil::WriteOutcome;
+
+void finishAutoSaveWrite(const QString &path, QPointer<SingleDoc> root, quint64 serial, WriteOutcome outcome)
 {
     autoSaveCtx()->saving = false;
-    if (!ok) {
+    // Another program wrote the file since this window read or wrote it: its work stays, the
+    // document stays modified, and "保存" asks.
+    if (outcome == WriteOutcome::ChangedElsewhere)
+        return;
+    if (outcome == WriteOutcome::Failed) {
         showInformation(QStringLiteral("保存失败！"));
         return;
     }
@@ -345,13 +351,15 @@ void writeAutoSaveSlice(const QString &path, std::shared_ptr<IndentedTextSlices>
     case IndentedTextSlices::Failed: {
         // only the tree writer can write it: the whole save at once
         ctx->saving = false;
-        const bool ok = util->save(path);
-        finishAutoSaveWrite(path, root, util->changeSerial, ok);
+        const WriteOutcome outcome = util->fileChangedElsewhere(path) ? WriteOutcome::ChangedElsewhere
+                                     : util->save(path)               ? WriteOutcome::Written
+                                                                      : WriteOutcome::Failed;
+        finishAutoSaveWrite(path, root, util->changeSerial, outcome);
         return;
     }
     case IndentedTextSlices::Done:
-        util->writeFileInBackground(path, slices->takeText(), [path, root, serial](bool ok) {
-            finishAutoSaveWrite(path, root, serial, ok);
+        util->writeFileInBackground(path, slices->takeText(), [path, root, serial](WriteOutcome outcome) {
+            finishAutoSaveWrite(path, root, serial, outcome);
         });
         return;
     }

@@ -165,8 +165,8 @@ public:
     // Outcome of reading a file written by an element util.
     enum class FileRead { Ok, Unreadable, NotJson, WrongVersion };
     // Restores an empty file from its ".bak" copy, reads and parses it, and checks that the
-    // top-level object carries this util's version pair.
-    FileRead readVersionedFile(const QString &path, QJsonObject *object);
+    // top-level object carries this util's version pair; `read`, when given, receives the bytes.
+    FileRead readVersionedFile(const QString &path, QJsonObject *object, QByteArray *read = nullptr);
     // The same without a tree of the file's values: `text` maps the file and indexes it, and
     // `top` views its top-level value. A text that only Qt's lenient parser takes (a bare
     // fraction ".5", an unknown escape, a control character in a string) is read by Qt's parser
@@ -214,8 +214,32 @@ public:
     // False (and `out` undefined) for what only the tree writer can write (a key given twice).
     bool elementToIndentedText(NewDocumentElement *e, serialize::SerializeContext *context, QByteArray *out,
                                const QVector<QPair<QString, int>> &topMembers = {});
-    // Writes bytes as the file: the ".bak" copy of the previous file, then an atomic write.
-    static bool writeFileBytes(const QString &path, const QByteArray &bytes);
+    // A file as a util last read or wrote it: where it lies, its size and modification time as
+    // found then, and a hash of the bytes read or written.
+    struct FileStamp {
+        QString path; // empty: none
+        quint64 device = 0;
+        quint64 inode = 0;
+        qint64 size = -1;
+        qint64 modifiedNs = 0;
+        // When the size and time were taken, on the same clock.
+        qint64 takenNs = 0;
+        QByteArray hash;
+    };
+    // The stamp of the file this util last read or wrote.
+    const FileStamp &fileStamp() const { return m_fileStamp; }
+    // Whether `path` is the file this util last read or wrote and another program has written
+    // other bytes into it since. False for another path (a save as, a new document) and for a
+    // file that is gone or cannot be read; a file touched but holding the same bytes is only
+    // stamped again.
+    bool fileChangedElsewhere(const QString &path);
+    // The same for a stamp, safe on any thread; `stamp` is brought up to date when the file is
+    // found unchanged.
+    static bool fileChangedSince(FileStamp *stamp, const QString &path);
+    // Writes bytes as the file: the ".bak" copy of the previous file, then an atomic write; the
+    // new file keeps the previous one's permission bits. `written`, when given, receives the
+    // stamp of the new file.
+    static bool writeFileBytes(const QString &path, const QByteArray &bytes, FileStamp *written = nullptr);
 
 protected:
     // enumToString and stringToEnum over a table. The text of the enumeration property's value
@@ -270,8 +294,11 @@ public:
     // Counts what may change a tree: every recorded operation and every notification. A text written in slices is good only while it stays the same.
     quint64 changeSerial = 0;
     // Writes bytes as the file (writeFileBytes) on a thread of its own; `done` hears on this
-    // thread whether it worked. One write at a time: a new one, and any save, waits for it first.
-    void writeFileInBackground(const QString &path, const QByteArray &bytes, std::function<void(bool)> done);
+    // thread how it went. One write at a time: a new one, and any save, waits for it first. A
+    // file another program changed since this util read or wrote it (fileChangedElsewhere) is
+    // left alone.
+    enum class WriteOutcome { Written, Failed, ChangedElsewhere };
+    void writeFileInBackground(const QString &path, const QByteArray &bytes, std::function<void(WriteOutcome)> done);
     // Waits for the write under way, if any, and tells its `done` now.
     void finishBackgroundWrite();
 
@@ -287,6 +314,9 @@ private:
     friend class IndentedTextSlices;
     struct BackgroundWrite;
     BackgroundWrite *m_background = nullptr;
+    FileStamp m_fileStamp;
+    // writeFileBytes, and the stamp of what was written kept on success.
+    bool writeAndStamp(const QString &path, const QByteArray &bytes);
     void deliverBackgroundWrite();
     void endBackgroundWriteQuietly();
     bool ownerMembers(NewDeOwner *owner, const QVector<QPair<QString, int>> &extra,

@@ -7,6 +7,7 @@
 #include "docmodel/framework/newdeowner.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -18,6 +19,9 @@
 #include <thread>
 
 #include <cmath>
+
+#include <sys/stat.h>
+#include <time.h>
 
 namespace com { namespace vorlen { namespace doc {
 
@@ -45,6 +49,115 @@ bool carriesVersion(const Object &top, int majorVersion, int minorVersion)
            && versionNumber(top.value(minor)) == minorVersion;
 }
 
+using FileStamp = NewDeUtil::FileStamp;
+
+// Within this long after a file's modification time its time does not tell a later write
+// apart: file systems keep times in whole seconds (some in two), and the clock of a network
+// file system may be a little off.
+constexpr qint64 unsettledNs = 2000000000;
+
+qint64 nowNs()
+{
+    timespec t;
+    clock_gettime(CLOCK_REALTIME, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+void takeStat(const struct stat &st, FileStamp *stamp)
+{
+    stamp->device = quint64(st.st_dev);
+    stamp->inode = quint64(st.st_ino);
+    stamp->size = qint64(st.st_size);
+    stamp->modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    stamp->takenNs = nowNs();
+}
+
+// The size and time of the plain file at path; false when there is none.
+bool statFile(const QString &path, FileStamp *stamp)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    takeStat(st, stamp);
+    return true;
+}
+
+constexpr QCryptographicHash::Algorithm stampHash = QCryptographicHash::Sha1;
+
+QByteArray hashOf(const char *data, qint64 size)
+{
+    QCryptographicHash hash(stampHash);
+    constexpr qint64 chunk = 1 << 30;
+    for (qint64 at = 0; at < size; at += chunk)
+        hash.addData(data + at, int(qMin(chunk, size - at)));
+    return hash.result();
+}
+
+// The hash of a mapped text; its pages go again behind the pass, as they do behind the reader.
+QByteArray hashOf(const JsonText &text)
+{
+    QCryptographicHash hash(stampHash);
+    constexpr qint64 chunk = 8 << 20;
+    for (qint64 at = 0; at < text.size(); at += chunk) {
+        const qint64 end = qMin(text.size(), at + chunk);
+        hash.addData(text.data() + at, int(end - at));
+        text.release(at, end);
+    }
+    return hash.result();
+}
+
+bool hashFile(const QString &path, QByteArray *out)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QCryptographicHash hash(stampHash);
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = file.read(buffer.data(), buffer.size());
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        hash.addData(buffer.constData(), int(n));
+    }
+    *out = hash.result();
+    return true;
+}
+
+// Writes bytes as the file at path through a file beside it that is then renamed over it.
+bool replaceFile(const QString &path, const QByteArray &bytes, FileStamp *written)
+{
+    struct stat previous;
+    const bool replacing = ::stat(QFile::encodeName(path).constData(), &previous) == 0 && S_ISREG(previous.st_mode);
+    QSaveFile file(path);
+    // A file this user may not write is refused here.
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    // QSaveFile gives the new file the permissions Qt reports for this user, who may write a file
+    // that its owner may not (root): the new file would come out writable. The bits are taken
+    // over as they are.
+    if (replacing)
+        ::fchmod(file.handle(), previous.st_mode & 0777);
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    FileStamp stamp;
+    struct stat st;
+    // The new file's size and time as written: the rename keeps them.
+    if (written && file.flush() && ::fstat(file.handle(), &st) == 0) {
+        takeStat(st, &stamp);
+        stamp.path = path;
+        stamp.hash = hashOf(bytes.constData(), bytes.size());
+    }
+    if (!file.commit())
+        return false;
+    if (written)
+        *written = stamp;
+    return true;
+}
+
 bool readWhole(const QString &path, QByteArray *bytes)
 {
     QFile file(path);
@@ -61,21 +174,21 @@ bool readBackupOfEmpty(const QString &path, QByteArray *bytes)
 {
     if (!readWhole(path + QStringLiteral(".bak"), bytes))
         return false;
-    QSaveFile restored(path);
-    if (restored.open(QIODevice::WriteOnly) && restored.write(*bytes) == bytes->size())
-        restored.commit();
+    replaceFile(path, *bytes, nullptr);
     return true;
 }
 
 } // namespace
 
-NewDeUtil::FileRead NewDeUtil::readVersionedFile(const QString &path, QJsonObject *object)
+NewDeUtil::FileRead NewDeUtil::readVersionedFile(const QString &path, QJsonObject *object, QByteArray *read)
 {
     QByteArray bytes;
     if (!readWhole(path, &bytes))
         return FileRead::Unreadable;
     if (bytes.isEmpty() && !readBackupOfEmpty(path, &bytes))
         return FileRead::Unreadable;
+    if (read)
+        *read = bytes;
     return parseVersioned(bytes, object);
 }
 
@@ -122,24 +235,69 @@ bool NewDeUtil::writeVersionedFile(const QString &path, QJsonObject object)
     object.insert(QStringLiteral("majorVersion"), majorVersion);
     object.insert(QStringLiteral("minorVersion"), minorVersion);
     // QJsonObject keeps its members in key order, and indented output uses four spaces.
-    return writeFileBytes(path, QJsonDocument(object).toJson(QJsonDocument::Indented));
+    return writeAndStamp(path, QJsonDocument(object).toJson(QJsonDocument::Indented));
+}
+
+bool NewDeUtil::writeAndStamp(const QString &path, const QByteArray &bytes)
+{
+    FileStamp written;
+    if (!writeFileBytes(path, bytes, &written))
+        return false;
+    m_fileStamp = written;
+    return true;
+}
+
+bool NewDeUtil::fileChangedSince(FileStamp *stamp, const QString &path)
+{
+    if (stamp->path.isEmpty() || stamp->path != path)
+        return false;
+    FileStamp now = *stamp;
+    // gone: a save simply writes it again
+    if (!statFile(path, &now))
+        return false;
+    const bool sameStat = now.device == stamp->device && now.inode == stamp->inode && now.size == stamp->size
+                          && now.modifiedNs == stamp->modifiedNs;
+    // Taken well after the file's time: a later write would have given it a later time.
+    if (sameStat && stamp->takenNs - stamp->modifiedNs >= unsettledNs)
+        return false;
+    QByteArray hash;
+    if (!hashFile(path, &hash))
+        return false;
+    if (hash != stamp->hash)
+        return true;
+    *stamp = now;
+    return false;
+}
+
+bool NewDeUtil::fileChangedElsewhere(const QString &path)
+{
+    // an auto-save under way is part of what this util wrote
+    finishBackgroundWrite();
+    return fileChangedSince(&m_fileStamp, path);
 }
 
 struct NewDeUtil::BackgroundWrite {
     std::thread thread;
-    std::function<void(bool)> done;
-    std::atomic<bool> ok{false};
+    std::function<void(WriteOutcome)> done;
+    // Read once the thread is joined.
+    WriteOutcome outcome = WriteOutcome::Failed;
+    FileStamp stamp;
 };
 
-void NewDeUtil::writeFileInBackground(const QString &path, const QByteArray &bytes, std::function<void(bool)> done)
+void NewDeUtil::writeFileInBackground(const QString &path, const QByteArray &bytes,
+                                      std::function<void(WriteOutcome)> done)
 {
     finishBackgroundWrite();
     m_background = new BackgroundWrite;
     m_background->done = std::move(done);
+    m_background->stamp = m_fileStamp;
     BackgroundWrite *job = m_background;
     QPointer<QObject> self(this);
     job->thread = std::thread([job, path, bytes, self] {
-        job->ok = writeFileBytes(path, bytes);
+        if (fileChangedSince(&job->stamp, path))
+            job->outcome = WriteOutcome::ChangedElsewhere;
+        else if (writeFileBytes(path, bytes, &job->stamp))
+            job->outcome = WriteOutcome::Written;
         // back on the window's thread; a save that waited for it may have told `done` already
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
@@ -158,11 +316,13 @@ void NewDeUtil::deliverBackgroundWrite()
         return;
     job->thread.join();
     m_background = nullptr;
-    const bool ok = job->ok;
-    const std::function<void(bool)> done = std::move(job->done);
+    const WriteOutcome outcome = job->outcome;
+    if (outcome == WriteOutcome::Written)
+        m_fileStamp = job->stamp;
+    const std::function<void(WriteOutcome)> done = std::move(job->done);
     delete job;
     if (done)
-        done(ok);
+        done(outcome);
 }
 
 void NewDeUtil::finishBackgroundWrite() { deliverBackgroundWrite(); }
@@ -174,22 +334,14 @@ void NewDeUtil::endBackgroundWriteQuietly()
     deliverBackgroundWrite();
 }
 
-bool NewDeUtil::writeFileBytes(const QString &path, const QByteArray &bytes)
+bool NewDeUtil::writeFileBytes(const QString &path, const QByteArray &bytes, FileStamp *written)
 {
     const QString backup = path + QStringLiteral(".bak");
     if (QFile::exists(backup))
         QFile::remove(backup);
     if (QFileInfo(path).isFile())
         QFile::copy(path, backup);
-
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return replaceFile(path, bytes, written);
 }
 
 bool NewDeUtil::load(const QString &path)
@@ -251,14 +403,19 @@ NewDocumentElement *NewDeUtil::loadRootFile(const QString &path,
                                             const std::function<NewDocumentElement *()> &currentRoot)
 {
     finishBackgroundWrite();
+    // Taken before the file is read: a write that comes in between shows in the hash of what was read.
+    FileStamp stamp;
+    stamp.path = path;
+    statFile(path, &stamp);
     // The file is read in place, without a tree of its values.
     JsonText text;
     JsonView top;
     QJsonObject treeTop;
+    QByteArray bytes;
     bool lenient = false;
-    const FileRead outcome = fileParser == FileParser::QtTree
-                                 ? (lenient = true, readVersionedFile(path, &treeTop))
-                                 : readVersionedFile(path, &text, &top, &treeTop, &lenient);
+    const bool inTree = fileParser == FileParser::QtTree;
+    const FileRead outcome = inTree ? (lenient = true, readVersionedFile(path, &treeTop, &bytes))
+                                    : readVersionedFile(path, &text, &top, &treeTop, &lenient);
     switch (outcome) {
     case FileRead::Ok:
         break;
@@ -268,6 +425,7 @@ NewDocumentElement *NewDeUtil::loadRootFile(const QString &path,
     default:
         return nullptr;
     }
+    stamp.hash = inTree ? hashOf(bytes.constData(), bytes.size()) : hashOf(text);
     // The file is read into a tree of its own; the current root goes only once that worked.
     auto *fresh = new serialize::SerializeContext();
     NewDocumentElement *read = lenient ? readTree(treeTop, fresh, accept) : readTree(top, fresh, accept);
@@ -278,6 +436,7 @@ NewDocumentElement *NewDeUtil::loadRootFile(const QString &path,
     retireRoot(currentRoot());
     delete context;
     context = fresh;
+    m_fileStamp = stamp;
     return read;
 }
 
@@ -289,7 +448,7 @@ bool NewDeUtil::saveRootFile(const QString &path, NewDocumentElement *root)
                                                 {QStringLiteral("minorVersion"), minorVersion}};
     if (!elementToIndentedText(root, context, &bytes, versions))
         return saveRootFile(path, elementToJson(root, context));
-    return writeFileBytes(path, bytes);
+    return writeAndStamp(path, bytes);
 }
 
 bool NewDeUtil::saveRootFile(const QString &path, const QJsonValue &rootJson)

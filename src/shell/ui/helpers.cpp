@@ -159,24 +159,52 @@ bool askYesNo(const QString &text)
     return box.exec() == QMessageBox::Yes;
 }
 
-int askSaveDiscardCancel(const QString &text)
+namespace {
+
+struct Choice {
+    QString text;
+    QMessageBox::ButtonRole role;
+};
+
+// A question of three answers, the last of them "取消" (also Escape and closing the box): the
+// index of the answer.
+int askThreeWay(DialogRequest::Kind kind, const QString &text, const Choice (&choices)[3], int defaultChoice)
 {
     const ModalScope open;
     if (answerHook())
-        return ask(DialogRequest::SaveDiscardCancel, QStringLiteral("提示"), text).toInt();
+        return ask(kind, QStringLiteral("提示"), text).toInt();
     QMessageBox box(QMessageBox::Question, QStringLiteral("提示"), text);
-    QPushButton *buttons[] = {
-        box.addButton(QStringLiteral("保存"), QMessageBox::AcceptRole),
-        box.addButton(QStringLiteral("不保存"), QMessageBox::DestructiveRole),
-        box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole),
-    };
-    box.setDefaultButton(buttons[0]);
+    QPushButton *buttons[3];
+    for (int i = 0; i < 3; ++i)
+        buttons[i] = box.addButton(choices[i].text, choices[i].role);
+    box.setDefaultButton(buttons[defaultChoice]);
     box.setEscapeButton(buttons[2]);
     box.exec();
     for (int i = 0; i < 3; ++i)
         if (box.clickedButton() == buttons[i])
             return i;
     return 2;
+}
+
+} // namespace
+
+int askSaveDiscardCancel(const QString &text)
+{
+    return askThreeWay(DialogRequest::SaveDiscardCancel, text,
+                       {{QStringLiteral("保存"), QMessageBox::AcceptRole},
+                        {QStringLiteral("不保存"), QMessageBox::DestructiveRole},
+                        {QStringLiteral("取消"), QMessageBox::RejectRole}},
+                       0);
+}
+
+int askOverwriteSaveAsCancel(const QString &text)
+{
+    // Nothing is written over on a hasty Return.
+    return askThreeWay(DialogRequest::OverwriteSaveAsCancel, text,
+                       {{QStringLiteral("覆盖"), QMessageBox::DestructiveRole},
+                        {QStringLiteral("另存"), QMessageBox::AcceptRole},
+                        {QStringLiteral("取消"), QMessageBox::RejectRole}},
+                       2);
 }
 
 bool settleUnsavedChanges(MainWindow *window, const std::function<bool()> &modified)

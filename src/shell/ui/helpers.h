@@ -34,6 +34,7 @@ void postToMainWindow(std::function<void()> function, int delay = 0);
 
 bool askYesNo(const QString &text);
 int askSaveDiscardCancel(const QString &text); // 0 save, 1 discard, 2 cancel
+int askOverwriteSaveAsCancel(const QString &text); // 0 overwrite, 1 save as, 2 cancel
 // The unsaved-changes question before the document goes: asks only while `modified` says so,
 // saves on "保存"; true when the document may go (nothing unsaved, saved, or discarded).
 bool settleUnsavedChanges(MainWindow *window, const std::function<bool()> &modified);
@@ -61,14 +62,25 @@ QString decodeInputEscapes(const QString &s);
 // One replaceable answer for every modal box above, so headless runs can
 // answer them. Without a hook the real Qt dialogs run.
 struct DialogRequest {
-    enum Kind { YesNo, SaveDiscardCancel, Information, InputText, ChooseDirectory, OpenFile, SaveFile, Color, Menu };
+    enum Kind {
+        YesNo,
+        SaveDiscardCancel,
+        Information,
+        InputText,
+        ChooseDirectory,
+        OpenFile,
+        SaveFile,
+        Color,
+        Menu,
+        OverwriteSaveAsCancel
+    };
     Kind kind;
     QString title;
     QString text;   // question, message, input label, caption, or the menu's items one a line
     QString value;  // initial input text, starting directory or colour ("#AARRGGBB")
     QString filter; // file dialogs
 };
-// Answers: YesNo bool; SaveDiscardCancel int; InputText the entered text, or
+// Answers: YesNo bool; SaveDiscardCancel and OverwriteSaveAsCancel int; InputText the entered text, or
 // an invalid QVariant for cancel; the directory and file choosers a path, an
 // empty one for cancel; Color a QColor, an invalid one (or an invalid QVariant) for cancel;
 // Menu the chosen item's text, an empty or invalid one for none.

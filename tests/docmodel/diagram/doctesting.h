@@ -69,7 +69,9 @@ struct Dialogs {
                 return QVariant();
             if (answers.isEmpty()) {
                 qWarning("unexpected dialog: %s", qPrintable(r.text));
-                return r.kind == DialogRequest::SaveDiscardCancel ? QVariant(2) : QVariant(QString());
+                return r.kind == DialogRequest::SaveDiscardCancel || r.kind == DialogRequest::OverwriteSaveAsCancel
+                           ? QVariant(2)
+                           : QVariant(QString());
             }
             return answers.takeFirst();
         });

@@ -370,6 +370,90 @@ private slots:
         QVERIFY(!props()->modified());
     }
 
+    // Another program (another window on the same file) wrote the file since this window opened
+    // it: auto-save leaves it alone and the document stays modified; "保存" asks whether to write
+    // over it, save under another name or do nothing. A file that is gone is simply written.
+    void fileChangedElsewhere_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QVariantList>("answers");
+        QTest::addColumn<QString>("fileHolds");
+        QTest::newRow("覆盖") << "written" << QVariantList{0} << "mine";
+        QTest::newRow("另存") << "written" << QVariantList{1, QStringLiteral("mine.draft")} << "theirs";
+        QTest::newRow("另存, dialog cancelled") << "written" << QVariantList{1, QString()} << "theirs";
+        QTest::newRow("取消") << "written" << QVariantList{2} << "theirs";
+        QTest::newRow("deleted") << "deleted" << QVariantList{} << "mine";
+    }
+    void fileChangedElsewhere()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(QVariantList, answers);
+        QFETCH(QString, fileHolds);
+        const QString path = writeSample("shared.draft", true);
+        OnOpenDocAction::fire(window, path);
+        // the other window's save
+        const QByteArray opened = readAll(path);
+        QByteArray theirs = opened;
+        theirs.replace("\"n1\"", "\"n9\"");
+        QVERIFY(theirs != opened);
+        if (meanwhile == "written") {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(f.write(theirs), qint64(theirs.size()));
+        } else {
+            QVERIFY(QFile::remove(path));
+        }
+        UpdateProbe probe;
+        changeDocument("mine");
+        timers.advance(6000);
+        if (meanwhile == "written") {
+            QCOMPARE(readAll(path), theirs);
+            QVERIFY(props()->modified());
+            QCOMPARE(probe.flags.last(), true); // the title keeps its "*"
+        } else {
+            QVERIFY(readAll(path).contains("mine"));
+        }
+        QVERIFY(dialogs.asked.isEmpty());
+
+        changeDocument("mine");
+        for (QVariant a : answers)
+            dialogs.answers << (a.type() == QVariant::String && !a.toString().isEmpty() ? file(a.toString()) : a);
+        OnSaveDocAction::fire(window);
+        QVERIFY(dialogs.answers.isEmpty());
+        if (meanwhile == "written") {
+            QCOMPARE(dialogs.asked.first().kind, DialogRequest::OverwriteSaveAsCancel);
+            QCOMPARE(dialogs.asked.first().title, QStringLiteral("提示"));
+            QCOMPARE(dialogs.asked.first().text,
+                     QStringLiteral("文件已被其他程序修改：%1\n是否覆盖？").arg(QDir::toNativeSeparators(path)));
+        }
+        if (answers.value(0) == 1)
+            QCOMPARE(dialogs.asked.value(1).text, QStringLiteral("选择另存的文件"));
+        QCOMPARE(dialogs.asked.size(), answers.size());
+        const bool savedHere = fileHolds == "mine";
+        const bool savedAs = answers.value(1).toString() == "mine.draft";
+        if (savedHere) {
+            QVERIFY(readAll(path).contains("mine"));
+        } else {
+            QCOMPARE(readAll(path), theirs);
+        }
+        if (answers.value(0) == 0)
+            QCOMPARE(readAll(path + ".bak"), theirs); // what the other window saved
+        QCOMPARE(props()->lastFile(), savedAs ? file("mine.draft") : path);
+        QCOMPARE(props()->modified(), !savedHere && !savedAs);
+        if (savedAs)
+            QVERIFY(readAll(file("mine.draft")).contains("mine"));
+
+        // Once written over, the file is this window's again: the next save asks nothing.
+        if (savedHere) {
+            dialogs.asked.clear();
+            changeDocument("mine again");
+            timers.advance(6000);
+            QVERIFY(readAll(path).contains("mine again"));
+            OnSaveDocAction::fire(window);
+            QVERIFY(dialogs.asked.isEmpty());
+        }
+    }
+
     void autoSaveWaitsForTheUser_data()
     {
         QTest::addColumn<bool>("editing");

@@ -8,7 +8,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSaveFile>
 #include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "diagramtest.h"
 #include "docmodel/filetesting.h"
@@ -461,6 +466,135 @@ private slots:
         QVERIFY(!s.util.save(file));
         QCOMPARE(readAll(file), QByteArray("previous content"));
         QCOMPARE(readAll(file + ".bak"), QByteArray("previous content"));
+    }
+
+    // A save writes a new file and renames it over the old one: the new file keeps the old one's
+    // permission bits, also where this user may write what the owner's bits forbid (root). A file
+    // this user may not write is refused, as before.
+    void replacedFileKeepsItsMode_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<int>("mode");
+        for (const char *route : {"save", "background", "restore"})
+            for (int mode : {0444, 0400, 0600, 0640, 0664})
+                QTest::addRow("%s %o", route, mode) << QString(route) << mode;
+    }
+    void replacedFileKeepsItsMode()
+    {
+        QFETCH(QString, route);
+        QFETCH(int, mode);
+        Sample s;
+        QVERIFY(s.util.save(path()));
+        const QByteArray bytes = readAll(path());
+        if (route == "restore") {
+            // an empty file is put back from its copy on loading
+            QVERIFY(QFile::copy(path(), path() + ".bak"));
+            writeAll(path(), QByteArray());
+        }
+        QCOMPARE(chmod(QFile::encodeName(path()).constData(), mode_t(mode)), 0);
+        const bool writable = access(QFile::encodeName(path()).constData(), W_OK) == 0;
+        bool written = false;
+        if (route == "save") {
+            written = s.util.save(path());
+        } else if (route == "background") {
+            s.util.writeFileInBackground(path(), bytes, [&written](NewDeUtil::WriteOutcome outcome) {
+                written = outcome == NewDeUtil::WriteOutcome::Written;
+            });
+            s.util.finishBackgroundWrite();
+        } else {
+            freshDocument();
+            QVERIFY(SingleDocUtil::instance()->load(path()));
+            written = readAll(path()) == bytes;
+        }
+        QCOMPARE(written, writable);
+        struct stat st;
+        QCOMPARE(stat(QFile::encodeName(path()).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 07777), mode);
+        if (route != "restore")
+            QCOMPARE(readAll(path()), bytes);
+    }
+
+    // What a save asks before it replaces the file: whether another program wrote other bytes
+    // into it since this util last read or wrote it. Neither the time nor the size has to differ.
+    void fileChangedElsewhere_data()
+    {
+        QTest::addColumn<QString>("stamp");
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<bool>("changed");
+        QTest::newRow("saved, untouched") << "save" << "nothing" << false;
+        QTest::newRow("saved, same size and time") << "save" << "same size and time" << true;
+        QTest::newRow("saved, replaced") << "save" << "replaced" << true;
+        QTest::newRow("saved, touched") << "save" << "touched" << false;
+        QTest::newRow("saved, deleted") << "save" << "deleted" << false;
+        QTest::newRow("saved, saved again") << "save" << "saved again" << false;
+        QTest::newRow("loaded, untouched") << "load" << "nothing" << false;
+        QTest::newRow("loaded, same size and time") << "load" << "same size and time" << true;
+        QTest::newRow("loaded from its copy, untouched") << "restore" << "nothing" << false;
+        QTest::newRow("loaded from its copy, replaced") << "restore" << "replaced" << true;
+        QTest::newRow("written in the background, untouched") << "background" << "nothing" << false;
+        QTest::newRow("written in the background, same size and time") << "background" << "same size and time"
+                                                                        << true;
+    }
+    void fileChangedElsewhere()
+    {
+        QFETCH(QString, stamp);
+        QFETCH(QString, meanwhile);
+        QFETCH(bool, changed);
+        Sample s;
+        QVERIFY(s.util.save(path()));
+        QVERIFY(!s.util.fileChangedElsewhere(path()));
+        const QByteArray bytes = readAll(path());
+        if (stamp == "load" || stamp == "restore") {
+            if (stamp == "restore") {
+                QVERIFY(QFile::copy(path(), path() + ".bak"));
+                writeAll(path(), QByteArray());
+            }
+            QVERIFY(s.util.load(path()));
+        } else if (stamp == "background") {
+            s.util.writeFileInBackground(path(), bytes, nullptr);
+            s.util.finishBackgroundWrite();
+        }
+        QCOMPARE(readAll(path()), bytes);
+
+        const QByteArray file = QFile::encodeName(path());
+        struct stat before;
+        QCOMPARE(stat(file.constData(), &before), 0);
+        QByteArray other = bytes;
+        other.replace(QString::fromUtf8("笔记1").toUtf8(), QString::fromUtf8("笔记9").toUtf8());
+        QVERIFY(other != bytes && other.size() == bytes.size());
+        if (meanwhile == "same size and time") {
+            // written in place within the same tick of the file system's clock
+            writeAll(path(), other);
+            const timespec times[2] = {before.st_atim, before.st_mtim};
+            QCOMPARE(utimensat(AT_FDCWD, file.constData(), times, 0), 0);
+            struct stat after;
+            QCOMPARE(stat(file.constData(), &after), 0);
+            QCOMPARE(after.st_ino, before.st_ino);
+            QCOMPARE(after.st_size, before.st_size);
+            QCOMPARE(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+        } else if (meanwhile == "replaced") {
+            QSaveFile replacement(path());
+            QVERIFY(replacement.open(QIODevice::WriteOnly));
+            replacement.write(other);
+            QVERIFY(replacement.commit());
+        } else if (meanwhile == "touched") {
+            const timespec times[2] = {before.st_atim, {before.st_mtim.tv_sec + 5, 0}};
+            QCOMPARE(utimensat(AT_FDCWD, file.constData(), times, 0), 0);
+        } else if (meanwhile == "deleted") {
+            QVERIFY(QFile::remove(path()));
+        } else if (meanwhile == "saved again") {
+            s.notes[1]->setText("changed");
+            QVERIFY(s.util.save(path()));
+        }
+        QCOMPARE(s.util.fileChangedElsewhere(path()), changed);
+        // asked again, the same answer
+        QCOMPARE(s.util.fileChangedElsewhere(path()), changed);
+        // Another path is not this util's file: a save as, a new document.
+        QVERIFY(!s.util.fileChangedElsewhere(m_dir->filePath("other.draft")));
+        if (meanwhile == "deleted") {
+            QVERIFY(s.util.save(path()));
+            QVERIFY(!s.util.fileChangedElsewhere(path()));
+        }
     }
 
     void missingFileFails()
