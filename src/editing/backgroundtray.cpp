@@ -6,6 +6,7 @@
 #include "canvas/geometry/numeric.h"
 #include "canvas/geometry/selection.h"
 #include "docmodel/config/configutil.h"
+#include "docmodel/diagram/newnodes.h"
 #include "docmodel/diagram/singledocutil.h"
 
 namespace com { namespace vorlen { namespace pinwell { namespace ui { namespace crud {
@@ -20,8 +21,6 @@ namespace {
 
 // The tray's margin around the selection; both edges count, so it is 2 × 10 + 1 wider.
 constexpr int trayMargin = 10;
-
-QColor *copyOf(const QColor *c) { return new QColor(c ? *c : QColor()); }
 
 } // namespace
 
@@ -44,8 +43,8 @@ void createBackground(MainWindow *window)
     tray->modifyBound(new Rect(clampToInt(left - trayMargin), clampToInt(top - trayMargin),
                                clampToInt(right - left + 2 * trayMargin + 1),
                                clampToInt(bottom - top + 2 * trayMargin + 1)));
-    tray->modifyBackgroundColor(copyOf(style->backgroundColor()));
-    tray->modifyBorderColor(copyOf(style->borderColor()));
+    tray->modifyBackgroundColor(copyColor(style->backgroundColor()));
+    tray->modifyBorderColor(copyColor(style->borderColor()));
     tray->modifyUseDefaultStyle(ConfigUtil::currentConfig()->props()->useDefaultStyle());
     tray->modifyScalable(true);
     tray->modifyMagnetic(true);

@@ -13,8 +13,6 @@ namespace {
 
 SingleDocProps *style() { return SingleDocUtil::currentDocument()->props(); }
 
-QColor *copyOf(const QColor *c) { return new QColor(c ? *c : QColor()); }
-
 } // namespace
 
 NoteRef *createNotePlacement(const QString &text)
@@ -42,13 +40,15 @@ void applyDocumentTextStyle(NoteRef *noteRef)
 {
     const SingleDocProps *s = style();
     noteRef->modifyUseDefaultStyle(ConfigUtil::currentConfig()->props()->useDefaultStyle());
-    noteRef->modifyTextColor(copyOf(s->textColor()));
-    noteRef->modifyBackgroundColor(copyOf(s->backgroundColor()));
+    noteRef->modifyTextColor(copyColor(s->textColor()));
+    noteRef->modifyBackgroundColor(copyColor(s->backgroundColor()));
     noteRef->modifyBorder(s->border());
-    noteRef->modifyBorderColor(copyOf(s->borderColor()));
+    noteRef->modifyBorderColor(copyColor(s->borderColor()));
     noteRef->modifyFontName(s->fontName());
     noteRef->modifyFontSize(s->fontSize());
     noteRef->modifyAlignment(s->alignment());
 }
+
+QColor *copyColor(const QColor *c) { return new QColor(c ? *c : QColor()); }
 
 }}}} // namespace com::vorlen::pinwell::doc

@@ -1,8 +1,9 @@
-// The pieces every way of making a note shares: a new note and its placement, the connection
-// point's shape, and the document's style on a new placement. Each change joins the open
-// transaction; nothing commits, measures or repaints.
+// The pieces the ways of making notes and shapes share: a new note and its placement, the
+// connection point's shape, and the document's style on a new placement. Each change joins the
+// open transaction; nothing commits, measures or repaints.
 #pragma once
 
+#include <QColor>
 #include <QString>
 
 #include "docmodel/diagram/placements.h"
@@ -21,5 +22,7 @@ void makeConnectionPoint(NoteRef *noteRef, int px, int py);
 // The document's text style on a new placement: whether it follows the default style (from the
 // settings), text and background colours, border and its colour, font and alignment.
 void applyDocumentTextStyle(NoteRef *noteRef);
+// A new colour holding *c (an invalid one for null), for the colour setters, which take it over.
+QColor *copyColor(const QColor *c);
 
 }}}} // namespace com::vorlen::pinwell::doc
