@@ -75,7 +75,6 @@ void placeShape(MainWindow *window, int x, int y, const QString *svg)
         return;
     Shape *shape = nullptr;
     ShapeRef *placement = newPlacement(&shape);
-    const bool useDefault = ConfigUtil::currentConfig()->props()->useDefaultStyle();
     if (svg) {
         shape->modifySvg(*svg);
         placement->modifyBound(new Rect(px - 50, py - 50, 100, 100));
@@ -89,12 +88,7 @@ void placeShape(MainWindow *window, int x, int y, const QString *svg)
         placement->modifyOutline(style()->outline());
     } else {
         placement->modifyBound(new Rect(px - 100, py - 50, 200, 100));
-        placement->modifyBackgroundColor(copyColor(style()->backgroundColor()));
-        placement->modifyBorderColor(copyColor(style()->borderColor()));
-        placement->modifyUseDefaultStyle(useDefault);
-        placement->modifyScalable(true);
-        placement->modifyBorder(style()->shapeBorder());
-        placement->modifyOutline(style()->outline());
+        applyDocumentShapeStyle(placement);
     }
     SingleDocUtil::instance()->createZOrderRef(nullptr, placement);
     finish(window);
@@ -139,12 +133,7 @@ void pasteImageToShape(MainWindow *window)
         Shape *shape = nullptr;
         ShapeRef *placement = newPlacement(&shape);
         placement->modifyBound(new Rect(cx - w / 2, cy - h / 2, w, h));
-        placement->modifyBackgroundColor(copyColor(style()->backgroundColor()));
-        placement->modifyBorderColor(copyColor(style()->borderColor()));
-        placement->modifyUseDefaultStyle(props->useDefaultStyle());
-        placement->modifyScalable(true);
-        placement->modifyBorder(style()->shapeBorder());
-        placement->modifyOutline(style()->outline());
+        applyDocumentShapeStyle(placement);
         SingleDocUtil::instance()->createZOrderRef(nullptr, placement);
         selectElement(placement);
     }

@@ -49,6 +49,17 @@ void applyDocumentTextStyle(NoteRef *noteRef)
     noteRef->modifyAlignment(s->alignment());
 }
 
+void applyDocumentShapeStyle(ShapeRef *shapeRef)
+{
+    const SingleDocProps *s = style();
+    shapeRef->modifyBackgroundColor(copyColor(s->backgroundColor()));
+    shapeRef->modifyBorderColor(copyColor(s->borderColor()));
+    shapeRef->modifyUseDefaultStyle(ConfigUtil::currentConfig()->props()->useDefaultStyle());
+    shapeRef->modifyScalable(true);
+    shapeRef->modifyBorder(s->shapeBorder());
+    shapeRef->modifyOutline(s->outline());
+}
+
 QColor *copyColor(const QColor *c) { return new QColor(c ? *c : QColor()); }
 
 }}}} // namespace com::vorlen::pinwell::doc

@@ -22,6 +22,9 @@ void makeConnectionPoint(NoteRef *noteRef, int px, int py);
 // The document's text style on a new placement: whether it follows the default style (from the
 // settings), text and background colours, border and its colour, font and alignment.
 void applyDocumentTextStyle(NoteRef *noteRef);
+// The document's style on a new shape placement: background and border colours, whether it
+// follows the default style (from the settings), scalable, the shape border and the outline.
+void applyDocumentShapeStyle(ShapeRef *shapeRef);
 // A new colour holding *c (an invalid one for null), for the colour setters, which take it over.
 QColor *copyColor(const QColor *c);
 
