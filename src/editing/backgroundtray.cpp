@@ -5,14 +5,13 @@
 #include "shell/ui/mainwindow.h"
 #include "canvas/geometry/numeric.h"
 #include "canvas/geometry/selection.h"
-#include "docmodel/config/configutil.h"
+#include "docmodel/diagram/newnodes.h"
 #include "docmodel/diagram/singledocutil.h"
 
 namespace com { namespace vorlen { namespace pinwell { namespace ui { namespace crud {
 
 using namespace ::com::vorlen::pinwell::doc;
 using namespace ::com::vorlen::utils;
-using ::com::vorlen::pinwell::config::ConfigUtil;
 
 CreateBackground *createBackgroundModule = nullptr;
 
@@ -20,8 +19,6 @@ namespace {
 
 // The tray's margin around the selection; both edges count, so it is 2 × 10 + 1 wider.
 constexpr int trayMargin = 10;
-
-QColor *copyOf(const QColor *c) { return new QColor(c ? *c : QColor()); }
 
 } // namespace
 
@@ -40,17 +37,11 @@ void createBackground(MainWindow *window)
     Shape *shape = util->createShape();
     ShapeRef *tray = util->createShapeRef(nullptr, shape);
     shape->modifyAppendToShapeRefList(tray);
-    const SingleDocProps *style = doc->props();
     tray->modifyBound(new Rect(clampToInt(left - trayMargin), clampToInt(top - trayMargin),
                                clampToInt(right - left + 2 * trayMargin + 1),
                                clampToInt(bottom - top + 2 * trayMargin + 1)));
-    tray->modifyBackgroundColor(copyOf(style->backgroundColor()));
-    tray->modifyBorderColor(copyOf(style->borderColor()));
-    tray->modifyUseDefaultStyle(ConfigUtil::currentConfig()->props()->useDefaultStyle());
-    tray->modifyScalable(true);
+    applyDocumentShapeStyle(tray);
     tray->modifyMagnetic(true);
-    tray->modifyBorder(style->shapeBorder());
-    tray->modifyOutline(style->outline());
 
     ZOrderRef *entry = util->createZOrderRef(nullptr, tray);
     doc->modifyMoveInZOrderRefList(entry, firstZOrderIndexIn(selected));

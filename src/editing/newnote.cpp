@@ -8,6 +8,7 @@
 #include "canvas/paint/notepainter.h"
 #include "canvas/view/viewtransform.h"
 #include "docmodel/config/configutil.h"
+#include "docmodel/diagram/newnodes.h"
 #include "docmodel/diagram/singledocutil.h"
 
 #include <QFontMetrics>
@@ -29,47 +30,11 @@ NewNoteOnlyCtx *ctxSingleton = nullptr;
 
 SingleDocProps *style() { return SingleDocUtil::currentDocument()->props(); }
 
-QColor *copyOf(const QColor *c) { return new QColor(c ? *c : QColor()); }
-
 QString defaultText() { return QStringLiteral("新记录"); }
 
 } // namespace
 
 NewNoteOnlyCtx *newNoteOnlyCtx() { return loadTimeInstance(ctxSingleton); }
-
-QString connectionPointText() { return QStringLiteral("连接点"); }
-
-NoteRef *createNotePlacement(const QString &text)
-{
-    SingleDocUtil *util = SingleDocUtil::instance();
-    Note *note = util->createNote(nullptr);
-    NoteRef *placement = util->createNoteRef(nullptr, note);
-    note->modifyAppendToNoteRefList(placement);
-    note->modifyText(text);
-    return placement;
-}
-
-void makeConnectionPoint(NoteRef *noteRef, int px, int py)
-{
-    const qint64 e = style()->edgeWidth();
-    noteRef->modifyConnector(true);
-    noteRef->modifyOutline(int(NoteOutline::Ellipse));
-    const int side = clampToInt(5 * e);
-    noteRef->modifyBound(new Rect(clampToInt(px - e), clampToInt(py - e), side, side));
-}
-
-void applyDocumentTextStyle(NoteRef *noteRef)
-{
-    const SingleDocProps *s = style();
-    noteRef->modifyUseDefaultStyle(ConfigUtil::currentConfig()->props()->useDefaultStyle());
-    noteRef->modifyTextColor(copyOf(s->textColor()));
-    noteRef->modifyBackgroundColor(copyOf(s->backgroundColor()));
-    noteRef->modifyBorder(s->border());
-    noteRef->modifyBorderColor(copyOf(s->borderColor()));
-    noteRef->modifyFontName(s->fontName());
-    noteRef->modifyFontSize(s->fontSize());
-    noteRef->modifyAlignment(s->alignment());
-}
 
 void createNoteAt(MainWindow *, double x, double y, bool connectionPoint, const QString &text, bool keepDefaultText)
 {

@@ -45,16 +45,4 @@ void createNoteAt(MainWindow *window, double x, double y, bool connectionPoint, 
 void newNoteAndEdit(MainWindow *window, double x, double y, bool connectionPoint, const QString &text,
                     bool keepDefaultText);
 
-// Shared with the other ways of making notes: a note holding `text` in the document root and a
-// placement of it, entered in the note's placement list (not yet in the paint order).
-doc::NoteRef *createNotePlacement(const QString &text);
-// The text of a connection point's note.
-QString connectionPointText();
-// A connection point at document point (px, py): connector, "Ellipse" outline and the square box
-// before it is fitted.
-void makeConnectionPoint(doc::NoteRef *noteRef, int px, int py);
-// The document's text style on a new placement: whether it follows the default style (from the
-// settings), text and background colours, border and its colour, font and alignment.
-void applyDocumentTextStyle(doc::NoteRef *noteRef);
-
 }}}}} // namespace com::vorlen::pinwell::ui::crud

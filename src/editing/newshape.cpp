@@ -9,6 +9,7 @@
 #include "canvas/geometry/selection.h"
 #include "canvas/view/viewtransform.h"
 #include "docmodel/config/configutil.h"
+#include "docmodel/diagram/newnodes.h"
 #include "docmodel/diagram/singledocutil.h"
 
 #include <QApplication>
@@ -38,8 +39,6 @@ IconLibrary &installedLibrary()
 }
 
 SingleDocProps *style() { return SingleDocUtil::currentDocument()->props(); }
-
-QColor *copyOf(const QColor *c) { return new QColor(c ? *c : QColor()); }
 
 bool shapeCovers(int px, int py)
 {
@@ -76,26 +75,20 @@ void placeShape(MainWindow *window, int x, int y, const QString *svg)
         return;
     Shape *shape = nullptr;
     ShapeRef *placement = newPlacement(&shape);
-    const bool useDefault = ConfigUtil::currentConfig()->props()->useDefaultStyle();
     if (svg) {
         shape->modifySvg(*svg);
         placement->modifyBound(new Rect(px - 50, py - 50, 100, 100));
-        placement->modifyBorderColor(copyOf(style()->borderColor()));
+        placement->modifyBorderColor(copyColor(style()->borderColor()));
         placement->modifyScalable(true);
         placement->modifyUseDefaultStyle(false);
         placement->modifyBorder(0);
-        QColor *transparent = copyOf(style()->backgroundColor());
+        QColor *transparent = copyColor(style()->backgroundColor());
         transparent->setAlpha(0);
         placement->modifyBackgroundColor(transparent);
         placement->modifyOutline(style()->outline());
     } else {
         placement->modifyBound(new Rect(px - 100, py - 50, 200, 100));
-        placement->modifyBackgroundColor(copyOf(style()->backgroundColor()));
-        placement->modifyBorderColor(copyOf(style()->borderColor()));
-        placement->modifyUseDefaultStyle(useDefault);
-        placement->modifyScalable(true);
-        placement->modifyBorder(style()->shapeBorder());
-        placement->modifyOutline(style()->outline());
+        applyDocumentShapeStyle(placement);
     }
     SingleDocUtil::instance()->createZOrderRef(nullptr, placement);
     finish(window);
@@ -140,12 +133,7 @@ void pasteImageToShape(MainWindow *window)
         Shape *shape = nullptr;
         ShapeRef *placement = newPlacement(&shape);
         placement->modifyBound(new Rect(cx - w / 2, cy - h / 2, w, h));
-        placement->modifyBackgroundColor(copyOf(style()->backgroundColor()));
-        placement->modifyBorderColor(copyOf(style()->borderColor()));
-        placement->modifyUseDefaultStyle(props->useDefaultStyle());
-        placement->modifyScalable(true);
-        placement->modifyBorder(style()->shapeBorder());
-        placement->modifyOutline(style()->outline());
+        applyDocumentShapeStyle(placement);
         SingleDocUtil::instance()->createZOrderRef(nullptr, placement);
         selectElement(placement);
     }

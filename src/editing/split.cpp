@@ -1,6 +1,5 @@
 #include "editing/split.h"
 
-#include "editing/newnote.h"
 #include "shell/events/actionevents.h"
 #include "shell/events/crudevents.h"
 #include "shell/events/docevents.h"
@@ -12,6 +11,7 @@
 #include "canvas/geometry/selection.h"
 #include "canvas/paint/notepainter.h"
 #include "canvas/view/viewtransform.h"
+#include "docmodel/diagram/newnodes.h"
 #include "docmodel/diagram/singledocutil.h"
 
 namespace com { namespace vorlen { namespace pinwell { namespace ui { namespace crud {

@@ -17,6 +17,7 @@
 #include "canvas/state/movenotescontext.h"
 #include "canvas/view/viewtransform.h"
 #include "docmodel/config/configutil.h"
+#include "docmodel/diagram/newnodes.h"
 #include "docmodel/diagram/singledocutil.h"
 #include "interaction/clipboardjson.h"
 #include "interaction/dragnoteedge.h"
@@ -380,8 +381,6 @@ void mouseDropMoveDrag(MainWindow *window, QMouseEvent *event)
 
 namespace {
 
-QColor *copyOf(const QColor *c) { return c ? new QColor(*c) : nullptr; }
-
 // A small round note at the drop that each carried note and shape links to, directed, on the
 // chosen layer; only it is selected afterwards. A chosen layer the document does not have would
 // hold links nobody sees: then nothing is made.
@@ -393,22 +392,9 @@ void createConnectionPoint(MainWindow *window, double x, double y)
     if (!documentLayer(layerIndex))
         return;
     SingleDocUtil *util = SingleDocUtil::instance();
-    Note *note = util->createNote(nullptr);
-    NoteRef *point = util->createNoteRef(nullptr, note);
-    note->modifyAppendToNoteRefList(point);
-    point->modifyConnector(true);
-    note->modifyText(QStringLiteral("连接点"));
-    point->modifyOutline(int(NoteOutline::Ellipse));
-    const qint64 e = style->edgeWidth();
-    point->modifyBound(new Rect(clampToInt(qint64(x) - e), clampToInt(qint64(y) - e), clampToInt(5 * e), clampToInt(5 * e)));
-    point->modifyUseDefaultStyle(props()->useDefaultStyle());
-    point->modifyTextColor(copyOf(style->textColor()));
-    point->modifyBackgroundColor(copyOf(style->backgroundColor()));
-    point->modifyBorder(style->border());
-    point->modifyBorderColor(copyOf(style->borderColor()));
-    point->modifyFontName(style->fontName());
-    point->modifyFontSize(style->fontSize());
-    point->modifyAlignment(style->alignment());
+    NoteRef *point = createNotePlacement(connectionPointText());
+    makeConnectionPoint(point, truncInt(x), truncInt(y));
+    applyDocumentTextStyle(point);
     measureNoteText(point);
     util->createZOrderRef(nullptr, point);
     for (GeNode *node : carriedNodes()) {
@@ -417,15 +403,11 @@ void createConnectionPoint(MainWindow *window, double x, double y)
         PdeNode *content = elementOfRef(node);
         if (!content)
             continue;
-        Link *link = util->createLink(nullptr, content, note);
-        content->modifyAppendToOutDeList(link);
-        note->modifyAppendToInDeList(link);
+        Link *link = util->createLink(nullptr, content, point->note());
         link->modifyDirection(true);
-        LinkRef *ref = util->createLinkRef(nullptr, link, node, point);
-        node->modifyAppendToOutGeList(ref);
-        point->modifyAppendToInGeList(ref);
-        link->modifyAppendToLinkRefList(ref);
         link->modifyLayer(layerIndex);
+        LinkRef *ref = util->createLinkRef(nullptr, link, node, point);
+        attachLinkRef(ref);
         util->createZOrderRef(nullptr, ref);
     }
     deselectAll();

@@ -316,8 +316,8 @@ QString chooseSaveFile(const QString &caption, const QString &dir, const QString
 
 QString chooseMenuItem(const QStringList &items, const QPoint &globalPos)
 {
-    const ModalScope open;
     if (answerHook()) {
+        const ModalScope open;
         const QString chosen = ask(DialogRequest::Menu, QString(), items.join(QLatin1Char('\n'))).toString();
         // Only an item the menu shows can be chosen.
         return !chosen.isEmpty() && items.contains(chosen) ? chosen : QString();
@@ -329,7 +329,8 @@ QString chooseMenuItem(const QStringList &items, const QPoint &globalPos)
         else
             menu.addAction(item);
     }
-    const QAction *chosen = menu.exec(globalPos);
+    // execMenu counts the menu as open
+    const QAction *chosen = execMenu(&menu, globalPos);
     return chosen ? chosen->text() : QString();
 }
 
