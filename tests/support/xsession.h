@@ -154,6 +154,18 @@ public:
         return r.isValid() ? r.size() : QSize();
     }
 
+    // The clipboard's text, as another program on the display reads it (xclip).
+    QString clipboard() const
+    {
+        QProcess p;
+        p.setProcessEnvironment(environment());
+        p.start(QStandardPaths::findExecutable(QStringLiteral("xclip")),
+                {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
+        if (!p.waitForFinished(10000))
+            return QString();
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+
     // A picture of the whole screen.
     bool screenshot(const QString &path) const
     {

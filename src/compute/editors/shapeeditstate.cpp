@@ -5,7 +5,6 @@
 #include "compute/python/latexrequest.h"
 #include "docmodel/config/configutil.h"
 #include "docmodel/diagram/diagram.h"
-#include "lang/formula/oxsympyml.h"
 #include "shell/events/crudevents.h"
 #include "shell/events/docevents.h"
 #include "shell/flow/flow.h"
@@ -14,7 +13,6 @@ namespace com { namespace vorlen { namespace pinwell { namespace ui { namespace 
 
 using namespace ::com::vorlen::pinwell::doc;
 using namespace ::com::vorlen::utils;
-using ::com::vorlen::lang::parser::OxSymPyML;
 using ::com::vorlen::pinwell::config::ConfigProps;
 using ::com::vorlen::pinwell::config::ConfigUtil;
 
@@ -51,7 +49,7 @@ void ShapeEditState::applyEditor()
         const QString source = shapeEditor->text();
         shape->modifyFormula(source);
         const int mode = configProps()->shapeMLMode();
-        QString latex = source;
+        bool notation = false;
         switch (ShapeRefMLMode(mode)) {
         case ShapeRefMLMode::LATEX:
             ref->modifyShapeMLMode(mode);
@@ -61,7 +59,7 @@ void ShapeEditState::applyEditor()
         case ShapeRefMLMode::SYMPY_EX:
             ref->modifyShapeMLMode(mode);
             ref->modifyOxsvg(true);
-            latex = OxSymPyML::instance()->latexText(source);
+            notation = true;
             break;
         case ShapeRefMLMode::PYTHON:
             ref->modifyShapeMLMode(mode);
@@ -72,7 +70,9 @@ void ShapeEditState::applyEditor()
         // build allow it. Either way it reaches its renderer as LaTeX once: the local LaTeX
         // route converts notation itself, as the editor's checked button says.
         const bool local = mode == int(ShapeRefMLMode::PYTHON) || !formula::renderOnWeb();
-        storeRenderedSvg(shape, local ? shapeEditor->renderSvg(source) : formula::latexToSvgRequest(latex));
+        storeRenderedSvg(shape, local      ? shapeEditor->renderSvg(source)
+                                : notation ? formula::formulaToSvgRequest(source)
+                                           : formula::latexToSvgRequest(source));
         ref->modifyPainted(false);
     });
 }

@@ -6,6 +6,7 @@
 #include "compute/python/latexrequest.h"
 #include "compute/python/pythonliteral.h"
 #include "compute/python/pythonrunner.h"
+#include "lang/formula/formulaemitters.h"
 #include "lang/formula/oxsympyml.h"
 #include "shell/events/crudevents.h"
 #include "shell/ui/helpers.h"
@@ -24,8 +25,10 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <memory>
 
 using com::vorlen::lang::parser::OxSymPyML;
+using com::vorlen::lang::parser::OxSymPyNode;
 namespace formula = com::vorlen::pinwell::ui::formula;
 namespace crud = com::vorlen::pinwell::ui::crud;
 
@@ -255,12 +258,16 @@ QString SympyEditor::runAlgorithm(const QString &key)
         showInformation(QStringLiteral("请下拉选择算法"));
         return QString();
     }
-    const QString result = OxSymPyML::instance()->transform(currentText(), [&script](QString expression) {
+    const QString text = currentText();
+    QString result = OxSymPyML::instance()->transform(text, [&script](QString expression) {
         // one expression, one script line
         expression.replace(QLatin1Char('\n'), QLatin1Char(' '));
         expression.replace(QLatin1Char('\r'), QLatin1Char(' '));
         return runPython(script.arg(formula::pythonStringLiteral(expression))).trimmed();
     });
+    const std::unique_ptr<OxSymPyNode> tree(OxSymPyML::instance()->parseTree(text));
+    if (tree)
+        result = com::vorlen::lang::parser::namesAsWritten(result, {tree.get()});
     LogWindow::showLog(result);
     return result;
 }

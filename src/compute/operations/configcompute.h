@@ -78,8 +78,10 @@ public:
     static void nsolve();
     static void replace();
     // Substitutes the pairs (left side to right side, applied in ascending order of the left
-    // sides) in the expression with SymPy; what the run printed, trimmed, also shown.
-    static QString runReplace(const QString &expression, const QMap<QString, QString> &pairs);
+    // sides) in the expression with SymPy; what the run printed, trimmed, also shown (with the
+    // names of roots, the formulas the texts come from, as written).
+    static QString runReplace(const QString &expression, const QMap<QString, QString> &pairs,
+                              const FormulaNodes &roots = FormulaNodes());
 };
 extern ConfigCompute *configComputeModule;
 

@@ -11,6 +11,7 @@
 namespace com { namespace vorlen { namespace pinwell { namespace ui { namespace formula {
 
 using ::com::vorlen::lang::parser::NodeList;
+using ::com::vorlen::lang::parser::namesAsWritten;
 using ::com::vorlen::lang::parser::pythonName;
 
 namespace {
@@ -101,10 +102,12 @@ QString label(const QString &unknown) { return pythonStringLiteral(unknown + QSt
 
 QString listOf(const QStringList &items) { return "[ " + items.join(QStringLiteral(", ")) + " ]"; }
 
-QString runAndShow(const QString &script)
+// What Python printed for code of the roots: shown with the roots' names as written, returned
+// with the names the code uses.
+QString runAndShow(const QString &script, const FormulaNodes &roots)
 {
     const QString output = SympyEditor::runPython(script);
-    LogWindow::showLog(output);
+    LogWindow::showLog(namesAsWritten(output, roots));
     return output;
 }
 
@@ -186,20 +189,21 @@ QString replaceScript(const QString &expression, const QMap<QString, QString> &p
 void ConfigCompute::solve()
 {
     const FormulaNodes roots = parseSelection();
-    runAndShow(solveScript(roots));
+    runAndShow(solveScript(roots), roots);
     clearParsedFormulas();
 }
 
 void ConfigCompute::nsolve()
 {
     const FormulaNodes roots = parseSelection();
-    runAndShow(nsolveScript(roots));
+    runAndShow(nsolveScript(roots), roots);
     clearParsedFormulas();
 }
 
-QString ConfigCompute::runReplace(const QString &expression, const QMap<QString, QString> &pairs)
+QString ConfigCompute::runReplace(const QString &expression, const QMap<QString, QString> &pairs,
+                                  const FormulaNodes &roots)
 {
-    return runAndShow(replaceScript(expression, pairs)).trimmed();
+    return runAndShow(replaceScript(expression, pairs), roots).trimmed();
 }
 
 void ConfigCompute::replace()
@@ -212,17 +216,18 @@ void ConfigCompute::replace()
         QStringLiteral("rInitial"), QStringLiteral("rToLatex"), QStringLiteral("rInput"),   QStringLiteral("rOutput"),
         QStringLiteral("rLinspace"), QStringLiteral("rData"),   QStringLiteral("rFromFile"), QStringLiteral("rToFile"),
         QStringLiteral("rToShape"), QStringLiteral("rSymbols")};
-    const auto postMapper = [&pairs](FormulaNode *n, QString emitted) {
+    const auto postMapper = [&pairs, &roots](FormulaNode *n, QString emitted) {
         if (statements.contains(n->rule))
             return n->text();
+        // An outer expression runs with its inner one's result: the names stay the code's.
         if (n->rule == QLatin1String("rExpr"))
-            return runReplace(emitted, pairs);
+            return runReplace(emitted, pairs, roots);
         return emitted;
     };
     const QString result = ::com::vorlen::lang::parser::joinMappedNodeTexts(
         roots, QStringLiteral("\r\n"), [](FormulaNode *) { return true; },
         [&postMapper](FormulaNode *root) { return root->toSymPy(true, postMapper); });
-    LogWindow::showLog(result);
+    LogWindow::showLog(namesAsWritten(result, roots));
     clearParsedFormulas();
 }
 

@@ -9,6 +9,7 @@
 #include "compute/python/pythonrunner.h"
 #include "docmodel/diagram/diagram.h"
 #include "docmodel/diagram/singledocutil.h"
+#include "lang/formula/formulaemitters.h"
 #include "lang/formula/oxsympyml.h"
 #include "shell/ui/helpers.h"
 #include "shell/ui/mainwindow.h"
@@ -17,6 +18,7 @@
 namespace com { namespace vorlen { namespace pinwell { namespace ui { namespace formula {
 
 using namespace ::com::vorlen::pinwell::doc;
+using ::com::vorlen::lang::parser::namesAsWritten;
 using ::com::vorlen::lang::parser::OxSymPyML;
 
 namespace {
@@ -86,7 +88,7 @@ void writeFormula(FormulaNode *sink, const QString &text)
 // the sink's targets as one undo step; anything else (an error) is shown.
 void runTable(const ComputePlan &plan, FormulaNode *sink, const QString &tail)
 {
-    const QString out = runPython(plan.script + tail);
+    const QString out = namesAsWritten(runPython(plan.script + tail), ConfigCompute::parsedFormulas());
     if (!OxSymPyML::instance()->isValid(out)) {
         LogWindow::showLog(out);
         return;
@@ -174,7 +176,7 @@ void figureSink(ComputePlan *plan, FormulaNode *output, FormulaNode *sink)
     const QString out = runPython(plan->script + scriptText({QStringLiteral("ox.fig2svg.save(__fig)")}));
     const QString picture = fromPythonOutput(QByteArray::fromBase64(out.toUtf8()));
     if (!picture.startsWith(QLatin1String("<?xml"))) {
-        LogWindow::showLog(out);
+        LogWindow::showLog(namesAsWritten(out, ConfigCompute::parsedFormulas()));
         return;
     }
     // The formula painter draws none of a figure: the picture goes with the SVG painter.

@@ -10,11 +10,15 @@
 #include <QByteArray>
 #include <QFont>
 #include <QFontMetrics>
+#include <QRegularExpression>
+#include <QXmlStreamReader>
 #include <algorithm>
+#include <memory>
 
 namespace com { namespace vorlen { namespace pinwell { namespace ui { namespace formula {
 
 using com::vorlen::lang::parser::OxSymPyML;
+using com::vorlen::lang::parser::OxSymPyText;
 using com::vorlen::pinwell::doc::SingleDocProps;
 using com::vorlen::pinwell::doc::SingleDocUtil;
 
@@ -56,7 +60,50 @@ QFont documentFont()
     return QFont(props->fontName(), props->fontSize());
 }
 
+// The number a length begins with ("0ex", "12px", "3"); 0 when there is none.
+double leadingNumber(const QString &text)
+{
+    static const QRegularExpression number(QStringLiteral("^\\s*([-+]?(?:\\d+\\.?\\d*|\\.\\d+)(?:[eE][-+]?\\d+)?)"));
+    const QRegularExpressionMatch m = number.match(text);
+    return m.hasMatch() ? m.captured(1).toDouble() : 0;
+}
+
 } // namespace
+
+bool notationLatex(const QString &notation, QString *latex)
+{
+    bool parsed = false;
+    std::unique_ptr<OxSymPyText> r(OxSymPyML::instance()->parseResult(notation, &parsed));
+    if (!parsed) {
+        LogWindow::showLog(QStringLiteral("语法错误"));
+        return false;
+    }
+    *latex = r ? r->latex : QString();
+    return true;
+}
+
+bool hasExtent(const QString &svg)
+{
+    QXmlStreamReader reader(svg);
+    while (!reader.atEnd() && reader.readNext() != QXmlStreamReader::StartElement) {
+    }
+    if (reader.tokenType() != QXmlStreamReader::StartElement || reader.name() != QLatin1String("svg"))
+        return false;
+    const QXmlStreamAttributes attributes = reader.attributes();
+    for (const char *side : {"width", "height"}) {
+        const QLatin1String name(side);
+        if (attributes.hasAttribute(name) && !(leadingNumber(attributes.value(name).toString()) > 0))
+            return false;
+    }
+    if (attributes.hasAttribute(QLatin1String("viewBox"))) {
+        static const QRegularExpression separators(QStringLiteral("[\\s,]+"));
+        const QStringList box =
+            attributes.value(QLatin1String("viewBox")).toString().trimmed().split(separators, Qt::SkipEmptyParts);
+        if (box.size() == 4 && !(box.at(2).toDouble() > 0 && box.at(3).toDouble() > 0))
+            return false;
+    }
+    return true;
+}
 
 QString textLinesSvg(const QString &output, const QFont &font, QString *log)
 {
@@ -120,16 +167,24 @@ QString renderPythonSvg(const QString &script)
     }
     QString log;
     const QString svg = textLinesSvg(out, documentFont(), &log);
+    if (!hasExtent(svg)) {
+        // Nothing to show: what the script printed is the reason.
+        if (!log.isEmpty())
+            LogWindow::showLog(log);
+        return QString();
+    }
     LogWindow::appendLog(log);
     return svg;
 }
 
 QString renderLatexSvg(const QString &text, bool fromNotation)
 {
+    QString latex = text;
+    if (fromNotation && !notationLatex(text, &latex))
+        return QString();
     PythonSetup setup;
     if (!locatePython(&setup))
         return QString();
-    QString latex = fromNotation ? OxSymPyML::instance()->latexText(text) : text;
     latex.replace(QLatin1Char('\n'), QLatin1Char(' '));
     latex.replace(QLatin1Char('\r'), QLatin1Char(' '));
     PythonChild child(setup, setup.workFolder);
@@ -141,8 +196,12 @@ QString renderLatexSvg(const QString &text, bool fromNotation)
     child.finish();
     const QString out = fromPythonOutput(child.process.readAllStandardOutput());
     const QString err = fromPythonOutput(child.process.readAllStandardError());
-    if (!err.isEmpty() && out.isEmpty())
-        LogWindow::showLog(err);
+    // The reason, not a picture of nothing, is what the output window gets.
+    if (!hasExtent(out)) {
+        if (!err.isEmpty())
+            LogWindow::showLog(err);
+        return QString();
+    }
     LogWindow::appendLog(out);
     return out;
 }

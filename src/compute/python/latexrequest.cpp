@@ -1,7 +1,8 @@
 #include "compute/python/latexrequest.h"
 
+#include "compute/python/formulasvg.h"
+
 #include "docmodel/config/configutil.h"
-#include "lang/formula/oxsympyml.h"
 #include "tools/output/logwindow.h"
 
 #include <QEventLoop>
@@ -13,7 +14,6 @@
 
 namespace com { namespace vorlen { namespace pinwell { namespace ui { namespace formula {
 
-using com::vorlen::lang::parser::OxSymPyML;
 using com::vorlen::pinwell::config::ConfigUtil;
 
 namespace {
@@ -114,12 +114,13 @@ QString latexToSvgRequest(const QString &latex)
         LogWindow::showLog(QStringLiteral("LaTeX 渲染服务请求失败：") + error);
         return QString();
     }
-    return result;
+    return hasExtent(result) ? result : QString();
 }
 
 QString formulaToSvgRequest(const QString &notation)
 {
-    return latexToSvgRequest(OxSymPyML::instance()->latexText(notation));
+    QString latex;
+    return notationLatex(notation, &latex) ? latexToSvgRequest(latex) : QString();
 }
 
 }}}}} // namespace com::vorlen::pinwell::ui::formula

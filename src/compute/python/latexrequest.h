@@ -21,11 +21,11 @@ bool httpRequest(const QString &url, bool post, const QString &body, QString *er
 // with only letters, digits and "-._~" left as they are, in {"latex": "…"}.
 QByteArray latexRequestBody(const QString &latex);
 
-// The SVG the service gives for a LaTeX text, or the empty text when the request failed; the
-// reason of a failure is shown in the output window.
+// The SVG the service gives for a LaTeX text, or the empty text when the request failed or the
+// picture has no extent; the reason of a failed request is shown in the output window.
 QString latexToSvgRequest(const QString &latex);
-// The same for formula notation, turned into LaTeX first (notation that does not parse is sent
-// as the empty formula).
+// The same for formula notation, turned into LaTeX first (notation that does not parse is not
+// sent: "语法错误" is shown).
 QString formulaToSvgRequest(const QString &notation);
 
 // The service's full address (its base with "/api/latex2svg2").

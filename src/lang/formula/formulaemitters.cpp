@@ -1,6 +1,7 @@
 #include "lang/formula/formulaemitters.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 
 namespace com { namespace vorlen { namespace lang { namespace parser {
@@ -533,6 +534,40 @@ QString pythonName(const QString &identifier)
                                         "import", "in",    "is",       "lambda", "nonlocal", "not",  "or",
                                         "pass",  "raise",  "return",   "try",    "while",  "with",   "yield"};
     return keywords.contains(identifier) ? identifier + "_" : identifier;
+}
+
+QString namesAsWritten(const QString &pythonText, const NodeList &roots)
+{
+    QSet<QString> written;
+    walkNodes(roots, [&written](OxSymPyNode *n) {
+        if (n->rule == QLatin1String("rVariant") || n->key == QLatin1String("rVariant"))
+            written.insert(n->nodeText);
+        return false;
+    });
+    QHash<QString, QString> back;
+    for (const QString &name : written) {
+        const QString python = pythonName(name);
+        if (python != name && !written.contains(python))
+            back.insert(python, name);
+    }
+    if (back.isEmpty())
+        return pythonText;
+    // Whole identifiers only: "lambda_x" and "xlambda_" are other names.
+    static const QRegularExpression identifier(QStringLiteral("\\w+"),
+                                               QRegularExpression::UseUnicodePropertiesOption);
+    QString out;
+    int done = 0;
+    for (auto it = identifier.globalMatch(pythonText); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const auto name = back.constFind(m.captured());
+        if (name == back.constEnd())
+            continue;
+        out += pythonText.midRef(done, m.capturedStart() - done);
+        out += *name;
+        done = m.capturedEnd();
+    }
+    out += pythonText.midRef(done);
+    return out;
 }
 
 QString generateSymPyText(bool mapEach, const NodePostMapper &postMapper, OxSymPyNode *node,

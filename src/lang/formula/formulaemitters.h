@@ -24,4 +24,10 @@ QString relationWord(const QString &op);
 // trailing "_" ("lambda" is written "lambda_"), any other identifier is itself.
 QString pythonName(const QString &identifier);
 
+// Text that Python printed for code of these formulas, with the names pythonName gave their
+// identifiers spelled as the formulas wrote them ("lambda_" back to "lambda"). Only names renamed
+// in these formulas change, and only as whole identifiers; a name that a formula also wrote
+// itself (its own "lambda_") stays, as Python cannot tell the two apart.
+QString namesAsWritten(const QString &pythonText, const NodeList &roots);
+
 }}}} // namespace com::vorlen::lang::parser

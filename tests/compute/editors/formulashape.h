@@ -57,4 +57,13 @@ inline bool typesetInMode(const QString &path, const QString &svg, const char *m
            && svg.startsWith("<?xml") && svg.contains("<use") && svg != oldSvg;
 }
 
+// What the output window shows, copied as a user would: a click into its text, Ctrl+A, Ctrl+C.
+inline QString outputText(const XSession &x, const QString &output)
+{
+    x.run({"mousemove", "--window", output, "--sync", "60", "60"});
+    x.run({"click", "1"});
+    x.run({"key", "--clearmodifiers", "ctrl+a", "ctrl+c"});
+    return x.clipboard();
+}
+
 } // namespace formulashape

@@ -85,6 +85,54 @@ private slots:
         QVERIFY(run.running());
         run.stop();
     }
+
+    // A tab's text that is no notation, Ctrl-dropped onto a shape that shows a LaTeX matrix: the
+    // text is stored, the picture stays and the output window says why.
+    void ctrlDropOfBrokenNotationKeepsThePicture()
+    {
+        ProgramRun run(x);
+        QVERIFY(run.install([](com::vorlen::pinwell::config::Config *c) { c->props()->setPythonRender(true); }));
+        const QString path = run.path("matrix.draft");
+        {
+            Canvas c;
+            c.root->props()->setCX(OriginX);
+            c.root->props()->setCY(OriginY);
+            c.root->props()->setZm(100);
+            ShapeRef *r = c.shapeAt(0, 0, 120, 60);
+            r->shape()->setFormula("\\begin{pmatrix} 1 & 2 \\\\ 3 & 4 \\end{pmatrix}");
+            r->shape()->setSvg(oldSvg);
+            r->setShapeMLMode(int(ShapeRefMLMode::LATEX));
+            r->setOxsvg(false);
+            QVERIFY(SingleDocUtil::instance()->save(path));
+        }
+        run.start({path});
+        const QString window = run.waitForWindow("matrix.draft");
+        QVERIFY2(!window.isEmpty(), "the program showed no window for the document");
+        const QString calculator = opencalculator::openCalculator(x, run);
+        QVERIFY2(!calculator.isEmpty(), "no calculator");
+        QVERIFY(xdo({"windowmove", "--sync", calculator, "700", "400"}));
+        QTRY_COMPARE_WITH_TIMEOUT(x.windowRect(calculator).topLeft(), QPoint(700, 400), ProgramRun::Timeout);
+        QVERIFY(xdo({"mousemove", "--window", calculator, "--sync", "300", "200"}));
+        QVERIFY(xdo({"click", "1"}));
+        QVERIFY(run.type("(a+b;"));
+        QVERIFY(ctrlDragShape(x, window));
+
+        QString svg;
+        QString state;
+        QTRY_VERIFY2_WITH_TIMEOUT((state = savedShape(path, &svg)).startsWith("(a+b;"),
+                                  qPrintable("the change was not saved: " + state), ProgramRun::Timeout);
+        QCOMPARE(state, QString("(a+b;|2|1|0,0,120,60"));
+        QCOMPARE(svg, oldSvg);
+
+        const QString output = run.waitForWindow("输出");
+        QVERIFY2(!output.isEmpty(), "no output window");
+        QVERIFY(xdo({"windowmove", "--sync", output, "0", "650"}));
+        QString text;
+        QTRY_VERIFY_WITH_TIMEOUT((text = outputText(x, output)).contains("语法错误"), ProgramRun::Timeout);
+        QVERIFY2(!text.contains("<svg"), qPrintable(text));
+        QVERIFY(run.running());
+        run.stop();
+    }
 };
 
 QTEST_MAIN(TestCalculatorProgram)

@@ -119,6 +119,65 @@ private slots:
         QVERIFY(run.running());
         run.stop();
     }
+
+    // Text in "SymPy扩展" that is no notation: the Ctrl drop stores the text, keeps the picture
+    // (not a picture of nothing) and the output window says why.
+    void ctrlDropOfBrokenNotationKeepsThePicture()
+    {
+        ProgramRun run(x);
+        QVERIFY(run.install([](com::vorlen::pinwell::config::Config *c) {
+            c->props()->setPythonRender(true);
+            c->props()->setShapeMLMode(int(ShapeRefMLMode::SYMPY_EX));
+        }));
+        const QString path = run.path("broken.draft");
+        {
+            Canvas c;
+            c.root->props()->setCX(OriginX);
+            c.root->props()->setCY(OriginY);
+            c.root->props()->setZm(100);
+            ShapeRef *r = c.shapeAt(0, 0, 120, 60);
+            r->shape()->setFormula("x");
+            r->shape()->setSvg(oldSvg);
+            r->setShapeMLMode(int(ShapeRefMLMode::SYMPY_EX));
+            r->setOxsvg(false);
+            QVERIFY(SingleDocUtil::instance()->save(path));
+        }
+        run.start({path});
+        const QString window = run.waitForWindow("broken.draft");
+        QVERIFY2(!window.isEmpty(), "the program showed no window for the document");
+
+        QVERIFY(pointTo(x, window, 60, 30));
+        QVERIFY(xdo({"click", "1"}));
+        QVERIFY(xdo({"click", "3"}));
+        QVERIFY(press({"Down", "Down", "Down", "Down", "Return"}));
+        const QString editor = run.waitForWindow("公式编辑");
+        QVERIFY2(!editor.isEmpty(), "no window \"公式编辑\"");
+        QVERIFY(xdo({"windowmove", "--sync", editor, "700", "400"}));
+        QTRY_COMPARE_WITH_TIMEOUT(x.windowRect(editor).topLeft(), QPoint(700, 400), ProgramRun::Timeout);
+
+        // "SymPy扩展" is the configured mode, so its button is the checked one
+        QVERIFY(xdo({"mousemove", "--window", editor, "--sync", "300", "200"}));
+        QVERIFY(xdo({"click", "1"}));
+        const QString broken = "sqrt(x**2+1/(a+b";
+        QVERIFY(run.type(broken));
+        QVERIFY(ctrlDragShape(x, window));
+
+        QString svg;
+        QString state;
+        QTRY_VERIFY2_WITH_TIMEOUT((state = savedShape(path, &svg)).startsWith(broken),
+                                  qPrintable("the change was not saved: " + state), ProgramRun::Timeout);
+        QCOMPARE(state, broken + "|2|1|0,0,120,60");
+        QCOMPARE(svg, oldSvg);
+
+        const QString output = run.waitForWindow("输出");
+        QVERIFY2(!output.isEmpty(), "no output window");
+        QVERIFY(xdo({"windowmove", "--sync", output, "0", "600"}));
+        QString text;
+        QTRY_VERIFY_WITH_TIMEOUT((text = outputText(x, output)).contains("语法错误"), ProgramRun::Timeout);
+        QVERIFY2(!text.contains("<svg"), qPrintable(text));
+        QVERIFY(run.running());
+        run.stop();
+    }
 };
 
 QTEST_MAIN(TestShapeEditorProgram)

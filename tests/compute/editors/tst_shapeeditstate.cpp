@@ -331,6 +331,56 @@ private slots:
         QCOMPARE(d.state(0), before);
     }
 
+    void pictureOfNothing_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("pythonRender");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("logged");
+        const QString broken = "sqrt(x**2+1/(a+b";
+        QTest::newRow("SYMPY_EX, pythonRender: no notation") << 2 << true << broken << "语法错误";
+        QTest::newRow("SYMPY_EX, web: no notation") << 2 << false << broken << "语法错误";
+        QTest::newRow("SYMPY, web: no notation") << 1 << false << broken << "语法错误";
+        QTest::newRow("LATEX, pythonRender: a picture of no extent") << 0 << true << latexSource << "empty formula\n";
+        QTest::newRow("LATEX, web: a picture of no extent") << 0 << false << latexSource << "";
+        QTest::newRow("PYTHON: no line shown") << 3 << true << "print('only logged')" << "only logged";
+    }
+    // A render that gives nothing to see has failed: the shape keeps its picture, and the output
+    // window says why, not with a picture of nothing.
+    void pictureOfNothing()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, pythonRender);
+        QFETCH(QString, source);
+        QFETCH(QString, logged);
+        const QByteArray nothing = "<?xml version=\"1.0\"?><svg xmlns=\"http://www.w3.org/2000/svg\" "
+                                   "width=\"0ex\" height=\"0ex\" viewBox=\"0 0 0 0\"><defs></defs></svg>";
+        Scope scope;
+        StandInArea area;
+        QVERIFY(area.ok());
+        QVERIFY(writeFile(area.workFolder() + "/latex2svg.py",
+                          "import sys\nopen('received.txt', 'a').write(sys.stdin.readline())\n"
+                          "sys.stderr.write('empty formula\\n')\nsys.stdout.write('" + nothing + "')\n"));
+        LatexService web;
+        QVERIFY(web.listening());
+        web.reply = nothing;
+        Drawing d;
+        ConfigUtil::currentConfig()->props()->setPythonRender(pythonRender);
+        setMode(mode);
+        editor()->setText(source);
+        d.select(d.shapes[0]);
+        const QString before = d.state(0);
+        ShapeEditState::applyEditor();
+        QCOMPARE(d.state(0), QString("%1|%2|%3|%4").arg(source, oldSvg).arg(mode).arg(mode != 3));
+        // text that is no notation goes to no renderer
+        if (logged == "语法错误")
+            QCOMPARE(area.received().size() + web.bodies().size(), 0);
+        QCOMPARE(logText(), logged);
+        QCOMPARE(LogWindow::instance()->isVisible(), !logged.isEmpty());
+        d.util.undo();
+        QCOMPARE(d.state(0), before);
+    }
+
     // With TeX: a Ctrl drop in LaTeX mode stores the picture latex2svg.py typesets, and the
     // canvas paints it as a fraction (ink above and below its bar).
     void typesetFraction()

@@ -229,6 +229,25 @@ private slots:
         QCOMPARE(d.state(0), QString("old 0|%1|3|0").arg(oldSvg));
     }
 
+    void noNotation_data() { pythonRenderRows(); }
+    // A tab's text that is no notation reaches no renderer: the shape keeps its picture and the
+    // output window says "语法错误".
+    void noNotation()
+    {
+        QFETCH(bool, pythonRender);
+        BothRenderers renderers;
+        QVERIFY(renderers.ok());
+        ConfigUtil::currentConfig()->props()->setPythonRender(pythonRender);
+        Drawing d;
+        setTab("(a+b;", 0);
+        d.select(d.shapes[1]);
+        SympyEditorState::applyEditor();
+        QCOMPARE(d.state(1), QString("(a+b;|%1|2|1").arg(oldSvg));
+        QCOMPARE(renderers.area.received(), QStringList());
+        QCOMPARE(renderers.web.bodies(), QStringList());
+        QCOMPARE(logText(), QString("语法错误"));
+    }
+
     void failedRender_data()
     {
         QTest::addColumn<QString>("failure");

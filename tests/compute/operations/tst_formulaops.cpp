@@ -197,6 +197,49 @@ private slots:
         QVERIFY(ConfigCompute::parsedFormulas().isEmpty());
     }
 
+    void keywordNamesAsTyped_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QStringList>("formulas");
+        QTest::addColumn<QString>("panelText");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("化简") << "simplify" << QStringList() << "lambda + lambda;" << "2*lambda;";
+        QTest::newRow("展开, two keywords") << "expand" << QStringList() << "(lambda + yield)**2;"
+                                             << "lambda**2 + 2*lambda*yield + yield**2;";
+        QTest::newRow("化简: longer names and the user's own stay")
+            << "simplify" << QStringList() << "lambda_x + lambda_x;\nlambda_ + lambda_;"
+            << "2*lambda_x;\n2*lambda_;";
+        QTest::newRow("求形式解") << "solve" << QStringList{"2*lambda == 4 + lambda_x", "lambda_x == 2", "@solve{lambda lambda_x}"}
+                              << "" << "{\nlambda == 3;\nlambda_x == 2;\n};";
+        QTest::newRow("求数值解") << "nsolve" << QStringList{"lambda**2 == 4", "@nsolve{lambda}[1]"} << ""
+                              << "{\nlambda == 2.00000000000000;\n};";
+        QTest::newRow("替换表达式") << "replace" << QStringList{"lambda*x + lambda", "@replace { x:lambda }"} << ""
+                                << "lambda**2 + lambda\n@replace {\nx : lambda;\n}";
+        QTest::newRow("替换表达式 with the calculator's text")
+            << "replace" << QStringList{"yield + 1"} << "@replace { yield:lambda }"
+            << "lambda + 1\n@replace {\nyield : lambda;\n}";
+    }
+    // A name Python reserves is shown as typed in every result, whichever operation made it.
+    void keywordNamesAsTyped()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QStringList, formulas);
+        QFETCH(QString, panelText);
+        QFETCH(QString, result);
+        com::vorlen::pinwell::config::ConfigUtil::currentConfig()->props()->setLastLog(true);
+        FormulaDrawing d;
+        d.selectFormulas(formulas);
+        calculator()->form()->tabWidget->setCurrentIndex(0);
+        calculator()->form()->pte[0]->setPlainText(panelText);
+        const bool algorithm = operation == "simplify" || operation == "expand";
+        calculator()->form()->cbIncPanel->setChecked(!algorithm && !panelText.isEmpty());
+        if (algorithm)
+            calculator()->runAlgorithm(operation);
+        else
+            calculator()->runFunction(operation);
+        QCOMPARE(shown().trimmed(), result);
+    }
+
     void quotesStayInsideTheLiteral()
     {
         // a quote in a pair cannot close the literal and run code of its own: the substitution

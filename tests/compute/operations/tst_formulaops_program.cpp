@@ -5,12 +5,12 @@
 // solution, read back by copying its text.
 #include "canvas/canvastest.h"
 #include "docmodel/diagram/singledocutil.h"
+#include "compute/editors/formulashape.h"
 #include "compute/editors/opencalculator.h"
 #include "interaction/programdocument.h"
 #include "support/programrun.h"
 #include "support/xsession.h"
 
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QtTest>
@@ -23,17 +23,6 @@ class TestFormulaOpsProgram : public QObject {
     XSession x;
 
     bool xdo(const QStringList &args) { return x.run(args); }
-
-    // The clipboard's text, as another program on the display reads it.
-    QString clipboard()
-    {
-        QProcess p;
-        p.setProcessEnvironment(x.environment());
-        p.start(QStandardPaths::findExecutable("xclip"), {"-o", "-selection", "clipboard"});
-        if (!p.waitForFinished(10000))
-            return QString();
-        return QString::fromUtf8(p.readAllStandardOutput());
-    }
 
 private slots:
     void initTestCase()
@@ -92,15 +81,7 @@ private slots:
         // what the output window shows, copied as a user would
         QVERIFY(xdo({"windowmove", "--sync", output, "0", "600"}));
         QString text;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                xdo({"mousemove", "--window", output, "--sync", "60", "60"});
-                xdo({"click", "1"});
-                xdo({"key", "--clearmodifiers", "ctrl+a", "ctrl+c"});
-                text = clipboard();
-                return text.contains("y == 4;");
-            }(),
-            ProgramRun::Timeout);
+        QTRY_VERIFY_WITH_TIMEOUT((text = formulashape::outputText(x, output)).contains("y == 4;"), ProgramRun::Timeout);
         QVERIFY2(text.startsWith("{\nx == 6;\ny == 4;\n};"), qPrintable(text));
         QVERIFY(run.running());
         run.stop();

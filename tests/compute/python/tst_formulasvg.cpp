@@ -368,6 +368,30 @@ private slots:
         QCOMPARE(boxes.shown, QStringList());
     }
 
+    void nothingToTypeset_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("notation");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("notation that does not parse") << "sqrt(x**2+1/(a+b" << true << "语法错误";
+        QTest::newRow("an empty LaTeX line: a picture of no extent") << " " << false << "";
+    }
+    // No picture rather than one of nothing, and no picture of nothing in the output window.
+    void nothingToTypeset()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, notation);
+        QFETCH(QString, logged);
+        Scope scope;
+        WorkArea area;
+        QVERIFY(area.ok());
+        Boxes boxes;
+        clearLog();
+        QCOMPARE(renderLatexSvg(text, notation), QString());
+        QCOMPARE(logText(), logged);
+        QCOMPARE(boxes.shown, QStringList());
+    }
+
     void latexFailures_data()
     {
         QTest::addColumn<QString>("text");

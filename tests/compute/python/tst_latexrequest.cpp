@@ -72,7 +72,7 @@ private slots:
         QCOMPARE(logText(), QString());
     }
 
-    // Notation is posted as its LaTeX; notation that does not parse as the empty formula.
+    // Notation is posted as its LaTeX; notation that does not parse is not posted: "语法错误".
     void notation()
     {
         LatexService service;
@@ -80,10 +80,11 @@ private slots:
         const QString latex = OxSymPyML::instance()->latexText("x**2/y");
         QVERIFY(!latex.isEmpty());
         QVERIFY(!formulaToSvgRequest("x**2/y").isEmpty());
+        QCOMPARE(logText(), QString());
         QVERIFY(OxSymPyML::instance()->latexText("(((").isEmpty());
-        QVERIFY(!formulaToSvgRequest("(((").isEmpty());
-        QCOMPARE(service.bodies(),
-                 QStringList({QString::fromLatin1(latexRequestBody(latex)), "{\"latex\": \"\"}"}));
+        QVERIFY(formulaToSvgRequest("(((").isEmpty());
+        QCOMPARE(logText(), QString("语法错误"));
+        QCOMPARE(service.bodies(), QStringList({QString::fromLatin1(latexRequestBody(latex))}));
     }
 
     void failures_data()

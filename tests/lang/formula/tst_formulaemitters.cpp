@@ -147,6 +147,8 @@ private slots:
     void postMapperReplacesChildTexts();
     void numPyReplaceUsesTheSameFlag();
     void pythonNames();
+    void namesAsWritten_data();
+    void namesAsWritten();
     void generatedExpressionsAreValidPython();
     void generatedProgramsGiveExpectedValues();
 };
@@ -339,6 +341,33 @@ void TestFormulaEmitters::pythonNames()
     QCOMPARE(pythonName("x1"), QString("x1"));
     // statements keep the name as written
     QCOMPARE(symPyOf("@solve {lambda}"), QString("@solve{ lambda }"));
+}
+
+void TestFormulaEmitters::namesAsWritten_data()
+{
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<QString>("printed");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("a renamed keyword") << "lambda + lambda" << "2*lambda_" << "2*lambda";
+    QTest::newRow("two keywords, in a message too")
+        << "lambda*yield" << "lambda_*yield_; name 'yield_' is not defined" << "lambda*yield; name 'yield' is not defined";
+    QTest::newRow("longer names stay") << "lambda + lambda_x" << "lambda_ + lambda_x + xlambda_ + lambda__"
+                                       << "lambda + lambda_x + xlambda_ + lambda__";
+    QTest::newRow("a name of the formula's own stays") << "lambda_ + 1" << "2*lambda_ + 1" << "2*lambda_ + 1";
+    QTest::newRow("both spellings are one Python name: it stays") << "lambda + lambda_" << "2*lambda_"
+                                                                  << "2*lambda_";
+    QTest::newRow("a keyword the formula does not use") << "x + 1" << "lambda_ + x" << "lambda_ + x";
+    QTest::newRow("a name in a statement") << "@solve {lambda}" << "lambda_ == 2" << "lambda == 2";
+}
+
+void TestFormulaEmitters::namesAsWritten()
+{
+    QFETCH(QString, formula);
+    QFETCH(QString, printed);
+    QFETCH(QString, shown);
+    Tree root(language()->parseTree(formula));
+    QVERIFY(root);
+    QCOMPARE(::com::vorlen::lang::parser::namesAsWritten(printed, {root.get()}), shown);
 }
 
 void TestFormulaEmitters::generatedExpressionsAreValidPython()
