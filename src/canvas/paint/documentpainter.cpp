@@ -189,6 +189,15 @@ PlacedBox placedBox(const GraphicElement *e)
     return placed;
 }
 
+bool whollySelected(const Group *group)
+{
+    for (const GraphicElement *m : group->memberList()->list()) {
+        if (m && !m->selected())
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 namespace {
@@ -294,6 +303,9 @@ void paintDocumentIn(MainWindow *window, QPainter *painter, bool fireHooks, bool
             // null: no border; a border outside the area with its pen is passed without a look
             if (groupsBoxed && (walk->groupBoxes[g].isNull()
                                 || outside(walk->groupBoxes[g].adjusted(-width, -width, width, width), area)))
+                continue;
+            // a picture of the selection frames no group that reaches beyond it
+            if (selectedOnly && !whollySelected(groups[g]))
                 continue;
             QPolygonF border = groupBorder(groups[g]);
             if (border.isEmpty())

@@ -26,7 +26,7 @@ namespace com { namespace vorlen { namespace pinwell { namespace ui { namespace 
 // top 0), then the dotted group borders while the document shows them. fireHooks switches the
 // per-element hooks and OnAfterDrawAll on; OnBeforeDrawAllNote and OnAfterDrawAllNote always
 // fire. onlySelected paints only the selected entries when there is a selection (their numbers
-// stay those of the whole list).
+// stay those of the whole list), and only the borders of groups whose members are all selected.
 void paintDocument(MainWindow *window, QPainter *painter, bool fireHooks, bool onlySelected);
 void paintWholeDocument(MainWindow *window, QPainter *painter, bool fireHooks);
 // The same for a caller that needs only the pixels inside `area` (device coordinates of the

@@ -226,6 +226,54 @@ void paintLargeShape(QPainter *painter, ShapeRef *shapeRef)
         painter->drawImage(QRectF(area.topLeft(), QSizeF(picture.width() / scale, picture.height() / scale)), picture);
 }
 
+// The device pixels per document unit of a painter that draws unrotated, the same in both
+// directions and smaller than 1:1 (the picture is then rendered at that scale, so that its thin
+// lines stay); 0 otherwise.
+double reducedScale(const QPainter *painter)
+{
+    if (painter->viewTransformEnabled())
+        return 0;
+    const QTransform t = painter->worldTransform();
+    if (t.type() != QTransform::TxScale || t.m11() != t.m22())
+        return 0;
+    const QPaintDevice *device = painter->device();
+    const double s = t.m11() * (device ? device->devicePixelRatioF() : 1.0);
+    return s > 0 && s < 1 ? s : 0;
+}
+
+// Renders the whole picture at a scale below 1:1 and keeps it (the stale one goes).
+QImage renderReduced(ShapeRef *shapeRef, double scale, double pixelRatio)
+{
+    ShapePictures::instance().remove(shapeRef->pixmap());
+    shapeRef->setPixmap(0);
+    shapeRef->setPainted(true);
+    const Rect &b = *shapeRef->bound();
+    QImage picture(std::max(1, int(std::ceil(3.0 * b.width * scale))), std::max(1, int(std::ceil(3.0 * b.height * scale))),
+                   QImage::Format_ARGB32_Premultiplied);
+    if (picture.isNull())
+        return QImage();
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.scale(scale, scale);
+    drawPicture(&painter, shapeRef, b.width, b.height);
+    painter.end();
+    picture.setDevicePixelRatio(pixelRatio);
+    shapeRef->setPixmap(ShapePictures::instance().keep(picture, QRectF(), scale));
+    return picture;
+}
+
+// Draws a picture rendered at the painter's scale pixel for pixel, its corner on the device pixel
+// nearest to where `corner` (document coordinates) lands.
+void drawReduced(QPainter *painter, const QImage &picture, const QPointF &corner)
+{
+    const double ratio = picture.devicePixelRatioF();
+    const QPointF at = painter->worldTransform().map(corner) * ratio;
+    painter->save();
+    painter->resetTransform();
+    painter->drawImage(QPointF(std::floor(at.x() + 0.5), std::floor(at.y() + 0.5)) / ratio, picture);
+    painter->restore();
+}
+
 } // namespace
 
 bool wholePictureFits(const Rect &bound)
@@ -264,14 +312,31 @@ void paintShape(MainWindow *window, QPainter *painter, ShapeRef *shapeRef, bool 
         OnBeforeDrawOneShape::fire(window, painter, shapeRef);
     paintElementFrame(window, painter, shapeRef);
     const Rect *bound = shapeRef->bound();
-    if (bound && bound->width > 0 && bound->height > 0 && !wholePictureFits(*bound)) {
+    const bool sized = bound && bound->width > 0 && bound->height > 0;
+    if (sized && !wholePictureFits(*bound)) {
         paintLargeShape(painter, shapeRef);
+    } else if (sized) {
+        // Zoomed out, the picture is rendered at the drawn scale: one drawn smaller would lose
+        // lines between its samples. A whole picture serves the scale it was rendered at.
+        const double reduced = reducedScale(painter);
+        const ShapePictures::Picture *kept =
+            shapeRef->painted() ? ShapePictures::instance().findPicture(shapeRef->pixmap()) : nullptr;
+        if (kept && (!kept->area.isNull() || kept->scale != (reduced > 0 ? reduced : 1.0)))
+            kept = nullptr;
+        QImage fresh;
+        if (!kept) {
+            const QPaintDevice *device = painter->device();
+            fresh = reduced > 0 ? renderReduced(shapeRef, reduced, device ? device->devicePixelRatioF() : 1.0)
+                                : shapePixmap(shapeRef);
+        }
+        const QImage &picture = kept ? kept->image : fresh;
+        const QPointF corner(double(bound->left) - bound->width, double(bound->top) - bound->height);
+        if (!picture.isNull() && reduced > 0)
+            drawReduced(painter, picture, corner);
+        else if (!picture.isNull())
+            painter->drawImage(corner, picture);
     } else {
-        const QImage *kept = shapeRef->painted() ? ShapePictures::instance().find(shapeRef->pixmap()) : nullptr;
-        const QImage fresh = kept ? QImage() : shapePixmap(shapeRef);
-        const QImage &picture = kept ? *kept : fresh;
-        if (bound && !picture.isNull())
-            painter->drawImage(QPointF(double(bound->left) - bound->width, double(bound->top) - bound->height), picture);
+        shapePixmap(shapeRef);
     }
     if (fireHooks) {
         OnAfterDrawOneShape::fire(window, painter, shapeRef);

@@ -28,8 +28,9 @@ class ShapePictures {
 public:
     static ShapePictures &instance();
 
-    // A kept picture: a whole one (null area), or the part of a large shape's picture that
-    // covers `area` (document coordinates) at `scale` pixels per document unit.
+    // A kept picture: a whole one (null area), at `scale` below 1 when it is drawn zoomed out
+    // (rendered at that scale, so that thin lines stay), or the part of a large shape's picture
+    // that covers `area` (document coordinates) at `scale` pixels per document unit.
     struct Picture {
         QImage image;
         QRectF area;

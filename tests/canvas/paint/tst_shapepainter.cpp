@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <cmath>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
@@ -482,6 +483,64 @@ private slots:
         watcher.join();
         QVERIFY(!blocked);
         QVERIFY(countOf(picture, Red) > 0); // the rest of the inner picture shows
+    }
+
+    // Zoomed out, every line of a shape shows as when the same drawing is rendered at that scale:
+    // the border rectangle of a new shape and the stroke of a small SVG rectangle, wherever the
+    // shape lands between device pixels.
+    void linesShowZoomedOut_data()
+    {
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<QPointF>("shift");
+        QTest::addColumn<bool>("bordered"); // else the SVG rectangle
+        for (const double scale : {0.1, 0.25, 0.5, 0.75}) {
+            for (const QPointF shift : {QPointF(20, 10), QPointF(13.4, 7.6)}) {
+                const QString at = QString("%1 at (%2, %3)").arg(scale).arg(shift.x()).arg(shift.y());
+                QTest::newRow(qPrintable("border, " + at)) << scale << shift << true;
+                QTest::newRow(qPrintable("svg stroke, " + at)) << scale << shift << false;
+            }
+        }
+    }
+    void linesShowZoomedOut()
+    {
+        QFETCH(double, scale);
+        QFETCH(QPointF, shift);
+        QFETCH(bool, bordered);
+        Shapes s;
+        s.root->props()->setShapeBorder(bordered ? 1 : 0);
+        ShapeRef *r = bordered ? s.placedShape(100, 60, 200, 100)
+                               : s.placedShape(100, 60, 40, 30,
+                                               "<svg xmlns='http://www.w3.org/2000/svg' width='40' height='30' "
+                                               "viewBox='0 0 40 30'><rect x='1' y='1' width='38' height='28' "
+                                               "fill='none' stroke='#ff0000' stroke-width='2'/></svg>");
+        const QImage image = picture([&](QPainter *p, const QFontMetrics *) {
+            p->translate(shift);
+            p->scale(scale, scale);
+            paintShape(nullptr, p, r, false);
+        });
+        const Rect &b = *r->bound();
+        const auto device = [&](double x, double y) { return QPointF(shift.x() + scale * x, shift.y() + scale * y); };
+        // ink within two pixels across the side, at a quarter, half and three quarters along it
+        const auto inkNear = [&](QPointF at, bool across_x) {
+            for (int d = -2; d <= 2; ++d) {
+                const QPoint p = across_x ? QPoint(int(std::floor(at.x())) + d, int(std::floor(at.y())))
+                                          : QPoint(int(std::floor(at.x())), int(std::floor(at.y())) + d);
+                if (image.rect().contains(p) && image.pixel(p) != qRgb(255, 255, 255))
+                    return true;
+            }
+            return false;
+        };
+        for (const double f : {0.25, 0.5, 0.75}) {
+            const double x = b.left + f * b.width;
+            const double y = b.top + f * b.height;
+            QVERIFY2(inkNear(device(b.left + 0.5, y), true), "left side");
+            QVERIFY2(inkNear(device(b.left + b.width - 0.5, y), true), "right side");
+            QVERIFY2(inkNear(device(x, b.top + 0.5), false), "top side");
+            QVERIFY2(inkNear(device(x, b.top + b.height - 0.5), false), "bottom side");
+        }
+        // inside stays clear where there is room between the sides
+        if (scale * b.height >= 8)
+            QCOMPARE(image.pixel(device(b.left + b.width / 2.0, b.top + b.height / 2.0).toPoint()), qRgb(255, 255, 255));
     }
 
     // A shape whose whole picture would be larger than the bound: only what the painter can show

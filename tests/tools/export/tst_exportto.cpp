@@ -159,6 +159,57 @@ private slots:
         QCOMPARE(all.pixel(2000 + 140 + 5, 1500 + 130 + 5) & 0xffffff, 0x0000ffu);
     }
 
+    // A selection shows the selected elements only: the border of a group of unselected notes
+    // beside a selected shape stays out; the border of a group wholly selected comes along.
+    void groupBorderOfTheSelection_data()
+    {
+        QTest::addColumn<bool>("groupSelected");
+        QTest::newRow("only the shape") << false;
+        QTest::newRow("the shape and the group") << true;
+    }
+    void groupBorderOfTheSelection()
+    {
+        QFETCH(bool, groupSelected);
+        Canvas c;
+        background(c);
+        c.root->props()->setShowGroupBorder(true);
+        c.root->props()->setBorderColor(new QColor(Qt::black));
+        ShapeRef *shape = c.shapeAt(0, 0, 60, 40);
+        shape->setUseDefaultStyle(false);
+        shape->setBackgroundColor(new QColor(Qt::red));
+        shape->setBorder(0);
+        // the group's border runs 10 outside its notes: from x 90
+        NoteRef *a = block(c, 100, 0, 30, 20, Qt::blue);
+        NoteRef *b = block(c, 100, 30, 30, 20, Qt::blue);
+        auto *group = c.attached(new Group());
+        c.root->appendToGroupList(group);
+        for (NoteRef *n : {a, b}) {
+            group->appendToMemberList(n);
+            n->setGrouped(true);
+        }
+        windowtest::registerElements();
+        com::vorlen::utils::selectElement(shape);
+        if (groupSelected) {
+            com::vorlen::utils::selectElement(a);
+            com::vorlen::utils::selectElement(b);
+        }
+        answerPath = dir.filePath("group.png");
+        fire("png");
+        QImage picture;
+        QVERIFY(picture.loadFromData(filetesting::readAll(answerPath), "PNG"));
+        // pixel (0, 0) is the document point (-100, -100)
+        const QRect drawn = drawnArea(picture, Background);
+        bool border = false;
+        for (int y = 100; y < 150; ++y)
+            border = border || (picture.pixel(190, y) & 0xffffff) != (Background & 0xffffff);
+        QCOMPARE(border, groupSelected);
+        if (!groupSelected) {
+            QCOMPARE(picture.size(), QSize(261, 241));
+            QVERIFY2(QRect(99, 99, 62, 42).contains(drawn),
+                     qPrintable(QString("%1,%2 %3x%4").arg(drawn.x()).arg(drawn.y()).arg(drawn.width()).arg(drawn.height())));
+        }
+    }
+
     void formatOfTheMenuItem_data()
     {
         QTest::addColumn<QString>("menu");
