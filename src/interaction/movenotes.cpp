@@ -378,6 +378,8 @@ void mouseDropMoveDrag(MainWindow *window, QMouseEvent *event)
     dropAt(window, event->pos(), event->modifiers(), [window, event] { OnEndMouseMoveDrop::fire(window, event); });
 }
 
+void endMoveDrag(MainWindow *window) { setDragging(window, false); }
+
 namespace {
 
 QColor *copyOf(const QColor *c) { return c ? new QColor(*c) : nullptr; }
@@ -496,6 +498,7 @@ void registerMoveNotes()
                   // the drag enters the window; a move without the left button means it is over
                   makeParallelSequences(
                       {OnMainDragEnterEvent::create(&acceptMoveDragEnter),
+                       OnMainWinDragEnd::create(&endMoveDrag),
                        makeWhile([ctx] { return ctx->dragging; },
                                  OnMainWinMouseMove::create([](MainWindow *window, QMouseEvent *event) {
                                      if (!event->buttons().testFlag(Qt::LeftButton))
@@ -508,7 +511,8 @@ void registerMoveNotes()
                                                     OnMainEnterEvent::create(cancel),
                                                     OnMainWinMouseUp::create(&mouseDropMoveDrag),
                                                     OnMainWinMouseMove::create(&mouseDropMoveDrag),
-                                                    OnMainDropEvent::create(&dropMoveDrag)}),
+                                                    OnMainDropEvent::create(&dropMoveDrag),
+                                                    OnMainWinDragEnd::create(&endMoveDrag)}),
                              nullptr)})});
     });
 }
