@@ -173,7 +173,7 @@ private slots:
 
         QVERIFY(openFileMenuAt(window, DownToNew));
         QVERIFY(press({"Return"}));
-        QTRY_VERIFY2_WITH_TIMEOUT(!x.windows("未命名").isEmpty(), "the new document is shown as modified", 30000);
+        QVERIFY2(!run.waitForWindow("未命名", 30000).isEmpty(), "the new document is shown as modified");
 
         QVERIFY(openFileMenuAt(window, DownToQuit));
         QVERIFY(press({"Return"}));

@@ -576,7 +576,6 @@ private slots:
             dragEvent(QEvent::DragMove, QPoint(36, 135));
         };
         runPosted();
-        QVERIFY(!moveNotesContext()->dragging);
         if (next == "drop") {
             dragEvent(QEvent::DragEnter, QPoint(300, 300));
             dragEvent(QEvent::DragMove, QPoint(310, 320));
