@@ -103,14 +103,20 @@ void alignCentres(MainWindow *window, const Axis &axis)
     });
 }
 
-// Every node's size set to the largest.
+// Every node's size set to the largest. A note given a size keeps it: it no longer fits its text,
+// as after an edge drag (the fit would take the size back at the next measure).
 void sameSize(MainWindow *window, const Axis &axis)
 {
     arrange(window, [&axis](QList<GeNode *> &nodes, int) {
         sortBy(nodes, [&axis](const GeNode *n) { return -axis.sizeOf(n); });
         const int largest = clampToInt(axis.sizeOf(nodes.first()));
-        for (GeNode *n : nodes)
+        for (GeNode *n : nodes) {
+            if (axis.sizeOf(n) == largest)
+                continue;
             store(n, [&](Rect *r) { r->*axis.size = largest; });
+            if (n->typeCode() == TypeNoteRef)
+                static_cast<NoteRef *>(n)->modifyAutofit(false);
+        }
     });
 }
 

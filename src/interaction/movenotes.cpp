@@ -379,6 +379,8 @@ void mouseDropMoveDrag(MainWindow *window, QMouseEvent *event)
     dropAt(window, event->pos(), event->modifiers(), [window, event] { OnEndMouseMoveDrop::fire(window, event); });
 }
 
+void endMoveDrag(MainWindow *window) { setDragging(window, false); }
+
 namespace {
 
 // A small round note at the drop that each carried note and shape links to, directed, on the
@@ -478,6 +480,7 @@ void registerMoveNotes()
                   // the drag enters the window; a move without the left button means it is over
                   makeParallelSequences(
                       {OnMainDragEnterEvent::create(&acceptMoveDragEnter),
+                       OnMainWinDragEnd::create(&endMoveDrag),
                        makeWhile([ctx] { return ctx->dragging; },
                                  OnMainWinMouseMove::create([](MainWindow *window, QMouseEvent *event) {
                                      if (!event->buttons().testFlag(Qt::LeftButton))
@@ -490,7 +493,8 @@ void registerMoveNotes()
                                                     OnMainEnterEvent::create(cancel),
                                                     OnMainWinMouseUp::create(&mouseDropMoveDrag),
                                                     OnMainWinMouseMove::create(&mouseDropMoveDrag),
-                                                    OnMainDropEvent::create(&dropMoveDrag)}),
+                                                    OnMainDropEvent::create(&dropMoveDrag),
+                                                    OnMainWinDragEnd::create(&endMoveDrag)}),
                              nullptr)})});
     });
 }

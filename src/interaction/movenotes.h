@@ -57,11 +57,15 @@ void acceptMoveDragEnter(MainWindow *window, QDragEnterEvent *event);
 // Follows the pointer. Nothing of the document picture depends on it: a feature that paints by
 // the drag position renders its own old and new places again.
 void trackMoveDrag(MainWindow *window, QDragMoveEvent *event);
-// The drop on the window, or the first mouse release or move after a drag that ended elsewhere.
+// The drop on the window, or a mouse release or move the window gets while the drag is on.
 // Over the tool bars nothing at all happens; otherwise the drop is announced, and only while the
 // canvas function still runs does the move act.
 void dropMoveDrag(MainWindow *window, QDropEvent *event);
 void mouseDropMoveDrag(MainWindow *window, QMouseEvent *event);
+// Qt's drag is over and was not dropped on the canvas (it went elsewhere, over the tool bars, or
+// was cancelled): the drag is no longer marked, so a later drop on the window (an icon from the
+// shape library, say) moves nothing.
+void endMoveDrag(MainWindow *window);
 // The drop's dispatch at document point (x, y): exactly Ctrl duplicates the selection displaced
 // by the drag (only when it went both across and down or up), Ctrl with Alt makes a connection
 // point at the drop that every carried note and shape links to, anything else moves.

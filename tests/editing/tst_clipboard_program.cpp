@@ -3,7 +3,8 @@
 // texts joined by CR LF), pasted around a click elsewhere, an original deleted and brought back
 // with Ctrl+Z, a note Ctrl-dragged by (60, 40); Ctrl+S saves five notes, the copy at its place,
 // and two links. Then data that another program puts on the clipboard under our format, holding
-// what our copy never writes, is refused: the saved document stays unmodified.
+// what our copy never writes, is refused: the saved document stays unmodified. And a text pasted
+// after a note was dragged goes to the first click after the drag.
 #include "canvas/canvastest.h"
 #include "docmodel/diagram/singledocutil.h"
 #include "interaction/programdocument.h"
@@ -59,15 +60,18 @@ class TestClipboardProgram : public QObject {
         p.waitForFinished(30000);
         return p.readAllStandardOutput();
     }
-    // Another program owns the clipboard with this data in our format (xclip serves it until
-    // someone else takes the clipboard).
-    bool offer(const QString &file)
+    // Another program owns the clipboard with this data in our format, or as plain text for an
+    // empty format (xclip serves it until someone else takes the clipboard).
+    bool offer(const QString &file, const QString &format = QStringLiteral("pinwell-objs"))
     {
         QProcess p;
         p.setProcessEnvironment(x.environment());
         p.setStandardOutputFile(QProcess::nullDevice());
         p.setStandardErrorFile(QProcess::nullDevice());
-        p.start("xclip", {"-selection", "clipboard", "-t", "pinwell-objs", "-i", file});
+        QStringList args{"-selection", "clipboard"};
+        if (!format.isEmpty())
+            args << "-t" << format;
+        p.start("xclip", args << "-i" << file);
         return p.waitForFinished(30000) && p.exitCode() == 0;
     }
     QString title(const QString &window) { return x.output({"getwindowname", window}).trimmed(); }
@@ -166,6 +170,49 @@ private slots:
         const Saved after = readSaved(path);
         QCOMPARE(after.places, saved.places);
         QCOMPARE(after.layers, layers);
+        run.stop();
+    }
+
+    // A note dragged away, then one click on empty canvas far from it and a text pasted: the new
+    // note lies around that click, the first after the drag.
+    void textPastedAtTheFirstClickAfterADrag()
+    {
+        ProgramRun run(x);
+        QVERIFY(run.install());
+        const QString path = run.path("dragged.draft");
+        QVERIFY(saveNotes(path, {QRect(0, 50, 80, 40)}));
+        const QString text = run.path("text.txt");
+        {
+            QFile f(text);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("pasted");
+        }
+
+        run.start({path});
+        const QString window = run.waitForWindow("dragged.draft");
+        QVERIFY2(!window.isEmpty(), "the program showed no window for the document");
+        // picked up (the press selects it) and carried
+        QVERIFY(pointTo(x, window, 40, 70));
+        QVERIFY(xdo({"mousedown", "1"}));
+        for (int step = 1; step <= 8; ++step)
+            QVERIFY(pointTo(x, window, 40 + step * 15, 70 + step * 10));
+        QVERIFY(xdo({"mouseup", "1"}));
+        QVERIFY(clickAt(window, 500, 350));
+
+        QVERIFY(offer(text, QString()));
+        QTRY_COMPARE_WITH_TIMEOUT(QString::fromUtf8(clipboard()), QString("pasted"), ProgramRun::Timeout);
+        QVERIFY(run.keys(window, {"ctrl+v"}));
+        QVERIFY(run.keys(window, {"ctrl+s"}));
+        QMap<QString, QString> bounds;
+        QTRY_VERIFY2_WITH_TIMEOUT(((bounds = savedBounds(path)), bounds.contains("pasted")), "nothing was pasted",
+                                  60000);
+        x.screenshot(run.path("pasted.png"));
+        const QStringList b = bounds.value("pasted").split(',');
+        QCOMPARE(b.size(), 4);
+        const QRect pasted(b[0].toInt(), b[1].toInt(), b[2].toInt(), b[3].toInt());
+        QVERIFY2(pasted.contains(QPoint(500, 350)), qPrintable(bounds.value("pasted")));
+        // the dragged note went where it was carried
+        QCOMPARE(bounds.value(QString::fromUtf8("一")).section(',', 0, 1), QString("120,130"));
         run.stop();
     }
 };

@@ -4,12 +4,14 @@
 //   written there and the title names it; saved under a second name, the first file heads
 //   "打开最近文件", and choosing it there opens it again;
 // - a note clicked, the hyperlink button clicked, an address typed and Return pressed: the
-//   auto-saved file holds the address on the note, and the canvas shows the badge beside it.
+//   auto-saved file holds the address on the note, and the canvas shows the badge beside it;
+// - "新建" on an untouched document, then "退出": the program ends without a question.
 #include "interaction/programdocument.h"
 #include "support/programrun.h"
 #include "support/screenpicture.h"
 #include "support/xsession.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QRegularExpression>
 #include <QtTest>
@@ -22,9 +24,11 @@ namespace {
 // The title "文件" on the menu bar at the left of the tool bar, in window coordinates.
 const QPoint FileMenuTitle(27, 15);
 
-// The entries of "文件" above "另存" and above "打开最近文件" (separators are skipped).
+// The entries of "文件" down to "新建", "另存", "打开最近文件" and "退出" (separators are skipped).
+const int DownToNew = 1;
 const int DownToSaveAs = 5;
 const int DownToRecent = 8;
+const int DownToQuit = 12;
 
 QStringList downs(int n)
 {
@@ -155,6 +159,31 @@ private slots:
                                       .toString(),
                                   first, ProgramRun::Timeout);
         run.stop();
+    }
+
+    // "新建" on the untitled document nobody touched: the new document is not modified (its title
+    // has no "*"), and "退出" then closes the program without a question.
+    void newThenQuitAsksNothing()
+    {
+        ProgramRun run(x);
+        QVERIFY(run.install());
+        run.start();
+        const QString window = run.waitForWindow("未命名*");
+        QVERIFY2(!window.isEmpty(), "the program showed no window");
+
+        QVERIFY(openFileMenuAt(window, DownToNew));
+        QVERIFY(press({"Return"}));
+        QVERIFY2(!run.waitForWindow("未命名", 30000).isEmpty(), "the new document is shown as modified");
+
+        QVERIFY(openFileMenuAt(window, DownToQuit));
+        QVERIFY(press({"Return"}));
+        QElapsedTimer clock;
+        clock.start();
+        while (run.running() && x.windows("提示").isEmpty() && clock.elapsed() < ProgramRun::Timeout)
+            QTest::qWait(100);
+        x.screenshot(run.path("quit.png"));
+        QVERIFY2(x.windows("提示").isEmpty(), "quitting asked a question");
+        QVERIFY2(!run.running(), "the program did not end");
     }
 
     void hyperlinkOnASelectedNote()

@@ -2,11 +2,12 @@
 // they share; fitting to the content; merging notes. A command that applies is one undo step
 // (undo takes it back), also when nothing moved; with fewer than two selected elements nothing
 // is committed. Links in the selection move nothing, yet count in the divisor of the
-// distributions. Far bounds neither overflow nor wrap.
+// distributions. Far bounds neither overflow nor wrap. Notes given a width stop fitting their text.
 #include "shell/events/arrangeevents.h"
 #include "shell/events/docevents.h"
 #include "canvas/geometry/selection.h"
 #include "canvas/geometry/elementgeometry.h"
+#include "canvas/paint/notepainter.h"
 #include "interaction/arrange.h"
 #include "interaction/arrangetest.h"
 #include "interaction/stacking.h"
@@ -278,6 +279,39 @@ private slots:
         fire("fit");
         QCOMPARE(rectText(s.node("S")->bound()), QString("400,0,30,30"));
         QCOMPARE(s.undoSteps(), 2);
+    }
+
+    // Equal widths of notes that fit their text, as new notes do: a note given the width no
+    // longer fits, so the next measure (at painting) keeps it; the widest is left as it is. The
+    // command is one undo step with the fit.
+    void sameWidthOfFittedNotes()
+    {
+        Scene s;
+        NoteRef *narrow = s.addNote("N", 0, 0, 10, 10);
+        NoteRef *wide = s.addNote("W", 0, 50, 10, 10);
+        narrow->note()->setText("ab");
+        wide->note()->setText("a much longer line of text");
+        for (NoteRef *n : {narrow, wide}) {
+            n->setAutofit(true);
+            com::vorlen::utils::autofitNoteBound(n);
+        }
+        s.done();
+        const int widest = wide->bound()->width;
+        const QString before = s.bounds({"N", "W"});
+        QVERIFY(narrow->bound()->width < widest);
+        s.select({"N", "W"});
+        fire("sameWidth");
+        QCOMPARE(s.undoSteps(), 1);
+        QVERIFY(!narrow->autofit());
+        QVERIFY(wide->autofit());
+        s.util.undo();
+        QCOMPARE(s.bounds({"N", "W"}), before);
+        QVERIFY(narrow->autofit());
+        s.util.redo();
+        for (NoteRef *n : {narrow, wide})
+            measureNoteText(n);
+        QCOMPARE(narrow->bound()->width, widest);
+        QCOMPARE(wide->bound()->width, widest);
     }
 
     // B, A and C merged: B's note has the three texts, A and C go with their notes (and the link

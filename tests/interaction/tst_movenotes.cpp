@@ -3,8 +3,9 @@
 // selected node off its side bands, not the edited note, no tool, no resize band); what the drag
 // carries (groups, magnetic trays and what rests on them, transitively); the picture; and what the
 // drop does: the move as one undo step (fixed elements, annotations, containers), nothing over the
-// tool bars, nothing when a listener took the drop, the Ctrl variants, drops by the mouse after a
-// drag that ended elsewhere, cancellations, and no render during the drag's moves.
+// tool bars, nothing when a listener took the drop, the Ctrl variants, drops by the mouse while the
+// drag is on, cancellations, nothing left of a drag that ended elsewhere, and no render during
+// the drag's moves.
 #include "shell/events/interactionevents.h"
 #include "interaction/dragnoteedge.h"
 #include "interaction/dragtest.h"
@@ -470,8 +471,8 @@ private slots:
         QCOMPARE(undoSteps(), 1);
     }
 
-    // A drop with the pointer over the tool bars does nothing at all: the drag stays marked until
-    // the next move without the left button, and the function open.
+    // A drop with the pointer over the tool bars does nothing at all: the drag's end unmarks the
+    // drag, and the function stays open.
     void dropOverTheToolBars()
     {
         Scene scene;
@@ -487,13 +488,12 @@ private slots:
         };
         runPosted();
         QCOMPARE(rectText(scene.node("E")->bound()), QString("0,100,50,30"));
-        QVERIFY(moveNotesContext()->dragging);
+        QVERIFY(!moveNotesContext()->dragging);
         QVERIFY(FunctionCheck::inFunction());
         QCOMPARE(log.filter("drop"), QStringList());
         QCOMPARE(undoSteps(), 0);
         hoverAt(window, 40, top + 200);
-        QVERIFY(!moveNotesContext()->dragging);
-        QVERIFY(FunctionCheck::inFunction());
+        QCOMPARE(rectText(scene.node("E")->bound()), QString("0,100,50,30"));
     }
 
     // A feature that takes the drop (ends the canvas function while it is announced) leaves the
@@ -511,10 +511,9 @@ private slots:
         QCOMPARE(undoSteps(), 0);
     }
 
-    // A drag that ended without a drop on the window (cancelled): the first mouse release or move
-    // the window then gets drops there; re-entering the window first, or another function
-    // starting, cancels the drag.
-    void afterTheDragEndedElsewhere_data()
+    // A mouse release or move the window gets while the drag is on drops there; re-entering the
+    // window first, or another function starting, cancels the drag.
+    void mouseWhileDragging_data()
     {
         QTest::addColumn<QString>("first");
         QTest::addColumn<bool>("moves");
@@ -523,7 +522,7 @@ private slots:
         QTest::newRow("entering the window cancels") << "enter" << false;
         QTest::newRow("another function cancels") << "function" << false;
     }
-    void afterTheDragEndedElsewhere()
+    void mouseWhileDragging()
     {
         QFETCH(QString, first);
         QFETCH(bool, moves);
@@ -535,22 +534,60 @@ private slots:
         whileDragging = [&] {
             dragEvent(QEvent::DragEnter, QPoint(26, 115));
             dragEvent(QEvent::DragMove, QPoint(36, 135));
+            QVERIFY(moveNotesContext()->dragging);
+            if (first == "enter") {
+                QEvent enter(QEvent::Enter);
+                OnMainEnterEvent::fire(window, &enter);
+            } else if (first == "function") {
+                OnFunctionStart::fire(window, QStringLiteral("resize"));
+            }
+            if (first == "move")
+                hoverAt(window, 200, top + 200);
+            else
+                mouse(QEvent::MouseButtonRelease, 200, 200);
         };
         runPosted();
-        QVERIFY(moveNotesContext()->dragging);
-        if (first == "enter") {
-            QEvent enter(QEvent::Enter);
-            OnMainEnterEvent::fire(window, &enter);
-        } else if (first == "function") {
-            OnFunctionStart::fire(window, QStringLiteral("resize"));
-        }
-        if (first == "move")
-            hoverAt(window, 200, top + 200);
-        else
-            mouse(QEvent::MouseButtonRelease, 200, 200);
         QCOMPARE(log.filter("drop"), moves ? QStringList{"mouse drop"} : QStringList());
         // the move goes by the last drag position
         QCOMPARE(rectText(scene.node("E")->bound()), QString(moves ? "11,120,50,30" : "0,100,50,30"));
+        QVERIFY(!moveNotesContext()->dragging);
+    }
+
+    // A drag that ended without a drop on the canvas (on another window, as the shape library's,
+    // or cancelled) leaves nothing behind: what comes next, even another drag dropped on the
+    // window (an icon from the library), moves nothing.
+    void nothingLeftOfADragThatEndedElsewhere_data()
+    {
+        QTest::addColumn<QString>("next");
+        QTest::newRow("a drop from elsewhere") << "drop";
+        QTest::newRow("a release") << "release";
+        QTest::newRow("a move") << "move";
+    }
+    void nothingLeftOfADragThatEndedElsewhere()
+    {
+        QFETCH(QString, next);
+        Scene scene;
+        showDocumentAtTop();
+        scene.select({"E"});
+        press(QPoint(25, 115));
+        moveHeld(QPoint(26, 115));
+        whileDragging = [&] {
+            dragEvent(QEvent::DragEnter, QPoint(26, 115));
+            dragEvent(QEvent::DragMove, QPoint(36, 135));
+        };
+        runPosted();
+        if (next == "drop") {
+            dragEvent(QEvent::DragEnter, QPoint(300, 300));
+            dragEvent(QEvent::DragMove, QPoint(310, 320));
+            dragEvent(QEvent::Drop, QPoint(310, 320));
+        } else if (next == "release") {
+            mouse(QEvent::MouseButtonRelease, 200, 200);
+        } else {
+            hoverAt(window, 200, top + 200);
+        }
+        QCOMPARE(log.filter("drop"), QStringList());
+        QCOMPARE(rectText(scene.node("E")->bound()), QString("0,100,50,30"));
+        QCOMPARE(undoSteps(), 0);
         QVERIFY(!moveNotesContext()->dragging);
     }
 

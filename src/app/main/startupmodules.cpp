@@ -110,10 +110,13 @@ void onMainWindowCreated(MainWindow *window)
     OnMainWinInitComplete::fire(window);
     // Only the first argument after the program counts.
     const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() > 1)
+    if (arguments.size() > 1) {
         framework::OnOpenDocAction::fire(window, arguments.at(1));
-    else
+    } else {
         framework::OnNewDocAction::fire(window);
+        // the title marks the untitled document the program starts with as not saved yet
+        OnUpdateCurrentDocument::fire(window, true);
+    }
 }
 
 void updateWindowTitle(MainWindow *window, bool modified)

@@ -125,7 +125,9 @@ void registerRecordLastClick()
             GU *click = makeLoopSequence(
                 {OnMainWinMouseDown::create(&recordClickPress),
                  makeParallel({makeSequenceOfOne(makeLoop(OnMainWinMouseMove::create(&trackClickDrag))),
-                               makeSequenceOfOne(OnMainWinMouseUp::create(&recordLastClick))})});
+                               makeSequenceOfOne(OnMainWinMouseUp::create(&recordLastClick)),
+                               // Qt's drag took the release: the press is over, and was no click
+                               makeSequenceOfOne(OnMainWinDragEnd::create([](MainWindow *) {}))})});
             return makeSequence(
                 {OnMainWinInitComplete::create(&startRandomNumbers),
                  makeParallel({makeSequenceOfOne(makeLoop(OnLastClickedAction::create(&toggleLastClickMarker))),

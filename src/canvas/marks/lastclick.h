@@ -2,6 +2,7 @@
 // more than 10 pixels from the press in x or y. Its release point is kept in window coordinates
 // (the configuration's lastOx, lastOy: where pasted elements go) and shown as a small cross
 // while the option showLastClick is on; the view menu's "当前点击位置" switches the option.
+// A press that became a drag of the window's own ends with the drag: the next press is a new one.
 #pragma once
 
 #include "shell/modules/featuremodule.h"

@@ -146,6 +146,7 @@ void newDocumentAction(MainWindow *window)
     f.newDocument = true;
     f.docName = QStringLiteral("未命名");
     f.docPath.clear();
+    OnUpdateCurrentDocument::fire(window, false);
     OnDocInit::fire(window);
     showLinkColour(window);
 }

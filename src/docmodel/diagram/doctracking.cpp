@@ -191,6 +191,9 @@ void installChangeListeners(MainWindow *window)
     ConfigUtil::saveToFile();
     ConfigUtil::instance()->setListener(
         [window](NewDocumentElement *e, OperationType type) { configChangeListener(window, e, type); });
+    // The previous document's listener goes first: what the outline adds to a document it shows
+    // for the first time (its root folder) is part of making the document, not a change of it.
+    SingleDocUtil::instance()->setListener(nullptr);
     rebuild(window, {RebuildTarget::Outline});
     SingleDocUtil::instance()->setListener(
         [window](NewDocumentElement *e, OperationType type) { markDocumentChanged(window, e, type); });

@@ -31,6 +31,9 @@ PW_EVENT_NO_ADD(OnMainDragEnterEvent, MainWindow *, QDragEnterEvent *);
 PW_EVENT_NO_ADD(OnMainDragMoveEvent, MainWindow *, QDragMoveEvent *);
 PW_FIRE_ONLY_EVENT(OnMainDragLeaveEvent, MainWindow *, QDragLeaveEvent *);
 PW_EVENT_NO_ADD(OnMainDropEvent, MainWindow *, QDropEvent *);
+// A drag the window started has ended, dropped anywhere or cancelled. Qt's drag takes the release
+// that ends it: the window never gets that one.
+PW_EVENT_NO_ADD(OnMainWinDragEnd, MainWindow *);
 PW_EVENT_NO_ADD(OnMainWinPaint, MainWindow *, QPaintEvent *);
 // The window's close override does not publish this one, so a flow waiting
 // on it waits for good; there is deliberately no fire.

@@ -1,5 +1,6 @@
 #include "shell/ui/helpers.h"
 
+#include "shell/events/mainwinevents.h"
 #include "shell/events/menuevents.h"
 #include "shell/ui/mainwindow.h"
 
@@ -16,6 +17,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTimer>
@@ -408,10 +410,17 @@ Qt::DropAction execDrag(QDrag *drag, Qt::DropActions supportedActions, Qt::DropA
 {
     if (!drag)
         return Qt::IgnoreAction;
-    if (!dragHook())
-        return drag->exec(supportedActions, defaultDropAction); // Qt lets the drag go
-    const Qt::DropAction action = dragHook()(drag, supportedActions, defaultDropAction);
-    drag->deleteLater();
+    const QPointer<MainWindow> window = qobject_cast<MainWindow *>(drag->source());
+    Qt::DropAction action;
+    if (!dragHook()) {
+        action = drag->exec(supportedActions, defaultDropAction); // Qt lets the drag go
+    } else {
+        action = dragHook()(drag, supportedActions, defaultDropAction);
+        drag->deleteLater();
+    }
+    // the release that ended the drag never reaches the window
+    if (window)
+        ::com::vorlen::pinwell::ui::OnMainWinDragEnd::fire(window);
     return action;
 }
 

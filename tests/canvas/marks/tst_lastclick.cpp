@@ -1,7 +1,7 @@
 // The last-click marker on a real (offscreen) main window: which clicks are recorded (any
 // button, the release point, no drag beyond 10 pixels from the press), the cross it draws and
 // when it draws none, the menu item's toggle, and that a click moves the cross on the screen at
-// once without a full render.
+// once without a full render; a drag of the window's own ends its press.
 #include "shell/events/docevents.h"
 #include "shell/events/interactionevents.h"
 #include "shell/ui/helpers.h"
@@ -11,6 +11,7 @@
 #include "canvas/painttest.h"
 #include "canvas/windowtest.h"
 
+#include <QDrag>
 #include <memory>
 
 using namespace painttest;
@@ -93,6 +94,32 @@ private slots:
         sendMouse(window, QEvent::MouseButtonPress, 50, 60, b, b);
         sendMouse(window, QEvent::MouseButtonRelease, 50, 60, b, Qt::NoButton);
         QCOMPARE(QPoint(canvastest::view()->lastOx(), canvastest::view()->lastOy()), QPoint(50, 60));
+    }
+
+    // A drag of the window's own takes the release that ends it, as Qt's drag does: the drag's
+    // end closes the press, and the very next click is recorded, wherever the drag went.
+    void firstClickAfterADrag_data()
+    {
+        QTest::addColumn<QPoint>("dragTo"); // the pointer's last place before the drag ran
+        QTest::newRow("far from the press") << QPoint(200, 180);
+        QTest::newRow("within the slack") << QPoint(101, 100);
+    }
+    void firstClickAfterADrag()
+    {
+        QFETCH(QPoint, dragTo);
+        canvastest::Canvas canvas;
+        canvastest::view()->setLastOx(-1);
+        canvastest::view()->setLastOy(-1);
+        setExecDragHook([](QDrag *, Qt::DropActions, Qt::DropAction) { return Qt::MoveAction; });
+        sendMouse(window, QEvent::MouseButtonPress, 100, 100, Qt::LeftButton, Qt::LeftButton);
+        sendMouse(window, QEvent::MouseMove, dragTo.x(), dragTo.y(), Qt::NoButton, Qt::LeftButton);
+        execDrag(new QDrag(window), Qt::MoveAction);
+        setExecDragHook(nullptr);
+        QCOMPARE(QPoint(canvastest::view()->lastOx(), canvastest::view()->lastOy()), QPoint(-1, -1));
+        sendMouse(window, QEvent::MouseButtonPress, 300, 250, Qt::LeftButton, Qt::LeftButton);
+        sendMouse(window, QEvent::MouseMove, 304, 252, Qt::NoButton, Qt::LeftButton);
+        sendMouse(window, QEvent::MouseButtonRelease, 304, 252, Qt::LeftButton, Qt::NoButton);
+        QCOMPARE(QPoint(canvastest::view()->lastOx(), canvastest::view()->lastOy()), QPoint(304, 252));
     }
 
     // Zoom 200, centre (0, 0), last click at window (100, 40): a cross of arms 10 document units

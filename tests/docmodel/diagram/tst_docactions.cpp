@@ -4,6 +4,7 @@
 #include "doctesting.h"
 #include "shell/events/crudevents.h"
 
+#include <QCloseEvent>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -152,8 +153,39 @@ private slots:
         QVERIFY(props()->lastFile().isEmpty());
         QVERIFY(!props()->modified());
         QVERIFY(!probe.flags.isEmpty());
-        QCOMPARE(probe.flags.last(), true);
+        QCOMPARE(probe.flags.last(), false);
         QVERIFY(ui::npc()->function.newDocument);
+    }
+
+    // New on a document without unsaved changes, with an outline that gives the new document its
+    // root folder when it first shows it (as the outline window does): the new document is
+    // unmodified, the title has no "*", and closing asks nothing.
+    void newDocumentWithItsOutlineIsUnmodified()
+    {
+        window->setRebuildCall(RebuildTarget::Outline, [this] {
+            ++rebuilds[RebuildTarget::Outline];
+            if (document()->rootTopic())
+                return;
+            TopicFolder *root = SingleDocUtil::instance()->createTopicFolder(nullptr);
+            root->modifyTopicName(QStringLiteral("大纲"));
+            document()->modifyRootTopic(root);
+        });
+        QVERIFY(!props()->modified());
+        UpdateProbe probe;
+        OnNewDocAction::fire(window);
+        window->setRebuildCall(RebuildTarget::Outline, [this] { ++rebuilds[RebuildTarget::Outline]; });
+        QCOMPARE(rebuilds.value(RebuildTarget::Outline), 1);
+        QVERIFY(document()->rootTopic());
+        QVERIFY(!props()->modified());
+        QCOMPARE(probe.flags.last(), false);
+        QCloseEvent close;
+        QCoreApplication::sendEvent(window, &close);
+        QVERIFY(close.isAccepted());
+        QCOMPARE(dialogs.asked.size(), 0);
+        // a change after it counts
+        changeDocument();
+        QVERIFY(props()->modified());
+        QCOMPARE(probe.flags.last(), true);
     }
 
     void unsavedChangesQuestion_data()

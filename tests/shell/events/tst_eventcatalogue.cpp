@@ -204,6 +204,7 @@ const QVector<Row> &catalogue()
         HOOK("mainwin", NoAdd, pw::ui::OnMainDragMoveEvent, MW *, QDragMoveEvent *),
         HOOK("mainwin", FireOnly, pw::ui::OnMainDragLeaveEvent, MW *, QDragLeaveEvent *),
         HOOK("mainwin", NoAdd, pw::ui::OnMainDropEvent, MW *, QDropEvent *),
+        HOOK("mainwin", NoAdd, pw::ui::OnMainWinDragEnd, MW *),
         HOOK("mainwin", NoAdd, pw::ui::OnMainWinPaint, MW *, QPaintEvent *),
         HOOK("mainwin", SubscribeOnly, pw::ui::OnMainWinClose, MW *, QCloseEvent *),
         HOOK("mainwin", NoAdd, pw::ui::OnMainWinResizeEvent, MW *, QResizeEvent *),
@@ -348,7 +349,7 @@ private slots:
         catalogue()[index].check();
     }
 
-    // The catalogue is complete: AppStart and 140 On classes, and twenty
+    // The catalogue is complete: AppStart and 142 On classes, and twenty
     // hooks without class, spread over the groups as listed.
     void counts()
     {
@@ -360,13 +361,13 @@ private slots:
             ++perKind[r.kind];
             names.insert(r.name.section("::", -1));
         }
-        QCOMPARE(catalogue().size(), 162);
-        QCOMPARE(names.size(), 162); // no two hooks share a name, whatever their namespace
+        QCOMPARE(catalogue().size(), 163);
+        QCOMPARE(names.size(), 163); // no two hooks share a name, whatever their namespace
         QCOMPARE(perKind[FireOnly], 20);
-        QCOMPARE(perKind[Full] + perKind[NoAdd] + perKind[SubscribeOnly], 142);
+        QCOMPARE(perKind[Full] + perKind[NoAdd] + perKind[SubscribeOnly], 143);
         QCOMPARE(perKind[SubscribeOnly], 3);
         QCOMPARE(perKind[Full], 34);
-        const QMap<QString, int> expected{{"docdraw", 27}, {"mainwin", 26}, {"interaction", 18}, {"arrange", 25},
+        const QMap<QString, int> expected{{"docdraw", 27}, {"mainwin", 27}, {"interaction", 18}, {"arrange", 25},
                                           {"crud", 25}, {"menu", 19}, {"action", 22}};
         QCOMPARE(perGroup, expected);
     }

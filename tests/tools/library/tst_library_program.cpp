@@ -1,8 +1,11 @@
 // The shape library in the real program, under Xvfb and driven by xdotool: with "config.json"
 // naming a fixture folder as the library, the tool bar's library button shows "图形库"; after
 // "svg图形列表" the folder's icon is dragged onto the canvas, and the auto-saved document holds a
-// shape whose SVG is that icon file's text. Then every other button of the strip opens its window.
+// shape whose SVG is that icon file's text. A shape of the document saved into the library, then
+// an icon dropped: a new shape, the saved one unmoved. Then every other button of the strip opens
+// its window.
 #include "canvas/canvastest.h"
+#include "interaction/programdocument.h"
 #include "docmodel/diagram/singledocutil.h"
 #include "support/programrun.h"
 #include "support/screenpicture.h"
@@ -15,12 +18,17 @@
 #include <QtTest>
 
 using namespace canvastest;
+using namespace programdocument;
 
 namespace {
 
 // A square of one colour filling the icon, easy to find on the screen.
 const char *const IconSvg = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 10 10\">"
                             "<rect width=\"10\" height=\"10\" fill=\"#ff00ff\"/></svg>\n";
+
+// The document's own shape: another colour, so that its icon is told from the square's.
+const char *const ShapeSvg = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 10 10\">"
+                             "<rect width=\"10\" height=\"10\" fill=\"#00c000\"/></svg>\n";
 
 QImage patch(const QColor &colour)
 {
@@ -39,6 +47,19 @@ QStringList savedShapes(const QString &path)
         return out;
     for (ShapeRef *s : SingleDocUtil::currentDocument()->shapeRefList()->list())
         out << QString("%1 %2x%3").arg(s->shape() ? s->shape()->svg() : "null").arg(s->bound()->width).arg(s->bound()->height);
+    return out;
+}
+
+// The bound of every shape placement of a saved document, in the file's order.
+QStringList savedShapeBounds(const QString &path)
+{
+    SingleDocUtil *util = SingleDocUtil::instance();
+    util->newDocument();
+    QStringList out;
+    if (!util->load(path))
+        return out;
+    for (ShapeRef *s : SingleDocUtil::currentDocument()->shapeRefList()->list())
+        out << rectText(s->bound());
     return out;
 }
 
@@ -127,6 +148,84 @@ private slots:
         QStringList saved;
         QTRY_VERIFY2_WITH_TIMEOUT((saved = savedShapes(path)) == QStringList{QString(IconSvg) + " 100x100"},
                                   qPrintable(saved.join('|')), 60000);
+        QVERIFY(run.running());
+        run.stop();
+    }
+
+    // A shape of the document dragged onto "图形库" and saved there under a name; then an icon
+    // dragged from the library onto the canvas, away from the shape: the auto-saved document
+    // has one more shape there, 100 x 100, and the saved shape where it was.
+    void iconDroppedAfterAShapeWasSaved()
+    {
+        ProgramRun run(x);
+        const QString library = run.path("library");
+        QVERIFY(QDir().mkpath(library));
+        {
+            QFile icon(library + "/square.svg");
+            QVERIFY(icon.open(QIODevice::WriteOnly));
+            icon.write(IconSvg);
+        }
+        QVERIFY(run.install([&](com::vorlen::pinwell::config::Config *c) { c->props()->setSvgLibPath(library); }));
+        const QString path = run.path("saved.draft");
+        {
+            Canvas c;
+            c.root->props()->setCX(OriginX);
+            c.root->props()->setCY(OriginY);
+            c.root->props()->setZm(100);
+            ShapeRef *shape = c.shapeAt(0, 0, 80, 60);
+            shape->shape()->setSvg(ShapeSvg);
+            shape->setScalable(true);
+            QVERIFY(SingleDocUtil::instance()->save(path));
+        }
+        const QStringList before = savedShapeBounds(path);
+        QCOMPARE(before, QStringList{"0,0,80,60"});
+        run.start({path});
+        const QString main = run.waitForWindow("saved.draft");
+        QVERIFY2(!main.isEmpty(), "the program showed no window for the document");
+
+        QVERIFY2(clickButton(":/cursor/icon/pwShapeLib.png"), "no shape-library button on the screen");
+        const QString window = run.waitForWindow("图形库");
+        QVERIFY2(!window.isEmpty(), "the library button showed no window \"图形库\"");
+        QTRY_COMPARE_WITH_TIMEOUT(x.windowSize(window), QSize(615, 418), ProgramRun::Timeout);
+        QVERIFY(moveAway(window));
+        const QRect area = windowRect(window);
+        QVERIFY(pointAt(QPoint(area.center().x(), area.bottom() - 8)));
+        QVERIFY(xdo({"click", "1"}));
+        QVERIFY2(waitForPicture(x, patch(QColor(255, 0, 255)), area, 16, ProgramRun::Timeout).x() >= 0,
+                 "the list shows no icon");
+
+        // the shape picked up (the press selects it), carried onto the library window and named
+        // there
+        const QRect mainArea = windowRect(main);
+        const QPoint shape = mainArea.topLeft() + QPoint(OriginX + 40, OriginY + 30);
+        QVERIFY(pointAt(shape));
+        QVERIFY(xdo({"mousedown", "1"}));
+        const QPoint into = area.center();
+        for (int step = 1; step <= 12; ++step)
+            QVERIFY(pointAt(shape + (into - shape) * step / 12));
+        QVERIFY(xdo({"mouseup", "1"}));
+        const QString name = run.waitForWindow("输入文件名");
+        QVERIFY2(!name.isEmpty(), "the drop on the library asked for no name");
+        QVERIFY(run.keys(name, {"ctrl+a"}));
+        QVERIFY(run.type("kept"));
+        QVERIFY(run.keys(name, {"Return"}));
+        QVERIFY(run.waitForNoWindow("输入文件名"));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(library + "/kept.svg"), ProgramRun::Timeout);
+
+        // the square icon dragged onto the canvas, far from the shape
+        const QPoint icon = waitForPicture(x, patch(QColor(255, 0, 255)), area, 16, ProgramRun::Timeout);
+        QVERIFY2(icon.x() >= 0, "the list shows the square no more");
+        const QPoint target = mainArea.topLeft() + QPoint(OriginX + 300, OriginY + 200);
+        QVERIFY(pointAt(icon));
+        QVERIFY(xdo({"mousedown", "1"}));
+        for (int step = 1; step <= 12; ++step)
+            QVERIFY(pointAt(icon + (target - icon) * step / 12));
+        QVERIFY(xdo({"mouseup", "1"}));
+        QStringList saved;
+        QTRY_VERIFY2_WITH_TIMEOUT((saved = savedShapeBounds(path)) != before, "nothing was saved", 60000);
+        x.screenshot(run.path("dropped.png"));
+        QCOMPARE(saved, (QStringList{"0,0,80,60", "250,150,100,100"}));
+        QCOMPARE(savedShapes(path).last(), QString(IconSvg) + " 100x100");
         QVERIFY(run.running());
         run.stop();
     }
