@@ -193,10 +193,10 @@ private slots:
         QVERIFY(clickAt(window, 80, 80));
         QVERIFY(run.keys(window, {"ctrl+c"}));
         QTRY_VERIFY_WITH_TIMEOUT(clipboard("pinwell-objs").contains("\"jolist\""), ProgramRun::Timeout);
-        QVERIFY(clickAt(window, 400, 400));
+        QVERIFY(clickAt(window, 300, 150));
         QVERIFY(run.keys(window, {"ctrl+v"}));
         QTRY_COMPARE_WITH_TIMEOUT(title(window), QString("markup.draft*"), ProgramRun::Timeout);
-        QVERIFY(clickAt(window, 800, 100));
+        QVERIFY(clickAt(window, 700, 100));
         QVERIFY(run.keys(window, {"ctrl+s"}));
         QTRY_COMPARE_WITH_TIMEOUT(title(window), QString("markup.draft"), ProgramRun::Timeout);
         x.screenshot(run.path("pasted.png"));

@@ -1,6 +1,7 @@
 // Editing a markup note from the canvas: the markup editor shows the note's source, the note is
 // the document's edited note with a frame on the canvas, which presses end it, and its end by
-// OnFinishEditNote that neither commits nor rolls back and leaves the window open.
+// OnFinishEditNote that neither commits nor rolls back and leaves the window open; typing not
+// written back is written back when the window goes or another note comes into it.
 #include "editing/editoxtextnote.h"
 
 #include <QPlainTextEdit>
@@ -169,9 +170,12 @@ private slots:
             // the window's close waits one turn of the event loop
             QCoreApplication::sendPostedEvents(editor, DeferredCloseEventType);
             QVERIFY(!editor->isVisible());
-        }
-        else if (then.endsWith("hide"))
+        } else if (then.endsWith("hide")) {
             OxTextUtil::instance()->showWindow(false);
+        }
+        // without its window the note is no longer edited
+        if (then.endsWith("close") || then.endsWith("hide"))
+            QVERIFY(!editing() && !c->root->editingNoteRef());
         NoteRef *other = nullptr;
         if (then.endsWith("other")) {
             if (editing())

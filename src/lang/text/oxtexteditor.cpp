@@ -1,5 +1,6 @@
 #include "lang/text/oxtexteditor.h"
 
+#include "shell/events/crudevents.h"
 #include "shell/ui/helpers.h"
 #include "shell/ui/mainwindow.h"
 #include "docmodel/diagram/singledocutil.h"
@@ -316,15 +317,17 @@ void OxTextEditor::decorateSource()
 
 void OxTextEditor::applyToNote() { writeBack(SingleDocUtil::currentDocument()->editingNoteRef()); }
 
+NoteRef *OxTextEditor::sourceNoteRef() const
+{
+    if (m_sourceNoteRefId == 0 || SingleDocUtil::currentDocument() != m_sourceDocument)
+        return nullptr;
+    return dynamic_cast<NoteRef *>(SingleDocUtil::instance()->context->objectOf(m_sourceNoteRefId));
+}
+
 void OxTextEditor::writeBackUnwritten()
 {
-    const QString text = ui->plainTextEdit->toPlainText();
-    if (text == m_writtenText || m_sourceNoteRefId == 0)
-        return;
-    SingleDocUtil *util = SingleDocUtil::instance();
-    if (SingleDocUtil::currentDocument() != m_sourceDocument)
-        return;
-    writeBack(dynamic_cast<NoteRef *>(util->context->objectOf(m_sourceNoteRefId)));
+    if (ui->plainTextEdit->toPlainText() != m_writtenText)
+        writeBack(sourceNoteRef());
 }
 
 void OxTextEditor::writeBack(NoteRef *noteRef)
@@ -400,6 +403,11 @@ void OxTextEditor::resizeEvent(QResizeEvent *event) { CustomWidget::resizeEvent(
 void OxTextEditor::hideEvent(QHideEvent *event)
 {
     writeBackUnwritten();
+    // The window is the note's edit: once it is gone the note is no longer edited (nor kept from
+    // the auto-save).
+    NoteRef *source = sourceNoteRef();
+    if (source && source == SingleDocUtil::currentDocument()->editingNoteRef())
+        com::vorlen::pinwell::ui::crud::OnFinishEditNote::fire(mainWindow());
     CustomWidget::hideEvent(event);
 }
 

@@ -89,12 +89,15 @@ public slots:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    // Closing or hiding the window loses nothing typed: it is written back first.
+    // Closing or hiding the window loses nothing typed: it is written back first; and the edit
+    // of its note ends with it.
     void hideEvent(QHideEvent *event) override;
 
 private:
     void openCompletion(bool reentered);
     void writeBack(com::vorlen::pinwell::doc::NoteRef *noteRef);
+    // The placement the source was loaded from, while it is in the current document.
+    com::vorlen::pinwell::doc::NoteRef *sourceNoteRef() const;
 
     // The note placement the source was loaded from (by id, in that document) and the text last
     // loaded or written back.
