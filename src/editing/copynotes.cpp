@@ -108,7 +108,7 @@ void pasteElements(MainWindow *window, const QJsonObject &document)
     pasted->attach();
     const qint64 dx = screenToDocumentXRounded(props()->lastOx()) - sx / n;
     const qint64 dy = screenToDocumentYRounded(props()->lastOy()) - sy / n;
-    pasted->place(dx, dy, false);
+    pasted->place(dx, dy);
     SingleDocUtil::instance()->commit();
     updateCanvas(window);
 }

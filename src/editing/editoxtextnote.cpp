@@ -40,9 +40,11 @@ void EditOxTextNote::beginEdit(MainWindow *window, NoteRef *noteRef, bool)
 {
     if (!noteRef || !noteRef->note() || !noteRef->bound() || !belongsToDocument(noteRef))
         return;
+    OxTextUtil *util = OxTextUtil::instance();
+    // the previous note's typing, as its own step, before this edit changes anything
+    util->editor->writeBackUnwritten();
     editOxTextNoteState()->editing = true;
     document()->modifyEditingNoteRef(noteRef);
-    OxTextUtil *util = OxTextUtil::instance();
     util->editor->setSourceText(noteRef->note()->text());
     util->showWindow(true);
     updateCanvas(window);

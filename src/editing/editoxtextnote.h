@@ -1,6 +1,7 @@
 // Editing a markup note: its source goes into the markup editor window, which writes it back
-// (its Ctrl+S or its sync box); the canvas only marks the note as the edited one with a frame.
-// A left press outside the note or OnFinishEditNote ends this, which neither commits nor rolls
+// (its Ctrl+S or its sync box, and what is left unwritten when it closes or takes another
+// note); the canvas only marks the note as the edited one with a frame. A left press outside
+// the note, OnFinishEditNote or closing the window ends this, which neither commits nor rolls
 // back and leaves the window as the user has it.
 #pragma once
 

@@ -14,6 +14,8 @@
 #include "docmodel/diagram/newnodes.h"
 #include "docmodel/diagram/singledocutil.h"
 
+#include <QRegularExpression>
+
 namespace com { namespace vorlen { namespace pinwell { namespace ui { namespace crud {
 
 using namespace ::com::vorlen::utils;
@@ -39,6 +41,16 @@ LinkRef *linkLike(const Link *model, PdeNode *from, PdeNode *to, GeNode *fromRef
     LinkRef *ref = util->createLinkRef(nullptr, link, fromRef, toRef);
     attachLinkRef(ref);
     return ref;
+}
+
+// The separator as typed, where a line feed also matches the CR LF that note texts break lines
+// with: no piece keeps a stray CR.
+QRegularExpression separatorPattern(const QString &separator)
+{
+    QStringList parts;
+    for (const QString &part : separator.split(QLatin1Char('\n')))
+        parts << QRegularExpression::escape(part);
+    return QRegularExpression(parts.join(QStringLiteral("\\r?\\n")));
 }
 
 } // namespace
@@ -80,7 +92,7 @@ void splitNote(MainWindow *window)
         return;
     SingleDocUtil *util = SingleDocUtil::instance();
     qint64 total = 0;
-    for (const QString &piece : n->note()->text().split(separator, Qt::KeepEmptyParts, Qt::CaseSensitive)) {
+    for (const QString &piece : n->note()->text().split(separatorPattern(separator), Qt::KeepEmptyParts)) {
         NoteRef *p = createNotePlacement(piece);
         copyMatchingProperties(p, n);
         measureNoteText(p);

@@ -32,6 +32,15 @@ const QString kRefPrefix = QStringLiteral("ref-");
 
 bool isSelectedRef(const GraphicElement *e) { return e && e->selected(); }
 
+// Markup is a language whose line breaks are LF: a note that a placement shows as markup keeps
+// its text as it is.
+bool showsMarkup(const Note *note)
+{
+    const auto refs = note->noteRefList()->list();
+    return std::any_of(refs.cbegin(), refs.cend(),
+                       [](const NoteRef *r) { return r && r->textMode() == int(TextMode::OX_TEXT); });
+}
+
 bool linkRefBetweenSelected(const LinkRef *r) { return r && isSelectedRef(r->fromNoteRef()) && isSelectedRef(r->toNoteRef()); }
 
 // The classes our copy writes, with the keys and kinds of their element members: the only
@@ -244,21 +253,22 @@ void PastedElements::attach()
     SingleDocUtil::instance()->mergeContext(SingleDocUtil::currentDocument(), &context);
 }
 
-void PastedElements::place(qint64 dx, qint64 dy, bool ungroup)
+void PastedElements::place(qint64 dx, qint64 dy)
 {
     SingleDocUtil *util = SingleDocUtil::instance();
     for (SingleDocDocumentElement *e : elementsInIdOrder()) {
         const int code = e->typeCode();
         if (code == TypeNoteRef) {
-            if (Note *note = static_cast<NoteRef *>(e)->note())
+            Note *note = static_cast<NoteRef *>(e)->note();
+            if (note && !showsMarkup(note))
                 note->modifyText(crlfLineBreaks(note->text()));
         }
         if (code == TypeNoteRef || code == TypeShapeRef) {
             auto *node = static_cast<GeNode *>(e);
             if (const Rect *b = node->bound())
                 node->modifyBound(new Rect(clampToInt(b->left + dx), clampToInt(b->top + dy), b->width, b->height));
-            if (ungroup)
-                node->modifyGrouped(false);
+            // groups are not pasted: a copy belongs to none
+            node->modifyGrouped(false);
             ::com::vorlen::utils::selectElement(node);
         }
         if (isKindOf(code, TypeGraphicElement))

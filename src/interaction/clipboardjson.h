@@ -48,10 +48,10 @@ public:
     // Appends what was read to the current document, recorded in the open transaction (each
     // element's creation and its references); references to elements that were not read are gone.
     void attach();
-    // After attach(), in the order of the JSON's ids: every pasted note gets CR LF line breaks,
-    // every note and shape placement is moved by (dx, dy), taken out of its group when `ungroup`,
-    // and selected; every placement goes on top of the paint order. All recorded.
-    void place(qint64 dx, qint64 dy, bool ungroup);
+    // After attach(), in the order of the JSON's ids: every pasted note that no placement shows
+    // as markup gets CR LF line breaks, every note and shape placement is moved by (dx, dy),
+    // marked ungrouped and selected; every placement goes on top of the paint order. All recorded.
+    void place(qint64 dx, qint64 dy);
     // Everything read, in the order of the ids the JSON gave them.
     QVector<doc::SingleDocDocumentElement *> elementsInIdOrder() const;
 

@@ -439,7 +439,7 @@ void pasteFromJson(MainWindow *window, const QString &text)
     MoveNotesContext *ctx = moveNotesContext();
     const qint64 dx = qint64(ctx->currentX) - ctx->startX;
     const qint64 dy = qint64(ctx->currentY) - ctx->startY;
-    pasted->place(dx, dy, true);
+    pasted->place(dx, dy);
     SingleDocUtil::instance()->commit();
     updateCanvas(window);
 }

@@ -159,6 +159,23 @@ private slots:
         QCOMPARE(made->note()->text(), second + "x");
     }
 
+    // The new note is in no group; the bisected one stays in its own.
+    void newNoteIsUngrouped()
+    {
+        place("abcdef");
+        auto *g = c->attached(new Group());
+        c->root->appendToGroupList(g);
+        g->appendToMemberList(note);
+        note->setGrouped(true);
+        registerElementsOf(*c);
+        OnStartEditNote::fire(window, note, false);
+        key(window, Qt::Key_Left);
+        bisect(window);
+        QCOMPARE(notes().size(), 2);
+        QVERIFY(!notes().last()->grouped());
+        QVERIFY(note->grouped());
+    }
+
     // Typing before Ctrl+B is one undo step and the split another; an unchanged edit of the new
     // note adds none.
     void twoUndoSteps()

@@ -215,6 +215,48 @@ private slots:
         QCOMPARE(bounds.value(QString::fromUtf8("一")).section(',', 0, 1), QString("120,130"));
         run.stop();
     }
+
+    // A markup note's text is a language with LF line breaks: its pasted copy holds the same text
+    // byte for byte, in the saved file too.
+    void markupNoteCopiedAsItIs()
+    {
+        ProgramRun run(x);
+        QVERIFY(run.install());
+        const QString path = run.path("markup.draft");
+        const QString source = QString::fromUtf8("\\<.size: 20 bold: true>标题\\<.->\n正文{\\<.color: (255 0 0 255)>红色}");
+        {
+            Canvas c;
+            c.root->props()->setCX(OriginX);
+            c.root->props()->setCY(OriginY);
+            c.root->props()->setZm(100);
+            NoteRef *n = c.noteAt(0, 50, 160, 60, source);
+            n->setUseDefaultStyle(true);
+            n->setTextMode(1);
+            QVERIFY(SingleDocUtil::instance()->save(path));
+        }
+        run.start({path});
+        const QString window = run.waitForWindow("markup.draft");
+        QVERIFY2(!window.isEmpty(), "the program showed no window for the document");
+        QVERIFY(clickAt(window, 80, 80));
+        QVERIFY(run.keys(window, {"ctrl+c"}));
+        QTRY_VERIFY_WITH_TIMEOUT(clipboard("pinwell-objs").contains("\"jolist\""), ProgramRun::Timeout);
+        QVERIFY(clickAt(window, 300, 150));
+        QVERIFY(run.keys(window, {"ctrl+v"}));
+        QTRY_COMPARE_WITH_TIMEOUT(title(window), QString("markup.draft*"), ProgramRun::Timeout);
+        QVERIFY(clickAt(window, 700, 100));
+        QVERIFY(run.keys(window, {"ctrl+s"}));
+        QTRY_COMPARE_WITH_TIMEOUT(title(window), QString("markup.draft"), ProgramRun::Timeout);
+        x.screenshot(run.path("pasted.png"));
+        // the texts as the file holds them
+        SingleDocUtil *util = SingleDocUtil::instance();
+        util->newDocument();
+        QVERIFY(util->load(path));
+        QStringList texts;
+        for (Note *n : SingleDocUtil::currentDocument()->noteList()->list())
+            texts << n->text();
+        QCOMPARE(texts, QStringList({source, source}));
+        run.stop();
+    }
 };
 
 QTEST_MAIN(TestClipboardProgram)

@@ -71,6 +71,14 @@ struct Board : Scene {
     }
 };
 
+// The document as its file holds it, without the selection (undo and redo leave none).
+QJsonObject savedForm(Board &b)
+{
+    QJsonObject o = b.util.singleDocToJson(b.root).toObject();
+    o.remove("selectedRefList");
+    return o;
+}
+
 QJsonObject clipboardJson()
 {
     const QMimeData *data = QGuiApplication::clipboard()->mimeData();
@@ -245,6 +253,96 @@ private slots:
         QCOMPARE(b.counts(), QString("4/4/2/2/7"));
         b.util.redo();
         QCOMPARE(b.counts(), QString("6/6/3/3/10"));
+    }
+
+    // Markup is a language whose line breaks are LF: a pasted markup note holds the copied text
+    // byte for byte; a plain note's breaks become CR LF.
+    void pastedNoteTexts_data()
+    {
+        QTest::addColumn<int>("textMode");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("pasted");
+        const QString markup = QString::fromUtf8("\\<.size: 20 bold: true>标题\\<.->\n正文{\\<.color: (255 0 0 255)>红色}");
+        QTest::newRow("markup with a line feed") << int(TextMode::OX_TEXT) << markup << markup;
+        QTest::newRow("markup with a CR LF and a backslash before LF") << int(TextMode::OX_TEXT) << "a\r\nb\\\nc"
+                                                                        << "a\r\nb\\\nc";
+        QTest::newRow("plain with LF and CR") << int(TextMode::PURE_TEXT) << "a\nb\rc" << "a\r\nb\r\nc";
+    }
+    void pastedNoteTexts()
+    {
+        QFETCH(int, textMode);
+        QFETCH(QString, text);
+        QFETCH(QString, pasted);
+        Board b;
+        auto *d = static_cast<NoteRef *>(b.node("D"));
+        d->setTextMode(textMode);
+        d->note()->setText(text);
+        b.select({"D"});
+        key(Qt::Key_C);
+        com::vorlen::utils::deselectAll();
+        key(Qt::Key_V);
+        QCOMPARE(b.selectedTexts(), pasted);
+        QCOMPARE(d->note()->text(), text);
+    }
+
+    // Groups are not pasted: the copy of a group member is in no group, and not marked grouped.
+    void pastedCopyIsUngrouped()
+    {
+        Board b;
+        auto *g = b.attached(new Group());
+        b.root->appendToGroupList(g);
+        for (const QString &name : {"A", "S"}) {
+            g->appendToMemberList(b.named[name]);
+            b.node(name)->setGrouped(true);
+        }
+        b.done();
+        b.select({"A", "S"});
+        key(Qt::Key_C);
+        com::vorlen::utils::deselectAll();
+        key(Qt::Key_V);
+        QCOMPARE(b.root->selectedRefList()->count(), 2);
+        for (GraphicElement *e : b.root->selectedRefList()->list())
+            QVERIFY(!static_cast<GeNode *>(e)->grouped());
+        QVERIFY(b.node("A")->grouped() && b.node("S")->grouped());
+    }
+
+    // Undo and redo of a paste give back exactly what it made, also what its placements own: the
+    // saved form after paste, undo and redo is the one after the paste.
+    void pasteUndoneAndRedone_data()
+    {
+        QTest::addColumn<QString>("extra");
+        QTest::newRow("a note annotating a link") << "annotation";
+        QTest::newRow("a markup note's container holding a placement") << "container";
+        QTest::newRow("linked notes and a shape") << "";
+    }
+    void pasteUndoneAndRedone()
+    {
+        QFETCH(QString, extra);
+        Board b;
+        if (extra == "annotation") {
+            b.addNote("N", 60, 60, 30, 20)->note()->setText("n");
+            b.annotate(static_cast<LinkRef *>(b.named["L"]), b.node("N"))->setAnnotationRatio(0.25);
+        } else if (extra == "container") {
+            NoteRef *k = b.addNote("K", 10, 300, 60, 40);
+            k->note()->setText("\\<inc:\"m\">");
+            k->setTextMode(int(TextMode::OX_TEXT));
+            NoteRef *m = b.addNote("M", 200, 300, 30, 20);
+            auto *c = b.attached(new Container());
+            k->appendToIncContainerList(c);
+            c->setId("m");
+            c->setNode(m);
+            m->setContainer(c);
+        }
+        b.done();
+        b.select(b.named.keys());
+        key(Qt::Key_C);
+        com::vorlen::utils::deselectAll();
+        lastClickAt(600, 400);
+        key(Qt::Key_V);
+        const QJsonObject pasted = savedForm(b);
+        b.util.undo();
+        b.util.redo();
+        QCOMPARE(QString::fromUtf8(QJsonDocument(savedForm(b)).toJson()), QString::fromUtf8(QJsonDocument(pasted).toJson()));
     }
 
     void pasteText_data()

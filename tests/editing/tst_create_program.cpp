@@ -5,6 +5,7 @@
 //   holds the note "plan" laid out around the first click, a 200 x 100 shape centred on the right
 //   click, and two links through a "连接点" where the old link was;
 // - a double click on a markup note: the window "标记编辑器" opens with the note's source;
+// - text typed there, the window closed by the window manager: the auto-saved file holds it;
 // - a note "a,b,c" clicked, Ctrl+K, the separator question answered with its "," by Return:
 //   the saved file holds the notes "a", "b" and "c", 10 apart, and no "a,b,c".
 #include "interaction/programdocument.h"
@@ -171,6 +172,46 @@ private slots:
             (clip.start("xclip", {"-o", "-selection", "clipboard"}), clip.waitForFinished(10000),
              copied = QString::fromUtf8(clip.readAllStandardOutput())).contains(source),
             30000);
+        QVERIFY(run.running());
+        run.stop();
+    }
+
+    // Typing in the markup editor, then closing it by the window manager (with "同步" off): the
+    // typing is written back into the note, and the auto-save puts it in the file.
+    void markupEditorClosedKeepsTheTyping()
+    {
+        ProgramRun run(x);
+        QVERIFY(run.install());
+        const QString path = run.path("typed.draft");
+        const QString source = QStringLiteral("{b 标题}");
+        {
+            Canvas c;
+            c.root->props()->setCX(OriginX);
+            c.root->props()->setCY(OriginY);
+            c.root->props()->setZm(100);
+            NoteRef *n = c.noteAt(0, 0, 200, 40, source);
+            n->setUseDefaultStyle(true);
+            n->setTextMode(1);
+            QVERIFY(SingleDocUtil::instance()->save(path));
+        }
+        run.start({path});
+        const QString window = run.waitForWindow("typed.draft");
+        QVERIFY2(!window.isEmpty(), "the program showed no window for the document");
+        QVERIFY(doubleClickAt(window, QPoint(100, 20)));
+        const QString editor = run.waitForWindow("标记编辑器", 60000);
+        QVERIFY2(!editor.isEmpty(), "no window \"标记编辑器\" for the markup note");
+        QVERIFY(xdo({"windowactivate", "--sync", editor}));
+        QVERIFY(xdo({"mousemove", "--window", editor, "--sync", "400", "250"}));
+        QVERIFY(xdo({"click", "1"}));
+        QVERIFY(run.keys(editor, {"ctrl+End"}));
+        QVERIFY(run.type(" typed"));
+        x.screenshot(run.path("typed.png"));
+        // the window manager's close (openbox: Alt+F4 on the active window)
+        QVERIFY(run.keys(editor, {"alt+F4"}));
+        QVERIFY2(run.waitForNoWindow("标记编辑器"), "the markup editor did not close");
+        QTRY_VERIFY_WITH_TIMEOUT(readSaved(path).notes.contains(source + " typed"), ProgramRun::Timeout);
+        QCOMPARE(readSaved(path).notes.keys(), QStringList{source + " typed"});
+        QCOMPARE(x.output({"getwindowname", window}).trimmed(), QString("typed.draft"));
         QVERIFY(run.running());
         run.stop();
     }

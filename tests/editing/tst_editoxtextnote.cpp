@@ -1,6 +1,7 @@
 // Editing a markup note from the canvas: the markup editor shows the note's source, the note is
 // the document's edited note with a frame on the canvas, which presses end it, and its end by
-// OnFinishEditNote that neither commits nor rolls back and leaves the window open.
+// OnFinishEditNote that neither commits nor rolls back and leaves the window open; typing not
+// written back is written back when the window goes or another note comes into it.
 #include "editing/editoxtextnote.h"
 
 #include <QPlainTextEdit>
@@ -133,6 +134,65 @@ private slots:
         OnStartEditOxTextNote::fire(window, other, false);
         QCOMPARE(c->root->editingNoteRef(), other);
         QCOMPARE(OxTextUtil::instance()->editor->ui->plainTextEdit->toPlainText(), QString("{i 斜体}"));
+    }
+
+    // What was typed and not written back is written back, as one undo step, when the window is
+    // closed or hidden or another note is opened in it, also after the edit ended; nothing typed,
+    // no step.
+    void typingIsWrittenBack_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("then");
+        QTest::newRow("closed") << "new" << "close";
+        QTest::newRow("hidden") << "new" << "hide";
+        QTest::newRow("another note opened") << "new" << "other";
+        QTest::newRow("another note opened after a press outside") << "new" << "press, other";
+        QTest::newRow("closed after a press outside") << "new" << "press, close";
+        QTest::newRow("nothing typed, closed") << "" << "close";
+        QTest::newRow("nothing typed, another note opened") << "" << "other";
+    }
+    void typingIsWrittenBack()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, then);
+        start();
+        OxTextEditor *editor = OxTextUtil::instance()->editor;
+        editor->ui->plainTextEdit->moveCursor(QTextCursor::End);
+        QTest::keyClicks(editor->ui->plainTextEdit, typed);
+        const int steps = c->util.undoList.size();
+        if (then.startsWith("press")) {
+            sendMouse(window, QEvent::MouseButtonPress, 20, 20, Qt::LeftButton, Qt::LeftButton);
+            sendMouse(window, QEvent::MouseButtonRelease, 20, 20, Qt::LeftButton, Qt::NoButton);
+            QVERIFY(!editing());
+        }
+        if (then.endsWith("close")) {
+            editor->close();
+            // the window's close waits one turn of the event loop
+            QCoreApplication::sendPostedEvents(editor, DeferredCloseEventType);
+            QVERIFY(!editor->isVisible());
+        } else if (then.endsWith("hide")) {
+            OxTextUtil::instance()->showWindow(false);
+        }
+        // without its window the note is no longer edited
+        if (then.endsWith("close") || then.endsWith("hide"))
+            QVERIFY(!editing() && !c->root->editingNoteRef());
+        NoteRef *other = nullptr;
+        if (then.endsWith("other")) {
+            if (editing())
+                OnFinishEditNote::fire(window);
+            other = c->noteAt(300, 200, 100, 40, "{i 斜体}");
+            registerElementsOf(*c);
+            OnStartEditOxTextNote::fire(window, other, false);
+            QCOMPARE(editor->ui->plainTextEdit->toPlainText(), QString("{i 斜体}"));
+        }
+        QCOMPARE(note->note()->text(), "{b 粗体}" + typed);
+        QCOMPARE(c->util.undoList.size() - steps, typed.isEmpty() ? 0 : 1);
+        if (other)
+            QCOMPARE(other->note()->text(), QString("{i 斜体}"));
+        if (!typed.isEmpty()) {
+            c->util.undo();
+            QCOMPARE(note->note()->text(), QString("{b 粗体}"));
+        }
     }
 
     // The editor's write-back goes into the edited note as one undo step.

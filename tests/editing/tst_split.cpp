@@ -139,6 +139,9 @@ private slots:
         QTest::newRow("separator not in the text") << "a b" << "," << QStringList({"a b"});
         QTest::newRow("line feed typed as \\n") << "one\ntwo" << "\\n" << QStringList({"one", "two"});
         QTest::newRow("case counts") << "aXbxc" << "x" << QStringList({"aXb", "c"});
+        QTest::newRow("a CR LF is one line feed") << "Hello\r\nWorld\nagain" << "\\n" << QStringList({"Hello", "World", "again"});
+        QTest::newRow("a separator ending in a line feed") << "a;\r\nb;c" << ";\\n" << QStringList({"a", "b;c"});
+        QTest::newRow("a separator of CR LF") << "a\r\nb" << "\\r\\n" << QStringList({"a", "b"});
     }
     void splitNote()
     {
@@ -176,6 +179,24 @@ private slots:
             expected << (i == 0 ? QString("%1@40").arg(pieces.at(i)) : QString("%1@40 gap 10").arg(pieces.at(i)));
         QCOMPARE(selectedStack(c), expected.join(" | "));
         QCOMPARE(qint64(static_cast<NoteRef *>(made.first())->bound()->top), 300 - total / 2);
+    }
+
+    // The pieces are in no group, whatever the split note was.
+    void piecesAreUngrouped()
+    {
+        Canvas c;
+        NoteRef *n = c.noteAt(0, 0, 100, 30, "x;y");
+        auto *g = c.attached(new Group());
+        c.root->appendToGroupList(g);
+        g->appendToMemberList(n);
+        n->setGrouped(true);
+        select(c, n);
+        registerElementsOf(c);
+        answer = ";";
+        OnSplitNoteAction::fire(nullptr);
+        QCOMPARE(c.root->selectedRefList()->count(), 2);
+        for (GraphicElement *e : c.root->selectedRefList()->list())
+            QVERIFY(!static_cast<GeNode *>(e)->grouped());
     }
 
     // A note that another placement still shows stays, with that placement.

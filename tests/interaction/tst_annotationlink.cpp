@@ -6,11 +6,15 @@
 #include "shell/events/interactionevents.h"
 #include "canvas/geometry/selection.h"
 #include "interaction/annotationlink.h"
+#include "interaction/clipboardjson.h"
 #include "interaction/dragtest.h"
 #include "interaction/linknotes.h"
 #include "interaction/movenotes.h"
 
 using namespace dragtest;
+using com::vorlen::pinwell::ui::basic::PastedElements;
+using com::vorlen::pinwell::ui::basic::readPastedElements;
+using com::vorlen::pinwell::ui::basic::selectionToJson;
 using com::vorlen::utils::zOrderIndexOf;
 
 namespace {
@@ -181,6 +185,26 @@ private slots:
         const QString name = moved.section(':', 0, 0);
         QCOMPARE(boundOf(scene, name), moved.section(':', 1));
         QCOMPARE(undoSteps(), 1);
+    }
+
+    // A pasted copy of a group member is in no group, so it annotates as any note does.
+    void pastedCopyOfAGroupMemberAnnotates()
+    {
+        Scene scene;
+        showDocumentAtTop();
+        scene.select({"GN"});
+        const QJsonObject copied = selectionToJson();
+        com::vorlen::utils::deselectAll();
+        const std::unique_ptr<PastedElements> pasted = readPastedElements(copied);
+        QVERIFY(pasted && pasted->placements.size() == 1);
+        pasted->attach();
+        pasted->place(0, 60);
+        SingleDocUtil::instance()->commit();
+        scene.named["copy"] = pasted->placements.first();
+        QCOMPARE(boundOf(scene, "copy"), QString("100,220,40,20"));
+        dragAlong(QPoint(110, 225), "140,60; 165,15");
+        QCOMPARE(scene.annotations(), QString("XY copy:0.500"));
+        QVERIFY(scene.node("GN")->grouped());
     }
 
     // A link on a layer the document does not have is neither a candidate nor annotated.

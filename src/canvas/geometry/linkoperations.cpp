@@ -75,8 +75,10 @@ void copyMatchingProperties(NewDeOwner *target, NewDeOwner *source)
     if (!target || !source)
         return;
     for (NewDeProp *p : target->propertyList) {
-        // Two placements sharing one cached picture would free it twice.
-        if (p->name() == QLatin1String("pixmap") || p->name() == QLatin1String("painted"))
+        // Two placements sharing one cached picture would free it twice; and only a group makes
+        // a placement grouped, which never takes the copy in.
+        if (p->name() == QLatin1String("pixmap") || p->name() == QLatin1String("painted")
+            || p->name() == QLatin1String("grouped"))
             continue;
         for (NewDeProp *q : source->propertyList) {
             if (q->name() != p->name())

@@ -22,7 +22,7 @@ void attachLinkRef(LinkRef *linkRef);
 void detachAnnotation(LinkRef *link, GeNode *node);
 // Every typed property of the target takes the value of the source's first property with the
 // same key and type name. The picture cache (pixmap, painted) is never copied: it belongs to
-// one placement.
+// one placement; nor is `grouped`, as no group holds the target.
 void copyMatchingProperties(NewDeOwner *target, NewDeOwner *source);
 
 }}} // namespace com::vorlen::utils

@@ -91,6 +91,18 @@ NewDeOwnerListBase *rootListFor(NewDeOwner *root, NewDocumentElement *e, QString
     return nullptr;
 }
 
+// Whether e is the root or held, through owner lists, by an element that is.
+bool inTree(NewDeOwner *root, NewDocumentElement *e)
+{
+    while (e && e != root) {
+        NewDocumentElement *list = e->owner();
+        if (!list || list->kind() != KindOwnerList)
+            return false;
+        e = list->owner();
+    }
+    return e == root;
+}
+
 } // namespace
 
 // --- history -----------------------------------------------------------------------------
@@ -379,6 +391,15 @@ void NewDeUtil::mergeElement(QList<NewDocumentElement *> *visited, NewDeOwner *r
 {
     QString key;
     NewDeOwnerListBase *list = rootListFor(root, e, &key);
+    NewDocumentElement *parent = root;
+    // An element the root keeps no list for (an annotation) stays in the owner list holding it,
+    // once that list's holder is in the tree: its creation is recorded there like any other, so
+    // that a redo makes it again.
+    if (!list && e->owner() && e->owner()->kind() == KindOwnerList && inTree(root, e->owner()->owner())) {
+        list = static_cast<NewDeOwnerListBase *>(e->owner());
+        key = list->name();
+        parent = list->owner();
+    }
     if (!list || e->kind() != KindOwner)
         return;
     auto *owner = static_cast<NewDeOwner *>(e);
@@ -404,14 +425,16 @@ void NewDeUtil::mergeElement(QList<NewDocumentElement *> *visited, NewDeOwner *r
 
     // An element still held by another owner list leaves it, so that it has one owner.
     NewDocumentElement *previous = owner->owner();
-    if (previous && previous != list && previous->kind() == KindOwnerList) {
-        static_cast<NewDeOwnerListBase *>(previous)->takeOne(owner);
-        owner->removeReferrer(previous);
+    if (previous != list) {
+        if (previous && previous->kind() == KindOwnerList) {
+            static_cast<NewDeOwnerListBase *>(previous)->takeOne(owner);
+            owner->removeReferrer(previous);
+        }
+        list->append(owner);
     }
-    list->append(owner);
     int id = context->idOf(e);
     const QJsonValue json = elementToJsonShallow(e, context);
-    recordOperation(OpCreate, key, context->idOf(root), 0, id, json, -1, json, list->indexOf(owner));
+    recordOperation(OpCreate, key, context->idOf(parent), 0, id, json, -1, json, list->indexOf(owner));
 
     // Then what e owns.
     for (NewDeBox *b : boxes) {
@@ -426,7 +449,7 @@ void NewDeUtil::mergeElement(QList<NewDocumentElement *> *visited, NewDeOwner *r
 void NewDeUtil::mergeReferences(QList<NewDocumentElement *> *visited, NewDeOwner *root, NewDocumentElement *e,
                                 SerializeContext *source)
 {
-    if (!rootListFor(root, e, nullptr) || e->kind() != KindOwner)
+    if (e->kind() != KindOwner || !inTree(root, e))
         return;
     if (visited->contains(e))
         return;

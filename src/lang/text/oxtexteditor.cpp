@@ -1,5 +1,6 @@
 #include "lang/text/oxtexteditor.h"
 
+#include "shell/events/crudevents.h"
 #include "shell/ui/helpers.h"
 #include "shell/ui/mainwindow.h"
 #include "docmodel/diagram/singledocutil.h"
@@ -25,6 +26,7 @@ using com::vorlen::lang::parser::OxTextML;
 using com::vorlen::lang::parser::OxTextWord;
 using com::vorlen::pinwell::doc::Note;
 using com::vorlen::pinwell::doc::NoteRef;
+using com::vorlen::pinwell::doc::SingleDoc;
 using com::vorlen::pinwell::doc::SingleDocUtil;
 
 namespace {
@@ -138,7 +140,17 @@ OxPlainTextDocumentLayout *OxTextEditor::editHistory() const
     return dynamic_cast<OxPlainTextDocumentLayout *>(ui->plainTextEdit->document()->documentLayout());
 }
 
-void OxTextEditor::setSourceText(const QString &text) { ui->plainTextEdit->setPlainText(text); }
+void OxTextEditor::setSourceText(const QString &text)
+{
+    writeBackUnwritten();
+    ui->plainTextEdit->setPlainText(text);
+    SingleDocUtil *util = SingleDocUtil::instance();
+    SingleDoc *document = SingleDocUtil::currentDocument();
+    NoteRef *noteRef = document->editingNoteRef();
+    m_sourceDocument = document;
+    m_sourceNoteRefId = util->context->idOf(noteRef);
+    m_writtenText = text;
+}
 
 void OxTextEditor::postSelectRange(int start, int end)
 {
@@ -303,17 +315,32 @@ void OxTextEditor::decorateSource()
         applyToNote();
 }
 
-void OxTextEditor::applyToNote()
+void OxTextEditor::applyToNote() { writeBack(SingleDocUtil::currentDocument()->editingNoteRef()); }
+
+NoteRef *OxTextEditor::sourceNoteRef() const
 {
-    SingleDocUtil *util = SingleDocUtil::instance();
-    NoteRef *noteRef = SingleDocUtil::currentDocument()->editingNoteRef();
+    if (m_sourceNoteRefId == 0 || SingleDocUtil::currentDocument() != m_sourceDocument)
+        return nullptr;
+    return dynamic_cast<NoteRef *>(SingleDocUtil::instance()->context->objectOf(m_sourceNoteRefId));
+}
+
+void OxTextEditor::writeBackUnwritten()
+{
+    if (ui->plainTextEdit->toPlainText() != m_writtenText)
+        writeBack(sourceNoteRef());
+}
+
+void OxTextEditor::writeBack(NoteRef *noteRef)
+{
     if (!noteRef)
         return;
+    const QString text = ui->plainTextEdit->toPlainText();
     if (Note *note = noteRef->note())
-        note->modifyText(ui->plainTextEdit->toPlainText());
+        note->modifyText(text);
     // Fitted before the commit, so the new text and the bound it needs are one undo step.
     com::vorlen::pinwell::ui::crud::measureEditedNote(noteRef);
-    util->commit();
+    SingleDocUtil::instance()->commit();
+    m_writtenText = text;
     updateCanvas(mainWindow());
 }
 
@@ -372,6 +399,17 @@ void OxTextEditor::keyPressEvent(QKeyEvent *event)
 }
 
 void OxTextEditor::resizeEvent(QResizeEvent *event) { CustomWidget::resizeEvent(event); }
+
+void OxTextEditor::hideEvent(QHideEvent *event)
+{
+    writeBackUnwritten();
+    // The window is the note's edit: once it is gone the note is no longer edited (nor kept from
+    // the auto-save).
+    NoteRef *source = sourceNoteRef();
+    if (source && source == SingleDocUtil::currentDocument()->editingNoteRef())
+        com::vorlen::pinwell::ui::crud::OnFinishEditNote::fire(mainWindow());
+    CustomWidget::hideEvent(event);
+}
 
 namespace com { namespace vorlen { namespace pinwell { namespace ui { namespace crud {
 

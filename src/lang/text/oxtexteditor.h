@@ -15,6 +15,7 @@ class OxPlainTextEdit;
 class OxPlainTextDocumentLayout;
 class QCheckBox;
 class QHBoxLayout;
+class QHideEvent;
 class QKeyEvent;
 class QLabel;
 class QPushButton;
@@ -23,6 +24,7 @@ class QVBoxLayout;
 
 namespace com { namespace vorlen { namespace pinwell { namespace doc {
 class NoteRef;
+class SingleDoc;
 }}}} // namespace com::vorlen::pinwell::doc
 
 // The widgets of the window, named so that the slots below connect by name.
@@ -46,7 +48,9 @@ public:
     explicit OxTextEditor(QWidget *parent = nullptr);
     ~OxTextEditor() override;
 
-    // Replaces the source; recorded as one change, coloured as usual.
+    // Replaces the source with the text of the note being edited (its source note from now on);
+    // recorded as one change, coloured as usual. What was typed for the previous note and not
+    // written back is written back first.
     void setSourceText(const QString &text);
     // Selects start..end (anchor at start) 10 ms from now, after a newly loaded text is coloured.
     void postSelectRange(int start, int end);
@@ -59,6 +63,10 @@ public:
     void decorateSource();
     // Writes the source into the note being edited and fits the note to it, as one undo step.
     void applyToNote();
+    // When the source differs from what was last loaded or written back: writes it into its
+    // source note as applyToNote does, also once that note's edit has ended; nothing when the
+    // note is gone.
+    void writeBackUnwritten();
 
     // The recording layout of the source.
     OxPlainTextDocumentLayout *editHistory() const;
@@ -81,9 +89,21 @@ public slots:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    // Closing or hiding the window loses nothing typed: it is written back first; and the edit
+    // of its note ends with it.
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void openCompletion(bool reentered);
+    void writeBack(com::vorlen::pinwell::doc::NoteRef *noteRef);
+    // The placement the source was loaded from, while it is in the current document.
+    com::vorlen::pinwell::doc::NoteRef *sourceNoteRef() const;
+
+    // The note placement the source was loaded from (by id, in that document) and the text last
+    // loaded or written back.
+    const com::vorlen::pinwell::doc::SingleDoc *m_sourceDocument = nullptr;
+    int m_sourceNoteRefId = 0;
+    QString m_writtenText;
 };
 
 namespace com { namespace vorlen { namespace pinwell { namespace ui { namespace crud {

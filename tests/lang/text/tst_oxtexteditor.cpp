@@ -219,6 +219,26 @@ private slots:
         QCOMPARE(SingleDocUtil::instance()->undoList.size(), steps);
     }
 
+    // Closing the window writes back what was typed since the last write-back, as Ctrl+S does.
+    void closingWritesBackTheTyping()
+    {
+        EditedNote doc("old");
+        editor->setSourceText("old");
+        edit()->moveCursor(QTextCursor::End);
+        QTest::keyClicks(edit(), "er");
+        const int steps = SingleDocUtil::instance()->undoList.size();
+        editor->close();
+        // the window's close waits one turn of the event loop
+        QCoreApplication::sendPostedEvents(editor.get(), DeferredCloseEventType);
+        QVERIFY(!editor->isVisible());
+        QCOMPARE(doc.ref->note()->text(), QString("older"));
+        QCOMPARE(SingleDocUtil::instance()->undoList.size(), steps + 1);
+        editor->show();
+        editor->close();
+        QCoreApplication::sendPostedEvents(editor.get(), DeferredCloseEventType);
+        QCOMPARE(SingleDocUtil::instance()->undoList.size(), steps + 1);
+    }
+
     void syncBoxWritesEveryChange()
     {
         EditedNote doc("old");
