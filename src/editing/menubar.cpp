@@ -13,7 +13,7 @@
 #include "canvas/geometry/selection.h"
 #include "docmodel/config/configutil.h"
 #include "docmodel/diagram/singledocutil.h"
-#include "tools/dialogs/extradialog.h"
+#include "windows/dialogs/extradialog.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

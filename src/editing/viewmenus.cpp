@@ -10,8 +10,8 @@
 #include "shell/ui/menuactions.h"
 #include "canvas/view/viewtransform.h"
 #include "docmodel/config/configutil.h"
-#include "tools/dialogs/aboutdialog.h"
-#include "tools/output/logwindow.h"
+#include "windows/dialogs/aboutdialog.h"
+#include "windows/output/logwindow.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -6,7 +6,7 @@
 #include "menutest.h"
 
 #include "editingtest.h"
-#include "tools/dialogs/extradialog.h"
+#include "windows/dialogs/extradialog.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

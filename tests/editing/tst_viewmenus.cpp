@@ -7,7 +7,7 @@
 #include "shell/ui/helpers.h"
 #include "canvas/canvastest.h"
 #include "canvas/view/viewtransform.h"
-#include "tools/output/logwindow.h"
+#include "windows/output/logwindow.h"
 
 #include <QCursor>
 #include <QDir>

@@ -12,7 +12,7 @@
 #include "docmodel/diagram/singledocutil.h"
 #include "editing/hyperlink.h"
 #include "panels/hostwindows.h"
-#include "tools/dialogs/aboutdialog.h"
+#include "windows/dialogs/aboutdialog.h"
 #include "tools/library/iconselector.h"
 #include "tools/outline/classifytreeeditor.h"
 #include "tools/update/upgradewin.h"

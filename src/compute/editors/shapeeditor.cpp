@@ -8,7 +8,7 @@
 #include "shell/events/crudevents.h"
 #include "shell/ui/helpers.h"
 #include "shell/ui/mainwindow.h"
-#include "tools/output/logwindow.h"
+#include "windows/output/logwindow.h"
 
 #include <QAction>
 #include <QButtonGroup>

@@ -9,7 +9,7 @@
 #include "docmodel/diagram/singledocutil.h"
 #include "lang/formula/oxsympyml.h"
 #include "shell/ui/helpers.h"
-#include "tools/output/logwindow.h"
+#include "windows/output/logwindow.h"
 
 #include <QFileInfo>
 #include <memory>

@@ -8,7 +8,7 @@
 #include "shell/events/docevents.h"
 #include "shell/flow/flow.h"
 #include "shell/modules/singletons.h"
-#include "tools/output/logwindow.h"
+#include "windows/output/logwindow.h"
 
 #include <functional>
 #include <memory>

@@ -6,7 +6,7 @@
 #include "compute/editors/sympyeditor.h"
 #include "compute/python/pythonliteral.h"
 #include "lang/formula/formulaemitters.h"
-#include "tools/output/logwindow.h"
+#include "windows/output/logwindow.h"
 
 namespace com { namespace vorlen { namespace pinwell { namespace ui { namespace formula {
 

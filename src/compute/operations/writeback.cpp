@@ -13,7 +13,7 @@
 #include "lang/formula/oxsympyml.h"
 #include "shell/ui/helpers.h"
 #include "shell/ui/mainwindow.h"
-#include "tools/output/logwindow.h"
+#include "windows/output/logwindow.h"
 
 namespace com { namespace vorlen { namespace pinwell { namespace ui { namespace formula {
 

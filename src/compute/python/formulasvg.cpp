@@ -5,7 +5,7 @@
 #include "docmodel/diagram/singledocutil.h"
 #include "docmodel/diagram/diagram.h"
 #include "lang/formula/oxsympyml.h"
-#include "tools/output/logwindow.h"
+#include "windows/output/logwindow.h"
 
 #include <QByteArray>
 #include <QFont>

@@ -3,7 +3,7 @@
 #include "compute/python/formulasvg.h"
 
 #include "docmodel/config/configutil.h"
-#include "tools/output/logwindow.h"
+#include "windows/output/logwindow.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>

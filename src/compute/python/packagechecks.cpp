@@ -3,7 +3,7 @@
 #include "compute/python/pythonrunner.h"
 #include "docmodel/config/configutil.h"
 #include "shell/ui/helpers.h"
-#include "tools/output/logwindow.h"
+#include "windows/output/logwindow.h"
 
 #include <QRegularExpression>
 #include <QTextCodec>

@@ -2,7 +2,7 @@
 
 #include "shell/ui/helpers.h"
 #include "shell/ui/mainwindow.h"
-#include "tools/output/logwindow.h"
+#include "windows/output/logwindow.h"
 #include "tools/script/commandshell.h"
 #include "tools/script/globalhotkey.h"
 #include "tools/script/inputsynthesis.h"

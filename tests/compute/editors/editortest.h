@@ -5,7 +5,7 @@
 
 #include "../python/latexservice.h"
 #include "compute/python/pythontest.h"
-#include "tools/output/logwindow.h"
+#include "windows/output/logwindow.h"
 
 #include <QPlainTextEdit>
 

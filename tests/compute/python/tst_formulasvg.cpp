@@ -9,7 +9,7 @@
 #include "docmodel/diagram/diagram.h"
 #include "lang/formula/oxsympyml.h"
 #include "lang/svg/oxsvgrender.h"
-#include "tools/output/logwindow.h"
+#include "windows/output/logwindow.h"
 
 #include <QDomDocument>
 #include <QFontMetrics>

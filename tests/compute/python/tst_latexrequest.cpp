@@ -6,7 +6,7 @@
 #include "compute/python/latexrequest.h"
 #include "docmodel/config/configtestutil.h"
 #include "lang/formula/oxsympyml.h"
-#include "tools/output/logwindow.h"
+#include "windows/output/logwindow.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>

@@ -4,7 +4,7 @@
 #include "pythontest.h"
 
 #include "compute/python/packagechecks.h"
-#include "tools/output/logwindow.h"
+#include "windows/output/logwindow.h"
 
 #include <QPlainTextEdit>
 #include <QtTest>

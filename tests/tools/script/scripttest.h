@@ -4,7 +4,7 @@
 #pragma once
 
 #include "docmodel/config/configtestutil.h"
-#include "tools/output/logwindow.h"
+#include "windows/output/logwindow.h"
 #include "tools/script/globalhotkey.h"
 #include "tools/script/inputsynthesis.h"
 #include "tools/script/scriptclock.h"

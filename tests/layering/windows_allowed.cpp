@@ -2,5 +2,5 @@
 // editing subsystem, which opens them, sees them.
 #include "docmodel/config/configutil.h"
 #include "shell/ui/customwidget.h"
-#include "tools/dialogs/extradialog.h"
-#include "tools/output/logwindow.h"
+#include "windows/dialogs/extradialog.h"
+#include "windows/output/logwindow.h"

@@ -4,7 +4,7 @@
 #include "shell/ui/helpers.h"
 #include "shell/ui/mainwindow.h"
 #include "support/xsession.h"
-#include "tools/output/logwindow.h"
+#include "windows/output/logwindow.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>

@@ -1,4 +1,4 @@
-#include "tools/dialogs/extradialog.h"
+#include "windows/dialogs/extradialog.h"
 
 #include <QDialogButtonBox>
 #include <QHeaderView>

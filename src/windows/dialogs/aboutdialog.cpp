@@ -1,4 +1,4 @@
-#include "tools/dialogs/aboutdialog.h"
+#include "windows/dialogs/aboutdialog.h"
 
 #include "shell/ui/helpers.h"
 

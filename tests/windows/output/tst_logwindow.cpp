@@ -3,7 +3,7 @@
 #include "docmodel/config/configutil.h"
 #include "shell/ui/helpers.h"
 #include "shell/ui/mainwindow.h"
-#include "tools/output/logwindow.h"
+#include "windows/output/logwindow.h"
 
 #include <QPlainTextEdit>
 #include <QTextBlock>

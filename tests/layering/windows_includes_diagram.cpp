@@ -1,3 +1,3 @@
 // Must not compile: the output window and the dialogs know nothing of the diagram model.
-#include "tools/output/logwindow.h"
+#include "windows/output/logwindow.h"
 #include "docmodel/diagram/diagram.h"

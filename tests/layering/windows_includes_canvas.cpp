@@ -1,3 +1,3 @@
 // Must not compile: the output window and the dialogs sit below the canvas.
-#include "tools/output/logwindow.h"
+#include "windows/output/logwindow.h"
 #include "canvas/view/canvasframe.h"

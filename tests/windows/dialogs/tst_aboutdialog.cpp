@@ -1,7 +1,7 @@
 // The About box: version with the build stamp, the feedback picture, the link to the program's
 // web address, and OK or Return closing it.
 #include "shell/ui/helpers.h"
-#include "tools/dialogs/aboutdialog.h"
+#include "windows/dialogs/aboutdialog.h"
 
 #include <QDialogButtonBox>
 #include <QGroupBox>

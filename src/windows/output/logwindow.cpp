@@ -1,4 +1,4 @@
-#include "tools/output/logwindow.h"
+#include "windows/output/logwindow.h"
 
 #include "docmodel/config/configutil.h"
 #include "shell/ui/helpers.h"

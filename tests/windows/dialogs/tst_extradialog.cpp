@@ -1,6 +1,6 @@
 // The key/value dialog driven as a user does while editJson runs it: cells typed into through
 // the table's own editor, then "确定", "取消", Escape or the window's close button.
-#include "tools/dialogs/extradialog.h"
+#include "windows/dialogs/extradialog.h"
 
 #include <QDialogButtonBox>
 #include <QHeaderView>
