@@ -10,6 +10,7 @@
 #include "support/programrun.h"
 #include "support/xsession.h"
 
+#include <QFileInfo>
 #include <QImage>
 #include <QtTest>
 
@@ -41,23 +42,16 @@ class TestShapeEditorProgram : public QObject {
     bool xdo(const QStringList &args) { return x.run(args); }
     bool press(const QStringList &keys) { return xdo(QStringList({"key", "--delay", "100"}) + keys); }
 
-private slots:
-    void initTestCase()
+    // A document of one "SymPy扩展" shape showing the old picture, opened with "pythonRender" on;
+    // the shape selected by a click and "公式编辑" opened from the context menu's fourth entry,
+    // moved to 700,400.
+    void openEditorOnShape(ProgramRun &run, const QString &path, QString *window, QString *editor)
     {
-        QString error;
-        QVERIFY2(x.start(&error), qPrintable(error));
-    }
-    void cleanupTestCase() { x.stop(); }
-
-    void ctrlDropWritesTheLatexFormula()
-    {
-        ProgramRun run(x);
         // the editor opens in another mode, so that the button has something to change
         QVERIFY(run.install([](com::vorlen::pinwell::config::Config *c) {
             c->props()->setPythonRender(true);
             c->props()->setShapeMLMode(int(ShapeRefMLMode::SYMPY_EX));
         }));
-        const QString path = run.path("latex.draft");
         {
             Canvas c;
             c.root->props()->setCX(OriginX);
@@ -71,20 +65,38 @@ private slots:
             QVERIFY(SingleDocUtil::instance()->save(path));
         }
         run.start({path});
-        const QString window = run.waitForWindow("latex.draft");
-        QVERIFY2(!window.isEmpty(), "the program showed no window for the document");
+        *window = run.waitForWindow(QFileInfo(path).fileName());
+        QVERIFY2(!window->isEmpty(), "the program showed no window for the document");
 
-        // selected by a click, then the context menu's fourth entry
-        QVERIFY(pointTo(x, window, 60, 30));
+        QVERIFY(pointTo(x, *window, 60, 30));
         QVERIFY(xdo({"click", "1"}));
         QVERIFY(xdo({"click", "3"}));
         QVERIFY(press({"Down", "Down", "Down", "Down"}));
         x.screenshot(run.path("menu.png"));
         QVERIFY(press({"Return"}));
-        const QString editor = run.waitForWindow("公式编辑");
-        QVERIFY2(!editor.isEmpty(), "no window \"公式编辑\"");
-        QVERIFY(xdo({"windowmove", "--sync", editor, "700", "400"}));
-        QTRY_COMPARE_WITH_TIMEOUT(x.windowRect(editor).topLeft(), QPoint(700, 400), ProgramRun::Timeout);
+        *editor = run.waitForWindow("公式编辑");
+        QVERIFY2(!editor->isEmpty(), "no window \"公式编辑\"");
+        QVERIFY(xdo({"windowmove", "--sync", *editor, "700", "400"}));
+        QTRY_COMPARE_WITH_TIMEOUT(x.windowRect(*editor).topLeft(), QPoint(700, 400), ProgramRun::Timeout);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(x.start(&error), qPrintable(error));
+    }
+    void cleanupTestCase() { x.stop(); }
+
+    void ctrlDropWritesTheLatexFormula()
+    {
+        ProgramRun run(x);
+        const QString path = run.path("latex.draft");
+        QString window;
+        QString editor;
+        openEditorOnShape(run, path, &window, &editor);
+        if (QTest::currentTestFailed())
+            return;
 
         // the formula typed into the text field, then "LaTeX公式", the first button of the row
         QVERIFY(xdo({"mousemove", "--window", editor, "--sync", "300", "200"}));
@@ -125,35 +137,12 @@ private slots:
     void ctrlDropOfBrokenNotationKeepsThePicture()
     {
         ProgramRun run(x);
-        QVERIFY(run.install([](com::vorlen::pinwell::config::Config *c) {
-            c->props()->setPythonRender(true);
-            c->props()->setShapeMLMode(int(ShapeRefMLMode::SYMPY_EX));
-        }));
         const QString path = run.path("broken.draft");
-        {
-            Canvas c;
-            c.root->props()->setCX(OriginX);
-            c.root->props()->setCY(OriginY);
-            c.root->props()->setZm(100);
-            ShapeRef *r = c.shapeAt(0, 0, 120, 60);
-            r->shape()->setFormula("x");
-            r->shape()->setSvg(oldSvg);
-            r->setShapeMLMode(int(ShapeRefMLMode::SYMPY_EX));
-            r->setOxsvg(false);
-            QVERIFY(SingleDocUtil::instance()->save(path));
-        }
-        run.start({path});
-        const QString window = run.waitForWindow("broken.draft");
-        QVERIFY2(!window.isEmpty(), "the program showed no window for the document");
-
-        QVERIFY(pointTo(x, window, 60, 30));
-        QVERIFY(xdo({"click", "1"}));
-        QVERIFY(xdo({"click", "3"}));
-        QVERIFY(press({"Down", "Down", "Down", "Down", "Return"}));
-        const QString editor = run.waitForWindow("公式编辑");
-        QVERIFY2(!editor.isEmpty(), "no window \"公式编辑\"");
-        QVERIFY(xdo({"windowmove", "--sync", editor, "700", "400"}));
-        QTRY_COMPARE_WITH_TIMEOUT(x.windowRect(editor).topLeft(), QPoint(700, 400), ProgramRun::Timeout);
+        QString window;
+        QString editor;
+        openEditorOnShape(run, path, &window, &editor);
+        if (QTest::currentTestFailed())
+            return;
 
         // "SymPy扩展" is the configured mode, so its button is the checked one
         QVERIFY(xdo({"mousemove", "--window", editor, "--sync", "300", "200"}));

@@ -37,6 +37,18 @@ QString shown() { return logText(); }
 
 class TestFormulaOps : public QObject {
     Q_OBJECT
+
+    // The formulas selected, the first tab holding the text, included in the run as asked; every
+    // line is written to the output window.
+    static void prepare(FormulaDrawing &d, const QStringList &formulas, const QString &panelText, bool included)
+    {
+        com::vorlen::pinwell::config::ConfigUtil::currentConfig()->props()->setLastLog(true);
+        d.selectFormulas(formulas);
+        calculator()->form()->tabWidget->setCurrentIndex(0);
+        calculator()->form()->pte[0]->setPlainText(panelText);
+        calculator()->form()->cbIncPanel->setChecked(included);
+    }
+
     pythontest::Scope *scope = nullptr;
     pythontest::WorkArea *area = nullptr;
 
@@ -185,12 +197,8 @@ private slots:
         QFETCH(QStringList, formulas);
         QFETCH(QString, panelText);
         QFETCH(QString, result);
-        com::vorlen::pinwell::config::ConfigUtil::currentConfig()->props()->setLastLog(true);
         FormulaDrawing d;
-        d.selectFormulas(formulas);
-        calculator()->form()->tabWidget->setCurrentIndex(0);
-        calculator()->form()->pte[0]->setPlainText(panelText);
-        calculator()->form()->cbIncPanel->setChecked(!panelText.isEmpty());
+        prepare(d, formulas, panelText, !panelText.isEmpty());
         calculator()->runFunction("replace");
         // the statements keep their own text
         QCOMPARE(shown(), result);
@@ -226,13 +234,9 @@ private slots:
         QFETCH(QStringList, formulas);
         QFETCH(QString, panelText);
         QFETCH(QString, result);
-        com::vorlen::pinwell::config::ConfigUtil::currentConfig()->props()->setLastLog(true);
-        FormulaDrawing d;
-        d.selectFormulas(formulas);
-        calculator()->form()->tabWidget->setCurrentIndex(0);
-        calculator()->form()->pte[0]->setPlainText(panelText);
         const bool algorithm = operation == "simplify" || operation == "expand";
-        calculator()->form()->cbIncPanel->setChecked(!algorithm && !panelText.isEmpty());
+        FormulaDrawing d;
+        prepare(d, formulas, panelText, !algorithm && !panelText.isEmpty());
         if (algorithm)
             calculator()->runAlgorithm(operation);
         else
