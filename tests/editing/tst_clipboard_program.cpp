@@ -224,16 +224,7 @@ private slots:
         QVERIFY(run.install());
         const QString path = run.path("markup.draft");
         const QString source = QString::fromUtf8("\\<.size: 20 bold: true>标题\\<.->\n正文{\\<.color: (255 0 0 255)>红色}");
-        {
-            Canvas c;
-            c.root->props()->setCX(OriginX);
-            c.root->props()->setCY(OriginY);
-            c.root->props()->setZm(100);
-            NoteRef *n = c.noteAt(0, 50, 160, 60, source);
-            n->setUseDefaultStyle(true);
-            n->setTextMode(1);
-            QVERIFY(SingleDocUtil::instance()->save(path));
-        }
+        QVERIFY(saveMarkupNote(path, QRect(0, 50, 160, 60), source));
         run.start({path});
         const QString window = run.waitForWindow("markup.draft");
         QVERIFY2(!window.isEmpty(), "the program showed no window for the document");

@@ -142,16 +142,7 @@ private slots:
         QVERIFY(run.install());
         const QString path = run.path("markup.draft");
         const QString source = QStringLiteral("标记源文本 markup");
-        {
-            Canvas c;
-            c.root->props()->setCX(OriginX);
-            c.root->props()->setCY(OriginY);
-            c.root->props()->setZm(100);
-            NoteRef *n = c.noteAt(0, 0, 200, 40, source);
-            n->setUseDefaultStyle(true);
-            n->setTextMode(1);
-            QVERIFY(SingleDocUtil::instance()->save(path));
-        }
+        QVERIFY(saveMarkupNote(path, QRect(0, 0, 200, 40), source));
         run.start({path});
         const QString window = run.waitForWindow("markup.draft");
         QVERIFY2(!window.isEmpty(), "the program showed no window for the document");
@@ -184,16 +175,7 @@ private slots:
         QVERIFY(run.install());
         const QString path = run.path("typed.draft");
         const QString source = QStringLiteral("{b 标题}");
-        {
-            Canvas c;
-            c.root->props()->setCX(OriginX);
-            c.root->props()->setCY(OriginY);
-            c.root->props()->setZm(100);
-            NoteRef *n = c.noteAt(0, 0, 200, 40, source);
-            n->setUseDefaultStyle(true);
-            n->setTextMode(1);
-            QVERIFY(SingleDocUtil::instance()->save(path));
-        }
+        QVERIFY(saveMarkupNote(path, QRect(0, 0, 200, 40), source));
         run.start({path});
         const QString window = run.waitForWindow("typed.draft");
         QVERIFY2(!window.isEmpty(), "the program showed no window for the document");

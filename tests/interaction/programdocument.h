@@ -49,6 +49,20 @@ inline bool saveNotes(const QString &path, const QVector<QRect> &places)
     return saveNotes(path, places, texts);
 }
 
+// Saves a document in the tests' view of one markup note with the text at the place.
+inline bool saveMarkupNote(const QString &path, const QRect &place, const QString &text)
+{
+    using namespace canvastest;
+    Canvas c;
+    c.root->props()->setCX(OriginX);
+    c.root->props()->setCY(OriginY);
+    c.root->props()->setZm(100);
+    NoteRef *n = c.noteAt(place.x(), place.y(), place.width(), place.height(), text);
+    n->setUseDefaultStyle(true);
+    n->setTextMode(1);
+    return SingleDocUtil::instance()->save(path);
+}
+
 // "left,top,width,height" by text; empty when the file cannot be read.
 inline QMap<QString, QString> savedBounds(const QString &path)
 {

@@ -70,6 +70,20 @@ class TestLibraryProgram : public QObject {
     XSession x;
 
     bool xdo(const QStringList &args) { return x.run(args); }
+
+    // The program installed with a library folder of one icon, "square.svg"; the folder, or
+    // nothing when it could not be made.
+    static QString installWithLibrary(ProgramRun &run)
+    {
+        const QString library = run.path("library");
+        QFile icon(library + "/square.svg");
+        if (!QDir().mkpath(library) || !icon.open(QIODevice::WriteOnly) || icon.write(IconSvg) < 0)
+            return QString();
+        icon.close();
+        if (!run.install([&](com::vorlen::pinwell::config::Config *c) { c->props()->setSvgLibPath(library); }))
+            return QString();
+        return library;
+    }
     bool pointAt(const QPoint &p) { return xdo({"mousemove", "--sync", QString::number(p.x()), QString::number(p.y())}); }
     QRect windowRect(const QString &window) const { return x.windowRect(window); }
     // Clicks the strip button showing `picture`; false when there is none on the screen.
@@ -104,14 +118,7 @@ private slots:
     void iconDraggedOntoTheCanvas()
     {
         ProgramRun run(x);
-        const QString library = run.path("library");
-        QVERIFY(QDir().mkpath(library));
-        {
-            QFile icon(library + "/square.svg");
-            QVERIFY(icon.open(QIODevice::WriteOnly));
-            icon.write(IconSvg);
-        }
-        QVERIFY(run.install([&](com::vorlen::pinwell::config::Config *c) { c->props()->setSvgLibPath(library); }));
+        QVERIFY(!installWithLibrary(run).isEmpty());
         const QString path = run.path("library.draft");
         {
             Canvas c;
@@ -158,14 +165,8 @@ private slots:
     void iconDroppedAfterAShapeWasSaved()
     {
         ProgramRun run(x);
-        const QString library = run.path("library");
-        QVERIFY(QDir().mkpath(library));
-        {
-            QFile icon(library + "/square.svg");
-            QVERIFY(icon.open(QIODevice::WriteOnly));
-            icon.write(IconSvg);
-        }
-        QVERIFY(run.install([&](com::vorlen::pinwell::config::Config *c) { c->props()->setSvgLibPath(library); }));
+        const QString library = installWithLibrary(run);
+        QVERIFY(!library.isEmpty());
         const QString path = run.path("saved.draft");
         {
             Canvas c;
