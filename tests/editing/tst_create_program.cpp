@@ -105,7 +105,10 @@ private slots:
 
         // the context menu opens at the pointer; "新建(图形)" is its third entry
         QVERIFY(pointTo(x, window, ShapePlace.x(), ShapePlace.y()));
+        const int windowsBefore = run.visibleWindows().size();
         QVERIFY(xdo({"click", "3"}));
+        // the keys go to the menu only once it shows
+        QTRY_VERIFY_WITH_TIMEOUT(run.visibleWindows().size() > windowsBefore, ProgramRun::Timeout);
         QVERIFY(press({"Down", "Down", "Down"}));
         x.screenshot(run.path("menu.png"));
         QVERIFY(press({"Return"}));

@@ -160,7 +160,10 @@ private slots:
         QVERIFY(startEditing(window));
         QVERIFY(at(window, 4));
         QVERIFY(xdo({"click", "--repeat", "2", "--delay", "80", "1"}));
+        const int windowsBefore = run.visibleWindows().size();
         QVERIFY(xdo({"click", "3"}));
+        // the keys go to the menu only once it shows
+        QTRY_VERIFY_WITH_TIMEOUT(run.visibleWindows().size() > windowsBefore, ProgramRun::Timeout);
         // the menu's third entry: "剪切              Ctrl+X"
         QVERIFY(xdo({"key", "--delay", "100", "Down", "Down", "Down"}));
         x.screenshot(run.path("menu.png"));

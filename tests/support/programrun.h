@@ -62,6 +62,14 @@ public:
     QProcess &process() { return m_process; }
     bool running() const { return m_process.state() != QProcess::NotRunning; }
 
+    // The program's visible windows (a pop-up menu among them once it shows).
+    QStringList visibleWindows() const
+    {
+        return m_x.output({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                           QString::number(m_process.processId())})
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
     // Waits until a visible window has exactly this title; its id, or empty when the program
     // ended or the time ran out.
     QString waitForWindow(const QString &title, int timeoutMs = Timeout)

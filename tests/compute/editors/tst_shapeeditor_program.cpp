@@ -70,7 +70,10 @@ class TestShapeEditorProgram : public QObject {
 
         QVERIFY(pointTo(x, *window, 60, 30));
         QVERIFY(xdo({"click", "1"}));
+        const int windowsBefore = run.visibleWindows().size();
         QVERIFY(xdo({"click", "3"}));
+        // the keys go to the menu only once it shows
+        QTRY_VERIFY_WITH_TIMEOUT(run.visibleWindows().size() > windowsBefore, ProgramRun::Timeout);
         QVERIFY(press({"Down", "Down", "Down", "Down"}));
         x.screenshot(run.path("menu.png"));
         QVERIFY(press({"Return"}));

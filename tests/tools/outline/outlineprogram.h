@@ -23,11 +23,7 @@ protected:
         return ::waitForPicture(x, picture, area, 4, ProgramRun::Timeout);
     }
     QRect windowRect(const QString &window) const { return x.windowRect(window); }
-    QStringList programWindows(ProgramRun &run) const
-    {
-        return x.output({"search", "--onlyvisible", "--pid", QString::number(run.process().processId())})
-            .split('\n', Qt::SkipEmptyParts);
-    }
+    QStringList programWindows(ProgramRun &run) const { return run.visibleWindows(); }
     // Presses the outline button of the tool bar; the window "分类大纲" and its place on the
     // screen, or an empty id when either does not show.
     QString openOutline(ProgramRun &run, QRect *area)
