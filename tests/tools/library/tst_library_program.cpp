@@ -71,6 +71,23 @@ class TestLibraryProgram : public QObject {
 
     bool xdo(const QStringList &args) { return x.run(args); }
 
+    // "图形库" opened from its tool-bar button and moved away from the canvas, its icon list shown
+    // ("svg图形列表" is the lowest button while the tree shows): the window, its place on the
+    // screen and where the square icon shows.
+    void openIconList(ProgramRun &run, QString *window, QRect *area, QPoint *icon)
+    {
+        QVERIFY2(clickButton(":/cursor/icon/pwShapeLib.png"), "no shape-library button on the screen");
+        *window = run.waitForWindow("图形库");
+        QVERIFY2(!window->isEmpty(), "the library button showed no window \"图形库\"");
+        QTRY_COMPARE_WITH_TIMEOUT(x.windowSize(*window), QSize(615, 418), ProgramRun::Timeout);
+        QVERIFY(moveAway(*window));
+        *area = windowRect(*window);
+        QVERIFY(pointAt(QPoint(area->center().x(), area->bottom() - 8)));
+        QVERIFY(xdo({"click", "1"}));
+        *icon = waitForPicture(x, patch(QColor(255, 0, 255)), *area, 16, ProgramRun::Timeout);
+        QVERIFY2(icon->x() >= 0, "the list shows no icon");
+    }
+
     // The program installed with a library folder of one icon, "square.svg"; the folder, or
     // nothing when it could not be made.
     static QString installWithLibrary(ProgramRun &run)
@@ -131,18 +148,12 @@ private slots:
         const QString main = run.waitForWindow("library.draft");
         QVERIFY2(!main.isEmpty(), "the program showed no window for the document");
 
-        QVERIFY2(clickButton(":/cursor/icon/pwShapeLib.png"), "no shape-library button on the screen");
-        const QString window = run.waitForWindow("图形库");
-        QVERIFY2(!window.isEmpty(), "the library button showed no window \"图形库\"");
-        QTRY_COMPARE_WITH_TIMEOUT(x.windowSize(window), QSize(615, 418), ProgramRun::Timeout);
-        QVERIFY(moveAway(window));
-        const QRect area = windowRect(window);
-
-        // "svg图形列表" is the lowest button while the tree shows
-        QVERIFY(pointAt(QPoint(area.center().x(), area.bottom() - 8)));
-        QVERIFY(xdo({"click", "1"}));
-        const QPoint icon = waitForPicture(x, patch(QColor(255, 0, 255)), area, 16, ProgramRun::Timeout);
-        QVERIFY2(icon.x() >= 0, "the list shows no icon");
+        QString window;
+        QRect area;
+        QPoint icon;
+        openIconList(run, &window, &area, &icon);
+        if (QTest::currentTestFailed())
+            return;
 
         // dragged onto the canvas, left of the library window (without a window manager the main
         // window keeps its first size)
@@ -184,16 +195,12 @@ private slots:
         const QString main = run.waitForWindow("saved.draft");
         QVERIFY2(!main.isEmpty(), "the program showed no window for the document");
 
-        QVERIFY2(clickButton(":/cursor/icon/pwShapeLib.png"), "no shape-library button on the screen");
-        const QString window = run.waitForWindow("图形库");
-        QVERIFY2(!window.isEmpty(), "the library button showed no window \"图形库\"");
-        QTRY_COMPARE_WITH_TIMEOUT(x.windowSize(window), QSize(615, 418), ProgramRun::Timeout);
-        QVERIFY(moveAway(window));
-        const QRect area = windowRect(window);
-        QVERIFY(pointAt(QPoint(area.center().x(), area.bottom() - 8)));
-        QVERIFY(xdo({"click", "1"}));
-        QVERIFY2(waitForPicture(x, patch(QColor(255, 0, 255)), area, 16, ProgramRun::Timeout).x() >= 0,
-                 "the list shows no icon");
+        QString window;
+        QRect area;
+        QPoint icon;
+        openIconList(run, &window, &area, &icon);
+        if (QTest::currentTestFailed())
+            return;
 
         // the shape picked up (the press selects it), carried onto the library window and named
         // there
@@ -214,7 +221,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(library + "/kept.svg"), ProgramRun::Timeout);
 
         // the square icon dragged onto the canvas, far from the shape
-        const QPoint icon = waitForPicture(x, patch(QColor(255, 0, 255)), area, 16, ProgramRun::Timeout);
+        // the list shows the icons again after the save, so it is found anew
+        icon = waitForPicture(x, patch(QColor(255, 0, 255)), area, 16, ProgramRun::Timeout);
         QVERIFY2(icon.x() >= 0, "the list shows the square no more");
         const QPoint target = mainArea.topLeft() + QPoint(OriginX + 300, OriginY + 200);
         QVERIFY(pointAt(icon));
