@@ -291,7 +291,7 @@ private slots:
         Board b;
         auto *g = b.attached(new Group());
         b.root->appendToGroupList(g);
-        for (const QString &name : {"A", "S"}) {
+        for (const char *name : {"A", "S"}) {
             g->appendToMemberList(b.named[name]);
             b.node(name)->setGrouped(true);
         }

@@ -3,6 +3,7 @@
 #include "shell/events/mainwinevents.h"
 #include "shell/events/menuevents.h"
 #include "shell/ui/mainwindow.h"
+#include "shell/ui/screenexpose.h"
 
 #include <QColorDialog>
 #include <QCoreApplication>
@@ -20,6 +21,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
@@ -413,7 +415,20 @@ Qt::DropAction execDrag(QDrag *drag, Qt::DropActions supportedActions, Qt::DropA
     const QPointer<MainWindow> window = qobject_cast<MainWindow *>(drag->source());
     Qt::DropAction action;
     if (!dragHook()) {
+        const QWidget *source = qobject_cast<QWidget *>(drag->source());
+        const QPointer<QWidget> sourceWindow = source ? source->window() : nullptr;
+        // the drag may be gone once it has run
+        const QSize pictureSize = drag->pixmap().size() / std::max(drag->pixmap().devicePixelRatioF(), 1.0);
+        const QPoint hotSpot = drag->hotSpot();
         action = drag->exec(supportedActions, defaultDropAction); // Qt lets the drag go
+        // Where the picture last hung and the window it came from are shown afresh: the server
+        // may keep them hidden behind the picture's window, which is gone.
+        if (sourceWindow && !pictureSize.isEmpty()) {
+            const QRect area = QRect(QCursor::pos() - hotSpot, pictureSize).united(sourceWindow->frameGeometry());
+            const QScreen *screen = sourceWindow->screen();
+            exposeScreenArea(screen ? area.intersected(screen->virtualGeometry()) : area,
+                             sourceWindow->devicePixelRatioF());
+        }
     } else {
         action = dragHook()(drag, supportedActions, defaultDropAction);
         drag->deleteLater();

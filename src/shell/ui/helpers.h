@@ -102,9 +102,10 @@ void openUrl(const QString &url);
 void setOpenUrlHook(std::function<void(const QString &)> hook);
 
 // Runs a drag (QDrag::exec, which returns when the drag ends) and lets the drag object go
-// afterwards, as Qt does; the caller does not delete it. A drag from the main window is followed
-// by OnMainWinDragEnd. Tests replace the run with a hook, which sends the drag's events itself and
-// answers the drop action.
+// afterwards, as Qt does; the caller does not delete it. After a drag with a picture, the window
+// it came from and the picture's last place are shown afresh (exposeScreenArea). A drag from the
+// main window is followed by OnMainWinDragEnd. Tests replace the run with a hook, which sends the
+// drag's events itself and answers the drop action.
 Qt::DropAction execDrag(QDrag *drag, Qt::DropActions supportedActions,
                         Qt::DropAction defaultDropAction = Qt::IgnoreAction);
 using ExecDragHook = std::function<Qt::DropAction(QDrag *, Qt::DropActions, Qt::DropAction)>;

@@ -1,0 +1,134 @@
+// Fast drags of a large selection in the real program, under Xvfb with a window manager and
+// driven by xdotool: a document of 3,000 notes and 2,950 links opens, Ctrl+A selects everything
+// and a note is carried away in quick steps. The translucent drag picture is then a window larger
+// than the screen. After each drop the screen shows the document as it is: what it shows once it
+// has settled equals what it shows after the window was hidden and shown again, which makes the
+// program paint the whole window afresh.
+#include "canvas/canvastest.h"
+#include "support/programrun.h"
+#include "support/xsession.h"
+#include "../../bench/draftgen.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QImage>
+#include <QThread>
+#include <QtTest>
+
+using namespace canvastest;
+
+namespace {
+
+const int OriginX = 100;
+const int OriginY = 200;
+const int Drags = 3;
+
+} // namespace
+
+class TestDragRepaintProgram : public QObject {
+    Q_OBJECT
+    XSession x;
+
+    bool xdo(const QStringList &args) { return x.run(args); }
+
+    QPair<QDateTime, qint64> m_savedStamp;
+    QString m_savedPlace;
+
+    // Where the saved document's first note placement stands, "left,top". A document this large
+    // takes a while to read, so it is read again only when the file has changed.
+    QString firstPlace(const QString &path)
+    {
+        const QFileInfo info(path);
+        const QPair<QDateTime, qint64> stamp(info.lastModified(), info.size());
+        if (stamp == m_savedStamp)
+            return m_savedPlace;
+        SingleDocUtil *util = SingleDocUtil::instance();
+        util->newDocument();
+        m_savedPlace.clear();
+        if (util->load(path) && SingleDocUtil::currentDocument()->noteRefList()->count() > 0)
+            m_savedPlace = rectText(SingleDocUtil::currentDocument()->noteRefList()->at(0)->bound()).section(',', 0, 1);
+        m_savedStamp = stamp;
+        return m_savedPlace;
+    }
+
+    // The window's part of the screen once two pictures a second apart agree; null when it does
+    // not settle.
+    QImage settledShot(const ProgramRun &run, const QString &window)
+    {
+        const QString path = run.path(QStringLiteral("shot.png"));
+        QImage last;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 60000) {
+            QTest::qWait(1000);
+            if (!x.screenshot(path))
+                return QImage();
+            const QImage now = QImage(path).copy(x.windowRect(window));
+            if (!last.isNull() && now == last)
+                return now;
+            last = now;
+        }
+        return QImage();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(x.start(&error, QStringLiteral("1600x1000x24"), true), qPrintable(error));
+    }
+    void cleanupTestCase() { x.stop(); }
+
+    void canvasShowsTheDocumentAfterFastDrags()
+    {
+        ProgramRun run(x);
+        QVERIFY(run.install());
+        const QString path = run.path("large.draft");
+        {
+            configtest::freshConfig();
+            SingleDoc *root = draftgen::generate({3000, 0, 2950, 0, 50});
+            root->props()->setCX(OriginX);
+            root->props()->setCY(OriginY);
+            root->props()->setZm(100);
+            QVERIFY(SingleDocUtil::instance()->save(path));
+        }
+        run.start({path});
+        const QString window = run.waitForWindow("large.draft");
+        QVERIFY2(!window.isEmpty(), "the program showed no window for the document");
+        QVERIFY(xdo({"windowactivate", "--sync", window}));
+        for (int i = 0; i < Drags; ++i) {
+            QVERIFY(xdo({"key", "--clearmodifiers", "ctrl+a"}));
+            // a note of the first row, picked up in its middle; everything goes by (60, 40) and back
+            const int dir = i % 2 ? -1 : 1;
+            const int sx = OriginX + 120 * 2 + 50 + (i % 2) * 60;
+            const int sy = OriginY + 15 + (i % 2) * 40;
+            QVERIFY(xdo({"mousemove", "--window", window, "--sync", QString::number(sx), QString::number(sy)}));
+            QVERIFY(xdo({"mousedown", "1"}));
+            for (int step = 1; step <= 20; ++step) {
+                QVERIFY(xdo({"mousemove", "--window", window, QString::number(sx + dir * 3 * step),
+                             QString::number(sy + dir * 2 * step)}));
+                QThread::msleep(10 + step % 2 * 10);
+            }
+            QVERIFY(xdo({"mouseup", "1"}));
+            // the drop has been handled once the auto-save holds it
+            const QString moved = dir > 0 ? QStringLiteral("60,40") : QStringLiteral("0,0");
+            QString place;
+            QTRY_VERIFY2_WITH_TIMEOUT((place = firstPlace(path)) == moved, qPrintable(place), 120000);
+            // the pointer rests on empty canvas, so that no hover mark or tip differs between the
+            // pictures
+            QVERIFY(xdo({"mousemove", "--window", window, "--sync", "40", "140"}));
+            const QImage shown = settledShot(run, window);
+            QVERIFY2(!shown.isNull(), "the screen did not settle after the drop");
+            QVERIFY(xdo({"windowminimize", "--sync", window}));
+            QVERIFY(xdo({"windowactivate", "--sync", window}));
+            const QImage fresh = settledShot(run, window);
+            QVERIFY2(!fresh.isNull(), "the screen did not settle after the window came back");
+            QVERIFY2(shown == fresh, qPrintable(QString("drag %1: the canvas kept an old picture").arg(i + 1)));
+        }
+        run.stop();
+    }
+};
+
+QTEST_MAIN(TestDragRepaintProgram)
+#include "tst_dragrepaint_program.moc"
