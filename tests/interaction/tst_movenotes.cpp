@@ -118,6 +118,14 @@ class TestMoveNotes : public DragWindowTest {
     // Whether a listener of the drop takes it (ends the canvas function).
     bool takeDrop = false;
 
+    // E alone selected, pressed inside and moved a pixel: the drag starts.
+    void pickUpE(Scene &scene)
+    {
+        scene.select({"E"});
+        press(QPoint(25, 115));
+        moveHeld(QPoint(26, 115));
+    }
+
     QString carriedNames(const Scene &scene) const
     {
         QStringList names;
@@ -478,9 +486,7 @@ private slots:
         Scene scene;
         showDocumentAtTop();
         QVERIFY(window->toolBarsHeight() > 0);
-        scene.select({"E"});
-        press(QPoint(25, 115));
-        moveHeld(QPoint(26, 115));
+        pickUpE(scene);
         whileDragging = [&] {
             dragEvent(QEvent::DragEnter, QPoint(26, 115));
             dragEvent(QEvent::DragMove, QPoint(40, -top + 5));
@@ -528,9 +534,7 @@ private slots:
         QFETCH(bool, moves);
         Scene scene;
         showDocumentAtTop();
-        scene.select({"E"});
-        press(QPoint(25, 115));
-        moveHeld(QPoint(26, 115));
+        pickUpE(scene);
         whileDragging = [&] {
             dragEvent(QEvent::DragEnter, QPoint(26, 115));
             dragEvent(QEvent::DragMove, QPoint(36, 135));
@@ -568,9 +572,7 @@ private slots:
         QFETCH(QString, next);
         Scene scene;
         showDocumentAtTop();
-        scene.select({"E"});
-        press(QPoint(25, 115));
-        moveHeld(QPoint(26, 115));
+        pickUpE(scene);
         whileDragging = [&] {
             dragEvent(QEvent::DragEnter, QPoint(26, 115));
             dragEvent(QEvent::DragMove, QPoint(36, 135));
@@ -685,9 +687,7 @@ private slots:
         NoteRef *e = static_cast<NoteRef *>(scene.named["E"]);
         e->setUseDefaultStyle(false);
         e->setBackgroundColor(new QColor(Qt::black));
-        scene.select({"E"});
-        press(QPoint(25, 115));
-        moveHeld(QPoint(26, 115));
+        pickUpE(scene);
         runPosted();
         QCOMPARE(dragPixmap.size(), QSize(52, 32));
         const QImage image = dragPixmap.toImage();

@@ -88,6 +88,15 @@ class TestLibraryProgram : public QObject {
         QVERIFY2(icon->x() >= 0, "the list shows no icon");
     }
 
+    // The program started on the document titled `title`, then the icon list opened as above.
+    void startWithIconList(ProgramRun &run, const QString &path, const QString &title, QString *window,
+                           QRect *area, QPoint *icon)
+    {
+        run.start({path});
+        QVERIFY2(!run.waitForWindow(title).isEmpty(), "the program showed no window for the document");
+        openIconList(run, window, area, icon);
+    }
+
     // The program installed with a library folder of one icon, "square.svg"; the folder, or
     // nothing when it could not be made.
     static QString installWithLibrary(ProgramRun &run)
@@ -144,14 +153,10 @@ private slots:
             c.root->props()->setZm(100);
             QVERIFY(SingleDocUtil::instance()->save(path));
         }
-        run.start({path});
-        const QString main = run.waitForWindow("library.draft");
-        QVERIFY2(!main.isEmpty(), "the program showed no window for the document");
-
         QString window;
         QRect area;
         QPoint icon;
-        openIconList(run, &window, &area, &icon);
+        startWithIconList(run, path, "library.draft", &window, &area, &icon);
         if (QTest::currentTestFailed())
             return;
 
@@ -191,20 +196,16 @@ private slots:
         }
         const QStringList before = savedShapeBounds(path);
         QCOMPARE(before, QStringList{"0,0,80,60"});
-        run.start({path});
-        const QString main = run.waitForWindow("saved.draft");
-        QVERIFY2(!main.isEmpty(), "the program showed no window for the document");
-
         QString window;
         QRect area;
         QPoint icon;
-        openIconList(run, &window, &area, &icon);
+        startWithIconList(run, path, "saved.draft", &window, &area, &icon);
         if (QTest::currentTestFailed())
             return;
 
         // the shape picked up (the press selects it), carried onto the library window and named
         // there
-        const QRect mainArea = windowRect(main);
+        const QRect mainArea = windowRect(run.waitForWindow("saved.draft"));
         const QPoint shape = mainArea.topLeft() + QPoint(OriginX + 40, OriginY + 30);
         QVERIFY(pointAt(shape));
         QVERIFY(xdo({"mousedown", "1"}));
