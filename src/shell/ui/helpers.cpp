@@ -5,12 +5,15 @@
 #include "shell/ui/mainwindow.h"
 #include "shell/ui/screenexpose.h"
 
+#include <QApplication>
 #include <QColorDialog>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDrag>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QMenu>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -408,6 +411,37 @@ QPoint pointerPosition() { return pointerHook() ? pointerHook()() : QCursor::pos
 
 void setExecDragHook(ExecDragHook hook) { dragHook() = std::move(hook); }
 
+namespace {
+
+// A drag whose button came up before it could start (press, moves and release all waiting while a
+// large selection was being prepared) ends at once where the pointer is, as that release would
+// have ended it: a Qt drag would wait for a release that has gone, its picture hanging on the
+// pointer until the next click.
+Qt::DropAction dropWhereThePointerIs(QDrag *drag, Qt::DropActions actions, Qt::DropAction defaultAction)
+{
+    const QPoint global = QCursor::pos();
+    QWidget *target = QApplication::widgetAt(global);
+    while (target && !target->acceptDrops())
+        target = target->parentWidget();
+    if (!target)
+        return Qt::IgnoreAction;
+    const QPoint pos = target->mapFromGlobal(global);
+    const Qt::KeyboardModifiers modifiers = QGuiApplication::keyboardModifiers();
+    QDragEnterEvent enter(pos, actions, drag->mimeData(), Qt::NoButton, modifiers);
+    QCoreApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted())
+        return Qt::IgnoreAction;
+    QDragMoveEvent move(pos, actions, drag->mimeData(), Qt::NoButton, modifiers);
+    QCoreApplication::sendEvent(target, &move);
+    QDropEvent drop(QPointF(pos), actions, drag->mimeData(), Qt::NoButton, modifiers);
+    if (actions.testFlag(defaultAction))
+        drop.setDropAction(defaultAction);
+    QCoreApplication::sendEvent(target, &drop);
+    return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
+}
+
+} // namespace
+
 Qt::DropAction execDrag(QDrag *drag, Qt::DropActions supportedActions, Qt::DropAction defaultDropAction)
 {
     if (!drag)
@@ -420,10 +454,16 @@ Qt::DropAction execDrag(QDrag *drag, Qt::DropActions supportedActions, Qt::DropA
         // the drag may be gone once it has run
         const QSize pictureSize = drag->pixmap().size() / std::max(drag->pixmap().devicePixelRatioF(), 1.0);
         const QPoint hotSpot = drag->hotSpot();
-        action = drag->exec(supportedActions, defaultDropAction); // Qt lets the drag go
+        const bool released = QGuiApplication::mouseButtons() == Qt::NoButton;
+        if (released) {
+            action = dropWhereThePointerIs(drag, supportedActions, defaultDropAction);
+            drag->deleteLater();
+        } else {
+            action = drag->exec(supportedActions, defaultDropAction); // Qt lets the drag go
+        }
         // Where the picture last hung and the window it came from are shown afresh: the server
         // may keep them hidden behind the picture's window, which is gone.
-        if (sourceWindow && !pictureSize.isEmpty()) {
+        if (!released && sourceWindow && !pictureSize.isEmpty()) {
             const QRect area = QRect(QCursor::pos() - hotSpot, pictureSize).united(sourceWindow->frameGeometry());
             const QScreen *screen = sourceWindow->screen();
             exposeScreenArea(screen ? area.intersected(screen->virtualGeometry()) : area,
