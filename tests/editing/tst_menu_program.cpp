@@ -5,7 +5,9 @@
 //   "打开最近文件", and choosing it there opens it again;
 // - a note clicked, the hyperlink button clicked, an address typed and Return pressed: the
 //   auto-saved file holds the address on the note, and the canvas shows the badge beside it;
-// - "新建" on an untouched document, then "退出": the program ends without a question.
+// - "新建" on an untouched document, then "退出": the program ends without a question;
+// - "打开" of a file that does not read, from a saved document: one message, under the title of
+//   the new untitled document, then nothing more is asked, and "退出" ends the program.
 #include "interaction/programdocument.h"
 #include "support/programrun.h"
 #include "support/screenpicture.h"
@@ -24,8 +26,10 @@ namespace {
 // The title "文件" on the menu bar at the left of the tool bar, in window coordinates.
 const QPoint FileMenuTitle(27, 15);
 
-// The entries of "文件" down to "新建", "另存", "打开最近文件" and "退出" (separators are skipped).
+// The entries of "文件" down to "新建", "打开", "另存", "打开最近文件" and "退出" (separators are
+// skipped).
 const int DownToNew = 1;
+const int DownToOpen = 3;
 const int DownToSaveAs = 5;
 const int DownToRecent = 8;
 const int DownToQuit = 12;
@@ -49,6 +53,12 @@ QMap<QString, QString> savedLinks(const QString &path)
     for (NoteRef *n : SingleDocUtil::currentDocument()->noteRefList()->list())
         links[n->note() ? n->note()->text() : QString()] = n->note() ? n->note()->hyperlink() : QString();
     return links;
+}
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // How many pixels of `area` differ between two pictures by more than a faint shade.
@@ -184,6 +194,57 @@ private slots:
         x.screenshot(run.path("quit.png"));
         QVERIFY2(x.windows("提示").isEmpty(), "quitting asked a question");
         QVERIFY2(!run.running(), "the program did not end");
+    }
+
+    void openUnreadableFile()
+    {
+        ProgramRun run(x);
+        QVERIFY(run.install());
+        const QString saved = run.path("saved.draft");
+        {
+            Canvas c;
+            c.noteAt(0, 50, 80, 40, "一");
+            QVERIFY(SingleDocUtil::instance()->save(saved));
+        }
+        const QString broken = run.path("broken.draft");
+        const QByteArray brokenBytes("{\"noteList\": [ broken");
+        {
+            QFile f(broken);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(brokenBytes);
+        }
+        const QByteArray savedBytes = bytesOf(saved);
+        run.start({saved});
+        const QString window = run.waitForWindow("saved.draft");
+        QVERIFY2(!window.isEmpty(), "the program showed no window for the document");
+
+        QVERIFY(openFileMenuAt(window, DownToOpen));
+        QVERIFY(press({"Return"}));
+        QVERIFY2(answerFileDialog(run, "选择打开的文件", broken), "no open dialog");
+        const QString message = run.waitForWindow("提示");
+        QVERIFY2(!message.isEmpty(), "no message");
+        // the new document is there while the message shows
+        QTRY_COMPARE_WITH_TIMEOUT(x.output({"getwindowname", window}).trimmed(), QString("未命名"), 30000);
+        x.screenshot(run.path("message.png"));
+        QVERIFY(run.keys(message, {"Return"}));
+        QElapsedTimer clock;
+        clock.start();
+        while (x.windows("提示").contains(message) && clock.elapsed() < ProgramRun::Timeout)
+            QTest::qWait(100);
+        QVERIFY2(x.windows("提示").isEmpty(), "a question followed the message");
+        QCOMPARE(x.output({"getwindowname", window}).trimmed(), QString("未命名"));
+
+        QVERIFY(openFileMenuAt(window, DownToQuit));
+        QVERIFY(press({"Return"}));
+        clock.restart();
+        while (run.running() && x.windows("提示").isEmpty() && clock.elapsed() < ProgramRun::Timeout)
+            QTest::qWait(100);
+        x.screenshot(run.path("quit.png"));
+        QVERIFY2(x.windows("提示").isEmpty(), "quitting asked a question");
+        QVERIFY2(!run.running(), "the program did not end");
+        QCOMPARE(bytesOf(broken), brokenBytes);
+        QCOMPARE(bytesOf(saved), savedBytes);
+        QVERIFY(!QFile::exists(broken + ".bak"));
     }
 
     void hyperlinkOnASelectedNote()

@@ -168,11 +168,14 @@ void openDocumentAction(MainWindow *window, const QString &requested)
     configProps()->modifyLastFile(path);
     SingleDocUtil::instance()->newDocument();
     if (!SingleDocUtil::instance()->load(path)) {
-        // The document is now empty: nothing may save it over the file that failed to read.
+        // The document is now empty: nothing may save it over the file that failed to read. The
+        // question about the previous document was asked already, so the new document follows
+        // at once, without one; it is complete before the message's own event loop runs the
+        // work its replacement left behind.
         configProps()->modifyLastFile(QString());
         configProps()->setModified(false);
-        showInformation(QStringLiteral("读取文件失败！"));
         OnNewDocAction::fire(window);
+        showInformation(QStringLiteral("读取文件失败！"));
         return;
     }
     ConfigUtil::addRecentFile(window);

@@ -236,10 +236,14 @@ public:
     // The same for a stamp, safe on any thread; `stamp` is brought up to date when the file is
     // found unchanged.
     static bool fileChangedSince(FileStamp *stamp, const QString &path);
-    // Writes bytes as the file: the ".bak" copy of the previous file, then an atomic write; the
-    // new file keeps the previous one's permission bits. `written`, when given, receives the
-    // stamp of the new file.
+    // Writes bytes as the file: the ".bak" copy of the previous file, made under a temporary
+    // name and renamed over the old copy, then an atomic write of the file. Both keep the
+    // previous file's mode bits, and its owner and group where this user may set them.
+    // `written`, when given, receives the stamp of the new file.
     static bool writeFileBytes(const QString &path, const QByteArray &bytes, FileStamp *written = nullptr);
+    // Called by writeFileBytes after each of its changes on the disk, on the thread that writes;
+    // lets a test look at the files as a write stopped there would leave them. Empty otherwise.
+    static std::function<void()> writeStepDone;
 
 protected:
     // enumToString and stringToEnum over a table. The text of the enumeration property's value

@@ -20,8 +20,11 @@
 
 #include <cmath>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 namespace com { namespace vorlen { namespace doc {
 
@@ -125,6 +128,27 @@ bool hashFile(const QString &path, QByteArray *out)
     return true;
 }
 
+void stepDone()
+{
+    if (NewDeUtil::writeStepDone)
+        NewDeUtil::writeStepDone();
+}
+
+// A file written under a temporary name takes the place of `previous`: its owner and group where
+// this user may set them (root may; another user only a group of their own), then all its mode
+// bits. The owner goes first, since a change of owner clears the set-id bits.
+void takeOverFrom(int fd, const struct stat &previous)
+{
+    struct stat now;
+    if (::fstat(fd, &now) == 0 && (now.st_uid != previous.st_uid || now.st_gid != previous.st_gid)) {
+        if (::fchown(fd, previous.st_uid, previous.st_gid) != 0 && now.st_gid != previous.st_gid) {
+            // not allowed to give the file away: the group, at least, may be one of this user's
+            [[maybe_unused]] const int ignored = ::fchown(fd, uid_t(-1), previous.st_gid);
+        }
+    }
+    ::fchmod(fd, previous.st_mode & 07777);
+}
+
 // Writes bytes as the file at path through a file beside it that is then renamed over it.
 bool replaceFile(const QString &path, const QByteArray &bytes, FileStamp *written)
 {
@@ -135,10 +159,10 @@ bool replaceFile(const QString &path, const QByteArray &bytes, FileStamp *writte
     if (!file.open(QIODevice::WriteOnly))
         return false;
     // QSaveFile gives the new file the permissions Qt reports for this user, who may write a file
-    // that its owner may not (root): the new file would come out writable. The bits are taken
-    // over as they are.
+    // that its owner may not (root): the new file would come out writable. The bits, the owner
+    // and the group are taken over as they are.
     if (replacing)
-        ::fchmod(file.handle(), previous.st_mode & 0777);
+        takeOverFrom(file.handle(), previous);
     if (file.write(bytes) != bytes.size()) {
         file.cancelWriting();
         return false;
@@ -151,11 +175,77 @@ bool replaceFile(const QString &path, const QByteArray &bytes, FileStamp *writte
         stamp.path = path;
         stamp.hash = hashOf(bytes.constData(), bytes.size());
     }
+    stepDone();
     if (!file.commit())
         return false;
     if (written)
         *written = stamp;
     return true;
+}
+
+bool writeWhole(int fd, const char *data, qint64 size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size_t(size));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+// A file of a temporary name beside `name` ("<name>.XXXXXX", or a short one where that name would
+// be too long); its descriptor, or -1.
+int openTemporaryBeside(const QString &name, QByteArray *tempName)
+{
+    *tempName = QFile::encodeName(name) + ".XXXXXX";
+    int fd = ::mkostemp(tempName->data(), O_CLOEXEC);
+    if (fd < 0 && errno == ENAMETOOLONG) {
+        *tempName = QFile::encodeName(QFileInfo(name).absolutePath()) + "/.bak.XXXXXX";
+        fd = ::mkostemp(tempName->data(), O_CLOEXEC);
+    }
+    return fd;
+}
+
+// Makes `backup` a copy of the file at `path` (which is `source`), as one step: the copy is made
+// under a temporary name and renamed over the previous copy, so that at every moment one of the
+// two is there whole. It has the file's owner, group and mode bits. False when no copy was made;
+// the previous copy then stays.
+bool replaceBackup(const QString &path, const QString &backup, const struct stat &source)
+{
+    const int in = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return false;
+    QByteArray tempName;
+    const int out = openTemporaryBeside(backup, &tempName);
+    bool copied = out >= 0;
+    if (copied) {
+        QByteArray buffer(1 << 20, Qt::Uninitialized);
+        for (;;) {
+            const ssize_t n = ::read(in, buffer.data(), size_t(buffer.size()));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 || (n > 0 && !writeWhole(out, buffer.constData(), n)))
+                copied = false;
+            if (n <= 0 || !copied)
+                break;
+        }
+        if (copied)
+            takeOverFrom(out, source);
+        copied = ::close(out) == 0 && copied;
+        if (copied)
+            stepDone();
+        copied = copied && ::rename(tempName.constData(), QFile::encodeName(backup).constData()) == 0;
+        if (!copied)
+            ::unlink(tempName.constData());
+    }
+    ::close(in);
+    if (copied)
+        stepDone();
+    return copied;
 }
 
 bool readWhole(const QString &path, QByteArray *bytes)
@@ -334,13 +424,15 @@ void NewDeUtil::endBackgroundWriteQuietly()
     deliverBackgroundWrite();
 }
 
+std::function<void()> NewDeUtil::writeStepDone;
+
 bool NewDeUtil::writeFileBytes(const QString &path, const QByteArray &bytes, FileStamp *written)
 {
-    const QString backup = path + QStringLiteral(".bak");
-    if (QFile::exists(backup))
-        QFile::remove(backup);
-    if (QFileInfo(path).isFile())
-        QFile::copy(path, backup);
+    // The previous file becomes the ".bak" copy before it is replaced; without a file there is
+    // nothing to copy, and the previous copy stays.
+    struct stat previous;
+    if (::stat(QFile::encodeName(path).constData(), &previous) == 0 && S_ISREG(previous.st_mode))
+        replaceBackup(path, path + QStringLiteral(".bak"), previous);
     return replaceFile(path, bytes, written);
 }
 

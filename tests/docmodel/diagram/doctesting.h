@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <algorithm>
+#include <functional>
 
 #include "support/delayedcalls.h"
 #include "shell/events/docevents.h"
@@ -60,11 +61,15 @@ struct FakeTimers : DelayedCalls {
 struct Dialogs {
     QList<QVariant> answers;
     QList<DialogRequest> asked;
+    // Runs while a box shows, before it is answered.
+    std::function<void(const DialogRequest &)> showing;
 
     void install()
     {
         setDialogAnswerHook([this](const DialogRequest &r) {
             asked.append(r);
+            if (showing)
+                showing(r);
             if (r.kind == DialogRequest::Information)
                 return QVariant();
             if (answers.isEmpty()) {

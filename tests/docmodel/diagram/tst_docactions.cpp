@@ -320,6 +320,92 @@ private slots:
         QCOMPARE(readAll(path), garbage);
     }
 
+    // A file that does not read, opened from a document that has a file: the question about that
+    // document comes once, before the read. While "读取文件失败！" shows (its own event loop runs
+    // what was posted), the window already holds the new untitled document, unmodified; nothing
+    // is asked after it, and neither file is written.
+    void failedOpenEndsInANewDocument_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("modified");
+        QTest::addColumn<bool>("chosen");
+        const QByteArray notJson("{\"noteList\": [ broken");
+        const QByteArray wrongVersion("{\"majorVersion\": 2, \"minorVersion\": 0, \"oid\": 1, \"type\": \"SingleDoc\"}");
+        QTest::newRow("not JSON, chosen in the dialog") << notJson << false << true;
+        QTest::newRow("not JSON, named (recent list), after 不保存") << notJson << true << false;
+        QTest::newRow("wrong version, named") << wrongVersion << false << false;
+        QTest::newRow("wrong version, chosen, after 不保存") << wrongVersion << true << true;
+    }
+    void failedOpenEndsInANewDocument()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, modified);
+        QFETCH(bool, chosen);
+        const QString previous = writeSample("previous.draft", true);
+        OnOpenDocAction::fire(window, previous);
+        QCOMPARE(props()->lastFile(), previous);
+        const QByteArray previousBytes = readAll(previous);
+        const QString path = file("unreadable.draft");
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        if (modified) {
+            changeDocument();
+            dialogs.answers << 1;
+        }
+        if (chosen)
+            dialogs.answers << path;
+        dialogs.asked.clear();
+
+        UpdateProbe probe;
+        int layersShown = -1;
+        QString fileShown = QStringLiteral("unset");
+        bool modifiedShown = true, modifiedAfterItsLoop = true, flagShown = true;
+        dialogs.showing = [&](const DialogRequest &r) {
+            if (r.kind != DialogRequest::Information)
+                return;
+            layersShown = document()->layerList()->count();
+            fileShown = props()->lastFile();
+            modifiedShown = props()->modified();
+            flagShown = probe.flags.isEmpty() || probe.flags.last();
+            QCoreApplication::sendPostedEvents();
+            modifiedAfterItsLoop = props()->modified();
+        };
+        OnOpenDocAction::fire(window, chosen ? QString() : path);
+        dialogs.showing = nullptr;
+
+        QList<DialogRequest::Kind> kinds;
+        for (const DialogRequest &r : dialogs.asked)
+            kinds << r.kind;
+        QList<DialogRequest::Kind> expected;
+        if (modified)
+            expected << DialogRequest::SaveDiscardCancel;
+        if (chosen)
+            expected << DialogRequest::OpenFile;
+        expected << DialogRequest::Information;
+        QCOMPARE(kinds, expected);
+        QCOMPARE(dialogs.asked.last().text, QStringLiteral("读取文件失败！"));
+        QCOMPARE(layersShown, 10);
+        QCOMPARE(fileShown, QString());
+        QVERIFY(!modifiedShown);
+        QVERIFY(!flagShown);
+        QVERIFY(!modifiedAfterItsLoop);
+
+        QCOMPARE(document()->layerList()->count(), 10);
+        QCOMPARE(document()->noteList()->count(), 0);
+        QVERIFY(props()->lastFile().isEmpty());
+        QVERIFY(!props()->modified());
+        QVERIFY(SingleDocUtil::instance()->undoList.isEmpty());
+        QCOMPARE(probe.flags.last(), false);
+        timers.advance(6000);
+        QCOMPARE(readAll(path), content);
+        QCOMPARE(readAll(previous), previousBytes);
+        QVERIFY(!QFile::exists(path + ".bak"));
+        QVERIFY(dialogs.answers.isEmpty());
+    }
+
     void openedDocumentIsNotWrittenBack()
     {
         const QString path = writeSample("quiet.draft", true);

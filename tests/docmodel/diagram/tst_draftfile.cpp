@@ -468,6 +468,68 @@ private slots:
         QCOMPARE(readAll(file + ".bak"), QByteArray("previous content"));
     }
 
+    // A save stopped after any of its changes on the disk (a kill, a crash) leaves the document
+    // as it was and a ".bak" copy of a whole version: the old copy until the new one is complete,
+    // then the new one. Nothing is left beside the two once the save is done.
+    void everyStepLeavesAWholeDocumentAndCopy_data()
+    {
+        QTest::addColumn<bool>("background");
+        QTest::addColumn<bool>("hadCopy");
+        QTest::newRow("save over a copy") << false << true;
+        QTest::newRow("first save with a copy") << false << false;
+        QTest::newRow("written in the background over a copy") << true << true;
+    }
+    void everyStepLeavesAWholeDocumentAndCopy()
+    {
+        QFETCH(bool, background);
+        QFETCH(bool, hadCopy);
+        Sample s;
+        QVERIFY(s.util.save(path()));
+        if (hadCopy) {
+            s.notes[0]->setText("second");
+            QVERIFY(s.util.save(path()));
+        }
+        const QString copy = path() + ".bak";
+        QCOMPARE(QFile::exists(copy), hadCopy);
+        const QByteArray previous = readAll(path());
+        const QByteArray previousCopy = readAll(copy);
+        s.notes[0]->setText("third");
+
+        QStringList faults;
+        int steps = 0;
+        NewDeUtil::writeStepDone = [&] {
+            ++steps;
+            if (readAll(path()) != previous)
+                faults << QString("after step %1 the document is not the previous one").arg(steps);
+            const QByteArray copied = readAll(copy);
+            if (hadCopy && !QFile::exists(copy))
+                faults << QString("after step %1 there is no .bak").arg(steps);
+            else if (QFile::exists(copy) && copied != previousCopy && copied != previous)
+                faults << QString("after step %1 the .bak is not a whole version").arg(steps);
+        };
+        QByteArray expected;
+        if (background) {
+            expected = "third";
+            bool written = false;
+            s.util.writeFileInBackground(path(), expected, [&written](NewDeUtil::WriteOutcome outcome) {
+                written = outcome == NewDeUtil::WriteOutcome::Written;
+            });
+            s.util.finishBackgroundWrite();
+            QVERIFY(written);
+        } else {
+            QVERIFY(s.util.save(path()));
+        }
+        NewDeUtil::writeStepDone = nullptr;
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
+        QVERIFY(steps >= 2);
+        QCOMPARE(readAll(copy), previous);
+        if (background)
+            QCOMPARE(readAll(path()), expected);
+        else
+            QVERIFY(readAll(path()).contains("third"));
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList({"doc.draft", "doc.draft.bak"}));
+    }
+
     // A save writes a new file and renames it over the old one: the new file keeps the old one's
     // permission bits, also where this user may write what the owner's bits forbid (root). A file
     // this user may not write is refused, as before.
@@ -476,7 +538,7 @@ private slots:
         QTest::addColumn<QString>("route");
         QTest::addColumn<int>("mode");
         for (const char *route : {"save", "background", "restore"})
-            for (int mode : {0444, 0400, 0600, 0640, 0664})
+            for (int mode : {0444, 0400, 0600, 0640, 0664, 02664})
                 QTest::addRow("%s %o", route, mode) << QString(route) << mode;
     }
     void replacedFileKeepsItsMode()
@@ -512,6 +574,46 @@ private slots:
         QCOMPARE(int(st.st_mode & 07777), mode);
         if (route != "restore")
             QCOMPARE(readAll(path()), bytes);
+        // the copy of the previous file has its bits too
+        if (route != "restore" && written) {
+            QCOMPARE(stat(QFile::encodeName(path() + ".bak").constData(), &st), 0);
+            QCOMPARE(int(st.st_mode & 07777), mode);
+        }
+    }
+
+    // A file of another owner, saved by one who may give it away (root): the new file and the
+    // copy of the previous one keep its owner and group.
+    void replacedFileKeepsItsOwner_data()
+    {
+        QTest::addColumn<bool>("background");
+        QTest::newRow("save") << false;
+        QTest::newRow("background") << true;
+    }
+    void replacedFileKeepsItsOwner()
+    {
+        QFETCH(bool, background);
+        if (geteuid() != 0)
+            QSKIP("only root may give a file to another owner");
+        Sample s;
+        QVERIFY(s.util.save(path()));
+        const QByteArray file = QFile::encodeName(path());
+        const uid_t owner = 4321;
+        const gid_t group = 8765;
+        QCOMPARE(chown(file.constData(), owner, group), 0);
+        QCOMPARE(chmod(file.constData(), 02640), 0);
+        if (background) {
+            s.util.writeFileInBackground(path(), readAll(path()), nullptr);
+            s.util.finishBackgroundWrite();
+        } else {
+            QVERIFY(s.util.save(path()));
+        }
+        for (const QString &name : {path(), path() + ".bak"}) {
+            struct stat st;
+            QCOMPARE(stat(QFile::encodeName(name).constData(), &st), 0);
+            QCOMPARE(st.st_uid, owner);
+            QCOMPARE(st.st_gid, group);
+            QCOMPARE(int(st.st_mode & 07777), 02640);
+        }
     }
 
     // What a save asks before it replaces the file: whether another program wrote other bytes

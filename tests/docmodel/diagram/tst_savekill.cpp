@@ -1,5 +1,5 @@
-// A program killed at any moment while it saves leaves a document that loads: the file, or its
-// ".bak" copy, holds a whole earlier version. The saving program is this test's own executable
+// A program killed at any moment while it saves leaves a document that loads, and from the second
+// save on a ".bak" copy that loads too. The saving program is this test's own executable
 // run as a child with "--save-run", which saves a growing document through the save action.
 #include "doctesting.h"
 
@@ -97,6 +97,9 @@ private slots:
         QVERIFY2(version > 0, "the document does not load whole");
         // Nothing reported as saved is lost, and nothing is ahead of what was started.
         QVERIFY(version >= reported && version <= reported + 1);
+        // From the second save on there is always a copy: the new one replaces the old in one step.
+        if (reported >= 2)
+            QVERIFY2(QFile::exists(path + ".bak"), "no .bak copy");
         if (QFile::exists(path + ".bak")) {
             const int backup = versionOf(path + ".bak");
             QVERIFY2(backup > 0, "the .bak copy does not load whole");
