@@ -7,6 +7,7 @@
 #include "assembledwindow.h"
 #include "docmodel/config/configutil.h"
 #include "docmodel/diagram/diagram.h"
+#include "docmodel/diagram/doctracking.h"
 #include "docmodel/diagram/singledocutil.h"
 #include "panels/hostwindows.h"
 #include "panels/modifyproperties.h"
@@ -481,6 +482,10 @@ private slots:
     {
         QFETCH(QString, change);
         QFETCH(bool, refits);
+        // the document has a file now: its auto-saves are not waited for
+        AutoSaveCtx *autoSave = autoSaveCtx();
+        const auto postAutoSave = autoSave->postDelayed;
+        autoSave->postDelayed = [](std::function<void()>, int) {};
         const QString path = dir.filePath("sizes.draft");
         addNote(QString::fromUtf8("一"), QRect(0, 0, 52, 37));
         addNote(QString::fromUtf8("二三四"), QRect(0, 100, 112, 66));
@@ -522,6 +527,8 @@ private slots:
         QVERIFY(util()->load(path));
         QCOMPARE(sizes() != "52x37 112x66", refits);
         newDocument();
+        autoSave->postDelayed = postAutoSave;
+        autoSave->requestPosted = false;
     }
 
     // Two notes that fit their texts, the short one given the long one's width: it keeps the
