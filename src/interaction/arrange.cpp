@@ -104,7 +104,9 @@ void alignCentres(MainWindow *window, const Axis &axis)
 }
 
 // Every node's size set to the largest. A note given a size keeps it: it no longer fits its text,
-// as after an edge drag (the fit would take the size back at the next measure).
+// as after an edge drag. Its fit ends before the size is stored, since every recorded change of a
+// note placement has it measured again at once (the panels' follow-up), and a note that still
+// fits its text would take its own width back there.
 void sameSize(MainWindow *window, const Axis &axis)
 {
     arrange(window, [&axis](QList<GeNode *> &nodes, int) {
@@ -113,9 +115,9 @@ void sameSize(MainWindow *window, const Axis &axis)
         for (GeNode *n : nodes) {
             if (axis.sizeOf(n) == largest)
                 continue;
-            store(n, [&](Rect *r) { r->*axis.size = largest; });
             if (n->typeCode() == TypeNoteRef)
                 static_cast<NoteRef *>(n)->modifyAutofit(false);
+            store(n, [&](Rect *r) { r->*axis.size = largest; });
         }
     });
 }

@@ -43,6 +43,9 @@ bool moveEntry(ZOrderRef *entry, int index)
     if (from < 0 || std::clamp(index, 0, list->count() - 1) == from)
         return false;
     document()->modifyMoveInZOrderRefList(entry, index);
+    // A recorded move tells the listener nothing by itself; without this the new order is no
+    // unsaved change, so neither auto-save nor the question on quitting would keep it.
+    SingleDocUtil::instance()->notifyMoved(entry);
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include "shell/ui/mainwindow.h"
 
 #include <QGuiApplication>
+#include <QJsonObject>
 #include <QKeyEvent>
 
 namespace com { namespace vorlen { namespace pinwell { namespace ui { namespace basic {
@@ -62,6 +63,23 @@ void refreshOrWait(MainWindow *window, int pending, void (*refresh)(MainWindow *
         refresh(window);
     else
         ctx->pendingRefresh = pending;
+}
+
+// Whether the update of the document style now being reported changed what a note's size follows:
+// the font and its size (notes in the document's style) and the margin round the text. The view,
+// the chosen layer and the rest change no note. Without a record of the update, as if it did.
+bool changesNoteSizes(SingleDocProps *props)
+{
+    const ::com::vorlen::doc::Operation *update = SingleDocUtil::instance()->pendingUpdateOf(props);
+    if (!update)
+        return true;
+    const QJsonObject before = update->oldJson.toObject();
+    const QJsonObject after = update->newJson.toObject();
+    for (const char *key : {"fontName", "fontSize", "edgeWidth"}) {
+        if (before.value(QLatin1String(key)) != after.value(QLatin1String(key)))
+            return true;
+    }
+    return false;
 }
 
 void remeasure(NoteRef *note)
@@ -190,6 +208,10 @@ void ModifyProperties::remeasureChangedNotes(SingleDocDocumentElement *element)
         return;
     const int code = element->typeCode();
     if (code == TypeSingleDocProps) {
+        // A note fitted elsewhere (a file of another machine, a size the user gave) keeps its size
+        // through changes that do not bear on it, such as picking a layer or saving the view.
+        if (!changesNoteSizes(static_cast<SingleDocProps *>(element)))
+            return;
         // A copy: re-measuring records changes, which must not disturb the walk.
         const QVector<NoteRef *> notes = doc->noteRefList()->list();
         for (NoteRef *note : notes)

@@ -5,7 +5,10 @@
 // at the notes' old place, under them in the paint order, and only the dragged note moved.
 // Then two notes are selected by a click and a Ctrl click, "操作 ▸ 对齐(靠左)" and "编辑 ▸ 创建组合"
 // are chosen from the menu bar: the file has the two at one left and a group of just them.
+// Two notes that fit their texts, one short and one long, selected the same way and given
+// "操作 ▸ 同宽" once: the file has both at the long one's width.
 #include "canvas/canvastest.h"
+#include "canvas/paint/notepainter.h"
 #include "docmodel/diagram/singledocutil.h"
 #include "programdocument.h"
 #include "support/programrun.h"
@@ -25,6 +28,7 @@ namespace {
 const QPoint EditMenuTitle(67, 15);
 const QPoint OperationsMenuTitle(146, 15);
 const int DownToAlignLeft = 13;
+const int DownToSameWidth = 16;
 const int DownToNewGroup = 4;
 
 // What the saved document holds besides the notes: its groups' members by text and each shape
@@ -59,6 +63,19 @@ Saved readSaved(const QString &path)
         saved.shapes << QString("%1 at %2%3").arg(rectText(s->bound())).arg(at).arg(s->magnetic() ? " magnetic" : "");
     }
     return saved;
+}
+
+// "width autofit" of each saved note placement by its note's text.
+QMap<QString, QString> savedWidths(const QString &path)
+{
+    QMap<QString, QString> widths;
+    SingleDocUtil *util = SingleDocUtil::instance();
+    util->newDocument();
+    if (!util->load(path))
+        return widths;
+    for (NoteRef *n : SingleDocUtil::currentDocument()->noteRefList()->list())
+        widths[n->note()->text()] = QString("%1 %2").arg(n->bound()->width).arg(n->autofit() ? "autofit" : "fixed");
+    return widths;
 }
 
 } // namespace
@@ -155,6 +172,50 @@ private slots:
         QTRY_VERIFY2_WITH_TIMEOUT(!(saved = readSaved(path)).groups.isEmpty(), "the group was not saved", 60000);
         QCOMPARE(saved.groups, QStringList{"一 二"});
         QCOMPARE(place(saved.notes.value("二")), QString("30,150"));
+        run.stop();
+    }
+
+    void sameWidthOfFittedNotes()
+    {
+        ProgramRun run(x);
+        QVERIFY(run.install());
+        const QString path = run.path("fitted.draft");
+        const QString shortText("ab");
+        const QString longText("a much longer note text");
+        QVERIFY(saveNotes(path, {QRect(0, 0, 10, 10), QRect(0, 100, 10, 10)}, {shortText, longText}));
+        {
+            // fitted to their texts as the program fits them
+            SingleDocUtil::instance()->newDocument();
+            QVERIFY(SingleDocUtil::instance()->load(path));
+            for (NoteRef *n : SingleDocUtil::currentDocument()->noteRefList()->list())
+                com::vorlen::pinwell::ui::basic::measureNoteText(n);
+            QVERIFY(SingleDocUtil::instance()->save(path));
+        }
+        const QMap<QString, QString> before = savedWidths(path);
+        const QString wide = before.value(longText);
+        QVERIFY2(before.value(shortText).section(' ', 0, 0).toInt() < wide.section(' ', 0, 0).toInt(),
+                 qPrintable(before.value(shortText) + " / " + wide));
+        QVERIFY(wide.endsWith("autofit"));
+
+        run.start({path});
+        const QString window = run.waitForWindow("fitted.draft");
+        QVERIFY2(!window.isEmpty(), "the program showed no window for the document");
+        // each in its middle, away from the bands that resize it
+        QVERIFY(pointTo(window, before.value(shortText).section(' ', 0, 0).toInt() / 2, 10));
+        QVERIFY(xdo({"click", "1"}));
+        QVERIFY(pointTo(window, wide.section(' ', 0, 0).toInt() / 2, 110));
+        QVERIFY(xdo({"keydown", "ctrl"}));
+        QVERIFY(xdo({"click", "1"}));
+        QVERIFY(xdo({"keyup", "ctrl"}));
+        QVERIFY(choose(window, OperationsMenuTitle, DownToSameWidth));
+        x.screenshot(run.path("samewidth.png"));
+
+        // the narrow note no longer fits its text once the command ran
+        QMap<QString, QString> saved;
+        QTRY_VERIFY2_WITH_TIMEOUT((saved = savedWidths(path)).value(shortText).endsWith("fixed"),
+                                  qPrintable("no change was saved: " + saved.value(shortText)), 60000);
+        QCOMPARE(saved.value(shortText).section(' ', 0, 0), wide.section(' ', 0, 0));
+        QCOMPARE(saved.value(longText), wide);
         run.stop();
     }
 };

@@ -1,7 +1,8 @@
 // The paint-order commands: one step up or down from the far end of the selection, to the top or
 // bottom in selection order; each command that moves an entry is one undo step that undo takes
-// back; each module is built by its event and gone after it. A one-step command shows the
-// numbers, hidden again 3 s later by its own delayed call, which ends no in-place edit.
+// back, and a change the document's listener hears (so it is saved); each module is built by its
+// event and gone after it. A one-step command shows the numbers, hidden again 3 s later by its
+// own delayed call, which ends no in-place edit and is no change of the document.
 #include "shell/events/actionevents.h"
 #include "shell/events/crudevents.h"
 #include "docmodel/diagram/doctracking.h"
@@ -52,6 +53,17 @@ bool noModuleAlive()
 }
 
 bool numbersShown() { return canvastest::view()->showZOrder(); }
+
+// Counts what the document's change listener hears while it lives.
+struct HeardChanges {
+    int count = 0;
+    HeardChanges()
+    {
+        SingleDocUtil::instance()->setListener(
+            [this](com::vorlen::doc::NewDocumentElement *, com::vorlen::doc::OperationType) { ++count; });
+    }
+    ~HeardChanges() { SingleDocUtil::instance()->setListener(nullptr); }
+};
 
 // The value of the first property named `key` anywhere in a saved file's JSON.
 QJsonValue savedValue(const QJsonValue &json, const QString &key)
@@ -126,8 +138,8 @@ private slots:
         QTest::newRow("back, B then A") << "back" << QStringList{"B", "A"} << "A B U T";
         QTest::newRow("back, nothing selected") << "back" << QStringList{} << "A U B T";
     }
-    // One undo step exactly when the order changed, taken back by undo; numbers only after a
-    // one-step command, with or without a change.
+    // One undo step and a change the listener hears exactly when the order changed, taken back
+    // by undo; numbers only after a one-step command, with or without a change.
     void commands()
     {
         QFETCH(QString, command);
@@ -136,10 +148,12 @@ private slots:
         Stack s;
         s.select(selection);
         canvastest::view()->setShowZOrder(false);
+        HeardChanges heard;
         fire(command);
         QVERIFY(noModuleAlive());
         QCOMPARE(s.order(), order);
         const bool moved = order != "A U B T";
+        QCOMPARE(heard.count > 0, moved);
         QCOMPARE(s.undoSteps(), moved ? 1 : 0);
         QVERIFY(!s.util.transaction || s.util.transaction->operationSet->operations.isEmpty());
         const bool oneStep = command == "up" || command == "down";
@@ -165,6 +179,8 @@ private slots:
         fire("up");
         QCOMPARE(s.order(), QString("U B A T"));
         QCOMPARE(timers.pending.size(), 2);
+        QCOMPARE(s.undoSteps(), 2);
+        HeardChanges heard;
         timers.advance(1999);
         QVERIFY(numbersShown());
         timers.advance(1);
@@ -173,6 +189,12 @@ private slots:
         timers.advance(1000);
         QVERIFY(!numbersShown());
         QVERIFY(timers.pending.isEmpty());
+        // the numbers come and go outside the document and its history
+        QCOMPARE(heard.count, 0);
+        QCOMPARE(s.undoSteps(), 2);
+        QVERIFY(!s.util.transaction || s.util.transaction->operationSet->operations.isEmpty());
+        s.util.undo();
+        QCOMPARE(s.order(), QString("U A B T"));
     }
 
     // The reset is a recorded change of the configuration, saved like any other, yet an edit

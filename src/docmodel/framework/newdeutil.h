@@ -106,6 +106,9 @@ public:
     // that the tree is as it was at the mark; an emptied transaction is dropped, and neither
     // history list changes.
     void revertTransactionTo(int mark);
+    // The open transaction's pending update while it is one of `e`: its old JSON is `e` as it was
+    // before the run of changes now being reported, its new JSON `e` as it is. Null otherwise.
+    const Operation *pendingUpdateOf(NewDocumentElement *e);
     virtual void redo();
     virtual void undo();
     virtual void redoOperation(Operation *operation);

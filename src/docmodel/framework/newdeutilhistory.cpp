@@ -148,6 +148,13 @@ int NewDeUtil::transactionMark()
     return transaction->operationSet->operations.size();
 }
 
+const Operation *NewDeUtil::pendingUpdateOf(NewDocumentElement *e)
+{
+    if (!e || !transaction || transaction->pending.type != OpUpdate)
+        return nullptr;
+    return transaction->pending.oid == context->idOf(e) ? &transaction->pending : nullptr;
+}
+
 void NewDeUtil::revertTransactionTo(int mark)
 {
     if (!transaction)

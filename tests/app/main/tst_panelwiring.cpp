@@ -1,11 +1,13 @@
 // The property windows as the program assembles and binds them, in one process: their sizes in
 // their hosts, the layer chooser choosing the link layer, the advanced settings and the strips
 // following each other, the viewer and the strip following the selection, Alt+Z and Escape,
-// notes re-measured when their text style changes, and the style-scheme actions fired by their
-// events.
+// notes re-measured when their text style changes (and only then: a file's note sizes stay
+// through other changes of the document's style), equal widths that hold for notes that fitted
+// their text, and the style-scheme actions fired by their events.
 #include "assembledwindow.h"
 #include "docmodel/config/configutil.h"
 #include "docmodel/diagram/diagram.h"
+#include "docmodel/diagram/doctracking.h"
 #include "docmodel/diagram/singledocutil.h"
 #include "panels/hostwindows.h"
 #include "panels/modifyproperties.h"
@@ -19,6 +21,7 @@
 #include "shell/ui/customtoolbar.h"
 #include "shell/ui/helpers.h"
 #include "shell/ui/rect.h"
+#include "shell/events/arrangeevents.h"
 #include "canvas/paint/notepainter.h"
 #include "storedconfig.h"
 
@@ -459,6 +462,103 @@ private slots:
         QCOMPARE(measured.value(notes[1]), 1);
         QCOMPARE(measured.size(), 1);
         clock.advance(3000);
+    }
+
+    // A document whose notes are not at the size a fit would give them (a file from another
+    // machine) is opened; a change of the document's style that bears on no note size leaves
+    // every note as the file has it, also in the file saved after it; a font or margin change
+    // fits them again.
+    void styleChangesAndNoteSizes_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("refits");
+        QTest::newRow("layer picked, nothing selected") << "layer" << false;
+        QTest::newRow("view stored by a save") << "view" << false;
+        QTest::newRow("scheme name") << "scheme" << false;
+        QTest::newRow("font size") << "font size" << true;
+        QTest::newRow("margin") << "margin" << true;
+    }
+    void styleChangesAndNoteSizes()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, refits);
+        // the document has a file now: its auto-saves are not waited for
+        AutoSaveCtx *autoSave = autoSaveCtx();
+        const auto postAutoSave = autoSave->postDelayed;
+        autoSave->postDelayed = [](std::function<void()>, int) {};
+        const QString path = dir.filePath("sizes.draft");
+        addNote(QString::fromUtf8("一"), QRect(0, 0, 52, 37));
+        addNote(QString::fromUtf8("二三四"), QRect(0, 100, 112, 66));
+        QVERIFY(util()->save(path));
+        ui::framework::OnOpenDocAction::fire(window.get(), path);
+        QCoreApplication::sendPostedEvents();
+        const auto sizes = [] {
+            QStringList out;
+            for (NoteRef *n : document()->noteRefList()->list())
+                out << QString("%1x%2").arg(n->bound()->width).arg(n->bound()->height);
+            return out.join(' ');
+        };
+        QCOMPARE(sizes(), QString("52x37 112x66"));
+
+        SingleDocProps *props = document()->props();
+        if (change == "layer") {
+            window->parts()->showLayerSelect(window.get());
+            auto *second = qobject_cast<NdeuiColorPushButton *>(
+                named(layerChooser(), "NdeuiLayerSelectWindow_LayerList_Layer_Color").value(1));
+            QVERIFY(second);
+            QTest::mouseClick(second->pushButton(), Qt::LeftButton);
+            QCOMPARE(props->selectedLayer(), 1);
+            QVERIFY(closed(window->layerSelectWindow()));
+        } else if (change == "view") {
+            ConfigUtil::currentConfig()->props()->setCenterX(props->cX() + 40);
+        } else if (change == "scheme") {
+            props->modifySchemaName("plan");
+        } else if (change == "font size") {
+            props->modifyFontSize(props->fontSize() + 6);
+        } else {
+            props->modifyEdgeWidth(props->edgeWidth() + 6);
+        }
+        util()->commit();
+        QCOMPARE(ConfigUtil::currentConfig()->props()->modified(), change != "view");
+        ui::framework::OnSaveDocAction::fire(window.get());
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(props->cX(), ConfigUtil::currentConfig()->props()->centerX());
+        QCOMPARE(sizes() != "52x37 112x66", refits);
+        QVERIFY(util()->load(path));
+        QCOMPARE(sizes() != "52x37 112x66", refits);
+        newDocument();
+        autoSave->postDelayed = postAutoSave;
+        autoSave->requestPosted = false;
+    }
+
+    // Two notes that fit their texts, the short one given the long one's width: it keeps the
+    // width, no longer fits, and one undo step takes both back.
+    void sameWidthOfFittedNotes()
+    {
+        NoteRef *narrow = addNote("ab", QRect(0, 0, 1, 1));
+        NoteRef *wide = addNote("a much longer note text", QRect(0, 100, 1, 1));
+        for (NoteRef *n : {narrow, wide}) {
+            QVERIFY(n->autofit());
+            ui::basic::measureNoteText(n);
+        }
+        util()->commit();
+        const std::unique_ptr<Rect> before(narrow->bound()->clone());
+        const int widest = wide->bound()->width;
+        QVERIFY(before->width < widest);
+        select({narrow, wide});
+        const int steps = util()->undoList.size();
+        ui::basic::OnMakeSameWidthAction::fire(window.get());
+        QCOMPARE(narrow->bound()->width, widest);
+        QCOMPARE(wide->bound()->width, widest);
+        QCOMPARE(narrow->bound()->height, before->height);
+        QVERIFY(!narrow->autofit());
+        QVERIFY(wide->autofit());
+        QCOMPARE(util()->undoList.size(), steps + 1);
+        util()->undo();
+        QVERIFY(narrow->bound()->equals(before.get()));
+        QVERIFY(narrow->autofit());
+        util()->redo();
+        QCOMPARE(narrow->bound()->width, widest);
     }
 
     // Saving the scheme the document follows: made when missing, then stored again; a selected
