@@ -228,13 +228,13 @@ int main(int argc, char **argv)
     std::printf("  memory the loaded document holds: %.1f MB\n", heldMb);
     std::printf("targets: load within the bare parse, save within 2x the bare serialise and write, a load "
                 "peak under 150 MB, the window waiting at most 100 ms during an auto-save\n");
-    std::printf("ratio load_vs_bare_parse %.2f\n", parse.cpuMs > 0 ? loaded.cpuMs / parse.cpuMs : -1.0);
-    std::printf("ratio save_vs_bare_serialise_write %.2f\n", write.cpuMs > 0 ? saved.cpuMs / write.cpuMs : -1.0);
+    collector.printRatio("load_vs_bare_parse", "load", "bareParse");
+    collector.printRatio("save_vs_bare_serialise_write", "save", "bareSerialiseAndWrite");
     std::printf("peak_mb bare_parse_10000_notes %.1f\n", parsePeakKb / 1024.0);
     std::printf("peak_mb load_10000_notes %.1f\n", loadPeakKb / 1024.0);
     std::printf("peak_mb save_10000_notes %.1f\n", savePeakKb / 1024.0);
     std::printf("max_gap_ms autosave_%d_notes_%d_links %.1f\n", kAutoSaved.notes, kAutoSaved.links, autoSaveGapMs);
     std::printf("max_gap_ms whole_save_%d_notes_%d_links %.1f\n", kAutoSaved.notes, kAutoSaved.links, wholeSaveGapMs);
     std::printf("peak_mb loaded_document_10000_notes %.1f\n", heldMb);
-    return 0;
+    return collector.verdict();
 }

@@ -182,14 +182,11 @@ int main(int argc, char **argv)
     }
     std::printf("  peak memory of a GIF export of five topics at 10000 notes: %.1f MB\n", gifPeakKb / 1024.0);
     std::printf("target: each export at 10000 notes within 150x its cost at 100 notes (near linear or better)\n");
-    for (int i = 0; i < 3; ++i) {
-        const benchreport::Collector::Figure small = figure(std::string(names[i]) + "/100");
-        const benchreport::Collector::Figure large = figure(std::string(names[i]) + "/10000");
-        std::printf("ratio %s %.2f\n", ratios[i], small.cpuMs > 0 ? large.cpuMs / small.cpuMs : -1.0);
-    }
+    for (int i = 0; i < 3; ++i)
+        collector.printRatio(ratios[i], std::string(names[i]) + "/10000", std::string(names[i]) + "/100");
     std::printf("peak_mb gif_export_five_topics_10000_notes %.1f\n", gifPeakKb / 1024.0);
     setDialogAnswerHook(nullptr);
     g_editor = nullptr;
     setMainWindow(nullptr);
-    return 0;
+    return collector.verdict();
 }

@@ -103,8 +103,14 @@ int main(int argc, char **argv)
     out << "parse, actions and tree:  " << treeNs / 1000000.0 << " ms (" << treeAccepted << " accepted)\n";
     out << "formula / plain parser:   " << double(formulaNs) / double(plainNs) << "\n";
     out << "goal: parse, actions and tree well under 1000 ms in total\n";
-    // The last lines are for scripts, as in the other benchmarks.
+    // The last lines are for scripts, as in the other benchmarks; a parser that refused a formula
+    // measured something else.
+    const bool allAccepted = plainAccepted == texts.size() && formulaAccepted == texts.size() && treeAccepted == texts.size();
+    if (!allAccepted) {
+        out << "error: not every formula was accepted; no ratios\n";
+        return 1;
+    }
     out << "ratio formula_vs_plain_parser " << double(formulaNs) / double(plainNs) << "\n";
     out << "ratio tree_vs_plain_parser " << double(treeNs) / double(plainNs) << "\n";
-    return formulaAccepted == texts.size() && treeAccepted == texts.size() ? 0 : 1;
+    return 0;
 }

@@ -156,9 +156,6 @@ int main(int argc, char **argv)
 
     // processor time: the figure least disturbed by other work on the machine
     const auto ms = [&](const std::string &name) { return collector.figure(name).cpuMs; };
-    const auto ratio = [&](const std::string &a, const std::string &b) {
-        return ms(b) > 0 ? ms(a) / ms(b) : -1.0;
-    };
     std::printf("\nfastest of the repetitions:\n");
     for (const char *name : {"shapePaint/600/600", "shapePaint/7700/7700", "shapePaint/12000/3000", "svgPainter/0",
                              "svgPainter/1", "formulaParse/30", "formulaParse/300", "formulaParse/500"})
@@ -167,12 +164,12 @@ int main(int argc, char **argv)
                 smallPeak, largePeak, widePeak);
     std::printf("goals: the 7700 x 7700 paint under 100 ms and 64 MB, the 3 KB SVG under 100 ms, the 300 powers "
                 "under 10 ms\n");
-    std::printf("ratio shape_paint_7700_vs_600 %.2f\n", ratio("shapePaint/7700/7700", "shapePaint/600/600"));
-    std::printf("ratio shape_paint_12000x3000_vs_600 %.2f\n", ratio("shapePaint/12000/3000", "shapePaint/600/600"));
-    std::printf("ratio svg_sibling_pictures_vs_formula %.2f\n", ratio("svgPainter/1", "svgPainter/0"));
-    std::printf("ratio formula_powers_300_vs_30 %.2f\n", ratio("formulaParse/300", "formulaParse/30"));
-    std::printf("ratio formula_powers_500_vs_300 %.2f\n", ratio("formulaParse/500", "formulaParse/300"));
+    collector.printRatio("shape_paint_7700_vs_600", "shapePaint/7700/7700", "shapePaint/600/600");
+    collector.printRatio("shape_paint_12000x3000_vs_600", "shapePaint/12000/3000", "shapePaint/600/600");
+    collector.printRatio("svg_sibling_pictures_vs_formula", "svgPainter/1", "svgPainter/0");
+    collector.printRatio("formula_powers_300_vs_30", "formulaParse/300", "formulaParse/30");
+    collector.printRatio("formula_powers_500_vs_300", "formulaParse/500", "formulaParse/300");
     std::printf("peak_mb shape_paint_7700 %.1f\n", largePeak);
     std::printf("peak_mb shape_paint_12000x3000 %.1f\n", widePeak);
-    return 0;
+    return collector.verdict();
 }

@@ -152,11 +152,9 @@ int main(int argc, char **argv)
     }
     std::printf("  peak memory of one selection at 10000 notes: %.1f MB\n", peakKb / 1024.0);
     std::printf("target: following a selection at 10000 notes within 2x its cost at 100 notes\n");
-    const benchreport::Collector::Figure small = collector.figure("panelsFollowSelection/100");
-    const benchreport::Collector::Figure large = collector.figure("panelsFollowSelection/10000");
-    std::printf("ratio panelsFollowSelection_10000_vs_100 %.2f\n", small.cpuMs > 0 ? large.cpuMs / small.cpuMs : -1.0);
+    collector.printRatio("panelsFollowSelection_10000_vs_100", "panelsFollowSelection/10000", "panelsFollowSelection/100");
     std::printf("peak_mb panels_follow_selection_10000_notes %.1f\n", peakKb / 1024.0);
     setMainWindow(nullptr);
     MainWindow::setParts(nullptr);
-    return 0;
+    return collector.verdict();
 }

@@ -7,18 +7,22 @@
 //   repaint of the window (the hover mark stays where it is);
 // - hover change: the same, in turn over a note, over the next note and over the gap between
 //   notes, so that every move moves the mark and its old and new places are rendered again;
-// - band move: one mouse move of a rubber band of fixed size near the origin (over two notes
-//   and three links) and the repaint of the window: the selection follows the band and the
-//   overlay is painted again, the document picture is not. Both sizes must leave the same
-//   overlay pixels.
+// - band move: one mouse move of a rubber band near the origin, in turn to one and to another
+//   corner (over two notes and three links, then over more), and the repaint of the window: the
+//   selection follows the band and the overlay is painted again, the document picture is not.
+//   Both sizes must leave the same overlay pixels.
+// - band first step: the first such move after the press that starts the band (the press and
+//   its repaint not counted), against the later ones at 10,000 notes.
 // - drag move: one drag move of a selected note (the first) over empty canvas, and the repaint of
-//   the window, with the link target and the annotated link looked for under the pointer: the
-//   document picture is not rendered again.
+//   the window, with the link target and the annotated link looked for under the pointer, while
+//   the drag runs: the document picture is not rendered again.
 // - edit keystroke: a letter typed into the first note while it is edited in place, and the
 //   repaint of the window: only the note's part of the document picture is rendered again;
 // - caret blink: one tick of the edit's blink timer and the repaint of the window, likewise.
 // The ratios compare 10,000 notes with 100 notes (a block of 10 x 10 around the pointer, as in the
-// large one). Also the peak memory of the idle program with a small document.
+// large one), and the band's first step with its later ones. Also the peak memory of the idle
+// program with a small document. A benchmark that could not measure what it is meant to reports
+// an error: it gets no ratio and the program fails.
 //
 // Prints Google Benchmark's table, then each figure, and ends with lines a script can read:
 //   ratio <name> <value>
@@ -163,63 +167,103 @@ void hoverChange(benchmark::State &state)
 // The overlay the band left at 100 notes, to be matched at 10,000.
 QImage g_bandOverlay;
 
+// Window points of the band: its start in the gap right of the first note (document (0, 0) to
+// (100, 50)), and the two corners it moves to in turn.
+QPoint bandStart() { return QPoint(60 + 110, g_window->toolBarsHeight() + 400 + 25); }
+QPoint bandCorner(int step)
+{
+    return step % 2 ? QPoint(60 + 300, g_window->toolBarsHeight() + 400 + 60)
+                    : QPoint(60 + 420, g_window->toolBarsHeight() + 400 + 140);
+}
+
+// A press that starts a band, with the repaint that follows it; false when no band started.
+bool startBand()
+{
+    const QPoint p = bandStart();
+    send(QEvent::MouseButtonPress, p.x(), p.y(), Qt::LeftButton, Qt::LeftButton);
+    g_window->repaint();
+    return rectSelectContext()->active;
+}
+
+void bandStep(int step)
+{
+    const QPoint p = bandCorner(step);
+    send(QEvent::MouseMove, p.x(), p.y(), Qt::NoButton, Qt::LeftButton);
+    g_window->repaint();
+}
+
+void endBand()
+{
+    send(QEvent::MouseButtonRelease, bandStart().x(), bandStart().y(), Qt::LeftButton, Qt::NoButton);
+    g_window->repaint();
+}
+
 void bandMove(benchmark::State &state)
 {
     prepare(countsOf(state));
-    // the gap right of the first note (document (0, 0) to (100, 50)) to the middle of the third
-    const int x = 60;
-    const int y = g_window->toolBarsHeight() + 400;
-    send(QEvent::MouseButtonPress, x + 110, y + 25, Qt::LeftButton, Qt::LeftButton);
-    if (!rectSelectContext()->active) {
+    if (!startBand()) {
         state.SkipWithError("no band started");
         return;
     }
-    for (auto _ : state) {
-        send(QEvent::MouseMove, x + 300, y + 60, Qt::NoButton, Qt::LeftButton);
-        g_window->repaint();
-    }
-    const QImage overlay = paintMainCtx()->toolOverlay->toImage();
-    // the band reaches from document (110, 25) to (300, 60)
+    // the first step apart
+    bandStep(0);
+    const quint64 renders = paintMainCtx()->documentRenders;
+    int step = 0;
+    for (auto _ : state)
+        bandStep(++step);
+    if (paintMainCtx()->documentRenders != renders)
+        state.SkipWithError("a band move rendered the document");
+    // the band from document (110, 25) to (300, 60)
+    bandStep(1);
+    const QImage overlay = toolOverlayImage(g_window);
     const QPoint inside = overlayTransform(g_window).map(QPoint(200, 55));
     if (qAlpha(overlay.pixel(inside)) == 0)
         state.SkipWithError("the band left no band in the overlay");
-    send(QEvent::MouseButtonRelease, x + 300, y + 60, Qt::LeftButton, Qt::NoButton);
-    g_window->repaint();
+    endBand();
     if (state.range(0) == 100)
         g_bandOverlay = overlay;
     else if (overlay != g_bandOverlay)
         state.SkipWithError("the band left other overlay pixels than at 100 notes");
 }
 
-// Qt's drag is replaced: its run only lets the drag enter the window, then the benchmark sends
-// the moves itself.
-Qt::DropAction enterOnly(QDrag *, Qt::DropActions, Qt::DropAction)
-{
-    QMimeData data;
-    QDragEnterEvent enter(QPoint(60 + 51, g_window->toolBarsHeight() + 400 + 25), Qt::MoveAction, &data,
-                          Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(g_window, &enter);
-    return Qt::MoveAction;
-}
-
-void dragMove(benchmark::State &state)
+void bandFirstStep(benchmark::State &state)
 {
     prepare(countsOf(state));
-    // a press on the first note (document (0, 0) to (100, 50)) selects it, a pixel further starts
-    // the drag
+    for (auto _ : state) {
+        state.PauseTiming();
+        const bool started = startBand();
+        state.ResumeTiming();
+        bandStep(0);
+        state.PauseTiming();
+        endBand();
+        state.ResumeTiming();
+        if (!started) {
+            state.SkipWithError("no band started");
+            break;
+        }
+    }
+}
+
+// Qt's drag is replaced: its run lets the drag enter the window and, while it runs, times the
+// drag moves that Qt would send; then drops it where it was picked up, which changes nothing.
+benchmark::State *g_dragState = nullptr;
+bool g_dragRan = false;
+
+Qt::DropAction runDrag(QDrag *, Qt::DropActions, Qt::DropAction)
+{
+    benchmark::State &state = *g_dragState;
+    g_dragRan = true;
     const int x = 60;
     const int y = g_window->toolBarsHeight() + 400;
-    setExecDragHook(&enterOnly);
-    send(QEvent::MouseButtonPress, x + 50, y + 25, Qt::LeftButton, Qt::LeftButton);
-    send(QEvent::MouseMove, x + 51, y + 25, Qt::NoButton, Qt::LeftButton);
-    QCoreApplication::sendPostedEvents(g_window, ToInvokeEvent::TypeId);
-    setExecDragHook(nullptr);
-    if (!moveNotesContext()->dragging) {
-        state.SkipWithError("no drag started");
-        return;
+    QMimeData data;
+    QDragEnterEvent enter(QPoint(x + 51, y + 25), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    enter.ignore();
+    QCoreApplication::sendEvent(g_window, &enter);
+    if (!enter.isAccepted() || !moveNotesContext()->dragging) {
+        state.SkipWithError("the drag was not taken");
+        return Qt::IgnoreAction;
     }
     g_window->repaint();
-    QMimeData data;
     const quint64 renders = paintMainCtx()->documentRenders;
     int step = 0;
     for (auto _ : state) {
@@ -233,14 +277,34 @@ void dragMove(benchmark::State &state)
     }
     if (paintMainCtx()->documentRenders != renders)
         state.SkipWithError("a drag move rendered the document");
-    // dropped where it was picked up: nothing changes
+    QDragMoveEvent back(QPoint(x + 50, y + 25), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    back.accept();
+    QCoreApplication::sendEvent(g_window, &back);
     QDropEvent drop(QPoint(x + 50, y + 25), Qt::MoveAction, &data, Qt::NoButton, Qt::NoModifier);
-    {
-        QDragMoveEvent back(QPoint(x + 50, y + 25), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
-        back.accept();
-        QCoreApplication::sendEvent(g_window, &back);
-    }
     QCoreApplication::sendEvent(g_window, &drop);
+    return Qt::MoveAction;
+}
+
+void dragMove(benchmark::State &state)
+{
+    prepare(countsOf(state));
+    // a press on the first note (document (0, 0) to (100, 50)) selects it, a pixel further starts
+    // the drag, which runs once that move has been handled
+    const int x = 60;
+    const int y = g_window->toolBarsHeight() + 400;
+    send(QEvent::MouseButtonPress, x + 50, y + 25, Qt::LeftButton, Qt::LeftButton);
+    g_window->repaint();
+    g_dragState = &state;
+    g_dragRan = false;
+    setExecDragHook(&runDrag);
+    send(QEvent::MouseMove, x + 51, y + 25, Qt::NoButton, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(g_window, ToInvokeEvent::TypeId);
+    setExecDragHook(nullptr);
+    g_dragState = nullptr;
+    if (!g_dragRan)
+        state.SkipWithError("no drag started");
+    else if (moveNotesContext()->dragging)
+        state.SkipWithError("the drag did not end");
     g_window->repaint();
 }
 
@@ -315,6 +379,8 @@ BENCHMARK(panStep)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond)->UseReal
 BENCHMARK(hoverMove)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 BENCHMARK(hoverChange)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 BENCHMARK(bandMove)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+// every step follows a press that renders the document: a few are enough
+BENCHMARK(bandFirstStep)->Arg(10000)->Iterations(4)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 BENCHMARK(dragMove)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 BENCHMARK(editKeystroke)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 BENCHMARK(caretBlink)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
@@ -388,16 +454,17 @@ int main(int argc, char **argv)
     std::printf("  peak memory of the first full render at 10000 notes: %.1f MB\n", renderPeakKb / 1024.0);
     std::printf("  peak memory of the program idle with two notes in a 1600 x 1000 window: %.1f MB\n",
                 idlePeakKb / 1024.0);
+    const benchreport::Collector::Figure first = figure("bandFirstStep/10000");
+    std::printf("  %-12s %6s notes %9.3f ms processor %9.3f ms wall\n", "bandFirst", "10000", first.cpuMs, first.realMs);
     std::printf("target: a pan step, a hover move, a hover change, a band move, a drag move, an edit keystroke "
                 "and a caret blink at 10000 notes "
-                "within 2x their cost at 100 notes; the idle program under 100 MB\n");
-    for (const char *name : names) {
-        const benchreport::Collector::Figure small = figure(std::string(name) + "/100");
-        const benchreport::Collector::Figure large = figure(std::string(name) + "/10000");
-        std::printf("ratio %s_10000_vs_100 %.2f\n", name, small.cpuMs > 0 ? large.cpuMs / small.cpuMs : -1.0);
-    }
+                "within 2x their cost at 100 notes; the first step of a band within 3x a later one; the idle "
+                "program under 100 MB\n");
+    for (const char *name : names)
+        collector.printRatio(std::string(name) + "_10000_vs_100", std::string(name) + "/10000", std::string(name) + "/100");
+    collector.printRatio("bandFirstStep_vs_bandStep_10000", "bandFirstStep/10000", "bandMove/10000");
     std::printf("peak_mb full_render_10000_notes %.1f\n", renderPeakKb / 1024.0);
     std::printf("peak_mb idle_window_small_document %.1f\n", idlePeakKb / 1024.0);
     setMainWindow(nullptr);
-    return 0;
+    return collector.verdict();
 }

@@ -149,12 +149,9 @@ int main(int argc, char **argv)
         std::printf("  warm %s 10000 over 100: %.2f\n", names[i], small.cpuMs > 0 ? large.cpuMs / small.cpuMs : -1.0);
     }
     std::printf("target: each (cold) at 10000 notes within 150x its cost at 100 notes (near linear)\n");
-    for (int i = 0; i < 2; ++i) {
-        const benchreport::Collector::Figure small = figure(names[i], "100", true);
-        const benchreport::Collector::Figure large = figure(names[i], "10000", true);
-        std::printf("ratio %s %.2f\n", ratios[i], small.cpuMs > 0 ? large.cpuMs / small.cpuMs : -1.0);
-    }
+    for (int i = 0; i < 2; ++i)
+        collector.printRatio(ratios[i], std::string(names[i]) + "/10000/1", std::string(names[i]) + "/100/1");
     SingleDocUtil::instance()->setListener(nullptr);
     setMainWindow(nullptr);
-    return 0;
+    return collector.verdict();
 }

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -54,7 +55,8 @@ inline long peakKbOf(const std::function<void()> &work)
 
 // Keeps the median repetition of every benchmark, in processor time and in wall time, so that
 // one busy moment of the machine does not decide a figure. Keyed by the function's name,
-// followed by "/" and its arguments when it has any.
+// followed by "/" and its arguments when it has any. A benchmark that reported an error in any
+// run has no figure: a ratio over it is not printed, and the program is to fail (exitCode).
 class Collector : public benchmark::ConsoleReporter {
 public:
     struct Figure {
@@ -64,10 +66,16 @@ public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred)
-                continue;
             const std::string &args = run.run_name.args;
-            Times &t = times[run.run_name.function_name + (args.empty() ? "" : "/" + args)];
+            const std::string key = run.run_name.function_name + (args.empty() ? "" : "/" + args);
+            if (run.error_occurred) {
+                failed.insert(key);
+                times.erase(key);
+                continue;
+            }
+            if (run.run_type != Run::RT_Iteration || failed.count(key))
+                continue;
+            Times &t = times[key];
             t.cpu.push_back(run.GetAdjustedCPUTime());
             t.real.push_back(run.GetAdjustedRealTime());
         }
@@ -79,6 +87,28 @@ public:
         if (it == times.end())
             return Figure();
         return Figure{median(it->second.cpu), median(it->second.real)};
+    }
+
+    // Prints "ratio NAME VALUE", processor time of `over` by that of `under`, when both were
+    // measured; otherwise says why there is none, in a line that is not read as a ratio.
+    void printRatio(const std::string &name, const std::string &over, const std::string &under)
+    {
+        const Figure a = figure(over);
+        const Figure b = figure(under);
+        if (a.cpuMs < 0 || b.cpuMs <= 0) {
+            unmeasured = true;
+            std::printf("no ratio %s: %s not measured\n", name.c_str(), (a.cpuMs < 0 ? over : under).c_str());
+            return;
+        }
+        std::printf("ratio %s %.2f\n", name.c_str(), a.cpuMs / b.cpuMs);
+    }
+    // Names the benchmarks that reported an error, and answers the program's exit code: not 0
+    // when one did or a ratio could not be measured.
+    int verdict() const
+    {
+        for (const std::string &name : failed)
+            std::printf("error: %s failed\n", name.c_str());
+        return failed.empty() && !unmeasured ? 0 : 1;
     }
 
 private:
@@ -95,6 +125,8 @@ private:
         return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
     }
     std::map<std::string, Times> times;
+    std::set<std::string> failed;
+    bool unmeasured = false;
 };
 
 } // namespace benchreport

@@ -85,8 +85,10 @@ void fillBand(QPainter *painter, const RectSelectContext *ctx)
 // scans the boxes and tests only what lies near the band, so that its cost follows the band and
 // not the size of the document. The boxes hold while the document is unchanged; every change
 // that a user makes asks for a full render, so the gathering is trusted only while no render was
-// asked for or done since (the contract of the canvas's own walk). It lives from the first move
-// of a band to its end, never from one band into the next.
+// asked for or done since (the contract of the canvas's own walk); one made during a render holds
+// for what that render shows. It is gathered at the start of a band, or during the render that
+// the press asked for, so that the band's first move costs what a later one does; it lives until
+// the band's end, never from one band into the next.
 struct BandScene {
     struct Candidate {
         QRectF box;
@@ -130,7 +132,7 @@ void gatherBandScene()
     const PaintMainCtx *canvas = paintMainCtx();
     scene.document = doc;
     scene.renders = canvas->documentRenders;
-    scene.current = !canvas->documentDirty;
+    scene.current = canvas->renderingDocument || !canvas->documentDirty;
     scene.links.clear();
     scene.shapes.clear();
     scene.notes.clear();
@@ -204,32 +206,48 @@ void selectTouched(const BandScene &scene, const RectSelectContext *ctx)
     }
 }
 
+// Where a node's selection frame draws: its rectangle and half the pen beside it.
+QRectF frameArea(const GeNode *node)
+{
+    const Rect *b = node->bound();
+    const double border = node->useDefaultStyle() ? document()->props()->border() : node->border();
+    return boxOf(b).adjusted(-border - 2, -border - 2, border + 2, border + 2);
+}
+
 // The frames of the selected nodes of the paint order and the band, into the emptied overlay.
 // The frames share colour and pen and are drawn without antialiasing, so the order in which
 // they are drawn leaves the same pixels: they are taken from the selection list rather than
-// from a walk of the whole paint order.
+// from a walk of the whole paint order. Only what they cover is cleared and drawn, and only that
+// and what the last move drew are shown again.
 void paintOverlay(MainWindow *window, const BandScene &scene, const RectSelectContext *ctx)
 {
     PaintMainCtx *canvas = paintMainCtx();
-    QPixmap *overlay = ensureToolOverlay(window);
-    if (!overlay)
-        return;
-    overlay->fill(Qt::transparent);
-    QPainter painter(overlay);
-    painter.setTransform(overlayTransform(window));
-    const QColor frame = selectionFrameColour();
+    const QRect before = canvas->overlayInk;
+    clearToolOverlay();
+    QVector<const GeNode *> framed;
     const auto *listed = document()->selectedRefList();
     for (int i = 0; i < listed->count(); ++i) {
         const GraphicElement *e = listed->at(i);
-        if (e && e->selected() && scene.orderedNodes.contains(e))
-            drawSelectionFrame(&painter, static_cast<const GeNode *>(e), frame);
+        if (e && e->selected() && scene.orderedNodes.contains(e) && static_cast<const GeNode *>(e)->bound())
+            framed.append(static_cast<const GeNode *>(e));
     }
     for (const GeNode *node : scene.flaggedOutsideList) {
-        if (node->selected())
-            drawSelectionFrame(&painter, node, frame);
+        if (node->selected() && node->bound())
+            framed.append(node);
     }
-    fillBand(&painter, ctx);
+    // half the frame's pen beside its rectangle
+    const double halfPen = 1.5;
+    QRect area = overlayArea(window, QRectF(ctx->bandX, ctx->bandY, ctx->bandWidth, ctx->bandHeight));
+    for (const GeNode *node : framed)
+        area |= overlayArea(window, frameArea(node), halfPen);
+    if (const auto painter = overlayPainter(window, area)) {
+        const QColor frame = selectionFrameColour();
+        for (const GeNode *node : framed)
+            drawSelectionFrame(painter.get(), node, frame);
+        fillBand(painter.get(), ctx);
+    }
     canvas->toolDirty = true;
+    updateToolOverlay(window, before);
 }
 
 } // namespace
@@ -256,6 +274,9 @@ void beginRectSelect(MainWindow *window, QMouseEvent *event)
     bandScene() = BandScene();
     OnFunctionStart::fire(window, QStringLiteral("rect-select"));
     FunctionCheck::beginFunction();
+    // with a render asked for, during that render
+    if (!paintMainCtx()->documentDirty)
+        gatherBandScene();
 }
 
 void trackRectSelect(MainWindow *window, QMouseEvent *event)
@@ -277,7 +298,6 @@ void trackRectSelect(MainWindow *window, QMouseEvent *event)
     const BandScene &scene = currentBandScene();
     selectTouched(scene, ctx);
     paintOverlay(window, scene, ctx);
-    window->update();
 }
 
 void finishRectSelect(MainWindow *window, QMouseEvent *)
@@ -292,6 +312,8 @@ void finishRectSelect(MainWindow *window, QMouseEvent *)
 
 void paintRectSelectBand(MainWindow *, QPainter *painter)
 {
+    if (paintMainCtx()->renderingDocument && !bandScene().holds())
+        gatherBandScene();
     if (painter)
         fillBand(painter, rectSelectContext());
 }

@@ -270,8 +270,8 @@ private slots:
         QCOMPARE(scene.selection(), QString("B ? ?"));
         QVERIFY(over->selected() && unplaced->selected() && flagged->selected());
 
-        const QPixmap *overlay = paintMainCtx()->toolOverlay;
-        QImage expected(overlay->size(), QImage::Format_ARGB32_Premultiplied);
+        const QImage overlay = toolOverlayImage(window);
+        QImage expected(overlay.size(), QImage::Format_ARGB32_Premultiplied);
         expected.fill(Qt::transparent);
         QPainter p(&expected);
         p.setTransform(overlayTransform(window));
@@ -283,7 +283,60 @@ private slots:
         const RectSelectContext *ctx = rectSelectContext();
         p.fillRect(ctx->bandX, ctx->bandY, ctx->bandWidth, ctx->bandHeight, QColor(51, 51, 179, 100));
         p.end();
-        QCOMPARE(overlay->toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), expected);
+        QCOMPARE(overlay, expected);
+    }
+
+    // At every step of a band the window shows, where its paints left it, what a fresh paint of
+    // the whole window shows, and the overlay holds exactly the frames of the selected nodes and
+    // the band: a band that shrinks or turns leaves nothing of an earlier, larger frame or band,
+    // at any zoom, and frames far from the band are kept.
+    void stepsLeaveNoTrace_data()
+    {
+        QTest::addColumn<int>("zoom");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("modifiers");
+        QTest::addColumn<QStringList>("moves");
+        const QStringList path{"350 250", "600 380", "260 160", "140 40", "191 141", "700 -30", "249 149", "251 151"};
+        QTest::newRow("1:1") << 100 << "" << "" << path;
+        QTest::newRow("zoomed in") << 130 << "" << "" << path;
+        QTest::newRow("zoomed out") << 60 << "" << "" << path;
+        QTest::newRow("Ctrl, a selection far away") << 100 << "R" << "c" << path;
+    }
+    void stepsLeaveNoTrace()
+    {
+        QFETCH(int, zoom);
+        QFETCH(QString, before);
+        QFETCH(QString, modifiers);
+        QFETCH(QStringList, moves);
+        Scene scene;
+        canvastest::setView(zoom, 0, top);
+        if (!before.isEmpty())
+            scene.select({before});
+        const Qt::KeyboardModifiers m = modifiersOf(modifiers);
+        shot();
+        mouse(QEvent::MouseButtonPress, 250, 150, m);
+        QCoreApplication::processEvents();
+        QVERIFY(rectSelectContext()->active);
+        for (const QString &move : moves) {
+            const QStringList xy = move.split(' ');
+            const QPoint to(xy[0].toInt(), xy[1].toInt());
+            windowtest::sendMouse(window, QEvent::MouseMove, to.x(), to.y() + top, Qt::NoButton, Qt::LeftButton, m);
+            QCoreApplication::processEvents();
+            QImage expected(toolOverlayImage(window).size(), QImage::Format_ARGB32_Premultiplied);
+            expected.fill(Qt::transparent);
+            QPainter p(&expected);
+            p.setTransform(overlayTransform(window));
+            for (ZOrderRef *z : scene.root->zOrderRefList()->list()) {
+                GraphicElement *e = z->geRef();
+                if (e->selected() && isKindOf(e->typeCode(), TypeGeNode))
+                    drawSelectionFrame(&p, static_cast<GeNode *>(e), selectionFrameColour());
+            }
+            const RectSelectContext *ctx = rectSelectContext();
+            p.fillRect(ctx->bandX, ctx->bandY, ctx->bandWidth, ctx->bandHeight, QColor(51, 51, 179, 100));
+            p.end();
+            QVERIFY2(toolOverlayImage(window) == expected, qPrintable(move));
+            QVERIFY2(onScreen(window) == shot().convertToFormat(QImage::Format_RGB32), qPrintable(move));
+        }
     }
 
     // What changes under a band (and asks for a repaint, as every change does) is seen by its

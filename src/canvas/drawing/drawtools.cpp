@@ -44,27 +44,24 @@ int docY(QMouseEvent *event) { return screenToDocumentYRounded(event->y()); }
 // A pointer move of a drawing: the overlay is repainted on the next paint.
 void requestOverlayRepaint(MainWindow *window)
 {
-    PaintMainCtx *canvas = paintMainCtx();
-    if (!ensureToolOverlay(window))
-        return;
-    canvas->toolDirty = true;
+    paintMainCtx()->toolDirty = true;
     window->update();
 }
 
 // The placement being drawn, painted into the emptied overlay after the preview script ran; the
 // overlay belongs to the current tool's module alone.
 template <class Ctx>
-void paintPlacementPreview(MainWindow *window, QPixmap *overlay, int tool, Ctx *ctx, QString (*preview)())
+void paintPlacementPreview(MainWindow *window, int tool, Ctx *ctx, QString (*preview)())
 {
-    if (props()->currentTool() != tool || !overlay)
+    if (props()->currentTool() != tool)
         return;
     clearToolOverlay();
     if (!ctx->shapeRef)
         return;
     ctx->run(preview());
-    QPainter painter(ensureToolOverlay(window));
-    painter.setTransform(overlayTransform(window));
-    paintShape(window, &painter, ctx->shapeRef, false);
+    const auto paint = [window, ctx](QPainter *painter) { paintShape(window, painter, ctx->shapeRef, false); };
+    if (const auto painter = overlayPainter(window, overlayAreaOf(window, paint)))
+        paint(painter.get());
 }
 
 // Ends a drawing of a placement tool: the final run joins the open transaction, which is then
@@ -104,16 +101,6 @@ QString scriptCall(const QString &name, std::initializer_list<int> args)
 }
 
 QString mainScript(const QString &body) { return QStringLiteral("fun main() {\r\n") + body + QStringLiteral("\r\n}"); }
-
-QTransform overlayTransform(MainWindow *window)
-{
-    const double s = currentScale();
-    QTransform t;
-    t.translate(double(window->width()) + props()->centerX() + 1,
-                double(window->height()) + props()->centerY() - window->toolBarsHeight() + 1);
-    t.scale(s, s);
-    return t;
-}
 
 // ---------------------------------------------------------------------------------------------
 
@@ -170,9 +157,9 @@ void DrawBoxModule<Ctx, Tool, Context>::finish()
 }
 
 template <class Ctx, int Tool, Ctx *(*Context)()>
-void DrawBoxModule<Ctx, Tool, Context>::paintPreview(MainWindow *window, QPaintEvent *, QPixmap *overlay)
+void DrawBoxModule<Ctx, Tool, Context>::paintPreview(MainWindow *window, QPaintEvent *, QPixmap *)
 {
-    paintPlacementPreview(window, overlay, Tool, Context(), &script);
+    paintPlacementPreview(window, Tool, Context(), &script);
 }
 
 template <class Ctx, int Tool, Ctx *(*Context)()>
@@ -251,9 +238,9 @@ void DrawPathModule<Ctx, Tool, Context>::finish()
 }
 
 template <class Ctx, int Tool, Ctx *(*Context)()>
-void DrawPathModule<Ctx, Tool, Context>::paintPreview(MainWindow *window, QPaintEvent *, QPixmap *overlay)
+void DrawPathModule<Ctx, Tool, Context>::paintPreview(MainWindow *window, QPaintEvent *, QPixmap *)
 {
-    paintPlacementPreview(window, overlay, Tool, Context(), &previewScript);
+    paintPlacementPreview(window, Tool, Context(), &previewScript);
 }
 
 template <class Ctx, int Tool, Ctx *(*Context)()>
@@ -294,16 +281,17 @@ void DrawAnywhere::mouseMove(MainWindow *window, QMouseEvent *event)
     const int y = docY(event);
     ctx->script += scriptCall(QStringLiteral("lineTo"), {x, y});
 
-    PaintMainCtx *canvas = paintMainCtx();
-    if (ensureToolOverlay(window)) {
-        QPainter painter(canvas->toolOverlay);
-        painter.setTransform(overlayTransform(window));
+    if (window) {
         QPen pen;
         if (const QColor *colour = props()->penColor())
             pen = QPen(*colour, props()->penWidth());
-        painter.setPen(pen);
-        painter.drawLine(ctx->lastX, ctx->lastY, x, y);
-        canvas->toolDirty = true;
+        // a pen of no width is a pixel wide at any zoom, which the area's margin holds
+        const QRectF segment = QRectF(QPointF(ctx->lastX, ctx->lastY), QPointF(x, y)).normalized();
+        if (const auto painter = overlayPainter(window, overlayArea(window, segment, std::abs(pen.widthF())))) {
+            painter->setPen(pen);
+            painter->drawLine(ctx->lastX, ctx->lastY, x, y);
+        }
+        paintMainCtx()->toolDirty = true;
         // The segment's window rectangle, grown enough to hold the pen at any zoom shown.
         const int px = event->x();
         const int py = event->y();
@@ -325,9 +313,9 @@ void DrawAnywhere::mouseUp()
         updateCanvas(window);
 }
 
-void DrawAnywhere::paintOverlay(MainWindow *, QPaintEvent *, QPixmap *overlay)
+void DrawAnywhere::paintOverlay(MainWindow *, QPaintEvent *, QPixmap *)
 {
-    if (overlay && props()->currentTool() == int(config::DrawTool::DrawLine) && !drawAnywhereCtx()->drawing)
+    if (props()->currentTool() == int(config::DrawTool::DrawLine) && !drawAnywhereCtx()->drawing)
         clearToolOverlay();
 }
 

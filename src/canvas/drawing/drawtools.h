@@ -22,10 +22,6 @@ namespace com { namespace vorlen { namespace pinwell { namespace ui { namespace 
 QString scriptCall(const QString &name, std::initializer_list<int> args);
 QString mainScript(const QString &body);
 
-// The transform with which the canvas frame renders the document into its picture: document
-// coordinates to overlay pixels.
-QTransform overlayTransform(MainWindow *window);
-
 // What the four tools that place their shape at the press share: a move stores the pointer and
 // asks for an overlay repaint, the release asks for a full one.
 template <class Ctx, Ctx *(*Context)()>

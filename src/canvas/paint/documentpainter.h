@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QRectF>
 #include <QVector>
+#include <functional>
 #include <memory>
 
 class MainWindow;
@@ -113,6 +114,11 @@ struct NodeFootprint {
     double borderReach = 0;
 };
 NodeFootprint nodeFootprint(MainWindow *window, doc::GeNode *node);
+
+// The device box of what `paint` draws on a painter with the transform and the clip (device
+// pixels) given, found by painting on a device that keeps nothing: each drawing call's box grown
+// by half its pen and a pixel. Null when it draws nothing.
+QRectF paintedBox(const QTransform &transform, const QRect &clip, const std::function<void(QPainter *)> &paint);
 
 // Brings the boxes the walk keeps of the footprint's elements and groups up to date after the
 // change between the two footprints. False when the walk no longer describes the document (an

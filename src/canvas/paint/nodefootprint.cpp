@@ -265,6 +265,18 @@ bool placesOthers(const GeNode *node)
 
 } // namespace
 
+QRectF paintedBox(const QTransform &transform, const QRect &clip, const std::function<void(QPainter *)> &paint)
+{
+    ExtentDevice device;
+    QPainter painter(&device);
+    painter.setFont(documentFont());
+    painter.setClipRect(clip);
+    painter.setTransform(transform);
+    paint(&painter);
+    painter.end();
+    return device.engine.box;
+}
+
 NodeFootprint nodeFootprint(MainWindow *window, GeNode *node)
 {
     if (!node || !node->bound())

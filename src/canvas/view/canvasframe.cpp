@@ -126,6 +126,19 @@ void addStalePart(PaintMainCtx *ctx, QRect part)
     }
 }
 
+// The whole picture, in its own pixels, for the window's current size.
+QRect wholePicture(const MainWindow *window)
+{
+    return QRect(0, 0, 3 * (window->width() + 1), 3 * (window->height() + 1));
+}
+
+void dropToolOverlay(PaintMainCtx *ctx)
+{
+    delete ctx->toolOverlay;
+    ctx->toolOverlay = nullptr;
+    ctx->overlayInk = QRect();
+}
+
 } // namespace
 
 PaintMainCtx::~PaintMainCtx()
@@ -158,17 +171,10 @@ void paintCanvas(MainWindow *window, QPaintEvent *event)
         ctx->backgroundColour = colour;
     }
     const ConfigProps *config = ConfigUtil::currentConfig()->props();
-    // The overlay while a drawing tool is chosen, or while something drawn into it is left (a
-    // band, or a tool's drawing until a tool clears it); otherwise it goes.
-    if (config->currentTool() != 0) {
-        if (!ctx->toolOverlay || ctx->toolOverlay->size() != cacheSize) {
-            clearedPicture(ctx->toolOverlay, cacheSize);
-            ctx->overlayInked = false;
-        }
-    } else if (ctx->toolOverlay && !ctx->overlayInked) {
-        delete ctx->toolOverlay;
-        ctx->toolOverlay = nullptr;
-    }
+    // The overlay is held while something drawn into it is left (a band, or a tool's drawing
+    // until a tool clears it), and only at the size it was drawn for.
+    if (ctx->toolOverlay && (ctx->overlayInk.isEmpty() || ctx->overlaySize != cacheSize))
+        dropToolOverlay(ctx);
 
     if (!ctx->documentCache || (ctx->documentDirty && !pan->panning)) {
         const ConfigProps *view = config;
@@ -181,8 +187,10 @@ void paintCanvas(MainWindow *window, QPaintEvent *event)
         const bool windowOnly = !pan->panning && !ctx->renderedWindowPart.isEmpty();
         ctx->pictureSize = cacheSize;
         keepPart(ctx, windowOnly ? ctx->renderedWindowPart : QRect(QPoint(0, 0), cacheSize));
-        renderDocument(window, ctx, windowOnly ? ctx->renderedWindowPart : QRect());
         ++ctx->documentRenders;
+        ctx->renderingDocument = true;
+        renderDocument(window, ctx, windowOnly ? ctx->renderedWindowPart : QRect());
+        ctx->renderingDocument = false;
         ctx->marginsPending = windowOnly;
         ctx->staleParts.clear();
     } else if (pan->panning) {
@@ -203,29 +211,135 @@ void paintCanvas(MainWindow *window, QPaintEvent *event)
     painter.drawPixmap(x + ctx->cacheOrigin.x(), y + ctx->cacheOrigin.y(), *ctx->documentCache);
     if ((ctx->documentDirty || ctx->toolDirty) && !pan->panning)
         OnDrawToolPaint::fire(window, event, ctx->toolOverlay);
-    if (ctx->toolOverlay)
-        painter.drawPixmap(x, y, *ctx->toolOverlay);
+    // elsewhere the overlay is transparent
+    if (ctx->toolOverlay && !ctx->overlayInk.isEmpty()) {
+        const QRect ink = ctx->overlayInk & ctx->overlayPart();
+        painter.drawPixmap(QPoint(x, y) + ink.topLeft(), *ctx->toolOverlay, ink.translated(-ctx->overlayOrigin));
+    }
     painter.end();
     ctx->documentDirty = false;
     ctx->toolDirty = false;
 }
 
-QPixmap *ensureToolOverlay(MainWindow *window)
+QTransform overlayTransform(MainWindow *window)
+{
+    const ConfigProps *view = ConfigUtil::currentConfig()->props();
+    const double s = currentScale();
+    QTransform t;
+    t.translate(double(window->width()) + view->centerX() + 1,
+                double(window->height()) + view->centerY() - window->toolBarsHeight() + 1);
+    t.scale(s, s);
+    return t;
+}
+
+QRect overlayArea(MainWindow *window, const QRectF &area, double reach)
+{
+    const QRectF box = area.normalized().adjusted(-reach, -reach, reach, reach);
+    const QRect picture = wholePicture(window);
+    const QRectF mapped = overlayTransform(window).mapRect(box);
+    // held near the picture before rounding, so that far document points cannot overflow an int;
+    // what lies wholly outside it ends as nothing
+    const QRectF near = QRectF(picture).adjusted(-4, -4, 4, 4);
+    const auto held = [](double v, double low, double high) { return std::min(std::max(v, low), high); };
+    const QRectF kept(QPointF(held(mapped.left(), near.left(), near.right()), held(mapped.top(), near.top(), near.bottom())),
+                      QPointF(held(mapped.right(), near.left(), near.right()), held(mapped.bottom(), near.top(), near.bottom())));
+    // antialiased edges reach into the next pixel
+    return kept.toAlignedRect().adjusted(-2, -2, 2, 2) & picture;
+}
+
+QRect overlayAreaOf(MainWindow *window, const std::function<void(QPainter *)> &paint)
+{
+    const QRect picture = wholePicture(window);
+    const QRectF box = paintedBox(overlayTransform(window), picture, paint);
+    if (box.isNull())
+        return QRect();
+    const QRectF near = QRectF(picture).adjusted(-4, -4, 4, 4);
+    // antialiased edges reach into the next pixel
+    return box.intersected(near).toAlignedRect().adjusted(-2, -2, 2, 2) & picture;
+}
+
+std::unique_ptr<QPainter> overlayPainter(MainWindow *window, const QRect &wanted)
 {
     PaintMainCtx *ctx = paintMainCtx();
-    if (!ctx->toolOverlay && window)
-        clearedPicture(ctx->toolOverlay, QSize(3 * (window->width() + 1), 3 * (window->height() + 1)));
-    if (ctx->toolOverlay)
-        ctx->overlayInked = true;
-    return ctx->toolOverlay;
+    if (!window)
+        return nullptr;
+    const QRect picture = wholePicture(window);
+    const QRect area = wanted & picture;
+    if (area.isEmpty())
+        return nullptr;
+    if (ctx->toolOverlay && ctx->overlaySize != picture.size())
+        dropToolOverlay(ctx);
+    ctx->overlaySize = picture.size();
+    const QRect held = ctx->overlayPart();
+    const QSize room = held.size();
+    const bool holds = held.contains(area);
+    if (!holds && ctx->overlayInk.isEmpty() && room.width() >= area.width() && room.height() >= area.height()) {
+        // an emptied overlay is transparent all over: it serves anywhere, as it is
+        ctx->overlayOrigin = area.center() - QPoint(room.width() / 2, room.height() / 2);
+    } else if (!holds) {
+        // grown with room to spare, so that a drawing that grows step by step (a band, a stroke)
+        // makes a new picture only now and then
+        const QRect needed = ctx->overlayInk.isEmpty() ? area : held | area;
+        const int dx = std::max(needed.width() / 2, 64);
+        const int dy = std::max(needed.height() / 2, 64);
+        const QRect part = needed.adjusted(-dx, -dy, dx, dy) & picture;
+        auto *grown = new QPixmap(part.size());
+        grown->fill(Qt::transparent);
+        if (!ctx->overlayInk.isEmpty()) {
+            QPainter copy(grown);
+            copy.setCompositionMode(QPainter::CompositionMode_Source);
+            const QRect ink = ctx->overlayInk & held;
+            copy.drawPixmap(ink.topLeft() - part.topLeft(), *ctx->toolOverlay, ink.translated(-held.topLeft()));
+        }
+        delete ctx->toolOverlay;
+        ctx->toolOverlay = grown;
+        ctx->overlayOrigin = part.topLeft();
+    }
+    ctx->overlayInk |= area;
+    auto painter = std::make_unique<QPainter>(ctx->toolOverlay);
+    painter->setClipRect(area.translated(-ctx->overlayOrigin));
+    // the document transform, then the part's place in the whole picture
+    painter->setTransform(overlayTransform(window) * QTransform::fromTranslate(-ctx->overlayOrigin.x(), -ctx->overlayOrigin.y()));
+    return painter;
 }
 
 void clearToolOverlay()
 {
     PaintMainCtx *ctx = paintMainCtx();
-    if (ctx->toolOverlay)
-        ctx->toolOverlay->fill(Qt::transparent);
-    ctx->overlayInked = false;
+    if (ctx->toolOverlay && !ctx->overlayInk.isEmpty()) {
+        QPainter clear(ctx->toolOverlay);
+        clear.setCompositionMode(QPainter::CompositionMode_Source);
+        clear.fillRect((ctx->overlayInk & ctx->overlayPart()).translated(-ctx->overlayOrigin), Qt::transparent);
+    }
+    ctx->overlayInk = QRect();
+}
+
+void updateToolOverlay(MainWindow *window, const QRect &before)
+{
+    const PaintMainCtx *ctx = paintMainCtx();
+    // a pan shows the overlay displaced
+    if (coordinatesTranslationCtx()->panning) {
+        window->update();
+        return;
+    }
+    const QPoint shift(-(window->width() + 1), window->toolBarsHeight() - (window->height() + 1));
+    QRegion changed;
+    changed += before.translated(shift);
+    changed += ctx->overlayInk.translated(shift);
+    window->update(changed);
+}
+
+QImage toolOverlayImage(MainWindow *window)
+{
+    const PaintMainCtx *ctx = paintMainCtx();
+    QImage whole(wholePicture(window).size(), QImage::Format_ARGB32_Premultiplied);
+    whole.fill(Qt::transparent);
+    if (ctx->toolOverlay && !ctx->overlayInk.isEmpty()) {
+        QPainter painter(&whole);
+        const QRect ink = ctx->overlayInk & ctx->overlayPart();
+        painter.drawPixmap(ink.topLeft(), *ctx->toolOverlay, ink.translated(-ctx->overlayOrigin));
+    }
+    return whole;
 }
 
 void completeDocumentCache(MainWindow *window)
@@ -320,9 +434,8 @@ void recordMarkArea(QRectF *record, const QRectF &drawn, const QPainter *painter
 void resizeCanvas(MainWindow *window, QResizeEvent *)
 {
     PaintMainCtx *ctx = paintMainCtx();
-    if (ctx->toolOverlay)
-        clearedPicture(ctx->toolOverlay, QSize(3 * (window->width() + 1), 3 * (window->height() + 1)));
-    ctx->overlayInked = false;
+    // what was drawn belongs to the old size; the tools draw again at the next paint
+    dropToolOverlay(ctx);
     ctx->documentDirty = true;
     ctx->toolDirty = true;
     updateCanvas(window);

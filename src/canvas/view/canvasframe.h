@@ -8,13 +8,17 @@
 #include "canvas/paint/documentpainter.h"
 
 #include <QColor>
+#include <QImage>
 #include <QObject>
 #include <QPixmap>
 #include <QPoint>
 #include <QRect>
 #include <QRectF>
 #include <QSize>
+#include <QTransform>
 #include <QVector>
+
+#include <memory>
 
 class MainWindow;
 QT_BEGIN_NAMESPACE
@@ -37,18 +41,27 @@ public:
     QSize pictureSize;
     // The part of the whole picture that documentCache holds.
     QRect keptPart() const { return documentCache ? QRect(cacheOrigin, documentCache->size()) : QRect(); }
-    // Transparent picture of the whole picture's size and place for the drawing tools and the
-    // band, kept only while a drawing tool is chosen or something drawn is left in it (null
-    // otherwise).
+    // The drawing tools' and the band's picture over the document, of the whole picture's size
+    // and place, transparent but for what was drawn into it. Only a part of it is held, at
+    // overlayOrigin in the whole picture, around what was drawn (null while nothing is), so that
+    // drawing and clearing cost what is drawn, not the window's size.
     QPixmap *toolOverlay = nullptr;
-    // Something may be drawn in the overlay (ensureToolOverlay was asked since the last
-    // clearToolOverlay).
-    bool overlayInked = false;
+    QPoint overlayOrigin;
+    QRect overlayPart() const { return toolOverlay ? QRect(overlayOrigin, toolOverlay->size()) : QRect(); }
+    // Whole-picture pixels drawn into since the overlay was last cleared: it is transparent
+    // elsewhere. While it is empty the overlay goes at the next paint.
+    QRect overlayInk;
+    // The whole picture's size that the overlay was drawn for.
+    QSize overlaySize;
     bool documentDirty = true;
     bool toolDirty = true;
 
-    // How often the document has been rendered into documentCache.
+    // How often the document has been rendered into documentCache, the render under way
+    // included.
     quint64 documentRenders = 0;
+    // That render is under way (not one of a part or of the margins): what the document holds
+    // now is what the picture shows once the paint is done.
+    bool renderingDocument = false;
     // A render outside a pan brings only the part of documentCache that the window shows up to
     // date; the margins around it follow, with the same view, when a pan starts to show them.
     bool marginsPending = false;
@@ -105,11 +118,29 @@ const DocumentWalk *paintedWalk();
 // so there drawing nothing leaves the record as it was.
 void recordMarkArea(QRectF *record, const QRectF &drawn, const QPainter *painter);
 
-// The overlay for the caller to draw into, made (transparent, of the whole picture's size) when
-// there is none; it stays until it is cleared again and no drawing tool is chosen.
-QPixmap *ensureToolOverlay(MainWindow *window);
-// Empties the overlay; without a drawing tool it then goes at the next paint.
+// The transform with which the canvas frame renders the document into its picture: document
+// coordinates to whole-picture pixels (those of the overlay).
+QTransform overlayTransform(MainWindow *window);
+// The whole-picture pixels that a drawing within `area` (document coordinates) may touch, with
+// `reach` document units around it (half a pen, say) and a margin for rounding; only those
+// within the whole picture.
+QRect overlayArea(MainWindow *window, const QRectF &area, double reach = 0);
+// The whole-picture pixels that `paint` touches when it paints into the overlay (with the
+// document transform), found by painting where nothing is kept.
+QRect overlayAreaOf(MainWindow *window, const std::function<void(QPainter *)> &paint);
+// A painter on the overlay with the document transform set, for drawing within `area`
+// (whole-picture pixels, see overlayArea); it cannot draw outside it. The overlay is made or
+// grown to hold the area. Null when the area lies outside the whole picture: nothing drawn there
+// could be seen.
+std::unique_ptr<QPainter> overlayPainter(MainWindow *window, const QRect &area);
+// Empties the overlay, clearing only what was drawn since it was last cleared; unless something
+// is drawn again, it goes at the next paint.
 void clearToolOverlay();
+// Asks for a repaint of the window where the overlay changed: `before`, what was drawn into it
+// before the change (overlayInk then), and what is drawn now.
+void updateToolOverlay(MainWindow *window, const QRect &before);
+// The overlay as a picture of the whole picture's size.
+QImage toolOverlayImage(MainWindow *window);
 
 // Brings the margins of the document picture that the last render left out of date up to date,
 // at that render's view, so that a pan about to start shows them without rendering during the

@@ -8,10 +8,13 @@
 #include "canvas/view/canvasframe.h"
 #include "canvas/drawing/drawtools.h"
 #include "canvas/painttest.h"
+#include "canvas/paint/shapepainter.h"
+#include "canvas/view/viewtransform.h"
 #include "docmodel/diagram/doctracking.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 
 using namespace painttest;
 using namespace com::vorlen::pinwell::ui::basic;
@@ -54,9 +57,11 @@ void key(MainWindow *w, int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 QString svgOf(ShapeRef *r) { return r->shape()->svg(); }
 QString dOf(ShapeRef *r) { return svgOf(r).section("d=\"", 1).section('"', 0, 0); }
 
-// Pixels of the overlay that are not fully transparent.
+// Pixels of the overlay that are not fully transparent (none without an overlay).
 int inkIn(const QPixmap *overlay)
 {
+    if (!overlay)
+        return 0;
     const QImage image = overlay->toImage();
     int n = 0;
     for (int y = 0; y < image.height(); ++y) {
@@ -104,13 +109,71 @@ private slots:
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
         paintMainCtx()->documentDirty = true;
-        paint(); // the overlay exists from the first paint on
+        paint();
     }
     void cleanup()
     {
         setMainWindow(nullptr);
         delete window;
         window = nullptr;
+    }
+
+    // At every step of a drawing the overlay holds exactly what the tool draws now, as a paint of
+    // it into a transparent picture of the whole size gives it: a drawing that grows, shrinks
+    // and turns leaves nothing of its earlier, larger preview, at any zoom; a stroke keeps all its
+    // segments.
+    void previewsLeaveNoTrace_data()
+    {
+        QTest::addColumn<int>("tool");
+        QTest::addColumn<int>("zoom");
+        const int tools[] = {1, 2, 3, 4, 5};
+        for (int tool : tools) {
+            for (int zoom : {100, 130, 60})
+                QTest::addRow("tool %d at %d", tool, zoom) << tool << zoom;
+        }
+    }
+    void previewsLeaveNoTrace()
+    {
+        QFETCH(int, tool);
+        QFETCH(int, zoom);
+        Styled c;
+        canvastest::setView(zoom, 20, 10);
+        canvastest::view()->setPenColor(new QColor(200, 0, 0));
+        canvastest::view()->setPenWidth(3);
+        canvastest::view()->setCurrentTool(tool);
+        const QVector<QPoint> path{{300, 250}, {480, 390}, {120, 140}, {60, 30}, {101, 101}, {-40, 200}, {102, 99}};
+        QImage expected(toolOverlayImage(window).size(), QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::transparent);
+        press(window, 100, 100);
+        QPoint last(100, 100);
+        for (const QPoint &p : path) {
+            move(window, p.x(), p.y());
+            if (tool == 2 || tool == 5)
+                key(window, Qt::Key_A);
+            paint();
+            if (tool == 1) {
+                // the stroke as the free-hand tool draws it, segment by segment
+                QPainter painter(&expected);
+                painter.setTransform(overlayTransform(window));
+                painter.setPen(QPen(QColor(200, 0, 0), 3));
+                const auto doc = [](const QPoint &q) {
+                    return QPoint(com::vorlen::utils::screenToDocumentXRounded(q.x()),
+                                  com::vorlen::utils::screenToDocumentYRounded(q.y()));
+                };
+                painter.drawLine(doc(last), doc(p));
+            } else {
+                expected.fill(Qt::transparent);
+                QPainter painter(&expected);
+                painter.setTransform(overlayTransform(window));
+                paintShape(window, &painter, lastPlacement(c), false);
+            }
+            last = p;
+            QVERIFY2(toolOverlayImage(window) == expected, qPrintable(QString("%1 %2").arg(p.x()).arg(p.y())));
+        }
+        release(window, last.x(), last.y());
+        paint();
+        QVERIFY(!paintMainCtx()->toolOverlay || inkIn(paintMainCtx()->toolOverlay) == 0);
+        c.util.undo();
     }
 
     // The whole rectangle drawing: placement at the press, preview, final text, one undo step.

@@ -17,6 +17,7 @@
 #include "canvas/windowtest.h"
 
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QWheelEvent>
 
@@ -123,7 +124,7 @@ private slots:
         QVERIFY(QColor(shot.pixel(149, B + 120)) != NoteColour);
         QVERIFY(QColor(shot.pixel(150, B + 119)) != NoteColour);
         // the picture is three window sizes (plus one) wide and high; until a pan only its window
-        // part is kept, and without a drawing tool there is no overlay
+        // part is kept, and with nothing drawn there is no overlay
         PaintMainCtx *ctx = paintMainCtx();
         QCOMPARE(ctx->pictureSize, QSize(3 * 501, 3 * 401));
         QCOMPARE(ctx->documentCache->size(), QSize(500, 400));
@@ -136,12 +137,43 @@ private slots:
         release(window, Qt::RightButton, 10, 10);
         window->grab();
         QCOMPARE(ctx->documentCache->size(), QSize(500, 400));
+    }
+
+    // Of the overlay only the part drawn into is held, shown where it lies in the whole picture;
+    // emptied, it goes at the next paint. A drawing tool alone makes none, and a drawing outside
+    // the whole picture makes none either.
+    void overlayHoldsWhatWasDrawn()
+    {
+        Scene scene;
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        const int B = window->toolBarsHeight();
+        canvastest::setView(100, 150, B + 120);
+        PaintMainCtx *ctx = paintMainCtx();
         canvastest::view()->setCurrentTool(3);
         window->grab();
-        QCOMPARE(ctx->toolOverlay->size(), QSize(3 * 501, 3 * 401));
+        QVERIFY(!ctx->toolOverlay);
         canvastest::view()->setCurrentTool(0);
-        window->grab();
-        QVERIFY(!ctx->toolOverlay); // nothing drawn in it
+        const QColor blue(0, 0, 255);
+        if (const auto p = overlayPainter(window, overlayArea(window, QRectF(30, 10, 40, 20))))
+            p->fillRect(30, 10, 40, 20, blue);
+        QVERIFY(ctx->toolOverlay);
+        QVERIFY(ctx->toolOverlay->width() < 200 && ctx->toolOverlay->height() < 200);
+        QVERIFY(!overlayPainter(window, overlayArea(window, QRectF(1e6, 0, 10, 10))));
+        const QImage whole = toolOverlayImage(window);
+        QCOMPARE(whole.size(), QSize(3 * (window->width() + 1), 3 * (window->height() + 1)));
+        QCOMPARE(whole.pixelColor(overlayTransform(window).map(QPoint(30, 10))), blue);
+        ctx->toolDirty = true;
+        QImage shot = window->grab().toImage();
+        QCOMPARE(QColor(shot.pixel(150 + 30, B + 120 + 10)), blue);
+        QCOMPARE(QColor(shot.pixel(150 + 69, B + 120 + 29)), blue);
+        QVERIFY(QColor(shot.pixel(150 + 70, B + 120 + 29)) != blue);
+        QVERIFY(QColor(shot.pixel(150 + 29, B + 120 + 10)) != blue);
+        clearToolOverlay();
+        ctx->toolDirty = true;
+        shot = window->grab().toImage();
+        QVERIFY(!ctx->toolOverlay);
+        QVERIFY(QColor(shot.pixel(150 + 30, B + 120 + 10)) != blue);
     }
 
     void panShiftsThePictureWithoutRendering()
@@ -291,17 +323,22 @@ private slots:
         com::vorlen::utils::deleteFlow(unit);
     }
 
-    void resizeRecreatesTheOverlay()
+    // What was drawn into the overlay belongs to the old size: it goes, and the tools draw again.
+    void resizeDropsTheOverlay()
     {
         Scene scene;
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
         canvastest::view()->setCurrentTool(3);
         window->grab();
+        if (const auto p = overlayPainter(window, overlayArea(window, QRectF(0, 0, 10, 10))))
+            p->fillRect(0, 0, 10, 10, Qt::blue);
+        QVERIFY(paintMainCtx()->toolOverlay);
         const QSize before = paintMainCtx()->documentCache->size();
         window->resize(window->width() + 200, window->height() + 100);
         const QSize after(3 * (window->width() + 1), 3 * (window->height() + 1));
-        QCOMPARE(paintMainCtx()->toolOverlay->size(), after);
+        QVERIFY(!paintMainCtx()->toolOverlay);
+        QCOMPARE(toolOverlayImage(window).size(), after);
         QVERIFY(paintMainCtx()->documentDirty);
         QCOMPARE(paintMainCtx()->documentCache->size(), before); // until the next paint
         window->grab();
