@@ -162,7 +162,10 @@ void leaveCanvas(MainWindow *window, QEvent *)
 void endDragHover(MainWindow *window)
 {
     // the drag held the pointer, so the canvas heard nothing of it leaving
-    if (window && !window->canvasShowsAt(window->mapFromGlobal(pointerPosition())))
+    if (!window)
+        return;
+    const QPoint at = window->mapFromGlobal(pointerPosition());
+    if (!window->rect().contains(at) || !window->canvasShowsAt(at))
         loseHover(window);
 }
 

@@ -81,7 +81,7 @@ bool windowShowsAt(const QWidget *window, const QPoint &globalPoint)
         return false;
     window = window->window();
     if (!QX11Info::isPlatformX11() || !window->internalWinId())
-        return QRect(window->mapToGlobal(QPoint(0, 0)), window->size()).contains(globalPoint);
+        return true;
     Display *display = QX11Info::display();
     if (!display)
         return false;

@@ -21,5 +21,5 @@ void exposeScreenArea(const QRect &globalArea, qreal devicePixelRatio = 1.0);
 // coordinates): the point is on it and no other window, of this program or another, lies over it
 // there. A window the pointer passes through (the picture that follows a drag) hides nothing.
 // A drag may deliver its drop to a window under one that takes no drops; this tells them apart.
-// Elsewhere than on X the window is taken to show wherever it is.
+// Elsewhere than on X the window is taken to show there.
 bool windowShowsAt(const QWidget *window, const QPoint &globalPoint);
