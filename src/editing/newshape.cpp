@@ -108,6 +108,9 @@ void dropSvgIcon(MainWindow *window, QDropEvent *event)
     if (!library.iconListView || !library.currentSvg || !event->source()
         || event->source() != library.iconListView())
         return;
+    // a shape dropped where the canvas does not show would lie hidden
+    if (!window || !window->canvasShowsAt(event->pos()))
+        return;
     const QString svg = library.currentSvg();
     if (svg.isEmpty())
         return;

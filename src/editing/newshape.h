@@ -43,7 +43,8 @@ struct IconLibrary {
 void setIconLibrary(IconLibrary library);
 
 // A drop from the library's icon list with a chosen icon makes an SVG shape of that icon where it
-// was dropped; other drops belong to other modules.
+// was dropped, when the canvas shows there (not over the tool bars, nor onto another window over
+// it); other drops belong to other modules.
 void dropSvgIcon(MainWindow *window, QDropEvent *event);
 
 // The clipboard's picture as PNG: with nothing selected a new shape of the picture's pixel size

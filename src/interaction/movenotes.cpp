@@ -72,12 +72,14 @@ void setDragging(MainWindow *window, bool on)
     updateCanvas(window);
 }
 
-// Drops at a window point: nothing at all over the tool bars; otherwise the drop is announced to
-// the features that may take it, and the move acts only while the canvas function still runs.
+// Drops at a window point: nothing at all where the canvas does not show (over the tool bars, or
+// onto another window lying over the canvas, which may take no drops and leave this one to us);
+// otherwise the drop is announced to the features that may take it, and the move acts only while
+// the canvas function still runs.
 void dropAt(MainWindow *window, const QPoint &pos, Qt::KeyboardModifiers modifiers,
             const std::function<void()> &announce)
 {
-    if (pos.y() <= window->toolBarsHeight())
+    if (!window->canvasShowsAt(pos))
         return;
     announce();
     setDragging(window, false);

@@ -58,8 +58,9 @@ void acceptMoveDragEnter(MainWindow *window, QDragEnterEvent *event);
 // the drag position renders its own old and new places again.
 void trackMoveDrag(MainWindow *window, QDragMoveEvent *event);
 // The drop on the window, or a mouse release or move the window gets while the drag is on.
-// Over the tool bars nothing at all happens; otherwise the drop is announced, and only while the
-// canvas function still runs does the move act.
+// Where the canvas does not show (over the tool bars, onto another window over it) nothing at all
+// happens; otherwise the drop is announced, and only while the canvas function still runs does
+// the move act.
 void dropMoveDrag(MainWindow *window, QDropEvent *event);
 void mouseDropMoveDrag(MainWindow *window, QMouseEvent *event);
 // Qt's drag is over and was not dropped on the canvas (it went elsewhere, over the tool bars, or

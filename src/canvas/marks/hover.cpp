@@ -3,6 +3,8 @@
 #include "shell/events/drawevents.h"
 #include "shell/events/mainwinevents.h"
 #include "shell/flow/flow.h"
+#include "shell/ui/helpers.h"
+#include "shell/ui/mainwindow.h"
 #include "shell/modules/singletons.h"
 #include "canvas/view/canvasframe.h"
 #include "canvas/geometry/elementgeometry.h"
@@ -157,6 +159,16 @@ void leaveCanvas(MainWindow *window, QEvent *)
         loseHover(window);
 }
 
+void endDragHover(MainWindow *window)
+{
+    // the drag held the pointer, so the canvas heard nothing of it leaving
+    if (!window)
+        return;
+    const QPoint at = window->mapFromGlobal(pointerPosition());
+    if (!window->rect().contains(at) || !window->canvasShowsAt(at))
+        loseHover(window);
+}
+
 void paintHover(MainWindow *, QPainter *painter)
 {
     MouseOverMainState *st = mouseOverMainState();
@@ -194,6 +206,7 @@ void registerMouseOverMain()
     registerModule<OnMainWinMouseMove, MouseOverMain>(mouseOverMainModule, [](MouseOverMain *) -> GU * {
         return makeParallel({makeSequenceOfOne(makeWhile(always, OnMainWinMouseMove::create(&detectHover))),
                              makeSequenceOfOne(makeWhile(always, OnCanvasLeave::create(&leaveCanvas))),
+                             makeSequenceOfOne(makeWhile(always, OnMainWinDragEnd::create(&endDragHover))),
                              makeSequenceOfOne(makeWhile(always, OnAfterDrawAllNote::create(&paintHover)))});
     });
 }

@@ -1,7 +1,8 @@
 // Hover: while no button is held and no drawing tool is chosen, the element under the pointer
 // (the topmost in the paint order) is marked: a dashed rectangle just inside a note's or a
 // shape's bound, two small circles at the pointer on a link. Its kind is reported to the
-// interaction-mode arbiter (modes 3 note, 4 shape, 5 link). Leaving the canvas clears the mark.
+// interaction-mode arbiter (modes 3 note, 4 shape, 5 link). Leaving the canvas clears the mark,
+// and so does a drag that ends off the canvas.
 // Nothing in the document changes.
 #pragma once
 
@@ -51,6 +52,9 @@ void loseHover(MainWindow *window);
 // The pointer left the canvas (for the tool bars, say): as a move onto empty canvas, unless a
 // button is held.
 void leaveCanvas(MainWindow *window, QEvent *event);
+// A drag from the window ended: with the pointer off the canvas (over the tool bars, outside the
+// window, on another window) the mark goes, as when the pointer leaves the canvas.
+void endDragHover(MainWindow *window);
 void paintHover(MainWindow *window, QPainter *painter);
 
 }}}}} // namespace com::vorlen::pinwell::ui::basic

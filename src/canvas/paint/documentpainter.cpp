@@ -289,7 +289,9 @@ void paintDocumentIn(MainWindow *window, QPainter *painter, bool fireHooks, bool
     antialiasing(entries.size());
     if (learning)
         walk->known = true;
-    OnAfterDrawAllNote::fire(window, painter);
+    // the marks drawn here (hover, band) belong to the canvas, not to a picture of the drawing
+    if (fireHooks)
+        OnAfterDrawAllNote::fire(window, painter);
 
     const int width = props->border() == 0 ? 1 : props->border();
     QColor colour = props->borderColor() ? *props->borderColor() : QColor();

@@ -25,8 +25,8 @@ namespace com { namespace vorlen { namespace pinwell { namespace ui { namespace 
 // Paints the current document in the document font: every entry of the z-order list from
 // bottom to top (shapes, notes, links on visible layers; the bottom entry numbered n - 1, the
 // top 0), then the dotted group borders while the document shows them. fireHooks switches the
-// per-element hooks and OnAfterDrawAll on; OnBeforeDrawAllNote and OnAfterDrawAllNote always
-// fire. onlySelected paints only the selected entries when there is a selection (their numbers
+// per-element hooks, OnAfterDrawAllNote and OnAfterDrawAll on (without them a picture carries
+// none of the canvas's marks); OnBeforeDrawAllNote always fires. onlySelected paints only the selected entries when there is a selection (their numbers
 // stay those of the whole list), and only the borders of groups whose members are all selected.
 void paintDocument(MainWindow *window, QPainter *painter, bool fireHooks, bool onlySelected);
 void paintWholeDocument(MainWindow *window, QPainter *painter, bool fireHooks);

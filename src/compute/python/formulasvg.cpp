@@ -171,9 +171,11 @@ QString renderPythonSvg(const QString &script)
         // Nothing to show: what the script printed is the reason.
         if (!log.isEmpty())
             LogWindow::showLog(log);
+        else
+            LogWindow::appendRunLog(log);
         return QString();
     }
-    LogWindow::appendLog(log);
+    LogWindow::appendRunLog(log);
     return svg;
 }
 
@@ -200,6 +202,8 @@ QString renderLatexSvg(const QString &text, bool fromNotation)
     if (!hasExtent(out)) {
         if (!err.isEmpty())
             LogWindow::showLog(err);
+        else
+            LogWindow::appendRunLog(QString());
         return QString();
     }
     LogWindow::appendLog(out);

@@ -19,12 +19,15 @@ namespace com { namespace vorlen { namespace pinwell { namespace ui { namespace 
 // - any other output: the lines between a line "showon" and a line "showoff" (markers compared
 //   trimmed) become the picture's text lines in the document's font; the other lines go to the
 //   output window. With no line shown there is no picture, and the output window is shown.
+// What the run printed replaces what the run before printed: a run that printed nothing for the
+// output window (a script that only shows lines, or prints nothing) empties it (appendRunLog).
 QString renderPythonSvg(const QString &script);
 
 // Typesets the text with "latex2svg.py": as LaTeX, or as formula notation turned into LaTeX first
 // when fromNotation (notation that does not parse is not typeset: "语法错误" is shown). Line
 // breaks become blanks. Without a picture of some extent, the error text is shown in the output
-// window; otherwise the output goes to it.
+// window (and without one either, the earlier output goes, appendRunLog); otherwise the output
+// goes to it.
 QString renderLatexSvg(const QString &text, bool fromNotation);
 // Formula notation typeset as above.
 QString formulaToSvg(const QString &notation);

@@ -5,6 +5,7 @@
 #include "shell/events/menuevents.h"
 #include "shell/ui/customtoolbar.h"
 #include "shell/ui/helpers.h"
+#include "shell/ui/screenexpose.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -303,6 +304,11 @@ int MainWindow::toolBarsHeight() const
     if (!m_toolBar->isVisible())
         return 0;
     return m_toolBar->height() + (m_propsToolBar->isVisible() ? m_propsToolBar->height() : 0);
+}
+
+bool MainWindow::canvasShowsAt(const QPoint &pos) const
+{
+    return pos.y() > toolBarsHeight() && windowShowsAt(this, mapToGlobal(pos));
 }
 
 void MainWindow::setCaptureMode(bool on)

@@ -138,6 +138,9 @@ public:
 
     // Offset of the canvas below the tool bars.
     int toolBarsHeight() const;
+    // Whether the user sees the canvas at this window point: below the tool bars, and no other
+    // window (another program's, kept on top, or one of ours) lies over it there.
+    bool canvasShowsAt(const QPoint &pos) const;
     void setCaptureMode(bool on);
     // Shows the colour on the link-colour button; the text has no effect.
     virtual void setLinkColorButton(const QString &text, QColor *colour);

@@ -1,5 +1,7 @@
 #include "shell/ui/screenexpose.h"
 
+#include <QPointF>
+#include <QWidget>
 #include <QX11Info>
 
 #include <algorithm>
@@ -35,4 +37,82 @@ void exposeScreenArea(const QRect &globalArea, qreal devicePixelRatio)
     XUnmapWindow(display, window);
     XDestroyWindow(display, window);
     XFlush(display);
+}
+
+namespace {
+
+// Whether a shape of the window (relative to its origin inside the border) holds the point; an
+// unshaped window's shape is the whole window.
+bool shapeHolds(Display *display, Window window, int kind, const QPoint &point)
+{
+    int count = 0, ordering = 0;
+    XRectangle *rectangles = XShapeGetRectangles(display, window, kind, &count, &ordering);
+    bool holds = false;
+    for (int i = 0; i < count && !holds; ++i)
+        holds = QRect(rectangles[i].x, rectangles[i].y, rectangles[i].width, rectangles[i].height).contains(point);
+    if (rectangles)
+        XFree(rectangles);
+    return holds;
+}
+
+// The child of the root that holds the window: the frame a window manager put around it, or
+// the window itself.
+Window topOf(Display *display, Window window)
+{
+    for (;;) {
+        Window root = 0, parent = 0;
+        Window *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display, window, &root, &parent, &children, &count))
+            return 0;
+        if (children)
+            XFree(children);
+        if (!parent || parent == root)
+            return window;
+        window = parent;
+    }
+}
+
+} // namespace
+
+bool windowShowsAt(const QWidget *window, const QPoint &globalPoint)
+{
+    if (!window)
+        return false;
+    window = window->window();
+    if (!QX11Info::isPlatformX11() || !window->internalWinId())
+        return true;
+    Display *display = QX11Info::display();
+    if (!display)
+        return false;
+    const Window own = topOf(display, Window(window->internalWinId()));
+    Window root = 0, parent = 0;
+    Window *children = nullptr;
+    unsigned count = 0;
+    if (!own || !XQueryTree(display, QX11Info::appRootWindow(), &root, &parent, &children, &count))
+        return false;
+    int shapeEvent = 0, shapeError = 0, major = 0, minor = 0;
+    const bool shapes = XShapeQueryExtension(display, &shapeEvent, &shapeError);
+    // input shapes came with version 1.1
+    const bool inputShapes = shapes && XShapeQueryVersion(display, &major, &minor) && (major > 1 || (major == 1 && minor >= 1));
+    // X speaks in device pixels
+    const QPoint point = (QPointF(globalPoint) * window->devicePixelRatioF()).toPoint();
+    Window shown = 0;
+    // the root's children come bottom first
+    for (unsigned i = count; i-- > 0 && !shown;) {
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(display, children[i], &a) || a.map_state != IsViewable)
+            continue;
+        const int border = a.border_width;
+        if (!QRect(a.x, a.y, a.width + 2 * border, a.height + 2 * border).contains(point))
+            continue;
+        const QPoint inside = point - QPoint(a.x + border, a.y + border);
+        if ((shapes && !shapeHolds(display, children[i], ShapeBounding, inside))
+            || (inputShapes && !shapeHolds(display, children[i], ShapeInput, inside)))
+            continue;
+        shown = children[i];
+    }
+    if (children)
+        XFree(children);
+    return shown == own;
 }

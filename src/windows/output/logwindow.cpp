@@ -64,6 +64,14 @@ void LogWindow::appendLog(QString text)
         log->appendPlainText(line.remove(QLatin1Char('\r')));
 }
 
+void LogWindow::appendRunLog(QString text)
+{
+    LogWindow *w = instance();
+    if (text.isEmpty() && w->isVisible() && ConfigUtil::currentConfig()->props()->lastLog())
+        w->m_ui->teLog->clear();
+    appendLog(text);
+}
+
 void LogWindow::showLog(QString text)
 {
     LogWindow *w = instance();

@@ -25,6 +25,10 @@ public:
     // earlier output when the configuration's "lastLog" says so. Only a visible window takes
     // text: sent to a hidden one, or empty, it is dropped.
     static void appendLog(QString text);
+    // What one run printed, in place of what the run before printed: as appendLog, but a run that
+    // printed nothing still takes the earlier output away when "lastLog" says so, so that it is
+    // not read as this run's answer.
+    static void appendRunLog(QString text);
     // Shows, activates and raises the window, appending the text in between.
     static void showLog(QString text);
     // Shows and activates the window and adds the text as it is right after the last

@@ -323,6 +323,47 @@ private slots:
         QCOMPARE(inkBox(shown, onScreen(window)), QRect());
     }
 
+    // A drag holds the pointer, so the window hears nothing of it leaving the canvas: when a drag
+    // from the window ends with the pointer off the canvas, the mark goes all the same; on the
+    // canvas it stays until the next move.
+    void markGoesWhenADragEndsOffTheCanvas_data()
+    {
+        QTest::addColumn<QString>("at");
+        QTest::addColumn<bool>("stays");
+        QTest::newRow("over a tool bar") << "toolbar" << false;
+        QTest::newRow("out of the window") << "outside" << false;
+        QTest::newRow("on the canvas") << "canvas" << true;
+    }
+    void markGoesWhenADragEndsOffTheCanvas()
+    {
+        QFETCH(QString, at);
+        QFETCH(bool, stays);
+        Scene scene;
+        canvastest::setView(100, 0, B);
+        MouseOverMainState *st = mouseOverMainState();
+        PaintCounter paints(window);
+        window->update();
+        QTRY_VERIFY(paints.count > 0);
+        const QImage plain = onScreen(window);
+        moveTo(10, 10);
+        QCOMPARE(scene.nameOf(st->hoveredElement), QString("A"));
+        QTRY_VERIFY(onScreen(window) != plain);
+        const QImage marked = onScreen(window);
+
+        const QPoint end = at == "toolbar" ? onToolBar(window)
+                         : at == "outside" ? QPoint(window->width() + 40, B + 10)
+                                           : QPoint(250, B + 150);
+        QVERIFY(!end.isNull());
+        setPointerPositionHook([this, end] { return window->mapToGlobal(end); });
+        OnMainWinDragEnd::fire(window);
+        setPointerPositionHook(nullptr);
+        QCOMPARE(st->hovering, stays);
+        QCOMPARE(modes(), QString(stays ? "100" : "000"));
+        paintMainCtx()->documentDirty = true;
+        window->repaint();
+        QCOMPARE(inkBox(onScreen(window), stays ? marked : plain), QRect());
+    }
+
     void noMarkWhile_data()
     {
         QTest::addColumn<QString>("condition");

@@ -81,17 +81,17 @@ private slots:
     }
     void init() { borders().clear(); }
 
-    // The frame hooks fire around the walk even for an empty document; OnAfterDrawAllNote also
-    // without fireHooks, OnAfterDrawAll and the element hooks only with it.
+    // The frame hooks fire around the walk even for an empty document; without fireHooks only
+    // OnBeforeDrawAllNote does: the marks drawn on the others are the canvas's, not the picture's.
     void frameHooks_data()
     {
         QTest::addColumn<bool>("withShape");
         QTest::addColumn<bool>("fireHooks");
         QTest::addColumn<QStringList>("fired");
         QTest::newRow("empty") << false << true << QStringList{"beforeAll", "afterAllNote", "afterAll"};
-        QTest::newRow("empty, no hooks") << false << false << QStringList{"beforeAll", "afterAllNote"};
+        QTest::newRow("empty, no hooks") << false << false << QStringList{"beforeAll"};
         QTest::newRow("a shape") << true << true << QStringList{"beforeAll", "afterGeNode", "afterAllNote", "afterAll"};
-        QTest::newRow("a shape, no hooks") << true << false << QStringList{"beforeAll", "afterAllNote"};
+        QTest::newRow("a shape, no hooks") << true << false << QStringList{"beforeAll"};
     }
     void frameHooks()
     {

@@ -392,6 +392,45 @@ private slots:
         QCOMPARE(boxes.shown, QStringList());
     }
 
+    // The output window shows what the latest run printed: a run that prints nothing for it (no
+    // picture and no message, or a picture of shown lines only) does not leave the run before's
+    // message there as if it were its answer, unless all output is kept ("lastLog" off).
+    void eachRunReplacesTheLast_data()
+    {
+        QTest::addColumn<bool>("python");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("picture");
+        QTest::addColumn<bool>("lastLog");
+        const QString lines = "print('showon')\nprint('x')\nprint('showoff')\n";
+        QTest::newRow("Python pass") << true << "pass" << false << true;
+        QTest::newRow("Python printing shown lines only") << true << lines << true << true;
+        QTest::newRow("an empty LaTeX text") << false << "" << false << true;
+        QTest::newRow("Python pass, all output kept") << true << "pass" << false << false;
+    }
+    void eachRunReplacesTheLast()
+    {
+        QFETCH(bool, python);
+        QFETCH(QString, text);
+        QFETCH(bool, picture);
+        QFETCH(bool, lastLog);
+        Scope scope;
+        WorkArea area;
+        QVERIFY(area.ok());
+        Boxes boxes;
+        clearLog();
+        auto *props = com::vorlen::pinwell::config::ConfigUtil::currentConfig()->props();
+        const bool kept = props->lastLog();
+        props->setLastLog(lastLog);
+        const QString earlier = "ZeroDivisionError: division by zero";
+        LogWindow::showLog(earlier);
+        const QString svg = python ? renderPythonSvg(text) : renderLatexSvg(text, false);
+        const QString shown = logText();
+        props->setLastLog(kept);
+        QCOMPARE(svg.isEmpty(), !picture);
+        QCOMPARE(shown, lastLog ? QString() : earlier);
+        QCOMPARE(boxes.shown, QStringList());
+    }
+
     void latexFailures_data()
     {
         QTest::addColumn<QString>("text");

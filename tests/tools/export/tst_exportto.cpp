@@ -1,10 +1,12 @@
 // Image export on a real (offscreen) main window: the module built at start answers the file
 // menu's three events; the picture of an empty drawing, of one selected note among others, the
-// format of the menu item whatever the name says, and the failures: a cancelled question, a
+// format of the menu item whatever the name says, no canvas mark in the exports' pictures, and
+// the failures: a cancelled question, a
 // folder that is not there, a full disk with a file of that name already there (kept whole), and
 // a drawing too large for one picture.
 #include "canvas/canvastest.h"
 #include "canvas/geometry/selection.h"
+#include "canvas/marks/hover.h"
 #include "canvas/windowtest.h"
 #include "shell/events/docevents.h"
 #include "shell/events/menuevents.h"
@@ -12,6 +14,7 @@
 #include "support/filesizelimit.h"
 #include "support/savequestions.h"
 #include "tools/export/exportto.h"
+#include "tools/export/pictures.h"
 
 #include <QImageReader>
 #include <QTemporaryDir>
@@ -87,6 +90,7 @@ private slots:
     {
         MainWindow::setParts(&parts);
         com::vorlen::pinwell::ui::impexp::registerExportTo();
+        com::vorlen::pinwell::ui::basic::registerMouseOverMain();
     }
     void init()
     {
@@ -157,6 +161,38 @@ private slots:
         QCOMPARE(all.size(), QSize(2080 + 40 + 201, 1540 + 30 + 201));
         QCOMPARE(all.pixel(100 + 5, 100 + 5) & 0xffffff, 0x00ff00u);
         QCOMPARE(all.pixel(2000 + 140 + 5, 1500 + 130 + 5) & 0xffffff, 0x0000ffu);
+    }
+
+    // The exports picture the drawing, not what the canvas marks on it: with the pointer over a
+    // note, which the canvas frames, the image export's picture and the outline exports' picture
+    // of the canvas are what they are without it.
+    void picturesCarryNoMarks_data()
+    {
+        QTest::addColumn<bool>("canvas");
+        QTest::newRow("image export") << false;
+        QTest::newRow("outline export") << true;
+    }
+    void picturesCarryNoMarks()
+    {
+        QFETCH(bool, canvas);
+        using namespace com::vorlen::pinwell::ui::impexp;
+        Canvas c;
+        background(c);
+        block(c, 10, 20, 100, 50, Qt::red);
+        windowtest::registerElements();
+        const int B = window->toolBarsHeight();
+        setView(100, 50, B + 50);
+        const auto picture = [&] {
+            return canvas ? canvasPicture(window, window->width(), window->height()) : drawingPicture(window);
+        };
+        const QImage plain = picture();
+        QVERIFY(!plain.isNull());
+        windowtest::hoverAt(window, 100, B + 90);
+        auto *hover = com::vorlen::pinwell::ui::basic::mouseOverMainState();
+        QVERIFY(hover->hovering);
+        const bool same = picture() == plain;
+        com::vorlen::pinwell::ui::basic::loseHover(window);
+        QVERIFY2(same, "the picture holds the hover mark");
     }
 
     // A selection shows the selected elements only: the border of a group of unselected notes

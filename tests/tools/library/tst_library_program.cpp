@@ -1,9 +1,9 @@
 // The shape library in the real program, under Xvfb and driven by xdotool: with "config.json"
 // naming a fixture folder as the library, the tool bar's library button shows "图形库"; after
 // "svg图形列表" the folder's icon is dragged onto the canvas, and the auto-saved document holds a
-// shape whose SVG is that icon file's text. A shape of the document saved into the library, then
-// an icon dropped: a new shape, the saved one unmoved. Then every other button of the strip opens
-// its window.
+// shape whose SVG is that icon file's text; dropped over the tool bars first, it makes nothing. A
+// shape of the document saved into the library, then an icon dropped: a new shape, the saved one
+// unmoved. Then every other button of the strip opens its window.
 #include "canvas/canvastest.h"
 #include "interaction/programdocument.h"
 #include "docmodel/diagram/singledocutil.h"
@@ -171,6 +171,46 @@ private slots:
         QStringList saved;
         QTRY_VERIFY2_WITH_TIMEOUT((saved = savedShapes(path)) == QStringList{QString(IconSvg) + " 100x100"},
                                   qPrintable(saved.join('|')), 60000);
+        QVERIFY(run.running());
+        run.stop();
+    }
+
+    // An icon dropped over the tool bars makes nothing (a shape there would lie hidden under
+    // them); dropped onto the canvas next, it makes the one shape the auto-saved document holds.
+    void iconDroppedOverTheToolBars()
+    {
+        ProgramRun run(x);
+        QVERIFY(!installWithLibrary(run).isEmpty());
+        const QString path = run.path("toolbars.draft");
+        {
+            Canvas c;
+            c.root->props()->setCX(OriginX);
+            c.root->props()->setCY(OriginY);
+            c.root->props()->setZm(100);
+            QVERIFY(SingleDocUtil::instance()->save(path));
+        }
+        QString window;
+        QRect area;
+        QPoint icon;
+        startWithIconList(run, path, "toolbars.draft", &window, &area, &icon);
+        if (QTest::currentTestFailed())
+            return;
+        const QRect mainArea = windowRect(run.waitForWindow("toolbars.draft"));
+        const auto dragIconTo = [&](const QPoint &target) {
+            if (!pointAt(icon) || !xdo({"mousedown", "1"}))
+                return false;
+            for (int step = 1; step <= 12; ++step) {
+                if (!pointAt(icon + (target - icon) * step / 12))
+                    return false;
+            }
+            return xdo({"mouseup", "1"});
+        };
+        // over the first tool bar, then onto the canvas
+        QVERIFY(dragIconTo(mainArea.topLeft() + QPoint(OriginX + 200, 30)));
+        QVERIFY(dragIconTo(mainArea.topLeft() + QPoint(OriginX + 200, OriginY + 100)));
+        QStringList saved;
+        QTRY_VERIFY2_WITH_TIMEOUT(!(saved = savedShapeBounds(path)).isEmpty(), "nothing was saved", 60000);
+        QCOMPARE(saved, QStringList{"150,50,100,100"});
         QVERIFY(run.running());
         run.stop();
     }
