@@ -428,12 +428,15 @@ void registerLinkNotes()
              makeLoopSequence(
                  {makeAction([] { setTarget(mainWindow(), nullptr); }),
                   makeWhile([ctx] { return !ctx->active; }, OnStartMoveNotes::create(&beginLinkDrag)),
-                  // until a drop, or the pointer coming back into the window (a drag that ended
-                  // elsewhere), which leaves the next drag followed at once
+                  // until a drop, or the end of a drag that dropped nothing here (over the tool
+                  // bars, onto another window) or the pointer coming back into the window after
+                  // one that ended elsewhere: the target's shade goes, and the next drag is
+                  // followed at once
                   makeParallelSequences({makeLoop(OnMainDragMoveEvent::create(&dragMoveTarget)),
                                          makeLoop(OnAfterDrawOneNoteBackground::create(&paintNoteTarget)),
                                          makeLoop(OnAfterDrawOneShape::create(&paintShapeTarget)),
                                          OnMainEnterEvent::create([](MainWindow *, QEvent *) {}),
+                                         OnMainWinDragEnd::create([](MainWindow *) {}),
                                          OnEndMoveDrop::create(&linkDrop),
                                          OnEndMouseMoveDrop::create(&linkMouseDrop),
                                          OnEndLinkDrop::create(&onLinkDrop)})})});

@@ -433,8 +433,9 @@ private slots:
         QCOMPARE(boundOf(scene, "N"), QString("200,0,50,30"));
     }
 
-    // A drag that ended elsewhere and whose pointer came back into the window leaves the module
-    // following: the next drag links without a new start, from what that drag carries.
+    // A drag that ended elsewhere shades no target once it is over; when its pointer came back
+    // into the window the module is left following: the next drag links without a new start,
+    // from what that drag carries.
     void aDragThatEndedElsewhere()
     {
         Scene scene;
@@ -447,6 +448,10 @@ private slots:
             dragEvent(QEvent::DragMove, QPoint(225, 15));
         };
         runPosted();
+        // the drag's end takes the target's shade away, before the pointer comes back
+        QVERIFY(!linkNotesContext()->target);
+        settle();
+        QCOMPARE(QColor(window->grab().toImage().pixel(QPoint(240, 25 + top))), QColor(Qt::white));
         QEvent enter(QEvent::Enter);
         OnMainEnterEvent::fire(window, &enter);
         QVERIFY(linkNotesContext()->active);
