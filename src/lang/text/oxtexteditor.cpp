@@ -366,6 +366,8 @@ void OxTextEditor::showNoteText(const QString &text)
 {
     OxPlainTextEdit *edit = ui->plainTextEdit;
     const int position = edit->textCursor().position();
+    // coloured as a loaded text is, also right after a find's selection
+    suppressSync = false;
     m_loading = true;
     edit->setPlainText(text);
     m_loading = false;
