@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 
 #include "shell/events/crudevents.h"
+#include "shell/events/docevents.h"
 #include "shell/events/drawevents.h"
 #include "shell/events/mainwinevents.h"
 #include "shell/modules/singletons.h"
@@ -19,6 +20,7 @@ namespace com { namespace vorlen { namespace pinwell { namespace ui { namespace 
 
 using namespace ::com::vorlen::pinwell::doc;
 using namespace ::com::vorlen::utils;
+using ::com::vorlen::pinwell::doc::OnSingleDocChanged;
 using ::com::vorlen::pinwell::ui::basic::OnAfterDrawOneNote;
 using ::com::vorlen::ui::CursorUtil;
 
@@ -72,6 +74,11 @@ void EditOxTextNote::paintEditFrame(MainWindow *, QPainter *painter, NoteRef *no
 
 void EditOxTextNote::finishEdit(MainWindow *window) { updateCanvas(window); }
 
+void EditOxTextNote::noteChanged(SingleDocDocumentElement *element)
+{
+    OxTextUtil::instance()->editor->followNote(element);
+}
+
 void EditOxTextNote::endEdit()
 {
     editOxTextNoteState()->editing = false;
@@ -82,12 +89,15 @@ void EditOxTextNote::endEdit()
 void registerEditOxTextNote()
 {
     registerModule<OnStartEditOxTextNote, EditOxTextNote>(editOxTextNoteModule, [](EditOxTextNote *) -> GU * {
-        return makeLoopSequence(
-            {makeWhile([] { return !editing(); }, OnStartEditOxTextNote::create(&EditOxTextNote::beginEdit)),
-             makeParallelSequences({makeWhile(editing, OnMainWinMouseDown::create(&EditOxTextNote::updateCursor)),
-                                    makeWhile(editing, OnAfterDrawOneNote::create(&EditOxTextNote::paintEditFrame)),
-                                    OnFinishEditNote::create(&EditOxTextNote::finishEdit)}),
-             makeAction(&EditOxTextNote::endEdit)});
+        return makeParallel(
+            {makeLoopSequence(
+                 {makeWhile([] { return !editing(); }, OnStartEditOxTextNote::create(&EditOxTextNote::beginEdit)),
+                  makeParallelSequences({makeWhile(editing, OnMainWinMouseDown::create(&EditOxTextNote::updateCursor)),
+                                         makeWhile(editing, OnAfterDrawOneNote::create(&EditOxTextNote::paintEditFrame)),
+                                         OnFinishEditNote::create(&EditOxTextNote::finishEdit)}),
+                  makeAction(&EditOxTextNote::endEdit)}),
+             // the editor keeps to its note also after the edit ended, while it shows its text
+             makeLoop(OnSingleDocChanged::create(&EditOxTextNote::noteChanged))});
     });
 }
 

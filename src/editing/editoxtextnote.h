@@ -2,7 +2,8 @@
 // (its Ctrl+S or its sync box, and what is left unwritten when it closes or takes another
 // note); the canvas only marks the note as the edited one with a frame. A left press outside
 // the note, OnFinishEditNote or closing the window ends this, which neither commits nor rolls
-// back and leaves the window as the user has it.
+// back and leaves the window as the user has it. Changes of the note made elsewhere reach the
+// editor, which follows them.
 #pragma once
 
 #include "shell/modules/featuremodule.h"
@@ -18,6 +19,7 @@ QT_END_NAMESPACE
 namespace com { namespace vorlen { namespace pinwell {
 namespace doc {
 class NoteRef;
+class SingleDocDocumentElement;
 }
 namespace ui { namespace crud {
 
@@ -38,6 +40,8 @@ public:
     static void paintEditFrame(MainWindow *window, QPainter *painter, doc::NoteRef *noteRef);
     static void finishEdit(MainWindow *window);
     static void endEdit();
+    // A change the document reports reaches the editor, which follows its note's text.
+    static void noteChanged(doc::SingleDocDocumentElement *element);
 };
 extern EditOxTextNote *editOxTextNoteModule;
 

@@ -1,16 +1,24 @@
 // Editing a markup note from the canvas: the markup editor shows the note's source, the note is
 // the document's edited note with a frame on the canvas, which presses end it, and its end by
 // OnFinishEditNote that neither commits nor rolls back and leaves the window open; typing not
-// written back is written back when the window goes or another note comes into it.
+// written back is written back when the window goes or another note comes into it, and before
+// the document is saved, closed or replaced; only typing is written back, and a change of the
+// note made elsewhere is followed, or asked about when typing would replace it.
 #include "editing/editoxtextnote.h"
 
+#include <QCheckBox>
+#include <QCloseEvent>
 #include <QPlainTextEdit>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include "shell/events/crudevents.h"
 #include "shell/events/docevents.h"
+#include "shell/events/menuevents.h"
 #include "shell/ui/helpers.h"
 #include "shell/ui/mainwindow.h"
+#include "docmodel/diagram/docactions.h"
+#include "docmodel/diagram/doctracking.h"
 #include "lang/text/oxplaintextedit.h"
 #include "lang/text/oxtexteditor.h"
 #include "editingtest.h"
@@ -19,27 +27,70 @@ using namespace canvastest;
 using namespace editingtest;
 using namespace windowtest;
 using namespace com::vorlen::pinwell::ui::crud;
+using com::vorlen::pinwell::ui::framework::OnNewDocAction;
+using com::vorlen::pinwell::ui::framework::OnOpenDocAction;
+using com::vorlen::pinwell::ui::framework::OnSaveAsDocAction;
+using com::vorlen::pinwell::ui::framework::OnSaveDocAction;
 
 namespace {
 
 bool editing() { return editOxTextNoteState()->editing; }
+
+// The window's close asks while the configuration says the document is modified, as the
+// program's assembly has it.
+struct Parts : FrameParts {
+    bool documentModified() override { return view()->modified(); }
+};
+
+// The text of the only note of a saved document; "unreadable" when it cannot be read.
+QString savedNoteText(const QString &path)
+{
+    SingleDocUtil *util = SingleDocUtil::instance();
+    util->newDocument();
+    if (!util->load(path) || SingleDocUtil::currentDocument()->noteRefList()->count() != 1)
+        return QStringLiteral("unreadable");
+    return SingleDocUtil::currentDocument()->noteRefList()->at(0)->note()->text();
+}
 
 } // namespace
 
 class TestEditOxTextNote : public QObject {
     Q_OBJECT
     MainWindow *window = nullptr;
-    FrameParts parts;
+    Parts parts;
     Canvas *c = nullptr;
     NoteRef *note = nullptr;
+    QTemporaryDir dir;
 
-    void start()
+    void start(const QString &text = QStringLiteral("{b 粗体}"))
     {
         setView(100, 0, 0);
-        note = c->noteAt(60, 120, 160, 50, "{b 粗体}");
+        note = c->noteAt(60, 120, 160, 50, text);
         note->setTextMode(1);
         registerElementsOf(*c);
         OnStartEditOxTextNote::fire(window, note, false);
+    }
+    OxTextEditor *editor() { return OxTextUtil::instance()->editor; }
+    QPlainTextEdit *source() { return editor()->ui->plainTextEdit; }
+    void typeAtTheEnd(const QString &text)
+    {
+        source()->moveCursor(QTextCursor::End);
+        QTest::keyClicks(source(), text);
+    }
+    void closeEditor()
+    {
+        editor()->close();
+        // the window's close waits one turn of the event loop
+        QCoreApplication::sendPostedEvents(editor(), DeferredCloseEventType);
+        QVERIFY(!editor()->isVisible());
+    }
+    // The document's changes marked and reported as the program's listener does.
+    void trackChanges()
+    {
+        MainWindow *w = window;
+        c->util.setListener([w](com::vorlen::doc::NewDocumentElement *e, com::vorlen::doc::OperationType type) {
+            com::vorlen::pinwell::doc::markDocumentChanged(w, e, type);
+        });
     }
     // The frame's colour on its left side, halfway down.
     QColor frameSide()
@@ -57,10 +108,15 @@ class TestEditOxTextNote : public QObject {
 private slots:
     void initTestCase()
     {
+        QVERIFY(dir.isValid());
         MainWindow::setParts(&parts);
         window = openWindow();
         QVERIFY(window);
         registerEditOxTextNote();
+        com::vorlen::pinwell::ui::registerNewDoc();
+        com::vorlen::pinwell::ui::registerLoadDoc();
+        com::vorlen::pinwell::ui::registerSaveDoc();
+        com::vorlen::pinwell::ui::registerSaveAsDoc();
         com::vorlen::pinwell::ui::basic::registerPaintMain();
         com::vorlen::pinwell::AppStart::fire();
     }
@@ -75,6 +131,11 @@ private slots:
         if (editing())
             OnFinishEditNote::fire(window);
         OxTextUtil::instance()->showWindow(false);
+        editor()->ui->cbSync->setChecked(false);
+        setDialogAnswerHook(nullptr);
+        SingleDocUtil::instance()->setListener(nullptr);
+        view()->setModified(false);
+        view()->setLastFile(QString());
         delete c;
         c = nullptr;
     }
@@ -206,6 +267,217 @@ private slots:
         QCOMPARE(note->note()->text(), QString("{b 新}"));
         QCOMPARE(c->util.undoList.size(), steps + 1);
         QVERIFY(editing());
+    }
+
+    // Typing the note does not have is held: the title hears of it when it starts and when it
+    // stops (erased, written back); a note opened without typing holds nothing, CR LF breaks and
+    // all.
+    void heldTyping_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("then");
+        QTest::addColumn<bool>("held");
+        QTest::newRow("typed") << "{b 粗体}" << "x" << "" << true;
+        QTest::newRow("typed and erased") << "{b 粗体}" << "x" << "erase" << false;
+        QTest::newRow("typed and written back") << "{b 粗体}" << "x" << "ctrl+s" << false;
+        QTest::newRow("nothing typed") << "{b 粗体}" << "" << "" << false;
+        QTest::newRow("nothing typed, CR LF breaks") << "{b 一}\r\n{i 二}\r\n" << "" << "" << false;
+    }
+    void heldTyping()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, typed);
+        QFETCH(QString, then);
+        QFETCH(bool, held);
+        QList<bool> heard;
+        Subscriptions listening;
+        listening.listen(com::vorlen::pinwell::ui::OnUpdateCurrentDocument::create(
+            [&heard](MainWindow *, bool modified) { heard << modified; }));
+        start(text);
+        typeAtTheEnd(typed);
+        if (!typed.isEmpty())
+            QCOMPARE(heard, QList<bool>{true});
+        if (then == "erase")
+            QTest::keyClick(source(), Qt::Key_Backspace);
+        else if (then == "ctrl+s")
+            QTest::keyClick(source(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(editor()->holdsTyping(), held);
+        QCOMPARE(typingHeld(), held);
+        QCOMPARE(heard.isEmpty() ? false : heard.last(), held);
+    }
+
+    // Whatever saves, closes or replaces the document writes the typing in first, as one undo
+    // step: the question about unsaved changes covers it, and "保存" saves it.
+    void typingGoesInBeforeTheDocument_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<QString>("savedAs");
+        QTest::newRow("window closed") << "close" << true << "";
+        QTest::newRow("保存") << "save" << false << "";
+        QTest::newRow("另存") << "save as" << false << "as.draft";
+        QTest::newRow("新建") << "new" << true << "";
+        QTest::newRow("打开") << "open" << true << "";
+    }
+    void typingGoesInBeforeTheDocument()
+    {
+        QFETCH(QString, action);
+        QFETCH(bool, asked);
+        QFETCH(QString, savedAs);
+        const QString other = dir.filePath("other.draft");
+        QVERIFY(c->util.save(other));
+        const QString file = dir.filePath(action + ".draft");
+        QFile::remove(file);
+        view()->setLastFile(file);
+        trackChanges();
+        start();
+        typeAtTheEnd(" x");
+        QStringList questions;
+        QString textWhenAsked;
+        setDialogAnswerHook([&](const DialogRequest &r) -> QVariant {
+            questions << r.text;
+            if (r.kind == DialogRequest::SaveFile)
+                return dir.filePath(savedAs);
+            textWhenAsked = note->note()->text();
+            return 0; // "保存"
+        });
+        const int steps = c->util.undoList.size();
+        if (action == "close") {
+            QCloseEvent event;
+            QCoreApplication::sendEvent(window, &event);
+            QVERIFY(event.isAccepted());
+        } else if (action == "save") {
+            OnSaveDocAction::fire(window);
+        } else if (action == "save as") {
+            OnSaveAsDocAction::fire(window);
+        } else if (action == "new") {
+            OnNewDocAction::fire(window);
+        } else {
+            OnOpenDocAction::fire(window, other);
+        }
+        setDialogAnswerHook(nullptr);
+        if (asked) {
+            QCOMPARE(questions, QStringList{"数据未保存，是否放弃？"});
+            QCOMPARE(textWhenAsked, QString("{b 粗体} x"));
+        } else {
+            QCOMPARE(questions.size(), savedAs.isEmpty() ? 0 : 1);
+        }
+        QVERIFY(!typingHeld());
+        if (action == "close" || action.startsWith("save")) {
+            QCOMPARE(c->util.undoList.size(), steps + 1);
+            c->util.undo();
+            QCOMPARE(note->note()->text(), QString("{b 粗体}"));
+        }
+        QCOMPARE(savedNoteText(savedAs.isEmpty() ? file : dir.filePath(savedAs)), QString("{b 粗体} x"));
+    }
+
+    // A change of the note made elsewhere: without typing the editor shows it at once and closing
+    // writes nothing; with typing the editor keeps it, and closing asks before it replaces the
+    // newer text: "是" writes the typing, "否" keeps the newer text and shows it. The document's
+    // undo of a write-back is such a change too.
+    void changedElsewhere_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QVariant>("answer");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("no typing") << "" << "replaced" << QVariant() << "{i 新}" << "{i 新}";
+        QTest::newRow("typing, 是") << " x" << "replaced" << QVariant(true) << "{b 粗体} x" << "{b 粗体} x";
+        QTest::newRow("typing, 否") << " x" << "replaced" << QVariant(false) << "{b 粗体} x" << "{i 新}";
+        QTest::newRow("write-back undone") << " x" << "written and undone" << QVariant() << "{b 粗体}"
+                                           << "{b 粗体}";
+    }
+    void changedElsewhere()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, change);
+        QFETCH(QVariant, answer);
+        QFETCH(QString, shown);
+        QFETCH(QString, kept);
+        trackChanges();
+        start();
+        typeAtTheEnd(typed);
+        if (change == "replaced") {
+            note->note()->modifyText("{i 新}");
+            c->util.commit();
+        } else {
+            QTest::keyClick(source(), Qt::Key_S, Qt::ControlModifier);
+            c->util.undo();
+        }
+        QCOMPARE(source()->toPlainText(), shown);
+        QStringList questions;
+        setDialogAnswerHook([&](const DialogRequest &r) -> QVariant {
+            questions << r.text;
+            return answer;
+        });
+        const int steps = c->util.undoList.size();
+        closeEditor();
+        setDialogAnswerHook(nullptr);
+        QCOMPARE(questions, answer.isValid() ? QStringList{"记录已在别处修改，是否用标记编辑器中的文本替换？"} : QStringList());
+        QCOMPARE(note->note()->text(), kept);
+        QCOMPARE(source()->toPlainText(), kept);
+        QCOMPARE(c->util.undoList.size(), steps + (answer.toBool() ? 1 : 0));
+        QVERIFY(!typingHeld());
+    }
+
+    // Opening a note and leaving it without typing writes nothing, whatever takes the editor
+    // away: its CR LF breaks stay, nothing is marked changed, no undo step.
+    void nothingTypedWritesNothing_data()
+    {
+        QTest::addColumn<QString>("then");
+        QTest::newRow("closed") << "close";
+        QTest::newRow("Ctrl+S") << "ctrl+s";
+        QTest::newRow("同步 on") << "sync";
+        QTest::newRow("another note opened") << "other";
+    }
+    void nothingTypedWritesNothing()
+    {
+        QFETCH(QString, then);
+        const QString text = "{b 一}\r\n{i 二}\r\n";
+        trackChanges();
+        start(text);
+        QCOMPARE(source()->toPlainText(), QString("{b 一}\n{i 二}\n"));
+        const int steps = c->util.undoList.size();
+        if (then == "close") {
+            closeEditor();
+        } else if (then == "ctrl+s") {
+            QTest::keyClick(source(), Qt::Key_S, Qt::ControlModifier);
+        } else if (then == "sync") {
+            editor()->ui->cbSync->click();
+            // the colouring pass writes too while the box is checked
+            editor()->decorateSource();
+        } else {
+            NoteRef *other = c->noteAt(300, 200, 100, 40, "{i 斜体}");
+            registerElementsOf(*c);
+            OnFinishEditNote::fire(window);
+            OnStartEditOxTextNote::fire(window, other, false);
+        }
+        QCOMPARE(note->note()->text(), text);
+        QCOMPARE(c->util.undoList.size(), steps);
+        QVERIFY(!view()->modified());
+    }
+
+    // The typing is its note's: another note edited in place meanwhile gets none of it from the
+    // editor's Ctrl+S.
+    void typingStaysWithItsNote()
+    {
+        start();
+        typeAtTheEnd(" x");
+        sendMouse(window, QEvent::MouseButtonPress, 20, 20, Qt::LeftButton, Qt::LeftButton);
+        sendMouse(window, QEvent::MouseButtonRelease, 20, 20, Qt::LeftButton, Qt::NoButton);
+        QVERIFY(!editing());
+        NoteRef *plain = c->noteAt(300, 200, 100, 40, "plain");
+        registerElementsOf(*c);
+        c->root->modifyEditingNoteRef(plain);
+        QTest::keyClick(source(), Qt::Key_S, Qt::ControlModifier);
+        c->root->modifyEditingNoteRef(nullptr);
+        QCOMPARE(plain->note()->text(), QString("plain"));
+        QCOMPARE(note->note()->text(), QString("{b 粗体}"));
+        QVERIFY(typingHeld());
+        closeEditor();
+        QCOMPARE(note->note()->text(), QString("{b 粗体} x"));
     }
 };
 

@@ -124,7 +124,8 @@ void updateWindowTitle(MainWindow *window, bool modified)
     QString title = QFileInfo(ConfigUtil::currentConfig()->props()->lastFile()).fileName();
     if (title.isEmpty())
         title = QStringLiteral("未命名");
-    if (modified)
+    // typing held for the document is an unsaved change too
+    if (modified || typingHeld())
         title += QLatin1Char('*');
     window->setWindowTitle(title);
 }

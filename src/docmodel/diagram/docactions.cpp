@@ -192,6 +192,7 @@ void openDocumentAction(MainWindow *window, const QString &requested)
 void saveDocumentAction(MainWindow *window)
 {
     OnFinishEditNote::fire(window);
+    writeBackHeldTyping();
     const QString lastFile = configProps()->lastFile();
     if (!lastFile.isEmpty()) {
         if (!mayReplaceFile(window, lastFile))
@@ -230,6 +231,7 @@ void saveDocumentAction(MainWindow *window)
 void saveDocumentAsAction(MainWindow *window)
 {
     OnFinishEditNote::fire(window);
+    writeBackHeldTyping();
     FileSelectInfo info;
     info.path = chooseSaveFile(QStringLiteral("选择另存的文件"), QString(), draftFilter);
     info.chosen = !info.path.isEmpty();

@@ -294,9 +294,10 @@ void runAutoSave(qint64 requestTime)
         scheduleAutoSave();
         return;
     }
-    // Behind a question the file must stay as it is: "不保存" keeps what the file holds.
+    // Behind a question the file must stay as it is: "不保存" keeps what the file holds. Typing
+    // held outside the document is part of it and not in it yet.
     if (ctx->dialogOpen || openModalDialogs() > 0 || SingleDocUtil::currentDocument()->editingNoteRef()
-        || QGuiApplication::mouseButtons() != Qt::NoButton) {
+        || typingHeld() || QGuiApplication::mouseButtons() != Qt::NoButton) {
         scheduleAutoSave();
         return;
     }

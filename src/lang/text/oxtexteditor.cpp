@@ -1,8 +1,10 @@
 #include "lang/text/oxtexteditor.h"
 
 #include "shell/events/crudevents.h"
+#include "shell/events/mainwinevents.h"
 #include "shell/ui/helpers.h"
 #include "shell/ui/mainwindow.h"
+#include "docmodel/config/configutil.h"
 #include "docmodel/diagram/singledocutil.h"
 #include "lang/text/completeselectbox.h"
 #include "lang/text/oxplaintextedit.h"
@@ -24,6 +26,7 @@
 using com::vorlen::lang::parser::OxSourceDecorate;
 using com::vorlen::lang::parser::OxTextML;
 using com::vorlen::lang::parser::OxTextWord;
+using com::vorlen::pinwell::config::ConfigUtil;
 using com::vorlen::pinwell::doc::Note;
 using com::vorlen::pinwell::doc::NoteRef;
 using com::vorlen::pinwell::doc::SingleDoc;
@@ -96,6 +99,14 @@ bool isBlank(QChar c)
     return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n');
 }
 
+// A text as the editor shows it: a text document reads CR LF and CR as one line break.
+QString shownForm(const QString &text)
+{
+    QTextDocument document;
+    document.setPlainText(text);
+    return document.toPlainText();
+}
+
 QString commonPrefix(const QVector<QString> &texts)
 {
     QString common = texts.first();
@@ -143,13 +154,18 @@ OxPlainTextDocumentLayout *OxTextEditor::editHistory() const
 void OxTextEditor::setSourceText(const QString &text)
 {
     writeBackUnwritten();
+    m_loading = true;
     ui->plainTextEdit->setPlainText(text);
+    m_loading = false;
     SingleDocUtil *util = SingleDocUtil::instance();
     SingleDoc *document = SingleDocUtil::currentDocument();
     NoteRef *noteRef = document->editingNoteRef();
+    const Note *note = noteRef ? noteRef->note() : nullptr;
     m_sourceDocument = document;
-    m_sourceNoteRefId = util->context->idOf(noteRef);
-    m_writtenText = text;
+    m_sourceNoteRefId = noteRef ? util->context->idOf(noteRef) : 0;
+    m_writtenText = note ? note->text() : text;
+    m_shownText = m_writtenText == text ? ui->plainTextEdit->toPlainText() : shownForm(m_writtenText);
+    announceTyping();
 }
 
 void OxTextEditor::postSelectRange(int start, int end)
@@ -315,7 +331,13 @@ void OxTextEditor::decorateSource()
         applyToNote();
 }
 
-void OxTextEditor::applyToNote() { writeBack(SingleDocUtil::currentDocument()->editingNoteRef()); }
+void OxTextEditor::applyToNote()
+{
+    // The typing is the source note's: another note being edited (in place) gets none of it.
+    NoteRef *edited = SingleDocUtil::currentDocument()->editingNoteRef();
+    if (edited && edited == sourceNoteRef())
+        writeBack();
+}
 
 NoteRef *OxTextEditor::sourceNoteRef() const
 {
@@ -324,24 +346,89 @@ NoteRef *OxTextEditor::sourceNoteRef() const
     return dynamic_cast<NoteRef *>(SingleDocUtil::instance()->context->objectOf(m_sourceNoteRefId));
 }
 
-void OxTextEditor::writeBackUnwritten()
+void OxTextEditor::writeBackUnwritten() { writeBack(); }
+
+bool OxTextEditor::holdsTyping() const
 {
-    if (ui->plainTextEdit->toPlainText() != m_writtenText)
-        writeBack(sourceNoteRef());
+    return ui->plainTextEdit->toPlainText() != m_shownText && sourceNoteRef();
 }
 
-void OxTextEditor::writeBack(NoteRef *noteRef)
+void OxTextEditor::followNote(const QObject *changed)
 {
-    if (!noteRef)
+    NoteRef *source = sourceNoteRef();
+    const Note *note = source ? source->note() : nullptr;
+    if (!note || note != changed || note->text() == m_writtenText || holdsTyping())
         return;
-    const QString text = ui->plainTextEdit->toPlainText();
-    if (Note *note = noteRef->note())
-        note->modifyText(text);
-    // Fitted before the commit, so the new text and the bound it needs are one undo step.
-    com::vorlen::pinwell::ui::crud::measureEditedNote(noteRef);
-    SingleDocUtil::instance()->commit();
+    showNoteText(note->text());
+}
+
+void OxTextEditor::showNoteText(const QString &text)
+{
+    OxPlainTextEdit *edit = ui->plainTextEdit;
+    const int position = edit->textCursor().position();
+    // coloured as a loaded text is, also right after a find's selection
+    suppressSync = false;
+    m_loading = true;
+    edit->setPlainText(text);
+    m_loading = false;
     m_writtenText = text;
-    updateCanvas(mainWindow());
+    m_shownText = edit->toPlainText();
+    QTextCursor c = edit->textCursor();
+    c.setPosition(qMin(position, m_shownText.length()));
+    edit->setTextCursor(c);
+    announceTyping();
+}
+
+void OxTextEditor::writeBack()
+{
+    NoteRef *noteRef = sourceNoteRef();
+    Note *note = noteRef ? noteRef->note() : nullptr;
+    const QString text = ui->plainTextEdit->toPlainText();
+    if (!note || text == m_shownText)
+        return;
+    if (note->text() != m_writtenText) {
+        // Changed elsewhere since it was loaded.
+        if (shownForm(note->text()) == text) {
+            // into what the editor shows: nothing to write
+            m_writtenText = note->text();
+            m_shownText = text;
+            announceTyping();
+            return;
+        }
+        // The newer text is replaced only when the user says so.
+        const bool replace = askYesNo(QStringLiteral("记录已在别处修改，是否用标记编辑器中的文本替换？"));
+        // the question let other work run
+        noteRef = sourceNoteRef();
+        if (!(note = noteRef ? noteRef->note() : nullptr))
+            return;
+        if (!replace) {
+            // it stays, and the editor shows it (its Ctrl+Z brings the typing back)
+            showNoteText(note->text());
+            return;
+        }
+    }
+    // Known before the change is reported, so that the report is not taken for a change elsewhere.
+    m_writtenText = text;
+    m_shownText = text;
+    if (note->text() != text) {
+        note->modifyText(text);
+        // Fitted before the commit, so the new text and the bound it needs are one undo step.
+        com::vorlen::pinwell::ui::crud::measureEditedNote(noteRef);
+        SingleDocUtil::instance()->commit();
+        updateCanvas(mainWindow());
+    }
+    announceTyping();
+}
+
+void OxTextEditor::announceTyping()
+{
+    const bool held = holdsTyping();
+    if (held == m_typingAnnounced)
+        return;
+    m_typingAnnounced = held;
+    if (MainWindow *window = mainWindow())
+        com::vorlen::pinwell::ui::OnUpdateCurrentDocument::fire(
+            window, ConfigUtil::currentConfig()->props()->modified() || held);
 }
 
 void OxTextEditor::on_plainTextEdit_textChanged()
@@ -356,6 +443,8 @@ void OxTextEditor::on_plainTextEdit_textChanged()
             1);
     }
     suppressSync = false;
+    if (!decorating && !m_loading)
+        announceTyping();
 }
 
 void OxTextEditor::on_pbError_clicked()
@@ -444,6 +533,12 @@ OxTextUtil *OxTextUtil::instance()
         editor->setParent(mainWindow());
         setToolWindowFlags(editor);
         oxTextUtilSingleton->editor = editor;
+        const QPointer<OxTextEditor> held(editor);
+        setHeldTyping([held] { return held && held->holdsTyping(); },
+                      [held] {
+                          if (held)
+                              held->writeBackUnwritten();
+                      });
     }
     return oxTextUtilSingleton;
 }

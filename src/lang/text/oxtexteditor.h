@@ -5,6 +5,7 @@
 #include "shell/ui/customwidget.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVector>
 #include <functional>
@@ -50,7 +51,8 @@ public:
 
     // Replaces the source with the text of the note being edited (its source note from now on);
     // recorded as one change, coloured as usual. What was typed for the previous note and not
-    // written back is written back first.
+    // written back is written back first. Typing is measured against the note's own text, so a
+    // text other than the note's counts as typed.
     void setSourceText(const QString &text);
     // Selects start..end (anchor at start) 10 ms from now, after a newly loaded text is coloured.
     void postSelectRange(int start, int end);
@@ -61,12 +63,20 @@ public:
     void openCompletion();
     // Colours the source from the editor grammar's records.
     void decorateSource();
-    // Writes the source into the note being edited and fits the note to it, as one undo step.
+    // Writes the typing into the note being edited, when that is the source note, and fits the
+    // note to it, as one undo step.
     void applyToNote();
-    // When the source differs from what was last loaded or written back: writes it into its
-    // source note as applyToNote does, also once that note's edit has ended; nothing when the
-    // note is gone.
+    // Writes the typing into its source note as applyToNote does, also once that note's edit has
+    // ended; nothing when the note is gone.
     void writeBackUnwritten();
+    // The source differs from its note's text as it was loaded or last written back: typing that
+    // the note does not have. Only typing is ever written back: a note opened and closed keeps
+    // its text as it is, line breaks and all.
+    bool holdsTyping() const;
+    // A change the document reports: when the source note's text changed elsewhere (a
+    // replacement, the document's undo), the editor without typing shows the new text; with
+    // typing it keeps it, and writing it back asks before it replaces the newer text.
+    void followNote(const QObject *changed);
 
     // The recording layout of the source.
     OxPlainTextDocumentLayout *editHistory() const;
@@ -95,15 +105,24 @@ protected:
 
 private:
     void openCompletion(bool reentered);
-    void writeBack(com::vorlen::pinwell::doc::NoteRef *noteRef);
+    // Writes the typing into the source note.
+    void writeBack();
+    // Shows the source note's text, which it now holds, keeping the cursor where it was.
+    void showNoteText(const QString &text);
+    // Tells the window title when the editor starts or stops holding typing.
+    void announceTyping();
     // The placement the source was loaded from, while it is in the current document.
     com::vorlen::pinwell::doc::NoteRef *sourceNoteRef() const;
 
-    // The note placement the source was loaded from (by id, in that document) and the text last
-    // loaded or written back.
-    const com::vorlen::pinwell::doc::SingleDoc *m_sourceDocument = nullptr;
+    // The note placement the source was loaded from (by id, in that document), its note's text as
+    // last loaded, followed or written back, and that text as the editor shows it.
+    QPointer<com::vorlen::pinwell::doc::SingleDoc> m_sourceDocument;
     int m_sourceNoteRefId = 0;
     QString m_writtenText;
+    QString m_shownText;
+    // The source is being replaced by a note's text: no typing.
+    bool m_loading = false;
+    bool m_typingAnnounced = false;
 };
 
 namespace com { namespace vorlen { namespace pinwell { namespace ui { namespace crud {

@@ -214,8 +214,38 @@ int askOverwriteSaveAsCancel(const QString &text)
                        2);
 }
 
+namespace {
+
+struct HeldTyping {
+    std::function<bool()> held;
+    std::function<void()> writeBack;
+};
+
+HeldTyping &heldTyping()
+{
+    static HeldTyping typing;
+    return typing;
+}
+
+} // namespace
+
+void setHeldTyping(std::function<bool()> held, std::function<void()> writeBack)
+{
+    heldTyping() = {std::move(held), std::move(writeBack)};
+}
+
+bool typingHeld() { return heldTyping().held && heldTyping().held(); }
+
+void writeBackHeldTyping()
+{
+    if (heldTyping().writeBack)
+        heldTyping().writeBack();
+}
+
 bool settleUnsavedChanges(MainWindow *window, const std::function<bool()> &modified)
 {
+    // the question then covers the typing, and "保存" saves it
+    writeBackHeldTyping();
     if (!modified())
         return true;
     switch (askSaveDiscardCancel(QStringLiteral("数据未保存，是否放弃？"))) {

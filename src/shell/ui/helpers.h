@@ -35,9 +35,19 @@ void postToMainWindow(std::function<void()> function, int delay = 0);
 bool askYesNo(const QString &text);
 int askSaveDiscardCancel(const QString &text); // 0 save, 1 discard, 2 cancel
 int askOverwriteSaveAsCancel(const QString &text); // 0 overwrite, 1 save as, 2 cancel
-// The unsaved-changes question before the document goes: asks only while `modified` says so,
-// saves on "保存"; true when the document may go (nothing unsaved, saved, or discarded).
+// The unsaved-changes question before the document goes: typing held for the document is
+// written in first, then it asks only while `modified` says so, and saves on "保存"; true when the
+// document may go (nothing unsaved, saved, or discarded).
 bool settleUnsavedChanges(MainWindow *window, const std::function<bool()> &modified);
+
+// Typing that a tool window holds for the document without having written it in yet (the markup
+// editor's). It is an unsaved change of the document: the title marks it, auto-save waits for
+// it, and whatever saves or replaces the document writes it in first. The window installs both
+// functions; empty ones hold nothing.
+void setHeldTyping(std::function<bool()> held, std::function<void()> writeBack);
+bool typingHeld();
+// Writes held typing into the document as its window does when it closes (one undo step).
+void writeBackHeldTyping();
 void showInformation(const QString &text);
 QString inputText(const QString &title, const QString &label, const QString &text);
 // The chosen directory, or `path` itself when cancelled.

@@ -162,21 +162,27 @@ private slots:
     {
         QTest::addColumn<QString>("lastFile");
         QTest::addColumn<bool>("modified");
+        QTest::addColumn<bool>("typing");
         QTest::addColumn<QString>("title");
-        QTest::newRow("new, modified") << "" << true << "未命名*";
-        QTest::newRow("new, saved") << "" << false << "未命名";
-        QTest::newRow("file in folders, modified") << "/home/me/notes/plan.draft" << true << "plan.draft*";
-        QTest::newRow("file in folders") << "/home/me/notes/plan.draft" << false << "plan.draft";
+        QTest::newRow("new, modified") << "" << true << false << "未命名*";
+        QTest::newRow("new, saved") << "" << false << false << "未命名";
+        QTest::newRow("file in folders, modified") << "/home/me/notes/plan.draft" << true << false << "plan.draft*";
+        QTest::newRow("file in folders") << "/home/me/notes/plan.draft" << false << false << "plan.draft";
+        // typing held for the document outside it (the markup editor's) is an unsaved change
+        QTest::newRow("file, typing held") << "/home/me/notes/plan.draft" << false << true << "plan.draft*";
     }
     void title()
     {
         QFETCH(QString, lastFile);
         QFETCH(bool, modified);
+        QFETCH(bool, typing);
         QFETCH(QString, title);
         const QString kept = props()->lastFile();
         props()->setLastFile(lastFile);
+        setHeldTyping([typing] { return typing; }, nullptr);
         // MainWinRun listens for the whole run.
         ui::OnUpdateCurrentDocument::fire(window.get(), modified);
+        setHeldTyping(nullptr, nullptr);
         props()->setLastFile(kept);
         QCOMPARE(window->windowTitle(), title);
     }

@@ -574,25 +574,30 @@ private slots:
 
     void autoSaveWaitsForTheUser_data()
     {
-        QTest::addColumn<bool>("editing");
-        QTest::newRow("note edited in place") << true;
-        QTest::newRow("colour dialog open") << false;
+        QTest::addColumn<QString>("busy");
+        QTest::newRow("note edited in place") << "editing";
+        QTest::newRow("colour dialog open") << "dialog";
+        QTest::newRow("typing held outside the document") << "typing";
     }
     void autoSaveWaitsForTheUser()
     {
-        QFETCH(bool, editing);
+        QFETCH(QString, busy);
         const QString path = writeSample("busy.draft", true);
         OnOpenDocAction::fire(window, path);
-        if (editing)
+        bool typing = busy == "typing";
+        setHeldTyping([&typing] { return typing; }, nullptr);
+        if (busy == "editing")
             document()->setEditingNoteRef(document()->noteRefList()->at(0));
-        else
+        else if (busy == "dialog")
             autoSaveCtx()->dialogOpen = true;
         changeDocument("busy");
         timers.advance(15000);
         QVERIFY(!readAll(path).contains("busy"));
         document()->setEditingNoteRef(nullptr);
         autoSaveCtx()->dialogOpen = false;
+        typing = false;
         timers.advance(5000);
+        setHeldTyping(nullptr, nullptr);
         QVERIFY(readAll(path).contains("busy"));
     }
 
