@@ -333,7 +333,8 @@ void finishAutoSaveWrite(const QString &path, QPointer<SingleDoc> root, quint64 
     else
         scheduleAutoSave();
     ui::npc()->fileInUse(path);
-    OnUpdateCurrentDocument::fire(mainWindow(), false);
+    // a change made meanwhile keeps the title's "*"
+    OnUpdateCurrentDocument::fire(mainWindow(), configProps()->modified());
 }
 
 void writeAutoSaveSlice(const QString &path, std::shared_ptr<IndentedTextSlices> slices, QPointer<SingleDoc> root,

@@ -477,12 +477,15 @@ private slots:
             QVERIFY(timers.runNext());
         QVERIFY(autoSaveCtx()->saving); // the text is done, the file is being written
         changeDocument("second");
+        UpdateProbe probe;
         SingleDocUtil::instance()->finishBackgroundWrite();
         QVERIFY(!autoSaveCtx()->saving);
         QVERIFY(readAll(path).contains("first"));
         QVERIFY(!readAll(path).contains("second"));
         QVERIFY(QFile::exists(path + ".bak"));
         QVERIFY(props()->modified());
+        // the title keeps its "*"
+        QCOMPARE(probe.flags, QList<bool>{true});
         timers.advance(6000);
         QVERIFY(readAll(path).contains("second"));
         QVERIFY(!props()->modified());
