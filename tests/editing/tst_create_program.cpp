@@ -62,7 +62,7 @@ class TestCreateProgram : public QObject {
     XSession x;
 
     bool xdo(const QStringList &args) { return x.run(args); }
-    bool press(const QStringList &keys) { return xdo(QStringList({"key", "--delay", "100"}) + keys); }
+    bool press(const QStringList &keys) { return x.pressKeys(keys); }
     bool doubleClickAt(const QString &window, QPoint p)
     {
         return pointTo(x, window, p.x(), p.y()) && xdo({"click", "--repeat", "2", "--delay", "80", "1"});

@@ -39,7 +39,7 @@ class TestEditNoteProgram : public QObject {
     XSession x;
 
     bool xdo(const QStringList &args) { return x.run(args); }
-    bool press(const QStringList &keys) { return xdo(QStringList({"key", "--delay", "100"}) + keys); }
+    bool press(const QStringList &keys) { return x.pressKeys(keys); }
 
     // A document of one note "笔记"; the program started on it, the note selected by a click and
     // its edit begun from the menu.

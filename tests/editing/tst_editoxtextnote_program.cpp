@@ -36,18 +36,6 @@ const QPoint ReplaceAllButton(370 + 46, 200 + 14);
 const QRect NotePlace(0, 0, 200, 40);
 const QPoint InTheNote(100, 20);
 
-QStringList savedTexts(const QString &path)
-{
-    SingleDocUtil *util = SingleDocUtil::instance();
-    util->newDocument();
-    if (!util->load(path))
-        return {QStringLiteral("unreadable")};
-    QStringList texts;
-    for (NoteRef *n : SingleDocUtil::currentDocument()->noteRefList()->list())
-        texts << (n->note() ? n->note()->text() : QString());
-    return texts;
-}
-
 QByteArray bytesOf(const QString &path)
 {
     QFile f(path);
@@ -61,13 +49,8 @@ class TestEditOxTextNoteProgram : public QObject {
     XSession x;
 
     bool xdo(const QStringList &args) { return x.run(args); }
-    // Keys to whatever has the keyboard (an open menu holds it), without activating a window.
-    bool press(const QStringList &keys) { return xdo(QStringList({"key", "--delay", "100"}) + keys); }
-    bool clickAt(const QString &window, const QPoint &p)
-    {
-        return xdo({"mousemove", "--window", window, "--sync", QString::number(p.x()), QString::number(p.y())})
-               && xdo({"click", "1"});
-    }
+    bool press(const QStringList &keys) { return x.pressKeys(keys); }
+    bool clickAt(const QString &window, const QPoint &p) { return x.clickAt(window, p); }
     // Opens "文件" by a click and chooses the entry so many Down keys away.
     bool chooseFileMenuEntry(const QString &window, int downs)
     {

@@ -83,13 +83,8 @@ class TestMenuProgram : public QObject {
     XSession x;
 
     bool xdo(const QStringList &args) { return x.run(args); }
-    // Keys to whatever has the keyboard (an open menu holds it), without activating a window.
-    bool press(const QStringList &keys) { return xdo(QStringList({"key", "--delay", "100"}) + keys); }
-    bool clickAt(const QString &window, const QPoint &p)
-    {
-        return xdo({"mousemove", "--window", window, "--sync", QString::number(p.x()), QString::number(p.y())})
-               && xdo({"click", "1"});
-    }
+    bool press(const QStringList &keys) { return x.pressKeys(keys); }
+    bool clickAt(const QString &window, const QPoint &p) { return x.clickAt(window, p); }
     // Where the window's top-left corner is on the screen.
     QPoint originOf(const QString &window)
     {

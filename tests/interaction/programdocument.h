@@ -77,4 +77,18 @@ inline QMap<QString, QString> savedBounds(const QString &path)
     return bounds;
 }
 
+// The notes' texts in the order the file keeps them; "unreadable" when it cannot be read.
+inline QStringList savedTexts(const QString &path)
+{
+    using namespace canvastest;
+    SingleDocUtil *util = SingleDocUtil::instance();
+    util->newDocument();
+    if (!util->load(path))
+        return {QStringLiteral("unreadable")};
+    QStringList texts;
+    for (NoteRef *n : SingleDocUtil::currentDocument()->noteRefList()->list())
+        texts << (n->note() ? n->note()->text() : QString());
+    return texts;
+}
+
 } // namespace programdocument

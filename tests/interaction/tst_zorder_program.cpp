@@ -47,10 +47,7 @@ class TestZOrderProgram : public QObject {
 
     bool xdo(const QStringList &args) { return x.run(args); }
     bool pointTo(const QString &window, int dx, int dy) { return programdocument::pointTo(x, window, dx, dy); }
-    bool press(const QStringList &keys)
-    {
-        return xdo(QStringList({"key", "--delay", "100"}) + keys);
-    }
+    bool press(const QStringList &keys) { return x.pressKeys(keys); }
     QStringList downs(int n) const
     {
         QStringList keys;

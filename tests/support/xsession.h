@@ -118,6 +118,16 @@ public:
         return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     }
 
+    // Keys to whatever has the keyboard (an open menu holds it), without activating a window.
+    bool pressKeys(const QStringList &keys) const { return run(QStringList({"key", "--delay", "100"}) + keys); }
+
+    // A left click at a point of a window, in its own coordinates.
+    bool clickAt(const QString &window, const QPoint &p) const
+    {
+        return run({"mousemove", "--window", window, "--sync", QString::number(p.x()), QString::number(p.y())})
+               && run({"click", "1"});
+    }
+
     // Runs xdotool and returns what it printed.
     QString output(const QStringList &args) const
     {

@@ -40,7 +40,7 @@ class TestShapeEditorProgram : public QObject {
     XSession x;
 
     bool xdo(const QStringList &args) { return x.run(args); }
-    bool press(const QStringList &keys) { return xdo(QStringList({"key", "--delay", "100"}) + keys); }
+    bool press(const QStringList &keys) { return x.pressKeys(keys); }
 
     // A document of one "SymPy扩展" shape showing the old picture, opened with "pythonRender" on;
     // the shape selected by a click and "公式编辑" opened from the context menu's fourth entry,

@@ -16,18 +16,6 @@ namespace {
 // "全部替换" in the search window's coordinates: the centre of its button.
 const QPoint ReplaceAllButton(370 + 46, 200 + 14);
 
-QStringList savedTexts(const QString &path)
-{
-    SingleDocUtil *util = SingleDocUtil::instance();
-    util->newDocument();
-    if (!util->load(path))
-        return {QStringLiteral("unreadable")};
-    QStringList texts;
-    for (NoteRef *n : SingleDocUtil::currentDocument()->noteRefList()->list())
-        texts << (n->note() ? n->note()->text() : QString());
-    return texts;
-}
-
 } // namespace
 
 class TestSearchProgram : public QObject {
