@@ -132,6 +132,19 @@ QRect wholePicture(const MainWindow *window)
     return QRect(0, 0, 3 * (window->width() + 1), 3 * (window->height() + 1));
 }
 
+// The picture's pixels that a drawing within `box` (picture pixels) touches.
+QRect pictureArea(const QRectF &box, const QRect &picture)
+{
+    // held near the picture before rounding, so that far document points cannot overflow an int;
+    // what lies wholly outside it ends as nothing
+    const QRectF near = QRectF(picture).adjusted(-4, -4, 4, 4);
+    const auto held = [](double v, double low, double high) { return std::min(std::max(v, low), high); };
+    const QRectF kept(QPointF(held(box.left(), near.left(), near.right()), held(box.top(), near.top(), near.bottom())),
+                      QPointF(held(box.right(), near.left(), near.right()), held(box.bottom(), near.top(), near.bottom())));
+    // antialiased edges reach into the next pixel
+    return kept.toAlignedRect().adjusted(-2, -2, 2, 2) & picture;
+}
+
 void dropToolOverlay(PaintMainCtx *ctx)
 {
     delete ctx->toolOverlay;
@@ -235,27 +248,14 @@ QTransform overlayTransform(MainWindow *window)
 QRect overlayArea(MainWindow *window, const QRectF &area, double reach)
 {
     const QRectF box = area.normalized().adjusted(-reach, -reach, reach, reach);
-    const QRect picture = wholePicture(window);
-    const QRectF mapped = overlayTransform(window).mapRect(box);
-    // held near the picture before rounding, so that far document points cannot overflow an int;
-    // what lies wholly outside it ends as nothing
-    const QRectF near = QRectF(picture).adjusted(-4, -4, 4, 4);
-    const auto held = [](double v, double low, double high) { return std::min(std::max(v, low), high); };
-    const QRectF kept(QPointF(held(mapped.left(), near.left(), near.right()), held(mapped.top(), near.top(), near.bottom())),
-                      QPointF(held(mapped.right(), near.left(), near.right()), held(mapped.bottom(), near.top(), near.bottom())));
-    // antialiased edges reach into the next pixel
-    return kept.toAlignedRect().adjusted(-2, -2, 2, 2) & picture;
+    return pictureArea(overlayTransform(window).mapRect(box), wholePicture(window));
 }
 
 QRect overlayAreaOf(MainWindow *window, const std::function<void(QPainter *)> &paint)
 {
     const QRect picture = wholePicture(window);
     const QRectF box = paintedBox(overlayTransform(window), picture, paint);
-    if (box.isNull())
-        return QRect();
-    const QRectF near = QRectF(picture).adjusted(-4, -4, 4, 4);
-    // antialiased edges reach into the next pixel
-    return box.intersected(near).toAlignedRect().adjusted(-2, -2, 2, 2) & picture;
+    return box.isNull() ? QRect() : pictureArea(box, picture);
 }
 
 std::unique_ptr<QPainter> overlayPainter(MainWindow *window, const QRect &wanted)

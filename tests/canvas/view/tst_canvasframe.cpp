@@ -160,6 +160,7 @@ private slots:
         QVERIFY(ctx->toolOverlay);
         QVERIFY(ctx->toolOverlay->width() < 200 && ctx->toolOverlay->height() < 200);
         QVERIFY(!overlayPainter(window, overlayArea(window, QRectF(1e6, 0, 10, 10))));
+        QCOMPARE(overlayAreaOf(window, [](QPainter *p) { p->drawRect(QRectF(1e6, 0, 10, 10)); }), QRect());
         const QImage whole = toolOverlayImage(window);
         QCOMPARE(whole.size(), QSize(3 * (window->width() + 1), 3 * (window->height() + 1)));
         QCOMPARE(whole.pixelColor(overlayTransform(window).map(QPoint(30, 10))), blue);
