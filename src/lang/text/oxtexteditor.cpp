@@ -336,7 +336,7 @@ void OxTextEditor::applyToNote()
     // The typing is the source note's: another note being edited (in place) gets none of it.
     NoteRef *edited = SingleDocUtil::currentDocument()->editingNoteRef();
     if (edited && edited == sourceNoteRef())
-        writeBack();
+        writeBackUnwritten();
 }
 
 NoteRef *OxTextEditor::sourceNoteRef() const
@@ -345,8 +345,6 @@ NoteRef *OxTextEditor::sourceNoteRef() const
         return nullptr;
     return dynamic_cast<NoteRef *>(SingleDocUtil::instance()->context->objectOf(m_sourceNoteRefId));
 }
-
-void OxTextEditor::writeBackUnwritten() { writeBack(); }
 
 bool OxTextEditor::holdsTyping() const
 {
@@ -379,7 +377,7 @@ void OxTextEditor::showNoteText(const QString &text)
     announceTyping();
 }
 
-void OxTextEditor::writeBack()
+void OxTextEditor::writeBackUnwritten()
 {
     NoteRef *noteRef = sourceNoteRef();
     Note *note = noteRef ? noteRef->note() : nullptr;

@@ -105,8 +105,6 @@ protected:
 
 private:
     void openCompletion(bool reentered);
-    // Writes the typing into the source note.
-    void writeBack();
     // Shows the source note's text, which it now holds, keeping the cursor where it was.
     void showNoteText(const QString &text);
     // Tells the window title when the editor starts or stops holding typing.
