@@ -3,7 +3,8 @@
 // dragged onto the second, which links them (undirected, on the chosen layer), and dragged there
 // again, which takes the link away; with Ctrl and Alt held, a wheel step over the other link
 // shifts it by 2 and a click removes it. Each time the auto-saved file is read back. Alt+X shows
-// the layer chooser, Escape closes it.
+// the layer chooser, Escape closes it; a layer picked there leaves the notes' sizes as the file
+// has them.
 #include "canvas/canvastest.h"
 #include "docmodel/diagram/singledocutil.h"
 #include "programdocument.h"
@@ -141,6 +142,58 @@ private slots:
         x.screenshot(run.path("chooser.png"));
         QVERIFY(run.keys(chooser, {"Escape"}));
         QTRY_VERIFY_WITH_TIMEOUT(x.windows(chooserTitle).isEmpty(), 10000);
+        run.stop();
+    }
+
+    // Notes saved at sizes other than a fit would give them (a file from another machine): a
+    // layer picked in the chooser with nothing selected is saved, and the notes keep their sizes.
+    void choosingALayerKeepsNoteSizes()
+    {
+        ProgramRun run(x);
+        QVERIFY(run.install());
+        const QString path = run.path("sizes.draft");
+        const QColor marker(0, 200, 200);
+        {
+            Canvas c;
+            c.root->props()->setCX(OriginX);
+            c.root->props()->setCY(OriginY);
+            c.root->props()->setZm(100);
+            c.layer(1);
+            c.layer(1)->setColor(new QColor(marker));
+            c.noteAt(0, 50, 52, 37, QString::fromUtf8("一"))->setUseDefaultStyle(true);
+            c.noteAt(0, 150, 112, 66, QString::fromUtf8("二三四"))->setUseDefaultStyle(true);
+            QVERIFY(SingleDocUtil::instance()->save(path));
+        }
+        const QMap<QString, QString> saved = savedBounds(path);
+        QCOMPARE(saved.values(), QStringList({"0,50,52,37", "0,150,112,66"}));
+        const auto selectedLayer = [&path] {
+            SingleDocUtil *util = SingleDocUtil::instance();
+            util->newDocument();
+            return util->load(path) ? SingleDocUtil::currentDocument()->props()->selectedLayer() : -1;
+        };
+        QCOMPARE(selectedLayer(), 0);
+
+        run.start({path});
+        const QString window = run.waitForWindow("sizes.draft");
+        QVERIFY2(!window.isEmpty(), "the program showed no window for the document");
+        QVERIFY(run.keys(window, {"alt+x"}));
+        const QString chooser = run.waitForWindow(QString::fromUtf8("连线类别选择"));
+        QVERIFY2(!chooser.isEmpty(), "Alt+X showed no layer chooser");
+        // the second layer's colour, where the chooser shows it
+        const QRect area = x.windowRect(chooser);
+        QPoint colour;
+        QTRY_VERIFY_WITH_TIMEOUT(x.screenshot(run.path("chooser.png")) && [&] {
+            const QImage shot(run.path("chooser.png"));
+            for (int y = area.top(); y <= area.bottom() && colour.isNull(); ++y)
+                for (int xx = area.left(); xx <= area.right() && colour.isNull(); ++xx)
+                    if (shot.valid(xx, y) && QColor(shot.pixel(xx, y)) == marker)
+                        colour = QPoint(xx, y);
+            return !colour.isNull();
+        }(), 10000);
+        QVERIFY(xdo({"mousemove", "--sync", QString::number(colour.x() + 3), QString::number(colour.y() + 3)}));
+        QVERIFY(xdo({"click", "1"}));
+        QTRY_VERIFY_WITH_TIMEOUT(selectedLayer() == 1, 60000);
+        QCOMPARE(savedBounds(path), saved);
         run.stop();
     }
 };
