@@ -26,6 +26,10 @@
 #include <time.h>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace com { namespace vorlen { namespace doc {
 
 namespace {
@@ -285,7 +289,15 @@ NewDeUtil::FileRead NewDeUtil::readVersionedFile(const QString &path, QJsonObjec
 NewDeUtil::FileRead NewDeUtil::parseVersioned(const QByteArray &bytes, QJsonObject *object)
 {
     QJsonParseError error;
+#if defined(__SANITIZE_ADDRESS__)
+    // Qt's parser loses the first value of a key that an object gives twice: a leak of Qt's that
+    // the leak check would otherwise report for every such file.
+    __lsan_disable();
+#endif
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_enable();
+#endif
     if (error.error != QJsonParseError::NoError)
         return FileRead::NotJson;
     // A top-level array reads as an object without version members.
