@@ -3,7 +3,7 @@
 // hundred), measured in the same run:
 // - select all: Ctrl+A with nothing selected, until whatever it posted has run;
 // - nudge all: an arrow key with everything selected (one undo step), until whatever it posted
-//   has run;
+//   has run; after a first step that is not timed (it fits the generated notes to their texts);
 // - undo nudge: Ctrl+Z of such a step, likewise;
 // The window is the program's, assembled and started as main does; it is not shown, so no
 // painting is timed. Then, in a process of its own state (run before the timed benchmarks):
@@ -127,6 +127,10 @@ void nudgeAll(benchmark::State &state)
         return;
     }
     key(Qt::Key_A, Qt::ControlModifier);
+    // The first step after opening fits the generated notes to their texts (the file's sizes are
+    // not fitted) and gives their properties ids: work of its own, once, at both sizes.
+    key(Qt::Key_Left);
+    util()->clearHistory();
     int step = 0;
     for (auto _ : state) {
         const int before = leftOfFirstNote();

@@ -11,6 +11,8 @@
 #include <iterator>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <vector>
 
 #include "docmodel/framework/jsonview.h"
 #include "docmodel/framework/newdecontainers.h"
@@ -439,9 +441,10 @@ RecordedShape::ValueKind valueKindOf(const QString &type)
 }
 
 // The shape of an element's saved members: the one its class had last time when the members are
-// the same, else one found or made among the shapes kept (never freed: a few per class).
+// the same, else one found or made among the shapes kept (a few per class, for the whole run).
 const RecordedShape *shapeOf(NewDeOwner *owner, const QString &type)
 {
+    static std::vector<std::unique_ptr<RecordedShape>> made;
     static QHash<QString, QVector<const RecordedShape *>> shapes;
     QVector<const RecordedShape *> &known = shapes[type];
     const auto matches = [owner](const RecordedShape *shape) {
@@ -474,7 +477,8 @@ const RecordedShape *shapeOf(NewDeOwner *owner, const QString &type)
             return known.last();
         }
     }
-    auto *shape = new RecordedShape;
+    made.push_back(std::make_unique<RecordedShape>());
+    RecordedShape *shape = made.back().get();
     shape->type = type;
     for (NewDeProp *p : owner->propertyList) {
         if (!p->isPersistent())
