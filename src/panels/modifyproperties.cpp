@@ -73,8 +73,8 @@ bool changesNoteSizes(SingleDocProps *props)
     const ::com::vorlen::doc::Operation *update = SingleDocUtil::instance()->pendingUpdateOf(props);
     if (!update)
         return true;
-    const QJsonObject before = update->oldJson.toObject();
-    const QJsonObject after = update->newJson.toObject();
+    const QJsonObject before = update->oldJson().toObject();
+    const QJsonObject after = update->newJson().toObject();
     for (const char *key : {"fontName", "fontSize", "edgeWidth"}) {
         if (before.value(QLatin1String(key)) != after.value(QLatin1String(key)))
             return true;

@@ -8,9 +8,11 @@
 #include <QFrame>
 #include <QPointer>
 #include <QTimer>
+#include <QVarLengthArray>
 #include <QWidget>
 #include <algorithm>
 #include <memory>
+#include <typeinfo>
 
 namespace com { namespace vorlen { namespace ui {
 
@@ -34,6 +36,28 @@ std::unique_ptr<NdeuiElements> provided(const NdeuiElementsProvider &provider)
         list.reset(new NdeuiElements);
     return list;
 }
+
+// The window's provided elements: those taken for the build under way, or the provider's now.
+class Provided {
+public:
+    explicit Provided(NdeuiWindow *w)
+    {
+        m_list = w->elementsOfBuild();
+        if (!m_list) {
+            m_own = provided(w->elementsProvider);
+            m_list = m_own.get();
+        }
+    }
+    const NdeuiElements &list() const { return *m_list; }
+
+private:
+    std::unique_ptr<NdeuiElements> m_own;
+    const NdeuiElements *m_list;
+};
+
+// Set by a lookup that went through an owner list by index: its result then depends on the
+// list's length, not only on the class of the element the root is bound to.
+bool listStepTaken = false;
 
 } // namespace
 
@@ -81,6 +105,7 @@ NewDocumentElement *NdeuiElement::boundObject()
         return nullptr;
     }
     case KindOwnerList: {
+        listStepTaken = true;
         auto *list = dynamic_cast<NewDeOwnerListBase *>(object);
         if (!list || index < 0 || index >= list->count())
             return nullptr;
@@ -97,8 +122,8 @@ int NdeuiElement::itemCount(const QString &)
     if (!w || !w->elementsProvider)
         return listSize();
     int longest = 0;
-    const std::unique_ptr<NdeuiElements> list = provided(w->elementsProvider);
-    for (NewDocumentElement *e : *list) {
+    const Provided elements(w);
+    for (NewDocumentElement *e : elements.list()) {
         w->binding = e;
         longest = std::max(longest, listSize());
     }
@@ -124,12 +149,25 @@ bool NdeuiElement::isBound()
     NdeuiWindow *w = window();
     if (!w || !w->elementsProvider)
         return isSubtreeBound();
-    const std::unique_ptr<NdeuiElements> list = provided(w->elementsProvider);
-    for (NewDocumentElement *e : *list) {
+    // Elements of one class bind a node alike unless the lookup counts on a list's length: a
+    // class that failed once is passed over, and a selection of ten thousand notes costs a few
+    // lookups a row. The root ends bound as the walk over every element leaves it.
+    const Provided elements(w);
+    const NdeuiElements &list = elements.list();
+    QVarLengthArray<const std::type_info *, 8> unbound;
+    for (NewDocumentElement *e : list) {
+        const std::type_info *type = e ? &typeid(*e) : nullptr;
+        if (type && std::find(unbound.begin(), unbound.end(), type) != unbound.end())
+            continue;
         w->binding = e;
+        listStepTaken = false;
         if (isSubtreeBound())
             return true;
+        if (type && !listStepTaken)
+            unbound.append(type);
     }
+    if (!list.isEmpty())
+        w->binding = list.last();
     return false;
 }
 
@@ -163,8 +201,8 @@ void NdeuiElement::forEachBound(const std::function<void(NewDocumentElement *)> 
 {
     NdeuiWindow *w = window();
     if (w && w->elementsProvider) {
-        const std::unique_ptr<NdeuiElements> list = provided(w->elementsProvider);
-        for (NewDocumentElement *e : *list) {
+        const Provided elements(w);
+        for (NewDocumentElement *e : elements.list()) {
             w->binding = e;
             if (NewDocumentElement *bound = boundObject())
                 write(bound);
@@ -342,7 +380,12 @@ void NdeuiWindow::rebuild()
     for (NdeuiElement *child : children)
         destroyTree(child);
     children.clear();
+    const bool outermost = !m_buildElements;
+    if (outermost && elementsProvider)
+        m_buildElements = provided(elementsProvider);
     build(this);
+    if (outermost)
+        m_buildElements.reset();
     if (totalWidth <= 0)
         totalWidth = 100;
     if (widget)

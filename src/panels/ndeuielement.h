@@ -11,6 +11,7 @@
 #include <QString>
 #include <QVector>
 #include <functional>
+#include <memory>
 
 #include <QWidget>
 
@@ -155,6 +156,10 @@ public:
     void enterRowSlot();
     void leaveRowSlot();
 
+    // While the tree is built: the provider's list, taken once at the start (building reads the
+    // elements and changes none). Null otherwise.
+    const NdeuiElements *elementsOfBuild() const { return m_buildElements.get(); }
+
 signals:
     // A rebuild went through, a held one taken up later as well: the tree has its new size.
     void rebuilt();
@@ -167,6 +172,7 @@ private:
     bool m_rebuildDeferred = false;
     bool m_rebuildWaiting = false;
     bool m_heldRebuildPosted = false;
+    std::unique_ptr<NdeuiElements> m_buildElements;
 };
 
 // Brackets a row slot (see NdeuiWindow::enterRowSlot); tolerates a tree without a window.

@@ -6,6 +6,7 @@
 #include "interaction/keyboardmove.h"
 #include "canvas/canvastest.h"
 
+#include <QJsonObject>
 #include <QKeyEvent>
 #include <QtTest>
 
@@ -130,6 +131,65 @@ private slots:
         QCOMPARE(c.util.undoList.size(), undoSteps + 2);
         c.util.undo();
         QCOMPARE(rectText(note->bound()), QString("1,0,10,10"));
+    }
+
+    // Nudges of notes and shapes (one of them fixed, a markup note showing the shape in its box,
+    // linked notes carrying an annotation) undone one by one give back the document as the file
+    // held it before each, and redone the document each made.
+    void undoAndRedoRestoreTheDocument_data()
+    {
+        QTest::addColumn<QStringList>("keys");
+        QTest::newRow("one step") << QStringList{"Right"};
+        QTest::newRow("ten units") << QStringList{"Ctrl+Down"};
+        QTest::newRow("steps every way") << QStringList{"Left", "Ctrl+Up", "Right", "Down", "Ctrl+Left"};
+        QTest::newRow("there and back") << QStringList{"Right", "Left", "Right"};
+    }
+    void undoAndRedoRestoreTheDocument()
+    {
+        QFETCH(QStringList, keys);
+        Canvas c;
+        c.layer(2);
+        NoteRef *a = c.noteAt(10, 20, 30, 40, "a");
+        NoteRef *b = c.noteAt(200, 20, 30, 40, "b");
+        NoteRef *shown = c.noteAt(100, 100, 20, 20, "on the link");
+        ShapeRef *shape = c.shapeAt(100, 200, 30, 40);
+        shape->setFixed(true);
+        NoteRef *markup = c.noteAt(300, 300, 80, 40, "\\<inc:\"m\">");
+        markup->setTextMode(int(TextMode::OX_TEXT));
+        auto *box = c.attached(new Container());
+        markup->appendToIncContainerList(box);
+        box->setId("m");
+        box->setNode(shape);
+        shape->setContainer(box);
+        c.annotate(c.join(a, b), shown);
+        for (GraphicElement *e : {static_cast<GraphicElement *>(a), static_cast<GraphicElement *>(shown),
+                                  static_cast<GraphicElement *>(shape), static_cast<GraphicElement *>(markup)})
+            select(c, e);
+        registerElementsOf(c);
+        // the reference setters of the wiring record: no step of the test
+        c.util.discardTransaction();
+        const auto document = [&c] { return c.util.singleDocToJson(c.root).toObject(); };
+
+        QList<QJsonObject> states{document()};
+        for (const QString &k : keys) {
+            const bool ctrl = k.startsWith("Ctrl+");
+            const QString name = ctrl ? k.mid(5) : k;
+            const int key = name == "Left" ? Qt::Key_Left : name == "Right" ? Qt::Key_Right
+                            : name == "Up" ? Qt::Key_Up : Qt::Key_Down;
+            press(key, ctrl ? Qt::ControlModifier : Qt::NoModifier);
+            QVERIFY(document() != states.last());
+            states << document();
+        }
+        for (int round = 0; round < 2; ++round) {
+            for (int i = keys.size() - 1; i >= 0; --i) {
+                c.util.undo();
+                QCOMPARE(document(), states.at(i));
+            }
+            for (int i = 1; i <= keys.size(); ++i) {
+                c.util.redo();
+                QCOMPARE(document(), states.at(i));
+            }
+        }
     }
 
 private:

@@ -11,6 +11,7 @@
 #include "interaction/dragtest.h"
 #include "interaction/movenotes.h"
 
+#include <QJsonObject>
 #include <QRegularExpression>
 
 #include <limits>
@@ -646,6 +647,42 @@ private slots:
         // moved with the drag; kept, it is placed again half way between the borders of X and Y,
         // which the drag moved by as much
         QCOMPARE(rectText(scene.node("AN")->bound()), QString("160,530,30,30"));
+    }
+
+    // A drop is one step: undone, the document is as the file held it before the drag (the
+    // annotations and containers the drop took away are back); redone, as the drop left it.
+    void undoAndRedoOfADropRestoreTheDocument_data()
+    {
+        QTest::addColumn<QStringList>("selection");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::newRow("a group with a fixed member") << QStringList{"A"} << "25,15" << "55,55";
+        QTest::newRow("a tray and what rests on it") << QStringList{"T"} << "150,350" << "160,360";
+        QTest::newRow("an annotation leaving its link") << QStringList{"AN"} << "165,515" << "175,545";
+        QTest::newRow("a link with its annotation") << QStringList{"X", "Y", "AN"} << "165,515" << "175,545";
+        QTest::newRow("a shape leaving a markup box") << QStringList{"TM"} << "850,450" << "870,450";
+    }
+    void undoAndRedoOfADropRestoreTheDocument()
+    {
+        QFETCH(QStringList, selection);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        Scene scene;
+        showDocumentAtTop();
+        scene.select(selection);
+        SingleDocUtil *u = SingleDocUtil::instance();
+        const auto document = [u] { return u->singleDocToJson(SingleDocUtil::currentDocument()).toObject(); };
+        const QJsonObject before = document();
+        dragAlong(pointOf(from), to);
+        QCOMPARE(undoSteps(), 1);
+        const QJsonObject after = document();
+        QVERIFY(after != before);
+        for (int round = 0; round < 2; ++round) {
+            u->undo();
+            QCOMPARE(document(), before);
+            u->redo();
+            QCOMPARE(document(), after);
+        }
     }
 
     // A selected element shown in a markup note's container leaves it when moved.

@@ -224,6 +224,40 @@ private slots:
         QVERIFY(!fontName->isBound());
     }
 
+    // An element of a class that did not bind a node counts for its class, unless the lookup went
+    // through a list: then another element of the class may bind where the first did not.
+    void providerBindingOverElementsOfOneClass()
+    {
+        Canvas c;
+        c.layer(1);
+        c.layer(1);
+        auto *bare = c.attached(new SingleDoc());
+        NoteRef *first = c.noteAt(0, 0, 10, 10);
+        NoteRef *last = c.noteAt(0, 0, 10, 10);
+        ScriptedWindow root;
+        auto *list = new NdeuiElement;
+        const QVector<NdeuiElement *> entries{new NdeuiElement, new NdeuiElement};
+        auto *description = new NdeuiElement;
+        auto *fontName = new NdeuiElement;
+        auto *missing = new NdeuiElement;
+        root.addChild("layerList", list);
+        for (NdeuiElement *e : entries)
+            list->addChild("layerList", e);
+        entries[1]->addChild("description", description);
+        root.addChild("fontName", fontName);
+        root.addChild("noSuchKey", missing);
+        root.elementsProvider = provide({bare, c.root, first, last});
+
+        QVERIFY(description->isBound());
+        QCOMPARE(root.binding, static_cast<NewDocumentElement *>(c.root));
+        QVERIFY(fontName->isBound());
+        QCOMPARE(root.binding, static_cast<NewDocumentElement *>(first));
+        QVERIFY(!missing->isBound());
+        QCOMPARE(root.binding, static_cast<NewDocumentElement *>(last));
+        root.elementsProvider = nullptr;
+        com::vorlen::doc::disposeElement(bare);
+    }
+
     void itemCountIsTheLongestList()
     {
         Canvas c;

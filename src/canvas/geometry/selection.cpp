@@ -1,5 +1,7 @@
 #include "canvas/geometry/selection.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 #include "canvas/geometry/numeric.h"
@@ -75,14 +77,65 @@ void deselectElement(GraphicElement *e)
 
 void deselectAll()
 {
-    for (ZOrderRef *z : document()->zOrderRefList()->list())
-        deselectElement(z->geRef());
+    SingleDoc *doc = document();
+    auto *list = doc->selectedRefList();
+    const QVector<ZOrderRef *> entries = doc->zOrderRefList()->list();
+    if (list->isPersistent()) {
+        for (ZOrderRef *z : entries)
+            deselectElement(z->geRef());
+        return;
+    }
+    // deselectElement on each: every entry takes the first place its element holds in the list
+    // out of it, all in one pass instead of a search and a shift of the list for each entry. The
+    // list is not saved: its recorded removal is the plain one.
+    QHash<const NewDeOwner *, int> leaving;
+    for (ZOrderRef *z : entries) {
+        if (GraphicElement *e = z->geRef())
+            ++leaving[e];
+    }
+    QVector<NewDeOwner *> kept;
+    kept.reserve(list->count());
+    for (NewDeOwner *item : *list->items) {
+        auto it = leaving.find(item);
+        if (it != leaving.end() && it.value() > 0) {
+            --it.value();
+            item->removeReferrer(list);
+        } else {
+            kept.append(item);
+        }
+    }
+    *list->items = kept;
+    for (ZOrderRef *z : entries) {
+        if (GraphicElement *e = z->geRef())
+            e->modifySelected(false);
+    }
 }
 
 void selectAll()
 {
-    for (ZOrderRef *z : document()->zOrderRefList()->list())
-        selectElement(z->geRef());
+    SingleDoc *doc = document();
+    auto *list = doc->selectedRefList();
+    if (list->isPersistent()) {
+        for (ZOrderRef *z : doc->zOrderRefList()->list())
+            selectElement(z->geRef());
+        return;
+    }
+    // selectElement on each, with a set of what the list holds in place of a walk of the list for
+    // every element (a hundred million steps at ten thousand notes). The list is not saved: its
+    // recorded append is the plain one.
+    QSet<const NewDeOwner *> listed;
+    for (const NewDeOwner *e : *list->items)
+        listed.insert(e);
+    for (ZOrderRef *z : doc->zOrderRefList()->list()) {
+        GraphicElement *e = z->geRef();
+        if (!e || unselectableBackground(e))
+            continue;
+        if (!listed.contains(e)) {
+            list->append(e);
+            listed.insert(e);
+        }
+        e->modifySelected(true);
+    }
 }
 
 void selectLinked()

@@ -12,6 +12,10 @@
 
 #include <QDir>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace com { namespace vorlen { namespace pinwell { namespace ui {
 
 using ::com::vorlen::pinwell::config::ConfigProps;
@@ -102,6 +106,17 @@ void rebuildPaintOrder()
         util->createZOrderRef(doc, ref);
 }
 
+// The allocator keeps what a large document and its history freed for the process; once the
+// window has done what the new document asks of it, the free pages go back to the system.
+void giveFreedMemoryBack()
+{
+    postToMainWindow([] {
+#ifdef __GLIBC__
+        malloc_trim(0);
+#endif
+    });
+}
+
 void startHistoryAfresh()
 {
     SingleDocUtil *util = SingleDocUtil::instance();
@@ -149,6 +164,7 @@ void newDocumentAction(MainWindow *window)
     OnUpdateCurrentDocument::fire(window, false);
     OnDocInit::fire(window);
     showLinkColour(window);
+    giveFreedMemoryBack();
 }
 
 void openDocumentAction(MainWindow *window, const QString &requested)
@@ -187,6 +203,7 @@ void openDocumentAction(MainWindow *window, const QString &requested)
     OnUpdateCurrentDocument::fire(window, false);
     OnDocInit::fire(window);
     showLinkColour(window);
+    giveFreedMemoryBack();
 }
 
 void saveDocumentAction(MainWindow *window)

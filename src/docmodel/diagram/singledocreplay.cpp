@@ -26,6 +26,12 @@ using ::com::vorlen::doc::OpCreate;
 using ::com::vorlen::doc::OpDelete;
 using ::com::vorlen::doc::OpSetReference;
 using ::com::vorlen::doc::OpUpdate;
+using ::com::vorlen::doc::RecordedBox;
+using ::com::vorlen::doc::RecordedRef;
+using ::com::vorlen::doc::RecordedShape;
+using ::com::vorlen::doc::RecordedState;
+using ::com::vorlen::doc::RecordedStatePtr;
+using ::com::vorlen::doc::recordedStateToJson;
 
 namespace {
 
@@ -178,6 +184,11 @@ void SingleDocUtil::updateOwnedItems(NewDeOwnerListBase *list, const QJsonArray 
         }
         wanted.append(e);
     }
+    keepOwnedItems(list, wanted);
+}
+
+void SingleDocUtil::keepOwnedItems(NewDeOwnerListBase *list, const QVector<NewDeOwner *> &wanted)
+{
     const QVector<NewDeOwner *> old = *list->items;
     for (NewDeOwner *e : old) {
         if (!wanted.contains(e) && list->contains(e))
@@ -185,6 +196,159 @@ void SingleDocUtil::updateOwnedItems(NewDeOwnerListBase *list, const QJsonArray 
     }
     for (int i = 0; i < wanted.size(); ++i)
         list->move(wanted.at(i), i);
+}
+
+// --- updates recorded as states ------------------------------------------------------------
+// The same steps as updateFromJson and updateOwnedItems, each member read from the state where
+// they read it from the state's JSON.
+
+namespace {
+
+// An id as idIn reads it from the state's JSON.
+int readableId(int id) { return id >= 1 && id <= SerializeContext::MaxReadableId ? id : 0; }
+
+bool isHeaderKey(const QString &key)
+{
+    return key == QLatin1String("oid") || key == QLatin1String("pid") || key == QLatin1String("type");
+}
+
+} // namespace
+
+bool SingleDocUtil::stateFits(NewDeOwner *e, const RecordedState &state) const
+{
+    const RecordedShape *shape = state.shape;
+    if (!shape || !shape->distinctKeys)
+        return false;
+    for (NewDeProp *p : e->propertyList) {
+        if (!p->isPersistent())
+            continue;
+        const QString name = p->name();
+        if (shape->propertyIndex(name) < 0 && (shape->boxIndex(name) >= 0 || isHeaderKey(name)))
+            return false;
+    }
+    for (NewDeBox *b : e->boxList) {
+        if (!b->persistent || !b->content)
+            continue;
+        const int j = shape->boxIndex(b->key);
+        if (j < 0) {
+            if (shape->propertyIndex(b->key) >= 0 || isHeaderKey(b->key))
+                return false;
+            continue;
+        }
+        const RecordedBox &box = state.boxes.at(j);
+        if (box.kind == RecordedBox::Null)
+            continue;
+        switch (b->content->kind()) {
+        case KindReference:
+        case KindDependRef:
+            if (box.kind != RecordedBox::Reference)
+                return false;
+            break;
+        case KindReferenceList:
+        case KindDependRefList:
+            if (box.kind != RecordedBox::References)
+                return false;
+            break;
+        case KindOwnerList:
+            if (box.kind != RecordedBox::OwnedList)
+                return false;
+            for (const RecordedStatePtr &item : box.owned) {
+                if (!item || !item->shape || !item->shape->distinctKeys)
+                    return false;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
+void SingleDocUtil::applyRecordedState(int oid, const RecordedState &state)
+{
+    // as applyOperation replays an update
+    const QString className = state.shape ? state.shape->type : QString();
+    if (!isElementClass(className))
+        return;
+    NewDeOwner *e = ownerElement(dynamic_cast<NewDocumentElement *>(context->objectOf(oid)));
+    if (e && e->typeName() == className)
+        updateFromState(e, state);
+}
+
+void SingleDocUtil::updateFromState(NewDeOwner *e, const RecordedState &state)
+{
+    if (!stateFits(e, state)) {
+        updateFromJson(e, recordedStateToJson(state).toObject());
+        return;
+    }
+    replayStateProperties(e, state);
+    for (NewDeProp *p : e->propertyList) {
+        auto *flag = dynamic_cast<NewDeBoolean *>(p);
+        if (flag && !p->isPersistent())
+            flag->set(false);
+    }
+    for (NewDeBox *b : e->boxList) {
+        if (!b->persistent || !b->content)
+            continue;
+        const int j = state.shape->boxIndex(b->key);
+        // a member the state lacks reads as undefined, one holding no content as null
+        const RecordedBox *box = j >= 0 ? &state.boxes.at(j) : nullptr;
+        auto *container = static_cast<NewDeContainer *>(b->content);
+        switch (b->content->kind()) {
+        case KindReference:
+        case KindDependRef: {
+            auto *ref = static_cast<NewDeSingleRefBase *>(container);
+            const int id = box && box->kind == RecordedBox::Reference ? readableId(box->target.id) : 0;
+            NewDeOwner *t = ownerElement(dynamic_cast<NewDocumentElement *>(context->objectOf(id)));
+            if (t && container->accepts(t))
+                ref->setTarget(t);
+            else if (b->content->kind() == KindReference && id == 0)
+                ref->setTarget(nullptr);
+            break;
+        }
+        case KindReferenceList:
+        case KindDependRefList: {
+            auto *list = static_cast<NewDeWeakListBase *>(container);
+            const QVector<NewDeOwner *> old = *list->items;
+            for (NewDeOwner *item : old)
+                list->remove(item);
+            if (!box || box->kind != RecordedBox::References)
+                break;
+            for (const RecordedRef &item : box->refs) {
+                NewDeOwner *t = ownerElement(dynamic_cast<NewDocumentElement *>(context->objectOf(readableId(item.id))));
+                if (t && container->accepts(t) && !list->contains(t))
+                    list->append(t);
+            }
+            break;
+        }
+        case KindOwnerList:
+            updateOwnedStates(static_cast<NewDeOwnerListBase *>(container),
+                              box && box->kind == RecordedBox::OwnedList ? box->owned : QVector<RecordedStatePtr>());
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void SingleDocUtil::updateOwnedStates(NewDeOwnerListBase *list, const QVector<RecordedStatePtr> &items)
+{
+    QVector<NewDeOwner *> wanted;
+    for (const RecordedStatePtr &item : items) {
+        NewDeOwner *e = ownerElement(dynamic_cast<NewDocumentElement *>(context->objectOf(readableId(item->oid))));
+        if (e) {
+            if (e->owner() != list || !list->accepts(e) || wanted.contains(e))
+                continue;
+            updateFromState(e, *item);
+        } else {
+            e = rebuild(recordedStateToJson(*item));
+            if (!e || e->owner() || !list->accepts(e))
+                continue;
+            list->append(e);
+        }
+        wanted.append(e);
+    }
+    keepOwnedItems(list, wanted);
 }
 
 // The owner list of `holder` that takes elements of the class, or null.

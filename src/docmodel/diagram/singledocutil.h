@@ -108,6 +108,11 @@ public:
     // the cached pictures of those placements out of date (painted false); the painter lets the
     // stale picture go when it renders the next one.
     void notifyUpdated(NewDocumentElement *e) override;
+    // Updates recorded as states are put back straight from them; off, through the JSON the
+    // states write, which gives the same tree (the tests compare the two).
+    bool replaysRecordedStates() const override { return readsStatesDirectly; }
+    bool readsStatesDirectly = true;
+    void applyRecordedState(int oid, const ::com::vorlen::doc::RecordedState &state) override;
 
 private:
     static SingleDoc *&rootSlot();
@@ -118,6 +123,15 @@ private:
     void restorePropertyIds(NewDeOwner *e, const QJsonObject &json);
     void updateFromJson(NewDeOwner *e, const QJsonObject &json);
     void updateOwnedItems(::com::vorlen::doc::NewDeOwnerListBase *list, const QJsonArray &items);
+    // updateFromJson with the state's JSON, read from the state itself.
+    void updateFromState(NewDeOwner *e, const ::com::vorlen::doc::RecordedState &state);
+    void updateOwnedStates(::com::vorlen::doc::NewDeOwnerListBase *list,
+                           const QVector<::com::vorlen::doc::RecordedStatePtr> &items);
+    // Whether every member that replaying reads from e's state is what its JSON would give there,
+    // so that the state can be read in place of the JSON.
+    bool stateFits(NewDeOwner *e, const ::com::vorlen::doc::RecordedState &state) const;
+    // The end of updating an owner list: the items not wanted go, the others take their order.
+    void keepOwnedItems(::com::vorlen::doc::NewDeOwnerListBase *list, const QVector<NewDeOwner *> &wanted);
     // The factories' parent: the given root, or the current one as it is (not attached here).
     static SingleDoc *rootOr(SingleDoc *parent);
     // The factory steps after the element is built and its references are set: the creation of

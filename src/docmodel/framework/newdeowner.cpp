@@ -229,12 +229,12 @@ void NewDeOwner::removeWith(bool recorded)
         Transaction *t = u->currentTransaction();
         int id = u->context->idOf(this);
         const QJsonValue json = u->elementToJson(this, u->context);
-        t->pending.oldJson = json;
+        t->pending.setOldJson(json);
         t->pending.oldIndex = indexInOwner();
-        t->pending.newJson = json;
+        t->pending.setNewJson(json);
         t->pending.newIndex = -1;
-        u->recordOperation(OpDelete, t->pending.key, t->pending.parentOid, t->pending.oldOid, id,
-                           t->pending.oldJson, t->pending.oldIndex, t->pending.newJson, -1);
+        u->recordOperation(OpDelete, t->pending.key, t->pending.parentOid, t->pending.oldOid, id, json,
+                           t->pending.oldIndex, json, -1);
     }
 
     if (recorded)

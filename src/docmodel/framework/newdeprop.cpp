@@ -29,16 +29,34 @@ void NewDeProp::recordedStore(const std::function<void()> &store)
     NewDocumentElement *e = owner();
     Transaction *t = u->currentTransaction();
     int id = u->context->idOf(e);
+    // The element before the first change and after the latest, as states: written as JSON only
+    // when asked for.
+    const auto snapshot = [u, e](bool old, Operation &pending) {
+        if (RecordedStatePtr state = u->captureState(e, u->context)) {
+            if (old)
+                pending.setOldState(std::move(state));
+            else
+                pending.setNewState(std::move(state));
+        } else if (old) {
+            pending.setOldJson(u->elementToJson(e, u->context));
+        } else {
+            pending.setNewJson(u->elementToJson(e, u->context));
+        }
+    };
     if (t->pending.type == OpUpdate && t->pending.oid == id) {
         store();
-        t->pending.newJson = u->elementToJson(e, u->context);
+        snapshot(false, t->pending);
     } else {
         u->flushPendingUpdate();
         t->pending.type = OpUpdate;
         t->pending.oid = id;
-        t->pending.oldJson = u->elementToJson(e, u->context);
+        snapshot(true, t->pending);
         store();
-        t->pending.newJson = u->elementToJson(e, u->context);
+        // the store changed this value alone
+        if (t->pending.hasStates())
+            t->pending.setNewState(u->captureChangedValue(t->pending.oldState(), this, u->context));
+        else
+            snapshot(false, t->pending);
     }
     u->notifyUpdated(e);
 }

@@ -146,9 +146,24 @@ void NewDeUtil::flushPendingIfRegistered()
 
 void NewDeUtil::recordPending(bool withIndexes)
 {
-    const Operation &p = transaction->pending;
-    recordOperation(OpUpdate, p.key, p.parentOid, p.oldOid, p.oid, p.oldJson, withIndexes ? p.oldIndex : -1,
-                    p.newJson, withIndexes ? p.newIndex : -1);
+    Operation &p = transaction->pending;
+    if (!p.hasStates()) {
+        recordOperation(OpUpdate, p.key, p.parentOid, p.oldOid, p.oid, p.oldJson(), withIndexes ? p.oldIndex : -1,
+                        p.newJson(), withIndexes ? p.newIndex : -1);
+        return;
+    }
+    // recordOperation with the states in place of their JSON
+    ++changeSerial;
+    auto *o = new Operation(OpUpdate, p.key, p.parentOid, p.oldOid, p.oid, QJsonValue(), withIndexes ? p.oldIndex : -1,
+                            QJsonValue(), withIndexes ? p.newIndex : -1);
+    o->takeStatesOf(p);
+    transaction->operationSet->operations.append(o);
+    transaction->resetPending();
+}
+
+void NewDeUtil::applyRecordedState(int oid, const RecordedState &state)
+{
+    applyOperation(OpUpdate, QString(), 0, 0, oid, QJsonValue(), -1, recordedStateToJson(state), -1);
 }
 
 void NewDeUtil::recordCreation(NewDeOwner *parent, NewDocumentElement *e, const std::function<QJsonValue()> &json,

@@ -119,6 +119,19 @@ public:
     // applyOperation with `replaying` set, then the element is reported updated.
     virtual void traceAndApply(OperationType type, const QString &key, int parentOid, int oldOid, int oid,
                                const QJsonValue &jsonA, int indexA, const QJsonValue &jsonB, int indexB);
+    // The state of an element as its deep JSON shows it (elementToJson, whose ids it hands out in
+    // the same order), kept as values; null for anything but an owner element.
+    RecordedStatePtr captureState(NewDocumentElement *e, serialize::SerializeContext *context);
+    // The state `before` of p's owner with p's value taken again: the owner's state after a store
+    // into p alone.
+    RecordedStatePtr captureChangedValue(const RecordedStatePtr &before, NewDeProp *p,
+                                         serialize::SerializeContext *context);
+    // Whether replaying an update recorded as states puts them back straight (applyRecordedState)
+    // instead of through applyOperation with their JSON.
+    virtual bool replaysRecordedStates() const { return false; }
+    // Sets the element with that id to the state, as applyOperation does for an update whose JSON
+    // b is the state's JSON; called like applyOperation, inside traceAndApplyState.
+    virtual void applyRecordedState(int oid, const RecordedState &state);
     virtual QString operationLetter(int type);
     virtual void recordOperation(OperationType type, const QString &key, int parentOid, int oldOid, int oid,
                                  const QJsonValue &oldJson, int oldIndex, const QJsonValue &newJson,
@@ -274,6 +287,12 @@ protected:
     // false, a colour of zeros), an enumeration keeps its value. Properties named in `kept`,
     // and those that are not saved, keep their values.
     void replayProperties(NewDeOwner *e, const QJsonValue &jsonB, const QStringList &kept = {});
+    // The same from a state: each property read as from the state's JSON.
+    void replayStateProperties(NewDeOwner *e, const RecordedState &state);
+    // One property's value as its JSON holds it, the i-th saved property of the shape; a text
+    // goes into `texts`.
+    RecordedValue captureValue(NewDeProp *p, const RecordedShape *shape, int i, QVector<QString> *texts,
+                               serialize::SerializeContext *context);
     // The class an operation is about: a["type"] for D and R, b["type"] for the others.
     static QString replayedClassName(OperationType type, const QJsonValue &jsonA, const QJsonValue &jsonB);
     // C, D, M, A and R of an element held in an owner list of its holder; other types do
@@ -341,6 +360,10 @@ private:
     NewDocumentElement *readTreeOf(const Value &top, serialize::SerializeContext *fresh,
                                    const std::function<bool(NewDocumentElement *)> &accept);
     void notify(NewDocumentElement *e, OperationType type);
+    // The replay of one update: to the state before (undo) or after (redo) the change, the
+    // element named by `oid`. Through applyRecordedState when the util takes states and the
+    // state's members are found by key, else through traceAndApply with the JSON.
+    void replayUpdate(const Operation &o, int oid, bool toOld, int indexA, int indexB);
     // Records the open transaction's pending update as an update operation, with its list
     // indexes or with none.
     void recordPending(bool withIndexes);

@@ -28,7 +28,12 @@ int oidIn(const QJsonValue &json) { return idIn(json, QStringLiteral("oid")); }
 
 // The id an operation is replayed with is read from its JSON (the old one for a deletion), not
 // from its oid field.
-int replayedOid(const Operation *o) { return oidIn(o->type == OpDelete ? o->oldJson : o->newJson); }
+int replayedOid(const Operation *o)
+{
+    if (o->type == OpUpdate && o->statesReadByKey())
+        return o->newStateOid();
+    return oidIn(o->type == OpDelete ? o->oldJson() : o->newJson());
+}
 
 NewDocumentElement *boxContent(NewDeOwner *owner, const QString &key)
 {
@@ -132,11 +137,24 @@ void NewDeUtil::rollback()
 {
     if (!transaction)
         return;
-    const Operation p(transaction->pending.type, transaction->pending.key, transaction->pending.parentOid,
-                      transaction->pending.oldOid, transaction->pending.oid, transaction->pending.oldJson,
-                      transaction->pending.oldIndex, transaction->pending.newJson, transaction->pending.newIndex);
+    // a copy: what the replay records must not change what it replays
+    Operation p;
+    p.type = transaction->pending.type;
+    p.key = transaction->pending.key;
+    p.parentOid = transaction->pending.parentOid;
+    p.oldOid = transaction->pending.oldOid;
+    p.oid = transaction->pending.oid;
+    p.oldIndex = transaction->pending.oldIndex;
+    p.newIndex = transaction->pending.newIndex;
+    if (transaction->pending.hasStates()) {
+        p.setOldState(transaction->pending.oldState());
+        p.setNewState(transaction->pending.newState());
+    } else {
+        p.setOldJson(transaction->pending.oldJson());
+        p.setNewJson(transaction->pending.newJson());
+    }
     if (p.type != OpNone)
-        traceAndApply(OpUpdate, p.key, p.parentOid, p.oldOid, p.oid, p.newJson, p.newIndex, p.oldJson, p.oldIndex);
+        replayUpdate(p, p.oid, true, p.newIndex, p.oldIndex);
     discardTransaction();
 }
 
@@ -199,7 +217,28 @@ void NewDeUtil::redoOperation(Operation *o)
     if (!o || o->type < OpCreate || o->type > OpRemove)
         return;
     int id = replayedOid(o);
-    traceAndApply(o->type, o->key, o->parentOid, o->oldOid, id, o->oldJson, o->oldIndex, o->newJson, o->newIndex);
+    if (o->type == OpUpdate && o->hasStates()) {
+        replayUpdate(*o, id, false, o->oldIndex, o->newIndex);
+        return;
+    }
+    traceAndApply(o->type, o->key, o->parentOid, o->oldOid, id, o->oldJson(), o->oldIndex, o->newJson(), o->newIndex);
+}
+
+void NewDeUtil::replayUpdate(const Operation &o, int oid, bool toOld, int indexA, int indexB)
+{
+    const RecordedStatePtr target = toOld ? o.oldState() : o.newState();
+    if (target && replaysRecordedStates() && target->distinctKeysThroughout()) {
+        // traceAndApply with the state for its JSON b
+        replaying = true;
+        applyRecordedState(oid, *target);
+        notifyUpdated(elementOf(context, oid));
+        replaying = false;
+        return;
+    }
+    const QJsonValue before = o.oldJson();
+    const QJsonValue after = o.newJson();
+    traceAndApply(OpUpdate, o.key, o.parentOid, o.oldOid, oid, toOld ? after : before, indexA, toOld ? before : after,
+                  indexB);
 }
 
 void NewDeUtil::undoOperation(Operation *o)
@@ -229,7 +268,11 @@ void NewDeUtil::undoOperation(Operation *o)
         return;
     }
     int id = replayedOid(o);
-    traceAndApply(inverse, o->key, o->parentOid, o->oldOid, id, o->newJson, o->newIndex, o->oldJson, o->oldIndex);
+    if (o->type == OpUpdate && o->hasStates()) {
+        replayUpdate(*o, id, true, o->newIndex, o->oldIndex);
+        return;
+    }
+    traceAndApply(inverse, o->key, o->parentOid, o->oldOid, id, o->newJson(), o->newIndex, o->oldJson(), o->oldIndex);
 }
 
 void NewDeUtil::traceAndApply(OperationType type, const QString &key, int parentOid, int oldOid, int oid,

@@ -11,6 +11,8 @@
 #include <iterator>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <vector>
 
 #include "docmodel/framework/jsonview.h"
 #include "docmodel/framework/newdecontainers.h"
@@ -409,6 +411,457 @@ QJsonValue NewDeUtil::writeDeep(NewDocumentElement *e, SerializeContext *context
     }
     default:
         return QJsonValue();
+    }
+}
+
+// --- recorded states ------------------------------------------------------------------------
+// The deep JSON of an element kept as values (recordedstate.h). Taking a state walks the element
+// as writeDeep does and hands out ids in the same order; writing it builds the object writeDeep
+// builds, through the same prototypes.
+
+namespace {
+
+RecordedShape::ValueKind valueKindOf(const QString &type)
+{
+    if (type == QLatin1String("boolean"))
+        return RecordedShape::Flag;
+    if (type == QLatin1String("int"))
+        return RecordedShape::Whole;
+    if (type == QLatin1String("ulong"))
+        return RecordedShape::Long;
+    if (type == QLatin1String("double"))
+        return RecordedShape::Real;
+    if (type == QLatin1String("String"))
+        return RecordedShape::Text;
+    if (type == QLatin1String("Rect"))
+        return RecordedShape::Rect;
+    if (type == QLatin1String("Color"))
+        return RecordedShape::Color;
+    return RecordedShape::Named;
+}
+
+// The shape of an element's saved members: the one its class had last time when the members are
+// the same, else one found or made among the shapes kept (a few per class, for the whole run).
+const RecordedShape *shapeOf(NewDeOwner *owner, const QString &type)
+{
+    static std::vector<std::unique_ptr<RecordedShape>> made;
+    static QHash<QString, QVector<const RecordedShape *>> shapes;
+    QVector<const RecordedShape *> &known = shapes[type];
+    const auto matches = [owner](const RecordedShape *shape) {
+        int i = 0;
+        for (NewDeProp *p : owner->propertyList) {
+            if (!p->isPersistent())
+                continue;
+            if (i >= shape->propertyKeys.size() || p->name() != shape->propertyKeys.at(i)
+                || p->typeName() != shape->propertyTypes.at(i))
+                return false;
+            ++i;
+        }
+        if (i != shape->propertyKeys.size())
+            return false;
+        int j = 0;
+        for (NewDeBox *b : owner->boxList) {
+            if (!b->persistent)
+                continue;
+            if (j >= shape->boxKeys.size() || b->key != shape->boxKeys.at(j))
+                return false;
+            ++j;
+        }
+        return j == shape->boxKeys.size();
+    };
+    for (int i = known.size() - 1; i >= 0; --i) {
+        if (matches(known.at(i))) {
+            // the latest first next time
+            if (i != known.size() - 1)
+                std::swap(known[i], known.last());
+            return known.last();
+        }
+    }
+    made.push_back(std::make_unique<RecordedShape>());
+    RecordedShape *shape = made.back().get();
+    shape->type = type;
+    for (NewDeProp *p : owner->propertyList) {
+        if (!p->isPersistent())
+            continue;
+        shape->propertyKeys.append(p->name());
+        shape->propertyTypes.append(p->typeName());
+        shape->propertyKinds.append(valueKindOf(shape->propertyTypes.last()));
+    }
+    for (NewDeBox *b : owner->boxList) {
+        if (b->persistent)
+            shape->boxKeys.append(b->key);
+    }
+    QStringList keys{kOid, kPid, kType};
+    keys += shape->propertyKeys.toList();
+    keys += shape->boxKeys.toList();
+    keys.removeDuplicates();
+    shape->distinctKeys = keys.size() == 3 + shape->propertyKeys.size() + shape->boxKeys.size();
+    known.append(shape);
+    return shape;
+}
+
+RecordedRef recordedRef(NewDocumentElement *target, SerializeContext *context)
+{
+    // as referenceObject writes it
+    RecordedRef ref;
+    ref.id = context->idOf(target);
+    ref.type = target ? target->typeName() : QString();
+    return ref;
+}
+
+QJsonObject refJson(const RecordedRef &ref)
+{
+    QJsonObject json;
+    json.insert(kOid, ref.id);
+    json.insert(kType, kRefPrefix + ref.type);
+    return json;
+}
+
+QJsonValue valueJson(const RecordedState &s, int i)
+{
+    const RecordedValue &v = s.values.at(i);
+    // as propertyToJson writes it
+    QJsonObject json = propertyPrototype(s.shape->propertyTypes.at(i));
+    setMember(json, kOid, v.id);
+    QJsonValue value(QJsonValue::Undefined);
+    switch (v.kind) {
+    case RecordedValue::Bool:
+        value = v.flag;
+        break;
+    case RecordedValue::Int:
+        value = v.whole;
+        break;
+    case RecordedValue::Long:
+        value = v.wide;
+        break;
+    case RecordedValue::Double:
+        value = v.real;
+        break;
+    case RecordedValue::Text:
+        value = s.text(v);
+        break;
+    case RecordedValue::Rect:
+        setMember(json, QStringLiteral("left"), v.four[0]);
+        setMember(json, QStringLiteral("top"), v.four[1]);
+        setMember(json, QStringLiteral("width"), v.four[2]);
+        setMember(json, QStringLiteral("height"), v.four[3]);
+        break;
+    case RecordedValue::Color:
+        setMember(json, QStringLiteral("red"), v.four[0]);
+        setMember(json, QStringLiteral("green"), v.four[1]);
+        setMember(json, QStringLiteral("blue"), v.four[2]);
+        setMember(json, QStringLiteral("alpha"), v.four[3]);
+        break;
+    case RecordedValue::None:
+        break;
+    }
+    if (!json.contains(kValue))
+        return json;
+    if (value.isUndefined())
+        json.remove(kValue);
+    else
+        setMember(json, kValue, value);
+    return json;
+}
+
+QJsonValue boxJson(const RecordedBox &b)
+{
+    switch (b.kind) {
+    case RecordedBox::Reference:
+        return refJson(b.target);
+    case RecordedBox::References: {
+        QJsonArray array;
+        for (const RecordedRef &r : b.refs)
+            array.append(refJson(r));
+        return array;
+    }
+    case RecordedBox::Owned:
+        return b.owned.isEmpty() || !b.owned.first() ? QJsonValue() : recordedStateToJson(*b.owned.first());
+    case RecordedBox::OwnedList: {
+        QJsonArray array;
+        for (const RecordedStatePtr &item : b.owned)
+            array.append(item ? recordedStateToJson(*item) : QJsonValue());
+        return array;
+    }
+    case RecordedBox::Null:
+        break;
+    }
+    return QJsonValue();
+}
+
+} // namespace
+
+QJsonValue recordedStateToJson(const RecordedState &s)
+{
+    if (!s.shape)
+        return QJsonValue();
+    Members members;
+    members.append({kOid, s.oid});
+    members.append({kPid, s.pid});
+    members.append({kType, s.shape->type});
+    for (int i = 0; i < s.values.size(); ++i)
+        members.append({s.shape->propertyKeys.at(i), valueJson(s, i)});
+    for (int i = 0; i < s.boxes.size(); ++i)
+        members.append({s.shape->boxKeys.at(i), boxJson(s.boxes.at(i))});
+    return elementObject(s.shape->type, members);
+}
+
+RecordedValue NewDeUtil::captureValue(NewDeProp *p, const RecordedShape *shape, int i, QVector<QString> *texts,
+                                      SerializeContext *context)
+{
+    // as propertyToJson reads it
+    RecordedValue v;
+    v.id = context->idOf(p);
+    const auto keepText = [&](const QString &text) {
+        v.kind = RecordedValue::Text;
+        v.whole = texts->size();
+        texts->append(text);
+    };
+    switch (shape->propertyKinds.at(i)) {
+    case RecordedShape::Flag:
+        if (auto *b = dynamic_cast<NewDeBoolean *>(p)) {
+            v.kind = RecordedValue::Bool;
+            v.flag = b->get();
+        }
+        break;
+    case RecordedShape::Whole:
+        if (auto *n = dynamic_cast<NewDeInt *>(p)) {
+            v.kind = RecordedValue::Int;
+            v.whole = n->get();
+        }
+        break;
+    case RecordedShape::Long:
+        if (auto *n = dynamic_cast<NewDeULong *>(p)) {
+            v.kind = RecordedValue::Long;
+            v.wide = qint64(n->get());
+        }
+        break;
+    case RecordedShape::Real:
+        if (auto *d = dynamic_cast<NewDeDouble *>(p)) {
+            v.kind = RecordedValue::Double;
+            v.real = d->get();
+        }
+        break;
+    case RecordedShape::Text:
+        if (auto *t = dynamic_cast<NewDeString *>(p))
+            keepText(t->get());
+        break;
+    case RecordedShape::Rect: {
+        auto *r = dynamic_cast<NewDeRect *>(p);
+        graphic::Rect *rect = r ? r->get() : nullptr;
+        v.kind = RecordedValue::Rect;
+        v.four[0] = rect ? rect->left : 0;
+        v.four[1] = rect ? rect->top : 0;
+        v.four[2] = rect ? rect->width : 0;
+        v.four[3] = rect ? rect->height : 0;
+        break;
+    }
+    case RecordedShape::Color: {
+        auto *c = dynamic_cast<NewDeColor *>(p);
+        const QColor color = c && c->get() ? *c->get() : QColor();
+        v.kind = RecordedValue::Color;
+        v.four[0] = color.red();
+        v.four[1] = color.green();
+        v.four[2] = color.blue();
+        v.four[3] = color.alpha();
+        break;
+    }
+    case RecordedShape::Named:
+        keepText(enumToString(shape->propertyTypes.at(i), p));
+        break;
+    }
+    return v;
+}
+
+RecordedStatePtr NewDeUtil::captureState(NewDocumentElement *e, SerializeContext *context)
+{
+    if (!e || e->kind() != KindOwner)
+        return nullptr;
+    auto *owner = static_cast<NewDeOwner *>(e);
+    auto state = std::make_shared<RecordedState>();
+    const QString type = e->typeName();
+    state->oid = context->idOf(e);
+    state->pid = context->idOf(holderOf(e));
+    const RecordedShape *shape = shapeOf(owner, type);
+    state->shape = shape;
+    state->values.reserve(shape->propertyKeys.size());
+    int i = 0;
+    for (NewDeProp *p : owner->propertyList) {
+        if (!p->isPersistent())
+            continue;
+        state->values.append(captureValue(p, shape, i, &state->texts, context));
+        ++i;
+    }
+    state->boxes.reserve(shape->boxKeys.size());
+    for (NewDeBox *b : owner->boxList) {
+        if (!b->persistent)
+            continue;
+        // as elementToJson writes the content
+        RecordedBox box;
+        NewDocumentElement *content = b->content;
+        switch (content ? content->kind() : 0) {
+        case KindOwner:
+            box.kind = RecordedBox::Owned;
+            box.owned.append(captureState(content, context));
+            break;
+        case KindOwnerList:
+            box.kind = RecordedBox::OwnedList;
+            box.owned.reserve(static_cast<NewDeListBase *>(content)->count());
+            for (NewDeOwner *item : *static_cast<NewDeListBase *>(content)->items)
+                box.owned.append(captureState(item, context));
+            break;
+        case KindDependRef:
+        case KindReference:
+            if (NewDeOwner *target = static_cast<NewDeSingleRefBase *>(content)->target()) {
+                box.kind = RecordedBox::Reference;
+                box.target = recordedRef(target, context);
+            }
+            break;
+        case KindDependRefList:
+        case KindReferenceList:
+            box.kind = RecordedBox::References;
+            box.refs.reserve(static_cast<NewDeListBase *>(content)->count());
+            for (NewDeOwner *item : *static_cast<NewDeListBase *>(content)->items)
+                box.refs.append(recordedRef(item, context));
+            break;
+        default:
+            break;
+        }
+        state->boxes.append(box);
+    }
+    return state;
+}
+
+RecordedStatePtr NewDeUtil::captureChangedValue(const RecordedStatePtr &before, NewDeProp *p,
+                                                SerializeContext *context)
+{
+    auto *owner = dynamic_cast<NewDeOwner *>(p ? p->owner() : nullptr);
+    if (!before || !owner || !p->isPersistent())
+        return captureState(owner, context);
+    int i = 0;
+    for (NewDeProp *q : owner->propertyList) {
+        if (q == p)
+            break;
+        if (q->isPersistent())
+            ++i;
+    }
+    if (i >= before->values.size() || i >= before->shape->propertyKeys.size())
+        return captureState(owner, context);
+    auto after = std::make_shared<RecordedState>(*before);
+    const RecordedValue &was = before->values.at(i);
+    // a new text goes last; the one it replaces stays unread
+    after->values[i] = captureValue(p, before->shape, i, &after->texts, context);
+    if (was.kind == RecordedValue::Text && after->values.at(i).kind == RecordedValue::Text
+        && before->text(was) == after->texts.last()) {
+        after->texts.removeLast();
+        after->values[i].whole = was.whole;
+    }
+    return after;
+}
+
+// A property's JSON object as a recorded state holds it, and its members, for readProperty: the
+// same answers as the QJsonObject the state writes.
+class RecordedJson {
+public:
+    RecordedJson() = default;
+    static RecordedJson property(const RecordedState *state, int index)
+    {
+        RecordedJson j;
+        j.m_what = Property;
+        j.m_state = state;
+        j.m_index = index;
+        return j;
+    }
+    static RecordedJson number(double d)
+    {
+        RecordedJson j;
+        j.m_what = Number;
+        j.m_number = d;
+        return j;
+    }
+    bool isUndefined() const { return m_what == Undefined; }
+    bool isObject() const { return m_what == Property || m_what == EmptyObject; }
+    bool isBool() const { return m_what == Flag; }
+    bool isDouble() const { return m_what == Number; }
+    bool isString() const { return m_what == String; }
+    bool toBool() const { return m_what == Flag && m_flag; }
+    double toDouble() const { return m_what == Number ? m_number : 0.0; }
+    QString toString() const { return m_what == String ? m_text : QString(); }
+    RecordedJson toObject() const
+    {
+        if (isObject())
+            return *this;
+        RecordedJson empty;
+        empty.m_what = EmptyObject;
+        return empty;
+    }
+    // A member of the property's object.
+    RecordedJson value(const QString &key) const
+    {
+        RecordedJson j;
+        if (m_what != Property)
+            return j;
+        const RecordedValue &v = m_state->values.at(m_index);
+        if (key == kOid)
+            return number(v.id);
+        if (key == kType) {
+            j.m_what = String;
+            j.m_text = m_state->shape->propertyTypes.at(m_index);
+            return j;
+        }
+        if (v.kind == RecordedValue::Rect || v.kind == RecordedValue::Color) {
+            static const char *rect[] = {"left", "top", "width", "height"};
+            static const char *color[] = {"red", "green", "blue", "alpha"};
+            const char **names = v.kind == RecordedValue::Rect ? rect : color;
+            for (int k = 0; k < 4; ++k) {
+                if (key == QLatin1String(names[k]))
+                    return number(v.four[k]);
+            }
+            return j;
+        }
+        if (key != kValue)
+            return j;
+        switch (v.kind) {
+        case RecordedValue::Bool:
+            j.m_what = Flag;
+            j.m_flag = v.flag;
+            return j;
+        case RecordedValue::Int:
+            return number(v.whole);
+        case RecordedValue::Long:
+            // a 64-bit number is a double in the JSON
+            return number(double(v.wide));
+        case RecordedValue::Double:
+            return number(v.real);
+        case RecordedValue::Text:
+            j.m_what = String;
+            j.m_text = m_state->text(v);
+            return j;
+        default:
+            return j;
+        }
+    }
+
+private:
+    enum What { Undefined, EmptyObject, Property, Flag, Number, String };
+    What m_what = Undefined;
+    const RecordedState *m_state = nullptr;
+    int m_index = 0;
+    bool m_flag = false;
+    double m_number = 0.0;
+    QString m_text;
+};
+
+void NewDeUtil::replayStateProperties(NewDeOwner *e, const RecordedState &state)
+{
+    if (!e)
+        return;
+    for (NewDeProp *p : e->propertyList) {
+        if (!p->isPersistent())
+            continue;
+        // a member the state lacks reads as an empty object, as in the JSON
+        const int i = state.shape->propertyIndex(p->name());
+        readProperty(p, i >= 0 ? RecordedJson::property(&state, i) : RecordedJson().toObject());
     }
 }
 

@@ -5,6 +5,9 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <memory>
+
+#include "docmodel/framework/recordedstate.h"
 
 namespace com { namespace vorlen { namespace doc {
 
@@ -25,8 +28,8 @@ public:
     Operation() = default;
     Operation(OperationType type, const QString &key, int parentOid, int oldOid, int oid,
               const QJsonValue &oldJson, int oldIndex, const QJsonValue &newJson, int newIndex)
-        : type(type), key(key), parentOid(parentOid), oldOid(oldOid), oid(oid), oldJson(oldJson),
-          oldIndex(oldIndex), newJson(newJson), newIndex(newIndex)
+        : type(type), key(key), parentOid(parentOid), oldOid(oldOid), oid(oid), oldIndex(oldIndex),
+          newIndex(newIndex), m_oldJson(oldJson), m_newJson(newJson)
     {
     }
     ~Operation() override = default;
@@ -36,10 +39,41 @@ public:
     int parentOid = 0;
     int oldOid = 0;
     int oid = 0;
-    QJsonValue oldJson;
     int oldIndex = 0;
-    QJsonValue newJson;
     int newIndex = 0;
+
+    // The element or item before and after the change. An update recorded as states writes them
+    // when asked for (the very JSON the element gave when it was recorded).
+    QJsonValue oldJson() const;
+    QJsonValue newJson() const;
+    // Plain JSON; drops what the recorded states held.
+    void setOldJson(const QJsonValue &json);
+    void setNewJson(const QJsonValue &json);
+
+    // An update recorded as states: the element before, and after (kept in full while the update
+    // is pending, as the change from before once it is recorded). Null otherwise.
+    const RecordedStatePtr &oldState() const { return m_oldState; }
+    bool hasStates() const { return m_oldState != nullptr; }
+    void setOldState(RecordedStatePtr state);
+    void setNewState(RecordedStatePtr state);
+    // The state after, in full; none without states.
+    RecordedStatePtr newState() const;
+    // The id the state after holds; 0 without one.
+    int newStateOid() const;
+    // Both states are there and their members are found by key: their JSON's "oid" is the
+    // states' own id.
+    bool statesReadByKey() const;
+    // Takes over the states of a pending update, the state after kept as its change.
+    void takeStatesOf(Operation &pending);
+    // Empties both sides.
+    void clearJson();
+
+private:
+    QJsonValue m_oldJson;
+    QJsonValue m_newJson;
+    RecordedStatePtr m_oldState;
+    RecordedStatePtr m_newState;
+    std::shared_ptr<const RecordedChange> m_change;
 };
 
 // The operations of one committed transaction, in recording order; owns them.
@@ -77,8 +111,7 @@ public:
         pending.parentOid = -1;
         pending.oldOid = -1;
         pending.oid = -1;
-        pending.oldJson = QJsonValue();
-        pending.newJson = QJsonValue();
+        pending.clearJson();
         pending.oldIndex = -1;
         pending.newIndex = -1;
     }

@@ -6,12 +6,19 @@
 
 namespace com { namespace vorlen { namespace serialize {
 
-void SerializeContext::clear() { m_objectToId.clear(); }
+void SerializeContext::clear()
+{
+    m_objectToId.clear();
+    // the ids by object go while those by id stay: an element's own id no longer says it
+    m_idsByElementSure = m_dense.isEmpty() && m_sparse.isEmpty();
+}
 
 void SerializeContext::clearById()
 {
     m_dense.clear();
     m_sparse.clear();
+    if (m_objectToId.isEmpty())
+        m_idsByElementSure = true;
 }
 
 void SerializeContext::clearAndDelete()
@@ -65,6 +72,11 @@ int SerializeContext::idOf(DocumentElement *e)
 {
     if (!e)
         return 0;
+    // The id an element was given last is its id here when this context holds it under that id:
+    // no element has two ids here. One lookup by id instead of one by address.
+    const int given = e->objectId();
+    if (given != 0 && m_idsByElementSure && objectOf(given) == e)
+        return given;
     auto it = m_objectToId.constFind(e);
     if (it != m_objectToId.constEnd())
         return it.value();
@@ -88,7 +100,15 @@ void SerializeContext::registerObject(int id, DocumentElement *e)
     if (id > m_counter)
         m_counter = id;
     e->setObjectId(id);
-    m_objectToId.insert(e, id);
+    auto it = m_objectToId.find(e);
+    if (it == m_objectToId.end()) {
+        m_objectToId.insert(e, id);
+    } else {
+        // an element under two ids: the one it was given last no longer says which it has here
+        if (it.value() != id)
+            m_idsByElementSure = false;
+        it.value() = id;
+    }
     setObject(id, e);
 }
 

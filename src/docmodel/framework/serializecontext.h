@@ -63,6 +63,9 @@ private:
     QVector<DocumentElement *> m_dense;
     QHash<int, DocumentElement *> m_sparse;
     int m_denseLimit = 1 << 16;
+    // No element has been registered under two ids, and the ids by object and by id agree:
+    // idOf may trust the id an element was given last (DocumentElement::objectId).
+    bool m_idsByElementSure = true;
     QList<std::function<void()>> m_deferred;
     std::function<bool(DocumentElement *)> m_filter;
     QStringList m_readErrors;

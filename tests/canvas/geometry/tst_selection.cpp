@@ -92,6 +92,27 @@ private slots:
         QVERIFY(!isSelected(nullptr));
     }
 
+    // Select all appends the paint order's elements after what is selected, each once; deselect
+    // all takes out, for each entry of the paint order, the first place its element holds, and
+    // clears the flags of the paint order's elements only.
+    void selectAllAndDeselectAllWalkThePaintOrder()
+    {
+        Drawing d;
+        d.unplace(d.d);
+        d.zOrder(d.b); // b painted twice
+        selectElement(d.c);
+        selectElement(d.ab);
+        selectElement(d.d);
+        selectAll();
+        QCOMPARE(d.selection(), QString("c ab d a b bc ad note shape"));
+        d.root->appendToSelectedRefList(d.a);
+        deselectAll();
+        QCOMPARE(d.selection(), QString("d a"));
+        QVERIFY(isSelected(d.d));
+        for (ZOrderRef *z : d.root->zOrderRefList()->list())
+            QVERIFY(!z->geRef()->selected());
+    }
+
     void backgroundShapes_data()
     {
         QTest::addColumn<bool>("allowed");

@@ -309,11 +309,11 @@ private slots:
             QCOMPARE(o->type, OpCreate);
             QCOMPARE(o->parentOid, u->context->idOf(c));
             QCOMPARE(o->oldIndex, -1);
-            QCOMPARE(o->oldJson, o->newJson);
+            QCOMPARE(o->oldJson(), o->newJson());
         }
         QCOMPARE(ops.at(2)->oid, second->oid());
         QCOMPARE(ops.at(2)->newIndex, 1);
-        QCOMPARE(ops.at(2)->newJson.toObject().value("type").toString(), QString("RecentFile"));
+        QCOMPARE(ops.at(2)->newJson().toObject().value("type").toString(), QString("RecentFile"));
 
         ConfigProps *old = c->props();
         ConfigProps *props = u->createConfigProps();

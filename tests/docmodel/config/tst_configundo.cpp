@@ -62,14 +62,14 @@ private slots:
             oids << o->oid;
         }
         QCOMPARE(oids, QList<int>({a, b, a}));
-        QCOMPARE(valueIn(ops.at(0)->oldJson, "penWidth").toInt(), 2);
-        QCOMPARE(valueIn(ops.at(0)->newJson, "penWidth").toInt(), 5);
-        QCOMPARE(valueIn(ops.at(1)->oldJson, "checkUpdate").toBool(), true);
-        QCOMPARE(valueIn(ops.at(1)->newJson, "checkUpdate").toBool(), false);
-        QCOMPARE(valueIn(ops.at(2)->oldJson, "penWidth").toInt(), 5);
-        QCOMPARE(valueIn(ops.at(2)->oldJson, "fill").toBool(), false);
-        QCOMPARE(valueIn(ops.at(2)->newJson, "fill").toBool(), true);
-        QCOMPARE(ops.at(2)->oldJson.toObject().value("oid").toInt(), a);
+        QCOMPARE(valueIn(ops.at(0)->oldJson(), "penWidth").toInt(), 2);
+        QCOMPARE(valueIn(ops.at(0)->newJson(), "penWidth").toInt(), 5);
+        QCOMPARE(valueIn(ops.at(1)->oldJson(), "checkUpdate").toBool(), true);
+        QCOMPARE(valueIn(ops.at(1)->newJson(), "checkUpdate").toBool(), false);
+        QCOMPARE(valueIn(ops.at(2)->oldJson(), "penWidth").toInt(), 5);
+        QCOMPARE(valueIn(ops.at(2)->oldJson(), "fill").toBool(), false);
+        QCOMPARE(valueIn(ops.at(2)->newJson(), "fill").toBool(), true);
+        QCOMPARE(ops.at(2)->oldJson().toObject().value("oid").toInt(), a);
     }
 
     void runOfChangesOfOneElementIsOneUpdate()
@@ -81,10 +81,10 @@ private slots:
         util()->commit();
         const auto ops = util()->undoList.last()->operations;
         QCOMPARE(ops.size(), 1);
-        QCOMPARE(valueIn(ops.at(0)->oldJson, "penWidth").toInt(), 2);
-        QCOMPARE(valueIn(ops.at(0)->oldJson, "fill").toBool(), false);
-        QCOMPARE(valueIn(ops.at(0)->newJson, "penWidth").toInt(), 5);
-        QCOMPARE(valueIn(ops.at(0)->newJson, "pythonPath").toString(), QString("/py/other"));
+        QCOMPARE(valueIn(ops.at(0)->oldJson(), "penWidth").toInt(), 2);
+        QCOMPARE(valueIn(ops.at(0)->oldJson(), "fill").toBool(), false);
+        QCOMPARE(valueIn(ops.at(0)->newJson(), "penWidth").toInt(), 5);
+        QCOMPARE(valueIn(ops.at(0)->newJson(), "pythonPath").toString(), QString("/py/other"));
     }
 
     void undoAndRedoRestoreExactly()
@@ -224,7 +224,7 @@ private slots:
         QCOMPARE(ops.at(0)->type, OpUpdate);
         QCOMPARE(ops.at(1)->type, OpCreate);
         QCOMPARE(ops.at(2)->type, OpUpdate);
-        QCOMPARE(valueIn(ops.at(2)->oldJson, "penWidth").toInt(), 4);
+        QCOMPARE(valueIn(ops.at(2)->oldJson(), "penWidth").toInt(), 4);
     }
 
     void clearHistoryKeepsTheOpenTransaction()

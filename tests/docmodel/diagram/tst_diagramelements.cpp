@@ -350,9 +350,9 @@ private slots:
         n->modifyLayer(2);
         QVERIFY(d.operations().isEmpty());
         QCOMPARE(d.pending().type, OpUpdate);
-        QCOMPARE(d.pending().oldJson.toObject()["text"].toObject()["value"].toString(), QString("a"));
-        QCOMPARE(d.pending().newJson.toObject()["text"].toObject()["value"].toString(), QString("b"));
-        QCOMPARE(d.pending().newJson.toObject()["layer"].toObject()["value"].toInt(), 2);
+        QCOMPARE(d.pending().oldJson().toObject()["text"].toObject()["value"].toString(), QString("a"));
+        QCOMPARE(d.pending().newJson().toObject()["text"].toObject()["value"].toString(), QString("b"));
+        QCOMPARE(d.pending().newJson().toObject()["layer"].toObject()["value"].toInt(), 2);
     }
 
     void unsavedPropertiesChangeWithoutRecording()

@@ -361,7 +361,7 @@ private slots:
         for (Operation *o : ops) {
             if (o->type == com::vorlen::doc::OpDelete && o->oid == id) {
                 deleted = true;
-                QCOMPARE(o->oldJson.toObject()["type"].toString(), QString("NoteRef"));
+                QCOMPARE(o->oldJson().toObject()["type"].toString(), QString("NoteRef"));
             }
         }
         QVERIFY(deleted);

@@ -16,6 +16,7 @@ using com::vorlen::doc::OpMove;
 using com::vorlen::doc::OpRemove;
 using com::vorlen::doc::OpSetReference;
 using com::vorlen::doc::OpUpdate;
+using com::vorlen::doc::OperationType;
 
 namespace {
 
@@ -34,6 +35,49 @@ QJsonObject jsonOf(NewDeOwner *e)
 }
 
 int idOf(NewDocumentElement *e) { return SingleDocUtil::instance()->context->idOf(e); }
+
+// Every element of the sample, in a fixed order.
+QList<NewDeOwner *> elementsOf(Sample &s)
+{
+    QList<NewDeOwner *> all;
+    for (Note *n : s.notes)
+        all << n;
+    for (NoteRef *r : s.noteRefs)
+        all << r;
+    all << s.secondPlacement << s.picture << s.picturePlacement;
+    for (Link *l : s.links)
+        all << l;
+    for (LinkRef *r : s.linkRefs)
+        all << r;
+    all << s.annotation << s.box << s.group << s.folder << s.folder->subTopicList()->at(0) << s.topic << s.schema
+        << s.layer << s.root->props();
+    for (ZOrderRef *z : s.root->zOrderRefList()->list())
+        all << z;
+    return all;
+}
+
+// The first id a sample built now hands out (samples hand out theirs in the same order).
+int nextId() { return SingleDocUtil::instance()->context->counter(); }
+
+// The JSON of one sample with the ids of another: those handed out from `was` on, from `is` on.
+QJsonValue renumbered(const QJsonValue &json, int was, int is)
+{
+    if (json.isArray()) {
+        QJsonArray out;
+        for (const QJsonValue &v : json.toArray())
+            out.append(renumbered(v, was, is));
+        return out;
+    }
+    if (!json.isObject())
+        return json;
+    QJsonObject out;
+    const QJsonObject in = json.toObject();
+    for (auto it = in.begin(); it != in.end(); ++it) {
+        const bool id = (it.key() == "oid" || it.key() == "pid") && it.value().isDouble() && it.value().toInt() > was;
+        out.insert(it.key(), id ? QJsonValue(it.value().toInt() - was + is) : renumbered(it.value(), was, is));
+    }
+    return out;
+}
 
 } // namespace
 
@@ -167,6 +211,117 @@ private slots:
             QCOMPARE(snapshot(), after);
         }
         QVERIFY(!s.util.transaction);
+    }
+
+    // What an update records of an element writes the element's JSON, and hands out the ids the
+    // JSON writer hands out, in its order: the same document written either way gives the same
+    // JSON, ids and all.
+    void recordedStatesWriteTheElementsJson()
+    {
+        QList<QJsonValue> fromStates;
+        const int first = nextId();
+        {
+            Sample s;
+            QList<com::vorlen::doc::RecordedStatePtr> states;
+            for (NewDeOwner *e : elementsOf(s))
+                states << s.util.captureState(e, s.util.context);
+            for (const auto &state : states)
+                fromStates << com::vorlen::doc::recordedStateToJson(*state);
+        }
+        const int second = nextId();
+        Sample s;
+        const QList<NewDeOwner *> elements = elementsOf(s);
+        QCOMPARE(elements.size(), fromStates.size());
+        for (int i = 0; i < elements.size(); ++i)
+            QCOMPARE(renumbered(fromStates.at(i), first, second).toObject(), jsonOf(elements.at(i)));
+    }
+
+    // Undo and redo read an update's states directly, and give the very document that reading the
+    // JSON of the states gives, also when the elements changed meanwhile without a record (which
+    // the replay then puts back): the same ids, the same notifications.
+    void statesReplayAsTheirJson_data()
+    {
+        QTest::addColumn<Change>("change");
+        QTest::addColumn<Change>("meanwhile");
+        const Change nothing([](Sample &) {});
+        QTest::newRow("bound of a placement holding a container")
+            << Change([](Sample &s) { s.noteRefs[2]->modifyBound(new Rect(5, 6, 7, 8)); })
+            << Change([](Sample &s) {
+                   s.noteRefs[2]->setFontSize(40);
+                   // the container goes: the replay builds it again
+                   if (s.noteRefs[2]->incContainerList()->count())
+                       s.noteRefs[2]->incContainerList()->at(0)->removeOnce();
+               });
+        QTest::newRow("style of a placement") << Change([](Sample &s) {
+            s.noteRefs[1]->modifyTextColor(new QColor(9, 8, 7, 6));
+            s.noteRefs[1]->modifyAlignment(int(Alignment::AlignCenter));
+            s.noteRefs[1]->modifyFontName("Serif");
+            s.noteRefs[1]->modifyFontSize(13);
+        }) << Change([](Sample &s) { s.noteRefs[1]->appendToUpperNodeList(s.noteRefs[3]); });
+        QTest::newRow("text of a note")
+            << Change([](Sample &s) { s.notes[1]->modifyText(QString::fromUtf8("新的")); })
+            << Change([](Sample &s) { s.notes[1]->setHyperlink("http://example.invalid/"); });
+        QTest::newRow("link placement and annotation") << Change([](Sample &s) {
+            s.linkRefs[0]->modifyOffset(7);
+            s.annotation->modifyAnnotationRatio(0.125);
+        }) << Change([](Sample &s) { s.annotation->setAnnotationRatio(0.9); });
+        QTest::newRow("document style") << Change([](Sample &s) {
+            s.root->props()->modifyFontSize(22);
+            s.root->props()->modifyOutline(int(NoteOutline::Diamond));
+        }) << Change([](Sample &s) { s.root->props()->setCX(120); });
+        QTest::newRow("layer") << Change([](Sample &s) {
+            s.layer->modifyVisible(false);
+            s.layer->modifyColor(new QColor(1, 2, 3, 4));
+        }) << nothing;
+        QTest::newRow("shape placement") << Change([](Sample &s) {
+            s.picturePlacement->modifyAsBackground(true);
+            s.picturePlacement->modifyRenderMode(int(RenderMode::AsciiMath));
+            s.picturePlacement->modifyBound(new Rect(1, 1, 2, 2));
+        }) << Change([](Sample &s) { s.picturePlacement->setContainer(nullptr); });
+        QTest::newRow("a target gone meanwhile") << Change([](Sample &s) { s.noteRefs[0]->modifyFontSize(30); })
+                                                 << Change([](Sample &s) {
+                                                        if (s.root->linkRefList()->count())
+                                                            s.root->linkRefList()->at(0)->removeOnce();
+                                                    });
+        QTest::newRow("one element, another, the first again") << Change([](Sample &s) {
+            s.noteRefs[3]->modifyBound(new Rect(1, 2, 3, 4));
+            s.noteRefs[4]->modifyBound(new Rect(5, 6, 7, 8));
+            s.noteRefs[3]->modifyIndent(3);
+        }) << nothing;
+    }
+    void statesReplayAsTheirJson()
+    {
+        QFETCH(Change, change);
+        QFETCH(Change, meanwhile);
+        QList<QJsonValue> documents[2];
+        QStringList heard[2];
+        int ids[2] = {0, 0};
+        for (int direct = 0; direct < 2; ++direct) {
+            ids[direct] = nextId();
+            Sample s;
+            s.util.readsStatesDirectly = direct == 1;
+            change(s);
+            s.util.commit();
+            for (Operation *o : s.util.undoList.last()->operations)
+                QVERIFY(o->type != OpUpdate || o->hasStates());
+            QStringList &log = heard[direct];
+            s.util.setListener([&log](NewDocumentElement *e, OperationType t) {
+                log << QString("%1 %2").arg(e->typeName()).arg(int(t));
+            });
+            meanwhile(s);
+            s.util.undo();
+            documents[direct] << snapshot();
+            meanwhile(s);
+            s.util.redo();
+            documents[direct] << snapshot();
+            s.util.undo();
+            documents[direct] << snapshot();
+            s.util.setListener(nullptr);
+            s.util.readsStatesDirectly = true;
+        }
+        QCOMPARE(heard[1], heard[0]);
+        for (int i = 0; i < documents[0].size(); ++i)
+            QCOMPARE(documents[1].at(i).toObject(), renumbered(documents[0].at(i), ids[0], ids[1]).toObject());
     }
 
     // Taking back what an open transaction recorded since a mark: the document is as it was at

@@ -69,9 +69,9 @@ private slots:
         QCOMPARE(c->oid, u->context->idOf(n));
         QCOMPARE(c->oldIndex, -1);
         QCOMPARE(c->newIndex, 3);
-        QCOMPARE(c->oldJson, c->newJson);
-        QCOMPARE(c->newJson, u->noteToJson(n));
-        QCOMPARE(c->newJson.toObject()["text"].toObject()["value"].toString(), QString());
+        QCOMPARE(c->oldJson(), c->newJson());
+        QCOMPARE(c->newJson(), u->noteToJson(n));
+        QCOMPARE(c->newJson().toObject()["text"].toObject()["value"].toString(), QString());
         QCOMPARE(c->key, QString());
         QCOMPARE(heard.calls, 0);
         QCOMPARE(u->currentTransaction()->pending.type, com::vorlen::doc::OpNone);
@@ -92,7 +92,7 @@ private slots:
         QCOMPARE(ops.size(), 2);
         QCOMPARE(ops.at(0)->type, OpUpdate);
         QCOMPARE(ops.at(0)->oid, u->context->idOf(n));
-        QCOMPARE(ops.at(0)->newJson.toObject()["text"].toObject()["value"].toString(), QString("changed"));
+        QCOMPARE(ops.at(0)->newJson().toObject()["text"].toObject()["value"].toString(), QString("changed"));
         QCOMPARE(ops.at(1)->type, OpCreate);
         QCOMPARE(ops.at(1)->oid, u->context->idOf(s));
     }
@@ -220,9 +220,9 @@ private slots:
         QCOMPARE(c->oid, u->context->idOf(made.element));
         QCOMPARE(c->oldIndex, -1);
         QCOMPARE(c->newIndex, index);
-        QCOMPARE(c->oldJson, c->newJson);
-        QCOMPARE(c->newJson, u->elementToJson(made.element, u->context));
-        QCOMPARE(c->newJson.toObject()["pid"].toInt(), c->parentOid);
+        QCOMPARE(c->oldJson(), c->newJson());
+        QCOMPARE(c->newJson(), u->elementToJson(made.element, u->context));
+        QCOMPARE(c->newJson().toObject()["pid"].toInt(), c->parentOid);
         QCOMPARE(heard.calls, 0);
     }
 
@@ -237,7 +237,7 @@ private slots:
 
         LinkRef *lr = u->createLinkRef(nullptr, l, a, b);
 
-        const QJsonObject json = u->currentTransaction()->operationSet->operations.first()->newJson.toObject();
+        const QJsonObject json = u->currentTransaction()->operationSet->operations.first()->newJson().toObject();
         QCOMPARE(json["link"].toObject()["oid"].toInt(), u->context->idOf(l));
         QCOMPARE(json["fromNoteRef"].toObject()["oid"].toInt(), u->context->idOf(a));
         QCOMPARE(json["toNoteRef"].toObject()["oid"].toInt(), u->context->idOf(b));

@@ -112,6 +112,31 @@ private slots:
         QCOMPARE(ran, 1);
     }
 
+    // An element's id in a context is the one this context gave it, whatever another context
+    // gave it since, also after it had two ids here or the ids by element were dropped.
+    void idOfIsThisContextsId()
+    {
+        SerializeContext a;
+        SerializeContext b;
+        Probe e;
+        a.registerObject(5, &e);
+        QCOMPARE(a.idOf(&e), 5);
+        QCOMPARE(b.idOf(&e), 2);
+        QCOMPARE(a.idOf(&e), 5);
+        // two ids here, then the first handed out again elsewhere
+        a.registerObject(9, &e);
+        b.registerObject(5, &e);
+        QCOMPARE(a.idOf(&e), 9);
+        QCOMPARE(b.idOf(&e), 5);
+
+        SerializeContext c;
+        Probe f;
+        QCOMPARE(c.idOf(&f), 2);
+        c.clear();
+        QCOMPARE(c.idOf(&f), 3);
+        QCOMPARE(c.objectOf(2), &f);
+    }
+
     // --- removal protocol ---------------------------------------------------------------
 
     void markingAndRanges()
@@ -276,8 +301,8 @@ private slots:
         QCOMPARE(ops[1]->oid, id);
         QCOMPARE(ops[1]->oldIndex, 1);
         QCOMPARE(ops[1]->newIndex, -1);
-        QCOMPARE(ops[1]->oldJson.toObject().value("oid").toInt(), id);
-        QCOMPARE(ops[1]->oldJson.toObject().value("children").toArray().size(), 1);
+        QCOMPARE(ops[1]->oldJson().toObject().value("oid").toInt(), id);
+        QCOMPARE(ops[1]->oldJson().toObject().value("children").toArray().size(), 1);
         QCOMPARE(u->pending().type, OpNone);
         QVERIFY(!u->context->objectOf(id));
     }
@@ -433,8 +458,8 @@ private slots:
         QVERIFY(u->operations().isEmpty());
         QCOMPARE(u->pending().type, OpUpdate);
         QCOMPARE(u->pending().oid, root->oid());
-        QCOMPARE(u->pending().oldJson, before);
-        QCOMPARE(u->pending().newJson, u->elementToJson(root, u->context));
+        QCOMPARE(u->pending().oldJson(), before);
+        QCOMPARE(u->pending().newJson(), u->elementToJson(root, u->context));
         QCOMPARE(countHeard(*u, rootTag, OpUpdate), 3);
     }
 
@@ -555,8 +580,8 @@ private slots:
         QCOMPARE(op->parentOid, root->oid());
         QCOMPARE(op->oldOid, a->oid());
         QCOMPARE(op->oid, b->oid());
-        QCOMPARE(op->oldJson.toObject(), (QJsonObject{{"oid", a->oid()}, {"type", "TItem"}}));
-        QCOMPARE(op->newJson.toObject(), (QJsonObject{{"oid", b->oid()}, {"type", "TItem"}}));
+        QCOMPARE(op->oldJson().toObject(), (QJsonObject{{"oid", a->oid()}, {"type", "TItem"}}));
+        QCOMPARE(op->newJson().toObject(), (QJsonObject{{"oid", b->oid()}, {"type", "TItem"}}));
         QCOMPARE(op->oldIndex, -1);
         QCOMPARE(countHeard(*u, rootTag, OpUpdate), 1);
         QCOMPARE(a->referrerList.count(root->favorite()), 0);
@@ -564,7 +589,7 @@ private slots:
         QCOMPARE(b->referrerList.count(root->favorite()), 0);
         root->favorite()->modify(a);
         QCOMPARE(u->operations()[1]->oldOid, 0);
-        QCOMPARE(u->operations()[1]->oldJson.toObject(), (QJsonObject{{"oid", 0}}));
+        QCOMPARE(u->operations()[1]->oldJson().toObject(), (QJsonObject{{"oid", 0}}));
     }
 
     void referenceListRecordedOperations()
@@ -592,7 +617,7 @@ private slots:
         QCOMPARE(ops[2]->oldIndex, 1);
         QCOMPARE(ops[2]->newIndex, 0);
         QCOMPARE(ops[3]->type, OpRemove);
-        QCOMPARE(ops[3]->newJson.toObject().value("type").toString(), QString("TItem"));
+        QCOMPARE(ops[3]->newJson().toObject().value("type").toString(), QString("TItem"));
         QCOMPARE(root->picks()->list(), QVector<TItem *>{b});
         QCOMPARE(a->referrerList.count(root->picks()), 0);
         QCOMPARE(countHeard(*u, rootTag, OpUpdate), 3); // A, A, R; the move tells nobody

@@ -166,13 +166,13 @@ private slots:
         QCOMPARE(ops.at(3)->newIndex, 1);
         QCOMPARE(ops.at(0)->oldIndex, -1);
         // Shallow JSON: the element's values and dependent references, not its lists and references.
-        QVERIFY(ops.at(2)->newJson.toObject().contains("from"));
-        QVERIFY(!ops.at(0)->newJson.toObject().contains("children"));
-        QVERIFY(!ops.at(0)->newJson.toObject().contains("buddy"));
+        QVERIFY(ops.at(2)->newJson().toObject().contains("from"));
+        QVERIFY(!ops.at(0)->newJson().toObject().contains("children"));
+        QVERIFY(!ops.at(0)->newJson().toObject().contains("buddy"));
         QCOMPARE(ops.at(4)->key, QString("buddy"));
         QCOMPARE(ops.at(4)->parentOid, m_util->context->idOf(a));
         QCOMPARE(ops.at(4)->oid, m_util->context->idOf(b));
-        QCOMPARE(ops.at(4)->newJson.toObject().value("type").toString(), QString("TItem"));
+        QCOMPARE(ops.at(4)->newJson().toObject().value("type").toString(), QString("TItem"));
 
         QCOMPARE(labels(m_root->items()), QStringList({"a", "b"}));
         QCOMPARE(m_root->links()->count(), 2);
