@@ -2,6 +2,7 @@
 
 #include "shell/events/actionevents.h"
 #include "shell/events/mainwinevents.h"
+#include "shell/ui/helpers.h"
 #include "shell/ui/mainwindow.h"
 #include "canvas/geometry/selection.h"
 #include "docmodel/diagram/singledocutil.h"
@@ -35,6 +36,9 @@ void removeSelectedContents()
 
 void deleteSelection(MainWindow *window)
 {
+    // Typing held for a note that goes is written into it first, as its own undo step: undoing
+    // the deletion brings the note back as the user last saw it.
+    writeBackHeldTyping();
     removeSelectedContents();
     SingleDocUtil::instance()->commit();
     updateCanvas(window);

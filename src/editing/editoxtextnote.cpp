@@ -1,15 +1,18 @@
 #include "editing/editoxtextnote.h"
 
 #include <QMouseEvent>
+#include <QTimer>
 
 #include "shell/events/crudevents.h"
 #include "shell/events/docevents.h"
 #include "shell/events/drawevents.h"
 #include "shell/events/mainwinevents.h"
+#include "shell/events/menuevents.h"
 #include "shell/modules/singletons.h"
 #include "shell/ui/helpers.h"
 #include "shell/ui/mainwindow.h"
 #include "canvas/geometry/selection.h"
+#include "canvas/state/editnotestate.h"
 #include "canvas/view/cursorutil.h"
 #include "canvas/view/viewtransform.h"
 #include "docmodel/diagram/singledocutil.h"
@@ -22,6 +25,7 @@ using namespace ::com::vorlen::pinwell::doc;
 using namespace ::com::vorlen::utils;
 using ::com::vorlen::pinwell::doc::OnSingleDocChanged;
 using ::com::vorlen::pinwell::ui::basic::OnAfterDrawOneNote;
+using ::com::vorlen::pinwell::ui::framework::OnStartAction;
 using ::com::vorlen::ui::CursorUtil;
 
 EditOxTextNote *editOxTextNoteModule = nullptr;
@@ -38,7 +42,7 @@ bool editing() { return editOxTextNoteState()->editing; }
 
 EditOxTextNoteState *editOxTextNoteState() { return loadTimeInstance(stateSingleton); }
 
-void EditOxTextNote::beginEdit(MainWindow *window, NoteRef *noteRef, bool)
+void EditOxTextNote::beginEdit(MainWindow *window, NoteRef *noteRef, bool selectAll)
 {
     if (!noteRef || !noteRef->note() || !noteRef->bound() || !belongsToDocument(noteRef))
         return;
@@ -49,6 +53,8 @@ void EditOxTextNote::beginEdit(MainWindow *window, NoteRef *noteRef, bool)
     document()->modifyEditingNoteRef(noteRef);
     util->editor->setSourceText(noteRef->note()->text());
     util->showWindow(true);
+    // typing goes where the user sees the text, at once
+    util->editor->focusSource(selectAll);
     updateCanvas(window);
 }
 
@@ -79,6 +85,41 @@ void EditOxTextNote::noteChanged(SingleDocDocumentElement *element)
     OxTextUtil::instance()->editor->followNote(element);
 }
 
+void EditOxTextNote::actionStarted(const QString &name)
+{
+    // The command works on the text the user sees. Bisecting goes on with a note edited in
+    // place, which a write-back would end first.
+    if (name != QLatin1String("BisectionNote"))
+        OxTextUtil::instance()->editor->writeBackUnwritten();
+}
+
+void EditOxTextNote::documentChanged(MainWindow *, bool)
+{
+    // A note deleted (or its document replaced) takes its editor with it, once the change that
+    // took it is over: a timer's turn of the event loop, armed once however many changes come.
+    OxTextUtil *util = OxTextUtil::instance();
+    if (!util->editor->isVisible())
+        return;
+    static QTimer *check = nullptr;
+    if (!check) {
+        check = new QTimer(util);
+        check->setSingleShot(true);
+        check->setInterval(0);
+        QObject::connect(check, &QTimer::timeout, util, [util] {
+            if (util->editor->sourceGone())
+                util->showWindow(false);
+        });
+    }
+    if (!check->isActive())
+        check->start();
+}
+
+bool EditOxTextNote::editedApart()
+{
+    // the markup edit of the note being edited, and no edit in place of it since
+    return editing() && !editNoteState()->editing && document()->editingNoteRef();
+}
+
 void EditOxTextNote::endEdit()
 {
     editOxTextNoteState()->editing = false;
@@ -88,6 +129,7 @@ void EditOxTextNote::endEdit()
 
 void registerEditOxTextNote()
 {
+    setNoteEditedApart(&EditOxTextNote::editedApart);
     registerModule<OnStartEditOxTextNote, EditOxTextNote>(editOxTextNoteModule, [](EditOxTextNote *) -> GU * {
         return makeParallel(
             {makeLoopSequence(
@@ -96,8 +138,10 @@ void registerEditOxTextNote()
                                          makeWhile(editing, OnAfterDrawOneNote::create(&EditOxTextNote::paintEditFrame)),
                                          OnFinishEditNote::create(&EditOxTextNote::finishEdit)}),
                   makeAction(&EditOxTextNote::endEdit)}),
-             // the editor keeps to its note also after the edit ended, while it shows its text
-             makeLoop(OnSingleDocChanged::create(&EditOxTextNote::noteChanged))});
+             // the editor keeps to its note also after the edit ended, until it is closed
+             makeLoop(OnSingleDocChanged::create(&EditOxTextNote::noteChanged)),
+             makeLoop(OnStartAction::create(&EditOxTextNote::actionStarted)),
+             makeLoop(OnUpdateCurrentDocument::create(&EditOxTextNote::documentChanged))});
     });
 }
 

@@ -2,13 +2,16 @@
 // (its Ctrl+S or its sync box, and what is left unwritten when it closes or takes another
 // note); the canvas only marks the note as the edited one with a frame. A left press outside
 // the note, OnFinishEditNote or closing the window ends this, which neither commits nor rolls
-// back and leaves the window as the user has it. Changes of the note made elsewhere reach the
-// editor, which follows them.
+// back and leaves the window as the user has it. The window stays its note's until it is closed
+// or takes another note: changes of the note made elsewhere reach it, which follows them; a menu
+// command or shortcut gets its typing written into the note first; and it closes when its note
+// leaves the document.
 #pragma once
 
 #include "shell/modules/featuremodule.h"
 
 #include <QObject>
+#include <QString>
 
 class MainWindow;
 QT_BEGIN_NAMESPACE
@@ -33,8 +36,9 @@ EditOxTextNoteState *editOxTextNoteState();
 
 class EditOxTextNote : public FeatureModule {
 public:
-    // A placement without its note or bound starts nothing.
-    static void beginEdit(MainWindow *window, doc::NoteRef *noteRef, bool);
+    // A placement without its note or bound starts nothing. The editor's source gets the
+    // keyboard, its whole text selected when asked (a new note).
+    static void beginEdit(MainWindow *window, doc::NoteRef *noteRef, bool selectAll);
     // A left press outside the note ends the edit; other buttons and presses inside do not.
     static void updateCursor(MainWindow *window, QMouseEvent *event);
     static void paintEditFrame(MainWindow *window, QPainter *painter, doc::NoteRef *noteRef);
@@ -42,6 +46,12 @@ public:
     static void endEdit();
     // A change the document reports reaches the editor, which follows its note's text.
     static void noteChanged(doc::SingleDocDocumentElement *element);
+    // A menu command or shortcut starts: the editor's typing goes into its note first.
+    static void actionStarted(const QString &name);
+    // The document changed: an editor whose note is gone is closed.
+    static void documentChanged(MainWindow *window, bool modified);
+    // The note being edited is the markup editor's, not one edited in place.
+    static bool editedApart();
 };
 extern EditOxTextNote *editOxTextNoteModule;
 

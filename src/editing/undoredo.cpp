@@ -3,6 +3,7 @@
 #include "shell/events/actionevents.h"
 #include "shell/events/docevents.h"
 #include "shell/events/mainwinevents.h"
+#include "shell/ui/helpers.h"
 #include "shell/ui/mainwindow.h"
 #include "shell/ui/menuactions.h"
 #include "canvas/geometry/selection.h"
@@ -57,9 +58,12 @@ void stepDocument(MainWindow *window, const QString &name, void (NewDeUtil::*ste
     updateCanvas(window);
 }
 
+// A note edited in place steps its own typing; a markup note open in its editor window has no
+// typing on the canvas (the window has its own undo), so the document steps, after the window's
+// typing went in as the latest change.
 void stepAction(MainWindow *window, void (EditNoteState::*editorStep)(), void (*documentStep)(MainWindow *))
 {
-    if (SingleDocUtil::currentDocument()->editingNoteRef()) {
+    if (SingleDocUtil::currentDocument()->editingNoteRef() && !noteEditedApart()) {
         (editNoteState()->*editorStep)();
         updateCanvas(window);
         return;

@@ -103,10 +103,11 @@ void alignCentres(MainWindow *window, const Axis &axis)
     });
 }
 
-// Every node's size set to the largest. A note given a size keeps it: it no longer fits its text,
-// as after an edge drag. Its fit ends before the size is stored, since every recorded change of a
-// note placement has it measured again at once (the panels' follow-up), and a note that still
-// fits its text would take its own width back there.
+// Every node's size set to the largest. A note given a width keeps it: it no longer fits its
+// text, as after an edge drag. Its fit ends before the width is stored, since every recorded
+// change of a note placement has it measured again at once (the panels' follow-up), and a note
+// that still fits its text would take its own width back there. A note's height is always the
+// one its text needs: the heights go to the shapes only (a taller note's among them).
 void sameSize(MainWindow *window, const Axis &axis)
 {
     arrange(window, [&axis](QList<GeNode *> &nodes, int) {
@@ -115,8 +116,11 @@ void sameSize(MainWindow *window, const Axis &axis)
         for (GeNode *n : nodes) {
             if (axis.sizeOf(n) == largest)
                 continue;
-            if (n->typeCode() == TypeNoteRef)
+            if (n->typeCode() == TypeNoteRef) {
+                if (&axis == &vertical)
+                    continue;
                 static_cast<NoteRef *>(n)->modifyAutofit(false);
+            }
             store(n, [&](Rect *r) { r->*axis.size = largest; });
         }
     });
@@ -175,7 +179,14 @@ void GeneralOperationsElement::fitToMinWidth(MainWindow *window)
         if (!e)
             continue;
         if (e->typeCode() == TypeNoteRef) {
-            autofitNoteBound(static_cast<NoteRef *>(e));
+            auto *note = static_cast<NoteRef *>(e);
+            if (note->textMode() == int(TextMode::OX_TEXT)) {
+                // the width its layout needs, which the plain fit of its source is not
+                note->modifyAutofit(true);
+                measureNoteText(note);
+            } else {
+                autofitNoteBound(note);
+            }
             met = true;
         } else if (e->typeCode() == TypeShapeRef) {
             fitShapeToImage(static_cast<ShapeRef *>(e));

@@ -3,7 +3,11 @@
 // OnFinishEditNote that neither commits nor rolls back and leaves the window open; typing not
 // written back is written back when the window goes or another note comes into it, and before
 // the document is saved, closed or replaced; only typing is written back, and a change of the
-// note made elsewhere is followed, or asked about when typing would replace it.
+// note made elsewhere is followed, or asked about when typing would replace it. The window is its
+// note's until it is closed: its Ctrl+S writes there also after the edit ended, a command gets
+// the typing written first, and the window goes with its note or document. The source has the
+// keyboard once a note is opened (a new note's text selected), and the document's undo steps the
+// document while a markup note is open.
 #include "editing/editoxtextnote.h"
 
 #include <QCheckBox>
@@ -17,8 +21,11 @@
 #include "shell/events/menuevents.h"
 #include "shell/ui/helpers.h"
 #include "shell/ui/mainwindow.h"
+#include "canvas/geometry/selection.h"
 #include "docmodel/diagram/docactions.h"
 #include "docmodel/diagram/doctracking.h"
+#include "editing/deletenote.h"
+#include "editing/undoredo.h"
 #include "lang/text/oxplaintextedit.h"
 #include "lang/text/oxtexteditor.h"
 #include "editingtest.h"
@@ -31,6 +38,9 @@ using com::vorlen::pinwell::ui::framework::OnNewDocAction;
 using com::vorlen::pinwell::ui::framework::OnOpenDocAction;
 using com::vorlen::pinwell::ui::framework::OnSaveAsDocAction;
 using com::vorlen::pinwell::ui::framework::OnSaveDocAction;
+using com::vorlen::pinwell::ui::framework::OnStartAction;
+using com::vorlen::utils::belongsToDocument;
+using com::vorlen::utils::selectElement;
 
 namespace {
 
@@ -62,13 +72,13 @@ class TestEditOxTextNote : public QObject {
     NoteRef *note = nullptr;
     QTemporaryDir dir;
 
-    void start(const QString &text = QStringLiteral("{b 粗体}"))
+    void start(const QString &text = QStringLiteral("{b 粗体}"), bool selectAll = false)
     {
         setView(100, 0, 0);
         note = c->noteAt(60, 120, 160, 50, text);
         note->setTextMode(1);
         registerElementsOf(*c);
-        OnStartEditOxTextNote::fire(window, note, false);
+        OnStartEditOxTextNote::fire(window, note, selectAll);
     }
     OxTextEditor *editor() { return OxTextUtil::instance()->editor; }
     QPlainTextEdit *source() { return editor()->ui->plainTextEdit; }
@@ -84,6 +94,9 @@ class TestEditOxTextNote : public QObject {
         QCoreApplication::sendPostedEvents(editor(), DeferredCloseEventType);
         QVERIFY(!editor()->isVisible());
     }
+    // The colouring passes that loading and typing posted, which would start timers that outlive
+    // the test once a deferred call is run.
+    void dropPendingColouring() { QCoreApplication::removePostedEvents(nullptr, ToInvokeEvent::TypeId); }
     // The document's changes marked and reported as the program's listener does.
     void trackChanges()
     {
@@ -343,6 +356,7 @@ private slots:
             return 0; // "保存"
         });
         const int steps = c->util.undoList.size();
+        dropPendingColouring();
         if (action == "close") {
             QCloseEvent event;
             QCoreApplication::sendEvent(window, &event);
@@ -357,6 +371,11 @@ private slots:
             OnOpenDocAction::fire(window, other);
         }
         setDialogAnswerHook(nullptr);
+        // the editor does not stay on a note of a document that is gone, once it is replaced
+        if (action == "new" || action == "open")
+            QTRY_VERIFY(!editor()->isVisible());
+        else
+            QVERIFY(editor()->isVisible());
         if (asked) {
             QCOMPARE(questions, QStringList{"数据未保存，是否放弃？"});
             QCOMPARE(textWhenAsked, QString("{b 粗体} x"));
@@ -459,8 +478,8 @@ private slots:
         QVERIFY(!view()->modified());
     }
 
-    // The typing is its note's: another note edited in place meanwhile gets none of it from the
-    // editor's Ctrl+S.
+    // The typing is its note's: the editor's Ctrl+S writes it there after the edit ended, also
+    // while another note is edited in place meanwhile, which gets none of it.
     void typingStaysWithItsNote()
     {
         start();
@@ -471,13 +490,108 @@ private slots:
         NoteRef *plain = c->noteAt(300, 200, 100, 40, "plain");
         registerElementsOf(*c);
         c->root->modifyEditingNoteRef(plain);
+        const int steps = c->util.undoList.size();
         QTest::keyClick(source(), Qt::Key_S, Qt::ControlModifier);
         c->root->modifyEditingNoteRef(nullptr);
         QCOMPARE(plain->note()->text(), QString("plain"));
-        QCOMPARE(note->note()->text(), QString("{b 粗体}"));
-        QVERIFY(typingHeld());
-        closeEditor();
         QCOMPARE(note->note()->text(), QString("{b 粗体} x"));
+        QCOMPARE(c->util.undoList.size(), steps + 1);
+        QVERIFY(!typingHeld());
+        typeAtTheEnd("y");
+        editor()->ui->cbSync->click();
+        QCOMPARE(note->note()->text(), QString("{b 粗体} xy"));
+        closeEditor();
+        QCOMPARE(note->note()->text(), QString("{b 粗体} xy"));
+        // closed, it belongs to no note: typing there goes nowhere
+        QVERIFY(!source()->isEnabled());
+        QVERIFY(!editor()->holdsTyping());
+    }
+
+    // Opening a note gives the source the keyboard: a new note's text selected, so that typing
+    // replaces it (also once the colouring pass ran), else the cursor at the end.
+    void keyboardGoesToTheSource_data()
+    {
+        QTest::addColumn<bool>("selectAll");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("new note") << true << "abc";
+        QTest::newRow("note opened") << false << "{b 粗体}abc";
+    }
+    void keyboardGoesToTheSource()
+    {
+        QFETCH(bool, selectAll);
+        QFETCH(QString, typed);
+        // the source had the keyboard elsewhere before, as after a click into an earlier note
+        editor()->ui->cbSync->setFocus();
+        start(QStringLiteral("{b 粗体}"), selectAll);
+        QCOMPARE(editor()->focusWidget(), static_cast<QWidget *>(source()));
+        editor()->decorateSource();
+        QTest::keyClicks(source(), "abc");
+        QCOMPARE(source()->toPlainText(), typed);
+    }
+
+    // A menu command or shortcut gets the typing written into the note first, as its own undo
+    // step (bisecting, which goes on with an edit in place, does not); so does deleting, whose
+    // undo brings the note back as it was shown.
+    void commandsGetTheTypingFirst_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("menu command") << "" << "{b 粗体} x";
+        QTest::newRow("bisecting") << "BisectionNote" << "{b 粗体}";
+        QTest::newRow("deleted") << "delete" << "{b 粗体} x";
+    }
+    void commandsGetTheTypingFirst()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, text);
+        trackChanges();
+        start();
+        typeAtTheEnd(" x");
+        const int steps = c->util.undoList.size();
+        if (command == "delete") {
+            selectElement(note);
+            dropPendingColouring();
+            deleteSelection(window);
+            QVERIFY(!belongsToDocument(note));
+            QCOMPARE(c->util.undoList.size(), steps + 2);
+            // its editor goes with it, once the deletion is over
+            QVERIFY(editor()->isVisible());
+            QTRY_VERIFY(!editor()->isVisible());
+            c->util.undo();
+            // undo makes the note anew
+            QCOMPARE(c->root->noteRefList()->count(), 1);
+            note = c->root->noteRefList()->at(0);
+        } else {
+            OnStartAction::fire(command);
+        }
+        QCOMPARE(note->note()->text(), text);
+        QCOMPARE(typingHeld(), text == "{b 粗体}");
+    }
+
+    // While a markup note is open in its editor the document's undo and redo step the document:
+    // the typing went in as the last change, and undo takes it back (the editor follows).
+    void documentUndoWhileTheEditorIsOpen()
+    {
+        trackChanges();
+        start();
+        typeAtTheEnd(" x");
+        com::vorlen::pinwell::ui::basic::undoAction(window);
+        QCOMPARE(note->note()->text(), QString("{b 粗体}"));
+        QCOMPARE(source()->toPlainText(), QString("{b 粗体}"));
+        QVERIFY(editing());
+        QVERIFY(!typingHeld());
+        com::vorlen::pinwell::ui::basic::redoAction(window);
+        QCOMPARE(note->note()->text(), QString("{b 粗体} x"));
+        QCOMPARE(source()->toPlainText(), QString("{b 粗体} x"));
+        // the editor's own undo brings the typing back that the document's undo took
+        com::vorlen::pinwell::ui::basic::undoAction(window);
+        QTest::keyClick(source(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(source()->toPlainText(), QString("{b 粗体} x"));
+        QVERIFY(typingHeld());
+        // the note is edited apart from the document: auto-save need not wait for it
+        QVERIFY(noteEditedApart());
+        OnFinishEditNote::fire(window);
+        QVERIFY(!noteEditedApart());
     }
 };
 

@@ -7,7 +7,9 @@
 //   auto-saved file holds the address on the note, and the canvas shows the badge beside it;
 // - "新建" on an untouched document, then "退出": the program ends without a question;
 // - "打开" of a file that does not read, from a saved document: one message, under the title of
-//   the new untitled document, then nothing more is asked, and "退出" ends the program.
+//   the new untitled document, then nothing more is asked, and "退出" ends the program;
+// - "矩形" chosen in the tool list, a rectangle drawn, then "自由文本" chosen there: Ctrl+Z takes
+//   the drawing back (the list does not keep the keyboard from the menus' shortcuts).
 #include "interaction/programdocument.h"
 #include "support/programrun.h"
 #include "support/screenpicture.h"
@@ -25,6 +27,11 @@ namespace {
 
 // The title "文件" on the menu bar at the left of the tool bar, in window coordinates.
 const QPoint FileMenuTitle(27, 15);
+
+// The drawing-tool list on the tool bar, in window coordinates; its entries from "自由文本" down
+// to "矩形".
+const QPoint ToolList(760, 20);
+const int DownToRectangle = 3;
 
 // The entries of "文件" down to "新建", "打开", "另存", "打开最近文件" and "退出" (separators are
 // skipped).
@@ -53,6 +60,16 @@ QMap<QString, QString> savedLinks(const QString &path)
     for (NoteRef *n : SingleDocUtil::currentDocument()->noteRefList()->list())
         links[n->note() ? n->note()->text() : QString()] = n->note() ? n->note()->hyperlink() : QString();
     return links;
+}
+
+// How many shapes the saved document has; -1 for an unreadable file.
+int savedShapes(const QString &path)
+{
+    SingleDocUtil *util = SingleDocUtil::instance();
+    util->newDocument();
+    if (!util->load(path))
+        return -1;
+    return SingleDocUtil::currentDocument()->shapeRefList()->count();
 }
 
 QByteArray bytesOf(const QString &path)
@@ -303,6 +320,41 @@ private slots:
         int changed = 0;
         QTRY_VERIFY_WITH_TIMEOUT((changed = changedPixels(before, screen(run, "after.png"), badge)) > 40,
                                  ProgramRun::Timeout);
+        run.stop();
+    }
+
+    // The tool list is used with the mouse and leaves the keyboard to the canvas: after choosing
+    // a tool there, Ctrl+Z takes back the drawing.
+    void shortcutsAfterTheToolList()
+    {
+        ProgramRun run(x);
+        QVERIFY(run.install());
+        const QString path = run.path("drawn.draft");
+        {
+            Canvas c;
+            c.root->props()->setCX(OriginX);
+            c.root->props()->setCY(OriginY);
+            c.root->props()->setZm(100);
+            c.noteAt(0, 0, 80, 40, "一")->setUseDefaultStyle(true);
+            QVERIFY(SingleDocUtil::instance()->save(path));
+        }
+        run.start({path});
+        const QString window = run.waitForWindow("drawn.draft");
+        QVERIFY2(!window.isEmpty(), "the program showed no window for the document");
+
+        QVERIFY(clickAt(window, ToolList) && press(downs(DownToRectangle) << "Return"));
+        QVERIFY(pointTo(x, window, 300, 200) && xdo({"mousedown", "1"}));
+        for (int step = 1; step <= 5; ++step)
+            QVERIFY(pointTo(x, window, 300 + step * 20, 200 + step * 20));
+        QVERIFY(xdo({"mouseup", "1"}));
+        int shapes = -1;
+        QTRY_VERIFY2_WITH_TIMEOUT((shapes = savedShapes(path)) == 1, qPrintable(QString::number(shapes)), 60000);
+
+        QVERIFY(clickAt(window, ToolList) && press({"Up", "Up", "Up", "Return"}));
+        x.screenshot(run.path("chosen.png"));
+        QVERIFY(run.keys(window, {"ctrl+z"}));
+        const auto undone = [&] { return (shapes = savedShapes(path)) == 0; };
+        QTRY_VERIFY2_WITH_TIMEOUT(undone(), qPrintable(QString::number(shapes)), 60000);
         run.stop();
     }
 };

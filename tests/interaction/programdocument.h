@@ -63,6 +63,26 @@ inline bool saveMarkupNote(const QString &path, const QRect &place, const QStrin
     return SingleDocUtil::instance()->save(path);
 }
 
+// Saves a document in the tests' view of notes with the texts at the places; those whose flag is
+// set are markup notes.
+inline bool saveMixedNotes(const QString &path, const QVector<QRect> &places, const QStringList &texts,
+                           const QVector<bool> &markup)
+{
+    using namespace canvastest;
+    Canvas c;
+    c.root->props()->setCX(OriginX);
+    c.root->props()->setCY(OriginY);
+    c.root->props()->setZm(100);
+    for (int i = 0; i < places.size() && i < texts.size(); ++i) {
+        const QRect &r = places[i];
+        NoteRef *n = c.noteAt(r.x(), r.y(), r.width(), r.height(), texts.at(i));
+        n->setUseDefaultStyle(true);
+        if (markup.value(i))
+            n->setTextMode(1);
+    }
+    return SingleDocUtil::instance()->save(path);
+}
+
 // "left,top,width,height" by text; empty when the file cannot be read.
 inline QMap<QString, QString> savedBounds(const QString &path)
 {

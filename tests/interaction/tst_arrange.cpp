@@ -158,8 +158,13 @@ private slots:
         // equal sizes
         QTest::newRow("same width: the widest") << "A:0,0,40,10 B:0,20,80,5 C:0,40,60,15" << "" << L{"A", "B", "C"}
                                                 << "sameWidth" << "A:0,0,80,10 B:0,20,80,5 C:0,40,80,15";
-        QTest::newRow("same height: the tallest") << "A:0,0,40,10 B:0,20,80,5 C:0,40,60,15" << "" << L{"A", "B", "C"}
-                                                  << "sameHeight" << "A:0,0,40,15 B:0,20,80,15 C:0,40,60,15";
+        QTest::newRow("same height: the tallest") << "SA:0,0,40,10 SB:0,20,80,5 SC:0,40,60,15" << ""
+                                                  << L{"SA", "SB", "SC"} << "sameHeight"
+                                                  << "SA:0,0,40,15 SB:0,20,80,15 SC:0,40,60,15";
+        // a note's height is the one its text needs: only the shape takes the tallest
+        QTest::newRow("same height: notes keep theirs") << "A:0,0,40,10 SB:0,20,80,5 C:0,40,60,15" << ""
+                                                        << L{"A", "SB", "C"} << "sameHeight"
+                                                        << "A:0,0,40,10 SB:0,20,80,15 C:0,40,60,15";
         // only links: nothing to read, nothing to divide by, nothing moves
         for (const char *command : {"stackLeft", "alignLeft", "alignHCenter", "alignVCenter", "distH", "distHCenter",
                                     "sameWidth"}) {
@@ -312,6 +317,31 @@ private slots:
             measureNoteText(n);
         QCOMPARE(narrow->bound()->width, widest);
         QCOMPARE(wide->bound()->width, widest);
+    }
+
+    // A markup note keeps a width it was given beyond its text's ("同宽"); "最小宽度" gives it
+    // back the width of its laid-out text, and it fits its text again from then on.
+    void markupNoteWidths()
+    {
+        Scene s;
+        NoteRef *markup = s.addNote("M", 0, 0, 10, 10);
+        NoteRef *wide = s.addNote("W", 0, 50, 300, 10);
+        markup->note()->setText("{b ab}");
+        markup->setTextMode(int(TextMode::OX_TEXT));
+        measureNoteText(markup);
+        const int natural = markup->bound()->width;
+        QVERIFY(natural < 300);
+        s.done();
+        s.select({"M", "W"});
+        fire("sameWidth");
+        QVERIFY(!markup->autofit());
+        measureNoteText(markup);
+        QCOMPARE(markup->bound()->width, 300);
+        QCOMPARE(wide->bound()->width, 300);
+        s.select({"M"});
+        fire("fit");
+        QVERIFY(markup->autofit());
+        QCOMPARE(markup->bound()->width, natural);
     }
 
     // B, A and C merged: B's note has the three texts, A and C go with their notes (and the link

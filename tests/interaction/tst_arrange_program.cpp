@@ -6,7 +6,8 @@
 // Then two notes are selected by a click and a Ctrl click, "操作 ▸ 对齐(靠左)" and "编辑 ▸ 创建组合"
 // are chosen from the menu bar: the file has the two at one left and a group of just them.
 // Two notes that fit their texts, one short and one long, selected the same way and given
-// "操作 ▸ 同宽" once: the file has both at the long one's width.
+// "操作 ▸ 同宽" once: the file has both at the long one's width, also when the short one is a
+// markup note.
 #include "canvas/canvastest.h"
 #include "canvas/paint/notepainter.h"
 #include "docmodel/diagram/singledocutil.h"
@@ -175,20 +176,31 @@ private slots:
         run.stop();
     }
 
+    void sameWidthOfFittedNotes_data()
+    {
+        QTest::addColumn<QString>("shortText");
+        QTest::addColumn<bool>("markup");
+        QTest::newRow("plain notes") << "ab" << false;
+        QTest::newRow("a markup note") << "{b ab}" << true;
+    }
     void sameWidthOfFittedNotes()
     {
+        QFETCH(QString, shortText);
+        QFETCH(bool, markup);
         ProgramRun run(x);
         QVERIFY(run.install());
         const QString path = run.path("fitted.draft");
-        const QString shortText("ab");
         const QString longText("a much longer note text");
         QVERIFY(saveNotes(path, {QRect(0, 0, 10, 10), QRect(0, 100, 10, 10)}, {shortText, longText}));
         {
             // fitted to their texts as the program fits them
             SingleDocUtil::instance()->newDocument();
             QVERIFY(SingleDocUtil::instance()->load(path));
-            for (NoteRef *n : SingleDocUtil::currentDocument()->noteRefList()->list())
+            for (NoteRef *n : SingleDocUtil::currentDocument()->noteRefList()->list()) {
+                if (markup && n->note()->text() == shortText)
+                    n->setTextMode(1);
                 com::vorlen::pinwell::ui::basic::measureNoteText(n);
+            }
             QVERIFY(SingleDocUtil::instance()->save(path));
         }
         const QMap<QString, QString> before = savedWidths(path);

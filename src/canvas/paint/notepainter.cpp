@@ -290,8 +290,10 @@ void measureNoteText(NoteRef *noteRef)
             return;
         OxTextML::instance()->measureText(parsed->root, noteRef);
         const OxTextFeature *f = parsed->root->feature;
+        // A width given to the note ("同宽", an edge drag) stays, as long as the text fits it.
         if (f)
-            setSize(noteRef, edges + f->right, edges + f->bottom);
+            setSize(noteRef, noteRef->autofit() ? edges + f->right : std::max<qint64>(width, edges + f->right),
+                    edges + f->bottom);
         return;
     }
     if (noteRef->autofit()) {

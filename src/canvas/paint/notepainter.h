@@ -37,8 +37,9 @@ void paintNote(MainWindow *window, QPainter *painter, const QFontMetrics *docume
                bool fireHooks);
 
 // Fits the width and height of the note's bound to its text (left and top stay), through the
-// recorded modify operation; a markup note also brings its include records in step. A markup
-// text that does not parse leaves the bound as it is. Painted and measured plain text break
+// recorded modify operation; a markup note also brings its include records in step, and one
+// that no longer fits automatically keeps a width wider than its text. A markup text that does
+// not parse leaves the bound as it is. Painted and measured plain text break
 // their lines at the same characters.
 void measureNoteText(doc::NoteRef *noteRef);
 

@@ -295,9 +295,11 @@ void runAutoSave(qint64 requestTime)
         return;
     }
     // Behind a question the file must stay as it is: "不保存" keeps what the file holds. Typing
-    // held outside the document is part of it and not in it yet.
-    if (ctx->dialogOpen || openModalDialogs() > 0 || SingleDocUtil::currentDocument()->editingNoteRef()
-        || typingHeld() || QGuiApplication::mouseButtons() != Qt::NoButton) {
+    // held outside the document is part of it and not in it yet; a note edited in place is in
+    // the middle of its change, while one open in the markup editor holds nothing but that typing.
+    const bool editedInPlace = SingleDocUtil::currentDocument()->editingNoteRef() && !noteEditedApart();
+    if (ctx->dialogOpen || openModalDialogs() > 0 || editedInPlace || typingHeld()
+        || QGuiApplication::mouseButtons() != Qt::NoButton) {
         scheduleAutoSave();
         return;
     }

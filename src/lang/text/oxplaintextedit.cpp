@@ -58,6 +58,13 @@ void OxPlainTextDocumentLayout::documentChanged(int position, int removed, int a
     QPlainTextDocumentLayout::documentChanged(position, removed, added);
 }
 
+void OxPlainTextDocumentLayout::restart()
+{
+    edits.clear();
+    current = 0;
+    lastText = document()->toPlainText();
+}
+
 namespace {
 
 // Positions past the end, which a record cannot have unless the text changed unseen, clamp to it.

@@ -30,6 +30,9 @@ public:
     QVector<EditRecord> edits;
     int current = 0;             // records applied; those from here on are the redo tail
 
+    // Forgets every record: undo then stops at the text the document holds now.
+    void restart();
+
 protected:
     // Records a change of the text, then lays it out. Changes made while replaying or
     // re-colouring are laid out all the same: only the recording is skipped.

@@ -15,6 +15,7 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
@@ -154,9 +155,16 @@ OxPlainTextDocumentLayout *OxTextEditor::editHistory() const
 void OxTextEditor::setSourceText(const QString &text)
 {
     writeBackUnwritten();
+    OxPlainTextEdit *edit = ui->plainTextEdit;
+    edit->navigating = false;
+    edit->setReadOnly(false);
+    edit->setEnabled(true);
     m_loading = true;
-    ui->plainTextEdit->setPlainText(text);
+    edit->setPlainText(text);
     m_loading = false;
+    // the loaded text is where undo stops: never an empty editor, never another note's text
+    if (OxPlainTextDocumentLayout *history = editHistory())
+        history->restart();
     SingleDocUtil *util = SingleDocUtil::instance();
     SingleDoc *document = SingleDocUtil::currentDocument();
     NoteRef *noteRef = document->editingNoteRef();
@@ -164,7 +172,29 @@ void OxTextEditor::setSourceText(const QString &text)
     m_sourceDocument = document;
     m_sourceNoteRefId = noteRef ? util->context->idOf(noteRef) : 0;
     m_writtenText = note ? note->text() : text;
-    m_shownText = m_writtenText == text ? ui->plainTextEdit->toPlainText() : shownForm(m_writtenText);
+    m_shownText = m_writtenText == text ? edit->toPlainText() : shownForm(m_writtenText);
+    announceTyping();
+}
+
+void OxTextEditor::focusSource(bool selectAll)
+{
+    OxPlainTextEdit *edit = ui->plainTextEdit;
+    QTextCursor c = edit->textCursor();
+    if (selectAll) {
+        c.movePosition(QTextCursor::Start);
+        c.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    } else {
+        c.movePosition(QTextCursor::End);
+    }
+    edit->setTextCursor(c);
+    edit->setFocus(Qt::OtherFocusReason);
+}
+
+void OxTextEditor::letGoOfNote()
+{
+    m_sourceDocument = nullptr;
+    m_sourceNoteRefId = 0;
+    ui->plainTextEdit->setEnabled(false);
     announceTyping();
 }
 
@@ -290,6 +320,8 @@ void OxTextEditor::decorateSource()
     if (history)
         history->replaying = true; // colours are no edits
     const QTextCharFormat savedFormat = edit->currentCharFormat();
+    // the selection stays: a new note's selected text is replaced by what is typed first
+    const int savedAnchor = edit->textCursor().anchor();
     const int savedPosition = edit->textCursor().position();
     const QString text = edit->toPlainText();
     const int length = text.length();
@@ -320,7 +352,8 @@ void OxTextEditor::decorateSource()
     c.endEditBlock();
 
     QTextCursor restored = edit->textCursor();
-    restored.setPosition(qBound(0, savedPosition, length));
+    restored.setPosition(qBound(0, savedAnchor, length));
+    restored.setPosition(qBound(0, savedPosition, length), QTextCursor::KeepAnchor);
     edit->setTextCursor(restored);
     edit->setCurrentCharFormat(savedFormat);
     if (history)
@@ -333,11 +366,11 @@ void OxTextEditor::decorateSource()
 
 void OxTextEditor::applyToNote()
 {
-    // The typing is the source note's: another note being edited (in place) gets none of it.
-    NoteRef *edited = SingleDocUtil::currentDocument()->editingNoteRef();
-    if (edited && edited == sourceNoteRef())
-        writeBackUnwritten();
+    // The typing is the source note's, whichever note the canvas edits now.
+    writeBackUnwritten();
 }
+
+bool OxTextEditor::sourceGone() const { return m_sourceNoteRefId != 0 && !sourceNoteRef(); }
 
 NoteRef *OxTextEditor::sourceNoteRef() const
 {
@@ -409,6 +442,14 @@ void OxTextEditor::writeBackUnwritten()
     m_writtenText = text;
     m_shownText = text;
     if (note->text() != text) {
+        // A note edited in place elsewhere is committed first, as a step of its own.
+        NoteRef *edited = SingleDocUtil::currentDocument()->editingNoteRef();
+        if (edited && edited != noteRef) {
+            com::vorlen::pinwell::ui::crud::OnFinishEditNote::fire(mainWindow());
+            noteRef = sourceNoteRef();
+            if (!(note = noteRef ? noteRef->note() : nullptr))
+                return;
+        }
         note->modifyText(text);
         // Fitted before the commit, so the new text and the bound it needs are one undo step.
         com::vorlen::pinwell::ui::crud::measureEditedNote(noteRef);
@@ -431,12 +472,20 @@ void OxTextEditor::announceTyping()
 
 void OxTextEditor::on_plainTextEdit_textChanged()
 {
+    QPointer<OxTextEditor> self(this);
     if (!decorating && !suppressSync) {
-        QPointer<OxTextEditor> self(this);
         postToMainWindow(
             [self] {
                 if (self)
                     self->decorateSource();
+            },
+            1);
+    } else if (suppressSync && !decorating && !m_loading && ui->cbSync->isChecked()) {
+        // Not coloured, but in sync all the same: the first key typed over a find's selection.
+        postToMainWindow(
+            [self] {
+                if (self && self->ui->cbSync->isChecked())
+                    self->applyToNote();
             },
             1);
     }
@@ -495,6 +544,8 @@ void OxTextEditor::hideEvent(QHideEvent *event)
     NoteRef *source = sourceNoteRef();
     if (source && source == SingleDocUtil::currentDocument()->editingNoteRef())
         com::vorlen::pinwell::ui::crud::OnFinishEditNote::fire(mainWindow());
+    if (!event->spontaneous())
+        letGoOfNote();
     CustomWidget::hideEvent(event);
 }
 

@@ -49,11 +49,15 @@ public:
     explicit OxTextEditor(QWidget *parent = nullptr);
     ~OxTextEditor() override;
 
-    // Replaces the source with the text of the note being edited (its source note from now on);
-    // recorded as one change, coloured as usual. What was typed for the previous note and not
-    // written back is written back first. Typing is measured against the note's own text, so a
-    // text other than the note's counts as typed.
+    // Replaces the source with the text of the note being edited (its source note from now on,
+    // until the window is closed or another note is loaded); coloured as usual. The edit history
+    // starts at this text: undo never goes before it. What was typed for the previous note and
+    // not written back is written back first. Typing is measured against the note's own text, so
+    // a text other than the note's counts as typed.
     void setSourceText(const QString &text);
+    // Gives the source the keyboard: with the whole text selected (a new note, whose default
+    // text typing replaces) or with the cursor at its end.
+    void focusSource(bool selectAll);
     // Selects start..end (anchor at start) 10 ms from now, after a newly loaded text is coloured.
     void postSelectRange(int start, int end);
     // The pop-up's answers: the chosen candidate, and a key typed while it had the focus.
@@ -63,12 +67,15 @@ public:
     void openCompletion();
     // Colours the source from the editor grammar's records.
     void decorateSource();
-    // Writes the typing into the note being edited, when that is the source note, and fits the
-    // note to it, as one undo step.
+    // Ctrl+S and the sync box: writes the typing into the source note and fits the note to it,
+    // as one undo step, whether or not the note's edit on the canvas still runs.
     void applyToNote();
-    // Writes the typing into its source note as applyToNote does, also once that note's edit has
-    // ended; nothing when the note is gone.
+    // Writes the typing into its source note; nothing when the note is gone. A note edited in
+    // place meanwhile has its edit ended first, so that each is an undo step of its own.
     void writeBackUnwritten();
+    // It was loaded from a note that is no longer in the current document (deleted, or the
+    // document replaced).
+    bool sourceGone() const;
     // The source differs from its note's text as it was loaded or last written back: typing that
     // the note does not have. Only typing is ever written back: a note opened and closed keeps
     // its text as it is, line breaks and all.
@@ -100,7 +107,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     // Closing or hiding the window loses nothing typed: it is written back first; and the edit
-    // of its note ends with it.
+    // of its note ends with it. Once closed it belongs to no note: the source takes no typing
+    // until a note is loaded (a window the system hides, with its main window, keeps its note).
     void hideEvent(QHideEvent *event) override;
 
 private:
@@ -111,6 +119,8 @@ private:
     void announceTyping();
     // The placement the source was loaded from, while it is in the current document.
     com::vorlen::pinwell::doc::NoteRef *sourceNoteRef() const;
+    // Belongs to no note any more: what it shows takes no typing.
+    void letGoOfNote();
 
     // The note placement the source was loaded from (by id, in that document), its note's text as
     // last loaded, followed or written back, and that text as the editor shows it.

@@ -242,6 +242,17 @@ void writeBackHeldTyping()
         heldTyping().writeBack();
 }
 
+namespace {
+std::function<bool()> &editedApart()
+{
+    static std::function<bool()> apart;
+    return apart;
+}
+} // namespace
+
+void setNoteEditedApart(std::function<bool()> apart) { editedApart() = std::move(apart); }
+bool noteEditedApart() { return editedApart() && editedApart()(); }
+
 bool settleUnsavedChanges(MainWindow *window, const std::function<bool()> &modified)
 {
     // the question then covers the typing, and "保存" saves it

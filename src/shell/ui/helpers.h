@@ -48,6 +48,11 @@ void setHeldTyping(std::function<bool()> held, std::function<void()> writeBack);
 bool typingHeld();
 // Writes held typing into the document as its window does when it closes (one undo step).
 void writeBackHeldTyping();
+// Whether the note being edited is edited apart, in a tool window that holds its typing (the
+// markup editor), rather than in place: the document itself is then not in the middle of an
+// edit. The editing modules install the question; without one no edit is apart.
+void setNoteEditedApart(std::function<bool()> apart);
+bool noteEditedApart();
 void showInformation(const QString &text);
 QString inputText(const QString &title, const QString &label, const QString &text);
 // The chosen directory, or `path` itself when cancelled.

@@ -7,11 +7,13 @@
 #include "shell/ui/helpers.h"
 #include "shell/ui/screenexpose.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QMenuBar>
@@ -282,6 +284,8 @@ QWidget *MainWindow::buildButtonStrip()
         m_toolCombo->addItem(QIcon(icon(t.picture)), QString::fromUtf8(t.text), QVariant());
     m_toolCombo->setFixedWidth(150);
     m_toolCombo->setToolTip(tr("选择操作工具"));
+    // Chosen with the mouse; the keyboard stays with the canvas (shortcuts, the drawing tools' keys).
+    m_toolCombo->setFocusPolicy(Qt::NoFocus);
     connect(m_toolCombo, SIGNAL(currentIndexChanged(int)), this, SLOT(currentIndexChanged(int)));
     layout->addWidget(m_toolCombo);
     return strip;
@@ -377,7 +381,36 @@ void updateCanvasRect(QWidget *window, int x, int y, int width, int height)
 // ---------------------------------------------------------------------------------------------
 // Qt events become hook events; the modules do the rest.
 
-bool MainWindow::eventFilter(QObject *watched, QEvent *event) { return QMainWindow::eventFilter(watched, event); }
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && takeShortcut(watched, static_cast<QKeyEvent *>(event)))
+        return true;
+    return QMainWindow::eventFilter(watched, event);
+}
+
+bool MainWindow::takeShortcut(QObject *receiver, QKeyEvent *event)
+{
+    // Only the first receiver, a widget of this window that has the keyboard; what it passes on
+    // reaches the window's own key handling anyway.
+    auto *widget = qobject_cast<QWidget *>(receiver);
+    if (!widget || widget == this || widget->window() != this || widget != QApplication::focusWidget())
+        return false;
+    // Chords of a character key: navigation keys stay with the widget.
+    const int key = event->key();
+    if (!(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) || key < 0x20 || key > 0x7e)
+        return false;
+    // A widget that wants the chord claims it as it claims it from Qt's shortcuts (a text field's
+    // Ctrl+Z, Ctrl+A, Ctrl+C).
+    QKeyEvent claim(QEvent::ShortcutOverride, key, event->modifiers(), event->text(), event->isAutoRepeat(),
+                    ushort(event->count()));
+    claim.ignore();
+    QCoreApplication::sendEvent(widget, &claim);
+    if (claim.isAccepted())
+        return false;
+    keyPressEvent(event);
+    event->accept();
+    return true;
+}
 
 void MainWindow::customEvent(QEvent *event)
 {

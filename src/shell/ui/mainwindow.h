@@ -187,6 +187,10 @@ public:
 
 private:
     QWidget *buildButtonStrip();
+    // A menu shortcut pressed while one of the window's widgets has the keyboard (the tool list, a
+    // field of a tool bar) is the window's, unless that widget claims the chord for itself; true
+    // when the window took it.
+    bool takeShortcut(QObject *receiver, QKeyEvent *event);
 
     PropertiesWindow *m_propertiesWindow = nullptr;
     ConfigWindow *m_configWindow = nullptr;

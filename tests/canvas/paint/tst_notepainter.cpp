@@ -349,6 +349,36 @@ private slots:
         QCOMPARE(rectText(n->bound()), QString("5,6,%1,%2").arg(after.width()).arg(after.height()));
     }
 
+    // A markup note that no longer fits automatically keeps a width wider than its text and
+    // widens to its text when narrower; fitting automatically, it takes its text's width. The
+    // height is always its text's.
+    void markupWidth_data()
+    {
+        QTest::addColumn<bool>("autofit");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("expected"); // -1: the text's width
+        QTest::newRow("given, wider") << false << 300 << 300;
+        QTest::newRow("given, narrower") << false << 3 << -1;
+        QTest::newRow("fitting") << true << 300 << -1;
+    }
+    void markupWidth()
+    {
+        QFETCH(bool, autofit);
+        QFETCH(int, width);
+        QFETCH(int, expected);
+        Styled s;
+        NoteRef *n = s.placed(5, 6, 10, 10, "{b ab}");
+        n->setTextMode(int(TextMode::OX_TEXT));
+        com::vorlen::pinwell::ui::basic::measureNoteText(n);
+        const QSize natural(n->bound()->width, n->bound()->height);
+        QVERIFY(natural.width() > 3 && natural.width() < 300);
+        n->setAutofit(autofit);
+        n->setBound(new Rect(5, 6, width, 99));
+        com::vorlen::pinwell::ui::basic::measureNoteText(n);
+        QCOMPARE(rectText(n->bound()),
+                 QString("5,6,%1,%2").arg(expected < 0 ? natural.width() : expected).arg(natural.height()));
+    }
+
     // One fit is one recorded change of the bound; an unchanged fit records nothing.
     void measuringRecordsTheBound()
     {

@@ -604,6 +604,21 @@ private slots:
         QVERIFY(readAll(path).contains("busy"));
     }
 
+    // A note open in a window of its own (the markup editor), with nothing typed there, is no
+    // edit in the middle of the document: auto-save goes on.
+    void autoSaveBesideANoteEditedApart()
+    {
+        const QString path = writeSample("apart.draft", true);
+        OnOpenDocAction::fire(window, path);
+        setNoteEditedApart([] { return true; });
+        document()->setEditingNoteRef(document()->noteRefList()->at(0));
+        changeDocument("apart");
+        timers.advance(6000);
+        document()->setEditingNoteRef(nullptr);
+        setNoteEditedApart(nullptr);
+        QVERIFY(readAll(path).contains("apart"));
+    }
+
     // Closing the shown window with unsaved changes asks first. The question stays open for
     // seven seconds: auto-save waits behind it, so "不保存" leaves the file as it was before the
     // change, and after "取消" auto-save goes on.

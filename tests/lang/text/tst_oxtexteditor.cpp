@@ -166,19 +166,29 @@ private slots:
         QTRY_COMPARE(shownColours(editor.get()), QVector<QColor>(15, Black));
     }
 
-    // Ctrl+Z and Ctrl+Y step through keystrokes and colour the result again.
+    // Ctrl+Z and Ctrl+Y step through keystrokes and colour the result again. Undo stops at the
+    // text last loaded: what the editor held before (another note's text, or nothing) is gone.
     void undoAndRedoThroughTheWindow()
     {
-        QTest::keyClicks(edit(), "\\<.");
+        QTest::keyClicks(edit(), "a");
         editor->setSourceText("other");
+        edit()->moveCursor(QTextCursor::End);
+        QTest::keyClicks(edit(), "\\<.");
         QTest::keyClick(edit(), Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(edit()->toPlainText(), QString("\\<."));
-        QTRY_COMPARE(shownColours(editor.get()), expectedColours("\\<."));
-        QTest::keyClick(edit(), Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(edit()->toPlainText(), QString("\\<"));
-        QTest::keyClick(edit(), Qt::Key_Y, Qt::ControlModifier);
-        QTest::keyClick(edit(), Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(edit()->toPlainText(), QString("other\\<"));
+        QTRY_COMPARE(shownColours(editor.get()), expectedColours("other\\<"));
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(edit(), Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(edit()->toPlainText(), QString("other"));
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(edit(), Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(edit()->toPlainText(), QString("other\\<."));
+        QTest::keyClick(edit(), Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(edit()->toPlainText(), QString("other\\<."));
+        // a text loaded into an empty editor cannot be undone into an empty one
+        editor->setSourceText("new");
+        QTest::keyClick(edit(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(edit()->toPlainText(), QString("new"));
     }
 
     // Ctrl+S writes the source into the note and fits the note to it, both in one undo step.
@@ -269,6 +279,32 @@ private slots:
         QCoreApplication::sendPostedEvents();
         QCOMPARE(counter.count, 1);
         window->removeEventFilter(&counter);
+    }
+
+    // With the sync box checked, the change that a posted selection leaves uncoloured is written
+    // back all the same: the first key typed over a find's match reaches the note.
+    void syncAfterAPostedSelection()
+    {
+        EditedNote doc("ab cd");
+        editor->setSourceText("ab cd");
+        editor->ui->cbSync->click();
+        editor->postSelectRange(1, 4);
+        QTRY_COMPARE(edit()->textCursor().selectedText(), QString("b c"));
+        QTest::keyClicks(edit(), "x");
+        QTRY_COMPARE(doc.ref->note()->text(), QString("axd"));
+    }
+
+    // The colouring pass keeps a selection made right after the text was loaded.
+    void colouringKeepsTheSelection()
+    {
+        editor->setSourceText("\\<.bold:true>x");
+        editor->focusSource(true);
+        editor->decorateSource();
+        QCOMPARE(edit()->textCursor().selectedText(), edit()->toPlainText());
+        editor->focusSource(false);
+        editor->decorateSource();
+        QVERIFY(!edit()->textCursor().hasSelection());
+        QCOMPARE(cursorOf(editor.get()), edit()->toPlainText().length());
     }
 
     void completion_data()

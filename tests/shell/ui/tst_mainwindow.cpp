@@ -11,6 +11,7 @@
 #include <QCursor>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
@@ -198,6 +199,61 @@ private slots:
         w.currentIndexChanged(-1);
         QCOMPARE(parts.tools.size(), 6);
         QCOMPARE(parts.cursorRequests, 7);
+        // chosen with the mouse, it leaves the keyboard where it was
+        QCOMPARE(w.toolCombo()->focusPolicy(), Qt::NoFocus);
+    }
+
+    // A menu shortcut pressed while a widget of the window has the keyboard reaches the window's
+    // key hook once, unless the widget claims the chord (a text field's own undo); keys without
+    // Ctrl or Alt, and navigation keys, stay with the widget.
+    void shortcutsFromTheWindowsWidgets_data()
+    {
+        QTest::addColumn<QString>("widget");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("heard");
+        const int ctrl = int(Qt::ControlModifier);
+        QTest::newRow("list, Ctrl+Z") << "list" << int(Qt::Key_Z) << ctrl << 1;
+        QTest::newRow("list, Ctrl+S") << "list" << int(Qt::Key_S) << ctrl << 1;
+        QTest::newRow("list, Alt+S") << "list" << int(Qt::Key_S) << int(Qt::AltModifier) << 1;
+        QTest::newRow("list, Down") << "list" << int(Qt::Key_Down) << 0 << 0;
+        QTest::newRow("text field, Ctrl+Z") << "field" << int(Qt::Key_Z) << ctrl << 0;
+        QTest::newRow("text field, Ctrl+S") << "field" << int(Qt::Key_S) << ctrl << 1;
+        QTest::newRow("text field, a") << "field" << int(Qt::Key_A) << 0 << 0;
+        QTest::newRow("button, Ctrl+S") << "button" << int(Qt::Key_S) << ctrl << 1;
+        QTest::newRow("the window, Ctrl+Z") << "window" << int(Qt::Key_Z) << ctrl << 1;
+    }
+    void shortcutsFromTheWindowsWidgets()
+    {
+        QFETCH(QString, widget);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, heard);
+        MainWindow w;
+        qApp->installEventFilter(&w);
+        auto *field = new QLineEdit(&w);
+        auto *button = new QPushButton(QStringLiteral("b"), &w);
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QWidget *target = widget == "list" ? static_cast<QWidget *>(w.toolCombo())
+                          : widget == "field" ? static_cast<QWidget *>(field)
+                          : widget == "button" ? static_cast<QWidget *>(button)
+                                               : static_cast<QWidget *>(&w);
+        if (target != &w) {
+            target->setFocus();
+            QCOMPARE(QApplication::focusWidget(), target);
+        }
+        // the key's text as the window system gives it: a control character with Ctrl
+        QString text;
+        if (key >= Qt::Key_A && key <= Qt::Key_Z)
+            text = modifiers & Qt::ControlModifier ? QString(QChar(key - Qt::Key_A + 1)) : QString(QChar(key)).toLower();
+        Listener<OnMainWinKeyPress, QKeyEvent> l;
+        QKeyEvent press(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers), text);
+        QApplication::sendEvent(target, &press);
+        qApp->removeEventFilter(&w);
+        QCOMPARE(l.heard, heard);
+        QCOMPARE(w.toolCombo()->currentIndex(), widget == "list" && key == Qt::Key_Down && !modifiers ? 1 : 0);
     }
 
     void toolBarsHeight()
