@@ -86,6 +86,9 @@ void InputHyperlink::on_pbSelectFile_clicked()
 {
     const QString path = chooseOpenFile(QCoreApplication::translate("InputHyperlink", "选择打开的文件"), QString(),
                                         QStringLiteral("*.* (*.*)"));
+    // Cancelled: what the field held stays, rather than an address of the root folder.
+    if (path.isEmpty())
+        return;
     m_link = com::vorlen::pinwell::ui::basic::fileLink(path);
     m_ui->leLink->setText(m_link);
 }
@@ -142,8 +145,6 @@ void editSelectionHyperlink(MainWindow *window)
 QString fileLink(const QString &path)
 {
     // A Linux path is absolute already: "file://" and the path, with blanks and the like encoded.
-    if (path.isEmpty())
-        return QStringLiteral("file:///");
     return QString::fromLatin1(QUrl::fromLocalFile(path).toEncoded());
 }
 

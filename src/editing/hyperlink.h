@@ -67,8 +67,7 @@ public:
 // repainted when confirmed.
 void editSelectionHyperlink(MainWindow *window);
 
-// The address a chosen file is stored as: a "file:" URL, percent-encoded; "file:///" alone for
-// no file (a cancelled file dialog).
+// The address a chosen file is stored as: a "file:" URL, percent-encoded.
 QString fileLink(const QString &path);
 
 }}}}} // namespace com::vorlen::pinwell::ui::basic

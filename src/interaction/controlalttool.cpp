@@ -56,10 +56,31 @@ void showToolCursor()
     setMode(false);
 }
 
-// The last link of the document's list under (x, y); the wheel passes over links that end at a
-// connection point.
+// A press on a note, or on a shape a click would select, is meant for that element (a Ctrl+Alt
+// drag from it makes a connection point), never for a link ending there or passing under it.
+bool onNode(double x, double y)
+{
+    const int px = nearestInt(x);
+    const int py = nearestInt(y);
+    SingleDoc *doc = SingleDocUtil::currentDocument();
+    for (NoteRef *n : doc->noteRefList()->list()) {
+        if (nodeContainsPoint(n, px, py))
+            return true;
+    }
+    for (ShapeRef *s : doc->shapeRefList()->list()) {
+        if (!unselectableBackground(s) && nodeContainsPoint(s, px, py))
+            return true;
+    }
+    return false;
+}
+
+// The last link of the document's list under (x, y), picked as a click picks a link: near its
+// drawn segment and not beyond its ends (a point merely in line with a link, however far away,
+// is not on it). The wheel passes over links that end at a connection point.
 LinkRef *linkAt(double x, double y, bool skipConnectionPoints)
 {
+    if (onNode(x, y))
+        return nullptr;
     const QVector<LinkRef *> links = SingleDocUtil::currentDocument()->linkRefList()->list();
     for (auto it = links.crbegin(); it != links.crend(); ++it) {
         LinkRef *link = *it;
@@ -67,7 +88,7 @@ LinkRef *linkAt(double x, double y, bool skipConnectionPoints)
             continue;
         if (skipConnectionPoints && (isConnectionPoint(link->fromNoteRef()) || isConnectionPoint(link->toNoteRef())))
             continue;
-        if (linkSpanHit(link, x, y))
+        if (hitTestLink(link, x, y))
             return link;
     }
     return nullptr;

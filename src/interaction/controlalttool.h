@@ -50,9 +50,9 @@ void checkLinkToolMove(MainWindow *window, QMouseEvent *event);
 // The disc: 2 x HitTolerance document units across at the current scale (plus one pixel), in the
 // document's text colour at alpha 100, hot spot in its middle. The previous disc goes.
 void setCircleCursor(MainWindow *window);
-// At document point (x, y): the last link of the document's list near whose line and between
-// whose ends (in x or in y) the point lies. The wheel passes over links ending at a connection
-// point.
+// At document point (x, y): the last link of the document's list that a click there would pick
+// (near its drawn segment, not beyond its ends); nothing when the point lies in a note or in a
+// shape a click selects. The wheel passes over links ending at a connection point.
 void wheelLinkOffset(MainWindow *window, double x, double y, int delta);
 void clickLink(MainWindow *window, double x, double y);
 

@@ -4,7 +4,8 @@
 // with Ctrl+Z, a note Ctrl-dragged by (60, 40); Ctrl+S saves five notes, the copy at its place,
 // and two links. Then data that another program puts on the clipboard under our format, holding
 // what our copy never writes, is refused: the saved document stays unmodified. And a text pasted
-// after a note was dragged goes to the first click after the drag.
+// after a note was dragged goes to the first click after the drag. Where the title tells when a
+// save has happened, auto-save is held, so that only Ctrl+S saves.
 #include "canvas/canvastest.h"
 #include "docmodel/diagram/singledocutil.h"
 #include "interaction/programdocument.h"
@@ -104,6 +105,8 @@ private slots:
         }
         QCOMPARE(readSaved(path).links, 1);
 
+        // Only Ctrl+S saves here, so that the title tells when the file holds what is checked.
+        QVERIFY(run.holdAutoSave());
         run.start({path});
         const QString window = run.waitForWindow("clip.draft");
         QVERIFY2(!window.isEmpty(), "the program showed no window for the document");
@@ -225,6 +228,7 @@ private slots:
         const QString path = run.path("markup.draft");
         const QString source = QString::fromUtf8("\\<.size: 20 bold: true>标题\\<.->\n正文{\\<.color: (255 0 0 255)>红色}");
         QVERIFY(saveMarkupNote(path, QRect(0, 50, 160, 60), source));
+        QVERIFY(run.holdAutoSave()); // only Ctrl+S saves, as above
         run.start({path});
         const QString window = run.waitForWindow("markup.draft");
         QVERIFY2(!window.isEmpty(), "the program showed no window for the document");

@@ -196,7 +196,9 @@ private slots:
         QVERIFY2(run.waitForNoWindow("标记编辑器"), "the markup editor did not close");
         QTRY_VERIFY_WITH_TIMEOUT(readSaved(path).notes.contains(source + " typed"), ProgramRun::Timeout);
         QCOMPARE(readSaved(path).notes.keys(), QStringList{source + " typed"});
-        QCOMPARE(x.output({"getwindowname", window}).trimmed(), QString("typed.draft"));
+        // the title follows once the save has ended
+        QTRY_COMPARE_WITH_TIMEOUT(x.output({"getwindowname", window}).trimmed(), QString("typed.draft"),
+                                  ProgramRun::Timeout);
         QVERIFY(run.running());
         run.stop();
     }

@@ -39,17 +39,14 @@ struct Board : Scene {
         node("F")->setGrouped(true);
         done();
     }
-    // "D E|A B" : the groups' members by name, in group-list order; in member order or sorted
-    // (undo puts a member taken out back at the end).
-    QString groups(bool sorted = false) const
+    // "D E|A B" : the groups' members by name, in group-list and member order.
+    QString groups() const
     {
         QStringList out;
         for (Group *g : root->groupList()->list()) {
             QStringList names;
             for (GraphicElement *m : g->memberList()->list())
                 names << nameOf(m);
-            if (sorted)
-                names.sort();
             out << names.join(' ');
         }
         return out.join('|');
@@ -117,6 +114,7 @@ private slots:
         QTest::newRow("remove, both members selected") << "remove" << QStringList{"E", "D"} << "" << "F";
         QTest::newRow("remove, nothing grouped selected") << "remove" << QStringList{"A", "F"} << "D E" << "D E F";
         QTest::newRow("detach one") << "detach" << QStringList{"E"} << "D" << "D F";
+        QTest::newRow("detach the first") << "detach" << QStringList{"D"} << "E" << "E F";
         QTest::newRow("detach both: the group stays, empty") << "detach" << QStringList{"D", "E"} << "" << "F";
         QTest::newRow("detach: a link and an ungrouped note") << "detach" << QStringList{"L", "A"} << "D E" << "D E F";
         QTest::newRow("attach to the first member's group")
@@ -125,7 +123,8 @@ private slots:
             << "attach" << QStringList{"D", "F"} << "D E F" << "D E F";
         QTest::newRow("attach: no group among the selection") << "attach" << QStringList{"A", "C"} << "D E" << "D E F";
     }
-    // A change is one undo step, taken back whole by undo; no change commits nothing.
+    // A change is one undo step, taken back whole by undo (the members in their order); no change
+    // commits nothing.
     void commands()
     {
         QFETCH(QString, command);
@@ -145,7 +144,7 @@ private slots:
         if (!changed)
             return;
         b.util.undo();
-        QCOMPARE(b.groups(true), groupsBefore);
+        QCOMPARE(b.groups(), groupsBefore);
         QCOMPARE(b.flagged(), QString("D E F"));
     }
 

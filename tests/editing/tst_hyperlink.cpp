@@ -125,8 +125,8 @@ private slots:
         QTRY_VERIFY(!d.isVisible());
     }
 
-    // "选择文件" asks for any file; its address goes into the field, and the dialog stays for
-    // "确定".
+    // "选择文件" asks for any file; its address replaces what the field held, and the dialog stays
+    // for "确定". A cancelled choice leaves the field as it was.
     void chosenFileBecomesAFileAddress_data()
     {
         QTest::addColumn<QString>("answer");
@@ -134,7 +134,7 @@ private slots:
         QTest::newRow("plain") << "/home/u/notes.txt" << "file:///home/u/notes.txt";
         QTest::newRow("blank") << "/home/u/a b.txt" << "file:///home/u/a%20b.txt";
         QTest::newRow("Chinese and #") << "/home/u/笔记#1.draft" << "file:///home/u/%E7%AC%94%E8%AE%B0%231.draft";
-        QTest::newRow("cancelled") << "" << "file:///";
+        QTest::newRow("cancelled") << "" << "https://typed.example/a";
     }
     void chosenFileBecomesAFileAddress()
     {
@@ -146,6 +146,7 @@ private slots:
             return answer;
         });
         InputHyperlink d(nullptr);
+        d.setLink("https://typed.example/a");
         d.show();
         QTest::mouseClick(d.form()->pbSelectFile, Qt::LeftButton);
         setDialogAnswerHook(nullptr);

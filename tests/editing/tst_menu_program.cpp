@@ -3,8 +3,9 @@
 // - "文件" clicked, "另存" chosen with the arrow keys and the file dialog answered: the document is
 //   written there and the title names it; saved under a second name, the first file heads
 //   "打开最近文件", and choosing it there opens it again;
-// - a note clicked, the hyperlink button clicked, an address typed and Return pressed: the
-//   auto-saved file holds the address on the note, and the canvas shows the badge beside it;
+// - a note clicked, the hyperlink button clicked, an address typed, "选择文件" clicked and its
+//   file dialog cancelled, and "确定" clicked: the auto-saved file holds the typed address on the
+//   note, and the canvas shows the badge beside it;
 // - "新建" on an untouched document, then "退出": the program ends without a question;
 // - "打开" of a file that does not read, from a saved document: one message, under the title of
 //   the new untitled document, then nothing more is asked, and "退出" ends the program;
@@ -304,7 +305,14 @@ private slots:
         QVERIFY2(!dialog.isEmpty(), "no hyperlink dialog");
         QVERIFY(xdo({"windowactivate", "--sync", dialog}));
         QVERIFY(run.type("https://example.org/a b"));
-        QVERIFY(run.keys(dialog, {"Return"}));
+        // "选择文件", the file dialog cancelled: the typed address stays
+        QVERIFY(x.clickAt(dialog, QPoint(646, 41)));
+        const QString files = run.waitForWindow("选择打开的文件");
+        QVERIFY2(!files.isEmpty(), "no file dialog");
+        QVERIFY(run.keys(files, {"Escape"}));
+        QVERIFY(run.waitForNoWindow("选择打开的文件"));
+        // "确定" (Return would press "选择文件" again, which has the focus now)
+        QVERIFY(x.clickAt(dialog, QPoint(496, 104)));
         QVERIFY(run.waitForNoWindow("输入链接"));
 
         QMap<QString, QString> links;

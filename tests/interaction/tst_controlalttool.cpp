@@ -1,7 +1,8 @@
 // The Ctrl+Alt link tool on a real (offscreen) main window: which key events start the mode and
 // which events end it, the disc cursor (its size at each zoom, colour and hot spot), and what the
 // wheel and a press do to links (the offset steps, each an undo step; connection points; the last
-// of overlapping links; points beyond the ends; links on missing layers).
+// of overlapping links; points beyond the ends or merely in line; notes over links; links on
+// missing layers).
 #include "shell/events/docevents.h"
 #include "canvas/geometry/elementgeometry.h"
 #include "canvas/view/cursorutil.h"
@@ -276,6 +277,15 @@ private slots:
                                                                  << "X>Y:0 P>Q:0 Y>C:0 X>Y:2" << "X>Y:0 P>Q:0 Y>C:0";
         QTest::newRow("a link on a missing layer: nothing") << "missing" << QPoint(165, 15) << "X>Y:0 P>Q:0 Y>C:0"
                                                             << "X>Y:0 P>Q:0 Y>C:0";
+        // In line with a link is not on it: the linked note's middle, or far beyond the end.
+        QTest::newRow("the middle of a linked note: nothing") << "" << QPoint(15, 15) << "X>Y:0 P>Q:0 Y>C:0"
+                                                              << "X>Y:0 P>Q:0 Y>C:0";
+        QTest::newRow("in line, far beyond the end: nothing") << "" << QPoint(700, 15) << "X>Y:0 P>Q:0 Y>C:0"
+                                                              << "X>Y:0 P>Q:0 Y>C:0";
+        QTest::newRow("a note lying over the link: nothing") << "note over" << QPoint(165, 15) << "X>Y:0 P>Q:0 Y>C:0"
+                                                             << "X>Y:0 P>Q:0 Y>C:0";
+        QTest::newRow("a background shape under the link: the link")
+            << "tray under" << QPoint(165, 20) << "X>Y:2 P>Q:0 Y>C:0" << "P>Q:0 Y>C:0";
     }
     void hits()
     {
@@ -290,6 +300,12 @@ private slots:
             registerElements();
         } else if (setting == "missing") {
             scene.linkNamed("XY")->link()->setLayer(3);
+        } else if (setting == "note over") {
+            scene.placed(150, 5, 30, 20, "N");
+            registerElements();
+        } else if (setting == "tray under") {
+            scene.shapeAt(100, -50, 200, 100)->setAsBackground(true);
+            registerElements();
         }
         enter();
         wheel(at, 120);

@@ -2,7 +2,8 @@
 // driven by xdotool. A document of four notes, two of them linked, is opened: the first note is
 // dragged onto the second, which links them (undirected, on the chosen layer), and dragged there
 // again, which takes the link away; with Ctrl and Alt held, a wheel step over the other link
-// shifts it by 2 and a click removes it. Each time the auto-saved file is read back. Alt+X shows
+// shifts it by 2 and a click removes it, while clicks on a linked note or in line with a link
+// far from it leave the link alone. Each time the auto-saved file is read back. Alt+X shows
 // the layer chooser, Escape closes it; a layer picked there leaves the notes' sizes as the file
 // has them.
 #include "canvas/canvastest.h"
@@ -142,6 +143,49 @@ private slots:
         x.screenshot(run.path("chooser.png"));
         QVERIFY(run.keys(chooser, {"Escape"}));
         QTRY_VERIFY_WITH_TIMEOUT(x.windows(chooserTitle).isEmpty(), 10000);
+        run.stop();
+    }
+
+    // A Ctrl+Alt click removes only a link it lands on: not one ending in the clicked note, nor one
+    // merely in line with the click, far beyond its ends. The saved file keeps the link (shifted
+    // by a wheel step on it, as the mark that every click before has been handled), and a click
+    // on the link itself still removes it.
+    void ctrlAltClickRemovesOnlyTheClickedLink()
+    {
+        ProgramRun run(x);
+        QVERIFY(run.install());
+        const QString path = run.path("line.draft");
+        {
+            Canvas c;
+            c.root->props()->setCX(OriginX);
+            c.root->props()->setCY(OriginY);
+            c.root->props()->setZm(100);
+            c.layer(3);
+            NoteRef *a = c.noteAt(400, 50, 80, 40, QString::fromUtf8("甲"));
+            NoteRef *b = c.noteAt(700, 50, 80, 40, QString::fromUtf8("乙"));
+            a->setUseDefaultStyle(true);
+            b->setUseDefaultStyle(true);
+            c.join(a, b, 0);
+            QVERIFY(SingleDocUtil::instance()->save(path));
+        }
+        QCOMPARE(savedLinks(path), QString::fromUtf8("甲>乙 u L0 o0"));
+
+        run.start({path});
+        const QString window = run.waitForWindow("line.draft");
+        QVERIFY2(!window.isEmpty(), "the program showed no window for the document");
+        // the middle of the linked note, then empty canvas in line with the link on either side
+        for (const QPoint &at : {QPoint(440, 70), QPoint(100, 70), QPoint(1100, 70)})
+            QVERIFY(withCtrlAlt(window, at, "1"));
+        QVERIFY(withCtrlAlt(window, QPoint(590, 70), "4"));
+        x.screenshot(run.path("kept.png"));
+        QString links;
+        const QString shifted = QString::fromUtf8("甲>乙 u L0 o2");
+        QVERIFY2(ProgramRun::waitUntil([&] { return (links = savedLinks(path)) == shifted; }),
+                 qPrintable("saved: " + links));
+
+        QVERIFY(withCtrlAlt(window, QPoint(590, 72), "1"));
+        QVERIFY2(ProgramRun::waitUntil([&] { return (links = savedLinks(path)).isEmpty(); }),
+                 qPrintable("saved: " + links));
         run.stop();
     }
 

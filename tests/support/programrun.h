@@ -57,9 +57,25 @@ public:
     QString program() const { return m_dir.filePath(QStringLiteral("pinwell")); }
     QString configPath() const { return m_dir.filePath(QStringLiteral("config.json")); }
 
-    void start(const QStringList &args = {}) { m_x.startProgram(m_process, program(), args, folder()); }
+    // The program ends with the test, whatever way the test ends.
+    void start(const QStringList &args = {})
+    {
+        QProcessEnvironment env = m_x.environment();
+        env.insert(QStringLiteral("PINWELL_AUTOSAVE_HOLD"), holdPath());
+        m_x.startProgram(m_process, program(), args, folder(), env);
+    }
     void stop() { XSession::stopProgram(m_process); }
     QProcess &process() { return m_process; }
+
+    // Auto-save comes five seconds after the last change, a moment a busy machine can move to
+    // anywhere in a test. A test that needs a moment before it holds auto-save and lets it go
+    // when that moment has passed: meanwhile a save that falls due waits, as behind a question.
+    bool holdAutoSave()
+    {
+        QFile hold(holdPath());
+        return hold.open(QIODevice::WriteOnly);
+    }
+    bool releaseAutoSave() { return QFile::remove(holdPath()) || !QFile::exists(holdPath()); }
     bool running() const { return m_process.state() != QProcess::NotRunning; }
 
     // The program's visible windows (a pop-up menu among them once it shows).
@@ -84,6 +100,20 @@ public:
                 return QString();
             QTest::qWait(100);
         }
+    }
+
+    // Waits until `done` holds, by the clock (QTRY counts its steps, not the time its checks
+    // take, so a slow check stretches its limit many times over); false when the time ran out.
+    static bool waitUntil(const std::function<bool()> &done, int timeoutMs = Timeout)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done()) {
+            if (clock.elapsed() > timeoutMs)
+                return false;
+            QTest::qWait(100);
+        }
+        return true;
     }
 
     // Waits until no visible window has this title.
@@ -128,5 +158,7 @@ public:
 private:
     const XSession &m_x;
     QTemporaryDir m_dir;
-    QProcess m_process;
+    GuardedProcess m_process;
+
+    QString holdPath() const { return m_dir.filePath(QStringLiteral("autosave.hold")); }
 };

@@ -21,6 +21,31 @@
 
 #include <cstdio>
 
+#include <csignal>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+// A child of the test that ends with it, however the test ends: a failure, a crash, or CTest's
+// time limit killing the test. The kernel kills the child when the test process dies, so no
+// program, X server or window manager a test started outlives it.
+class GuardedProcess : public QProcess {
+public:
+    using QProcess::QProcess;
+
+protected:
+    void setupChildProcess() override
+    {
+        // In the child, before exec: the signal survives the exec. A test that died before this
+        // line ran has a new parent by now.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != m_parent)
+            ::_exit(127);
+    }
+
+private:
+    const pid_t m_parent = ::getpid();
+};
+
 class XSession;
 // The server of an in-process X test (PW_XCB_TEST_MAIN), for xdotool calls and screenshots.
 inline XSession *&xSession()
@@ -188,11 +213,13 @@ public:
         return p.waitForFinished(60000) && p.exitCode() == 0;
     }
 
-    // Starts a program on this server; its standard error goes to the test's.
-    void startProgram(QProcess &process, const QString &program, const QStringList &args,
-                      const QString &workingDirectory = QString()) const
+    // Starts a program on this server (with `env`, by default environment()); its standard error
+    // goes to the test's. It ends when the test ends.
+    void startProgram(GuardedProcess &process, const QString &program, const QStringList &args,
+                      const QString &workingDirectory = QString(),
+                      const QProcessEnvironment &env = QProcessEnvironment()) const
     {
-        process.setProcessEnvironment(environment());
+        process.setProcessEnvironment(env.isEmpty() ? environment() : env);
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         if (!workingDirectory.isEmpty())
             process.setWorkingDirectory(workingDirectory);
@@ -210,8 +237,8 @@ public:
     }
 
 private:
-    QProcess m_server;
-    QProcess m_windowManager;
+    GuardedProcess m_server;
+    GuardedProcess m_windowManager;
     QString m_display;
     QString m_xdotool;
 

@@ -56,9 +56,9 @@ std::optional<LinkSegment> shiftSegment(const LinkSegment &segment, int offset, 
 // half the layer's width plus linkPickMargin, and it is nearer to each end than the ends are to
 // each other. A link whose layer is not in the document's layer list is never hit.
 bool hitTestLink(const LinkRef *link, double x, double y);
-// The drawn segment of the link when the point lies on it as a drop onto a link and the link tool
-// test it: near its line as for hitTestLink, and between its ends in x or in y (a point beyond
-// both ends is off the link even near the line's extension). Ends as close as 0.00001 still make
+// The drawn segment of the link when the point lies on it as a drop onto a link tests it: near
+// its line as for hitTestLink, and between its ends in x or in y (a point beyond both ends is
+// off the link even near the line's extension). Ends as close as 0.00001 still make
 // a segment. None otherwise, and for a link whose layer the document does not have.
 std::optional<LinkSegment> linkSpanHit(const LinkRef *link, double x, double y);
 // Where hitTestLink can hold: the box, and the window pixels it reaches beyond it

@@ -19,7 +19,7 @@ namespace com { namespace vorlen { namespace pinwell { namespace ui { namespace 
 using namespace ::com::vorlen::pinwell::doc;
 using ::com::vorlen::lang::parser::anyNodeContains;
 using ::com::vorlen::lang::parser::findAllInNodes;
-using ::com::vorlen::lang::parser::joinNodeTexts;
+using ::com::vorlen::lang::parser::joinMappedNodeTexts;
 using ::com::vorlen::lang::parser::OxSymPyML;
 using ::com::vorlen::lang::parser::walkNodes;
 
@@ -320,9 +320,14 @@ ComputePlan planCompute(FormulaNode *computeRoot)
             values << numPy(entry);
         script += scriptText({"__fromdata = [" + values.join(QStringLiteral(", ")) + "]"});
     } else if (source->contains(ruleIs("rLinspace"))) {
-        from = joinNodeTexts(sources, QStringLiteral(", "), keyIs("rFrom"));
-        to = joinNodeTexts(sources, QStringLiteral(", "), keyIs("rTo"));
-        const QString count = joinNodeTexts(sources, QStringLiteral(", "), keyIs("rCount"));
+        // As NumPy numbers, like the model's own lines: a bound written with pi is np.pi, not
+        // SymPy's symbolic pi, which NumPy cannot take as a bound.
+        const auto bound = [&sources](const char *key) {
+            return joinMappedNodeTexts(sources, QStringLiteral(", "), keyIs(key), &numPy);
+        };
+        from = bound("rFrom");
+        to = bound("rTo");
+        const QString count = bound("rCount");
         script += scriptText({"__fromdata = np.linspace(" + from + ", " + to + ", " + count + ")"});
     } else if (source->contains(ruleIs("rFromFile"))) {
         // The name is the document's: it reaches Python as a string literal, whatever it holds.

@@ -41,8 +41,9 @@ QString outputOf(const PythonSetup &setup, const QString &workingFolder, const Q
 }
 
 // Runs the install, showing what it prints in the output window as it comes, until it ends or
-// stays silent for the time limit.
-void install(const PythonSetup &setup, const QStringList &arguments)
+// stays silent for the time limit. True when it ran to its end and said it succeeded: pip
+// refusing (a system Python), not finding a package or stopped while silent is a failure.
+bool install(const PythonSetup &setup, const QStringList &arguments)
 {
     PythonChild child(setup, setup.pythonFolder);
     // Its errors too: pip says there why nothing was installed.
@@ -51,7 +52,7 @@ void install(const PythonSetup &setup, const QStringList &arguments)
     QObject::connect(&child.process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished),
                      [&finished](int, QProcess::ExitStatus) { finished = true; });
     if (!child.start(arguments))
-        return;
+        return false;
     // Output arrives in pieces that may split a character.
     std::unique_ptr<QTextDecoder> decoder(QTextCodec::codecForName("UTF-8")->makeDecoder());
     const auto show = [&] {
@@ -67,6 +68,10 @@ void install(const PythonSetup &setup, const QStringList &arguments)
         }
     }
     show();
+    // still running after the silence: stopped unfinished when the child goes
+    if (child.process.state() != QProcess::NotRunning)
+        return false;
+    return child.process.exitStatus() == QProcess::NormalExit && child.process.exitCode() == 0;
 }
 
 } // namespace
@@ -131,9 +136,11 @@ void checkPythonPackages(const PackageCheck &check)
         }
         if (!askYesNo(check.question))
             return;
-        install(setup, check.install);
+        const bool installed = install(setup, check.install);
         QThread::msleep(settleTime());
-        showInformation(QStringLiteral("安装完成！将会再检测一遍是否安装成功"));
+        // pip's own words, errors included, are in the output window already
+        showInformation(installed ? QStringLiteral("安装完成！将会再检测一遍是否安装成功")
+                                  : QStringLiteral("安装失败！原因见“输出”窗口，将会再检测一遍是否安装成功"));
     }
 }
 

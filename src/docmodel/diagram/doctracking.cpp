@@ -89,6 +89,14 @@ QString asideName(const QString &path)
 
 void say(const QString &text) { std::fprintf(stderr, "pinwell: %s\n", text.toLocal8Bit().constData()); }
 
+// A test that drives the program decides when auto-save may come: while the file that
+// PINWELL_AUTOSAVE_HOLD names exists, a save that falls due waits, as it does behind a question.
+bool heldByTest()
+{
+    static const QString hold = QString::fromLocal8Bit(qgetenv("PINWELL_AUTOSAVE_HOLD"));
+    return !hold.isEmpty() && QFileInfo::exists(hold);
+}
+
 // "config.json" exists but does not load. Its ".bak" copy stands in when it loads; either way
 // the unreadable file is moved aside first, since the next save of the configuration would write
 // over it and, one save later, over its copy.
@@ -299,7 +307,7 @@ void runAutoSave(qint64 requestTime)
     // the middle of its change, while one open in the markup editor holds nothing but that typing.
     const bool editedInPlace = SingleDocUtil::currentDocument()->editingNoteRef() && !noteEditedApart();
     if (ctx->dialogOpen || openModalDialogs() > 0 || editedInPlace || typingHeld()
-        || QGuiApplication::mouseButtons() != Qt::NoButton) {
+        || QGuiApplication::mouseButtons() != Qt::NoButton || heldByTest()) {
         scheduleAutoSave();
         return;
     }

@@ -220,13 +220,15 @@ void NewDeReferenceListBase::modifyItem(NewDeOwner *e, bool add)
     int parentOid = ownerId();
     int id = u->context->idOf(e);
     QJsonObject json = u->referenceJson(id);
+    // A removal keeps the place the item had, so that undo puts it back there and not at the end.
+    const int index = add ? -1 : indexOf(e);
     if (add) {
         append(e);
     } else {
         takeFirst(e);
         e->removeReferrer(this);
     }
-    u->recordOperation(add ? OpAdd : OpRemove, name(), parentOid, id, id, json, -1, json, -1);
+    u->recordOperation(add ? OpAdd : OpRemove, name(), parentOid, id, id, json, index, json, -1);
     u->notifyUpdated(owner());
 }
 

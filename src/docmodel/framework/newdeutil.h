@@ -144,7 +144,9 @@ public:
                               serialize::SerializeContext *source);
 
     // Plain edits of the box with that key; they record nothing (the tools of applyOperation).
-    virtual void addToBox(NewDeOwner *owner, const QString &key, NewDocumentElement *e);
+    // addToBox puts the item at the end, or at `index` (held within the list) when it is not
+    // negative.
+    virtual void addToBox(NewDeOwner *owner, const QString &key, NewDocumentElement *e, int index = -1);
     virtual void removeFromBox(NewDeOwner *owner, const QString &key, NewDocumentElement *e);
     virtual void insertIntoBox(NewDeOwner *owner, const QString &key, NewDocumentElement *e, int index);
     virtual void setBoxReference(NewDeOwner *owner, const QString &key, NewDocumentElement *e);

@@ -341,7 +341,8 @@ void NewDeUtil::replayListItem(OperationType type, const QString &key, int paren
         insertIntoBox(registeredOwner(context, parentOid), key, elementOf(context, oid), indexB);
         return;
     case OpAdd:
-        addToBox(registeredOwner(context, parentOid), key, elementOf(context, oid));
+        // an item put back by undoing its removal returns to its place
+        addToBox(registeredOwner(context, parentOid), key, elementOf(context, oid), indexB);
         return;
     case OpRemove:
         removeFromBox(registeredOwner(context, parentOid), key, elementOf(context, oid));
@@ -355,15 +356,19 @@ void NewDeUtil::replayListItem(OperationType type, const QString &key, int paren
 // A record names its elements by id only; an edit that the box cannot take (an element of
 // another class, an item owned elsewhere, an item that is not there) changes nothing.
 
-void NewDeUtil::addToBox(NewDeOwner *owner, const QString &key, NewDocumentElement *e)
+void NewDeUtil::addToBox(NewDeOwner *owner, const QString &key, NewDocumentElement *e, int index)
 {
     NewDocumentElement *content = boxContent(owner, key);
     NewDeOwner *item = asOwner(e);
     if (!content || !item)
         return;
-    editList(content, [item](auto *list) {
-        if (mayTake(list, item))
+    editList(content, [item, index](auto *list) {
+        if (!mayTake(list, item))
+            return;
+        if (index < 0)
             list->append(item);
+        else
+            list->insert(item, std::clamp(index, 0, list->count()));
     });
 }
 

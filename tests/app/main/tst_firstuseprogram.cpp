@@ -1,7 +1,8 @@
 // The real program as a new user meets it, under a window manager (openbox) in Xvfb: a drawing
 // tool chosen in the tool list, a click that draws nothing, a line drawn, the window closed with
-// Alt+F4 while auto-save is due. The close question stays open for seven seconds and the file
-// stays as it was; "取消" lets auto-save go on, "不保存" leaves the file as the last save wrote it.
+// Alt+F4 before auto-save (held by the test until the question shows). The close question stays
+// open for seven seconds while auto-save falls due, and the file stays as it was; "取消" lets
+// auto-save go on, "不保存" leaves the file as the last save wrote it.
 // Saving a new document from the close question takes a name typed without an extension as a
 // ".draft" file.
 #include "support/programrun.h"
@@ -80,10 +81,12 @@ class TestFirstUseProgram : public QObject {
         return x.screenshot(path) ? QImage(path) : QImage();
     }
     // Draws and, once the window shows the drawing (and the title the change, when given),
-    // closes the window: the close question comes well inside the five seconds after which
-    // auto-save is due.
+    // closes the window. Auto-save is held until the close question shows, so that the question
+    // finds the drawing unsaved however long a busy machine takes; let go then, it falls due
+    // behind the question.
     void drawAndClose(ProgramRun &run, const QString &window, int y, const QString &changedTitle = QString())
     {
+        QVERIFY(run.holdAutoSave());
         const QRect place(400, y, 201, 101);
         const QImage before = screen().copy(place);
         QVERIFY(!before.isNull());
@@ -93,6 +96,7 @@ class TestFirstUseProgram : public QObject {
             QTRY_COMPARE_WITH_TIMEOUT(title(window), changedTitle, ProgramRun::Timeout);
         QVERIFY(closeWindow(window));
         QVERIFY2(!run.waitForWindow("提示").isEmpty(), run.running() ? "no question" : "closed without asking");
+        QVERIFY(run.releaseAutoSave());
     }
 
 private slots:

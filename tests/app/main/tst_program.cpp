@@ -38,7 +38,7 @@ class TestProgram : public QObject {
         return program;
     }
 
-    void start(QProcess &process, const QString &program, const QStringList &args)
+    void start(GuardedProcess &process, const QString &program, const QStringList &args)
     {
         x.startProgram(process, program, args);
     }
@@ -61,7 +61,7 @@ private slots:
         QVERIFY(!program.isEmpty());
         const QString config = dir.filePath("config.json");
 
-        QProcess first;
+        GuardedProcess first;
         start(first, program, {});
         QStringList question;
         QTRY_VERIFY_WITH_TIMEOUT(!(question = windows("提示")).isEmpty() || first.state() == QProcess::NotRunning,
@@ -79,7 +79,7 @@ private slots:
         stop(first);
 
         // The question comes before the window exists and blocks it: a window means no question.
-        QProcess second;
+        GuardedProcess second;
         start(second, program, {});
         QTRY_VERIFY_WITH_TIMEOUT(!windows("未命名*").isEmpty() || second.state() == QProcess::NotRunning,
                                  StartTimeout);
@@ -98,7 +98,7 @@ private slots:
         SingleDocUtil::currentDocument();
         QVERIFY(SingleDocUtil::instance()->save(document));
         // A configuration of this build, so that nothing is asked.
-        QProcess first;
+        GuardedProcess first;
         start(first, program, {document, dir.filePath("ignored.draft")});
         QTRY_VERIFY_WITH_TIMEOUT(!windows("提示").isEmpty() || !windows("plan.draft").isEmpty(), StartTimeout);
         if (!windows("提示").isEmpty()) {

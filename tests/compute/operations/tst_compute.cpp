@@ -253,6 +253,45 @@ private slots:
         QVERIFY(negatives > 10);
     }
 
+    // Bounds written with constants: NumPy takes them as numbers, for the samples and for the
+    // integration's span alike.
+    void boundsWithConstants_data()
+    {
+        QTest::addColumn<QStringList>("model");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<double>("end");
+        QTest::addColumn<QString>("expected"); // of t: "sin" or "exp"
+        QTest::newRow("a plain model up to pi/2")
+            << QStringList{"y == sin(t)"} << "@linspace [0, 3, pi/2]" << M_PI / 2 << "sin";
+        QTest::newRow("a derivative from pi/4 to pi")
+            << QStringList{"diff(y, t, 1) == y", "@var {t}"} << "@linspace [pi/4, 4, pi]" << M_PI << "exp";
+    }
+    void boundsWithConstants()
+    {
+        QFETCH(QStringList, model);
+        QFETCH(QString, source);
+        QFETCH(double, end);
+        QFETCH(QString, expected);
+        Diagram d;
+        d.model(model);
+        if (expected == "exp") // y = e^(t - pi/4)
+            d.into("@init { t==pi/4; y==1 }");
+        d.input("@input {t}", source);
+        ShapeRef *target = nullptr;
+        d.sink(d.output("@output {t y}"), "@data(2: 5, 5) {}", &target);
+        d.selectCompute();
+        ConfigCompute::compute();
+        const QStringList entries = tableEntries(target->shape()->formula());
+        QVERIFY2(entries.size() >= 6, qPrintable(target->shape()->formula() + logText()));
+        QVERIFY(qAbs(valueOf(entries.at(entries.size() - 2)) - end) < 1e-12);
+        for (int row = 0; row < entries.size() / 2; ++row) {
+            const double t = valueOf(entries.at(2 * row));
+            const double y = valueOf(entries.at(2 * row + 1));
+            const double want = expected == "sin" ? std::sin(t) : std::exp(t - M_PI / 4);
+            QVERIFY2(qAbs(y - want) < 1e-2 * qMax(1.0, want), qPrintable(entries.at(2 * row + 1)));
+        }
+    }
+
     void messages_data()
     {
         QTest::addColumn<Build>("build");

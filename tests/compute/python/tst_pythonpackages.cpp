@@ -14,8 +14,9 @@ using com::vorlen::pinwell::config::ConfigUtil;
 
 namespace {
 
-// "-m pip --version" prints version.txt, "-m pip list" installed.txt; "-m pip install" adds its
-// packages to installed.txt, saying so on standard output, and complains on standard error.
+// "-m pip --version" prints version.txt, "-m pip list" installed.txt; "-m pip install" runs
+// install.sh when there is one (a failing pip), then adds its packages to installed.txt, saying
+// so on standard output, and complains on standard error.
 const char *const stub = R"(#!/bin/sh
 dir=$(dirname "$0")
 echo "$(pwd): $*" >> "$dir/calls.log"
@@ -23,6 +24,7 @@ case "$*" in
 "-m pip --version") cat "$dir/version.txt" ;;
 "-m pip list") cat "$dir/installed.txt" ;;
 "-m pip install "*)
+    [ -f "$dir/install.sh" ] && . "$dir/install.sh"
     shift 3
     for p in "$@"; do echo "$p 1.0" >> "$dir/installed.txt"; echo "Installing $p"; done
     echo "a warning from pip" >&2 ;;
@@ -143,6 +145,40 @@ private slots:
             QCOMPARE(log, QString());
         // The children found the Python folder first on their PATH, and so does the program.
         QVERIFY(qgetenv("PATH").startsWith(pythonPathPrefix(python.folder()).toLocal8Bit()));
+    }
+
+    // An install that fails says so, not that it completed; pip's words are in the output window,
+    // and the check runs again.
+    void failedInstall_data()
+    {
+        QTest::addColumn<QByteArray>("pip");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("refused by a system Python")
+            << QByteArray("echo 'error: externally-managed-environment' >&2; exit 1") << "externally-managed-environment";
+        QTest::newRow("no such package")
+            << QByteArray("echo 'ERROR: No matching distribution found for scipy' >&2; exit 1")
+            << "No matching distribution";
+        QTest::newRow("killed") << QByteArray("echo 'Collecting scipy'; kill -9 $$") << "Collecting scipy";
+    }
+    void failedInstall()
+    {
+        QFETCH(QByteArray, pip);
+        QFETCH(QString, logged);
+        Scope scope;
+        StubPython python;
+        const QString own = "pip 23.0.1 from " + python.folder() + "/lib/python3.11/site-packages/pip (python 3.11)\n";
+        QVERIFY(writeFile(python.folder() + "/version.txt", own.toUtf8()));
+        QVERIFY(writeFile(python.folder() + "/installed.txt", "matplotlib 3.6.3\nscipy 1.10.1\n"));
+        QVERIFY(writeFile(python.folder() + "/install.sh", pip));
+        ConfigUtil::currentConfig()->props()->setPythonPath(python.folder());
+        LogWindow::instance()->log()->clear();
+        Boxes boxes;
+        boxes.answers = {true, false};
+        checkMathLibraries();
+        QCOMPARE(boxes.shown, (QStringList{"ask: 安装计算库？", "info: 安装失败！原因见“输出”窗口，将会再检测一遍是否安装成功",
+                                           "ask: 安装计算库？"}));
+        QCOMPARE(python.calls().size(), 5); // the install, then the check again
+        QVERIFY(LogWindow::instance()->log()->toPlainText().contains(logged));
     }
 
     // Debian's interpreter through the built py/default: its pip is not the folder's own, its

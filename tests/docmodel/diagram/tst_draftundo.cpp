@@ -156,8 +156,8 @@ private slots:
             s.topic->modifyZoom(150);
         }) << true;
         QTest::newRow("remove fourth note") << Change([](Sample &s) { s.notes[3]->modifyRemoveOnce(); }) << true;
-        // Its placement leaves the middle of the group: undo puts it back at the end.
-        QTest::newRow("remove first note") << Change([](Sample &s) { s.notes[0]->modifyRemoveOnce(); }) << false;
+        // Its placement leaves the middle of the group, and undo puts it back there.
+        QTest::newRow("remove first note") << Change([](Sample &s) { s.notes[0]->modifyRemoveOnce(); }) << true;
         QTest::newRow("remove placement holding a container")
             << Change([](Sample &s) { s.noteRefs[2]->modifyRemoveOnce(); }) << true;
         QTest::newRow("remove link placement with its annotation")
@@ -165,7 +165,7 @@ private slots:
         QTest::newRow("remove shape") << Change([](Sample &s) { s.picture->modifyRemoveOnce(); }) << true;
         QTest::newRow("remove outline folder") << Change([](Sample &s) { s.folder->modifyRemoveOnce(); }) << true;
         QTest::newRow("remove group member from the middle")
-            << Change([](Sample &s) { s.group->modifyRemoveFromMemberList(s.noteRefs[1]); }) << false;
+            << Change([](Sample &s) { s.group->modifyRemoveFromMemberList(s.noteRefs[1]); }) << true;
         QTest::newRow("remove last group member")
             << Change([](Sample &s) { s.group->modifyRemoveFromMemberList(s.noteRefs[2]); }) << true;
         QTest::newRow("add group member")

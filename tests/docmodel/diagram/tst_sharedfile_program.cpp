@@ -69,9 +69,12 @@ private slots:
         const QString two = windowBesides(second, "shared.draft", one);
         QVERIFY(!two.isEmpty());
 
-        // The first window cuts both notes; auto-save writes that.
+        // The first window cuts both notes; auto-save writes that (held until the title has shown
+        // the change, however long that takes).
+        QVERIFY(first.holdAutoSave());
         QVERIFY(first.keys(one, {"ctrl+a", "ctrl+x"}));
         QTRY_COMPARE_WITH_TIMEOUT(title(one), QString("shared.draft*"), ProgramRun::Timeout);
+        QVERIFY(first.releaseAutoSave());
         QTRY_COMPARE_WITH_TIMEOUT(title(one), QString("shared.draft"), ProgramRun::Timeout);
         QCOMPARE(notesIn(path), 0);
         const QByteArray firstChange = bytesOf(path);
