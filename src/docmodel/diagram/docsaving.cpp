@@ -3,6 +3,7 @@
 #include "docmodel/diagram/doctracking.h"
 #include "docmodel/diagram/singledocutil.h"
 
+#include <QFileInfo>
 #include <QPointer>
 
 #include <climits>
@@ -47,6 +48,10 @@ void beginText(const JobPtr &job)
     job->phase = Job::Text;
     job->serial = util->changeSerial;
     job->slices = std::make_unique<IndentedTextSlices>(util, job->root.data(), util->context, util->versionMembers());
+    // About the size of the file it replaces, or of the one last read or written: a large text
+    // then grows in place.
+    const qint64 expected = qMax(QFileInfo(job->save.path).size(), util->fileStamp().size);
+    job->slices->reserveText(expected + expected / 16);
 }
 
 void leaveLine(const JobPtr &job)
@@ -203,7 +208,7 @@ void finishDocumentSaves()
                 util->finishBackgroundWrite();
             } else {
                 // its outcome was dropped (the application is quitting): nothing more to wait for
-                leaveLine(job);
+                giveUp(job);
             }
             break;
         }

@@ -342,6 +342,8 @@ private:
     bool writeMemberValue(NewDeOwner *owner, const TextMember &m, serialize::SerializeContext *context,
                           QByteArray &out, int level);
     void assignIds(NewDocumentElement *e, serialize::SerializeContext *context);
+    // About how many objects assignIds would give an id that has none yet (at least that many).
+    int countNewIds(NewDocumentElement *e, serialize::SerializeContext *context);
     bool writeValueText(NewDocumentElement *e, serialize::SerializeContext *context, QByteArray &out, int level);
     bool writeOwnerText(NewDeOwner *owner, serialize::SerializeContext *context, QByteArray &out, int level,
                         const QVector<QPair<QString, int>> &extra);
@@ -360,9 +362,10 @@ private:
 };
 
 // The indented text of a root (NewDeUtil::elementToIndentedText) written a slice at a time, so
-// that a large document is written out between the events of the window: the ids first, then
-// the members, the root's owner lists an element at a time. The tree must not change between
-// the slices (watch the util's changeSerial).
+// that a large document is written out between the events of the window: the objects without an
+// id counted (room is made for them at once), the ids, then the members, the root's owner lists
+// an element at a time. The tree must not change between the slices (watch the util's
+// changeSerial).
 class IndentedTextSlices {
 public:
     IndentedTextSlices(NewDeUtil *util, NewDocumentElement *root, serialize::SerializeContext *context,
@@ -373,6 +376,9 @@ public:
     // write it (a key given twice).
     Progress step(int budgetMs);
     QByteArray takeText();
+    // Room for a text of about that many bytes (the size of the file it replaces, say), made at
+    // once so that the growing text is not moved while it is written.
+    void reserveText(qint64 bytes);
 
 private:
     struct State;

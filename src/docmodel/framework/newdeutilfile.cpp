@@ -461,11 +461,13 @@ void NewDeUtil::writeFileInBackground(const QString &path, const QByteArray &byt
     m_background->stamp = m_fileStamp;
     BackgroundWrite *job = m_background;
     QPointer<QObject> self(this);
-    job->thread = std::thread([job, path, bytes, self, keepChangedFile] {
+    job->thread = std::thread([job, path, text = bytes, self, keepChangedFile]() mutable {
         if (keepChangedFile && fileChangedSince(&job->stamp, path))
             job->outcome = WriteOutcome::ChangedElsewhere;
-        else if (writeFileBytes(path, bytes, &job->stamp))
+        else if (writeFileBytes(path, text, &job->stamp))
             job->outcome = WriteOutcome::Written;
+        // Given back here, before the window hears of it: the window waits for this thread to end.
+        text = QByteArray();
         // back on the window's thread; a save that waited for it may have told `done` already
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
