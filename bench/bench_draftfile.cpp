@@ -2,7 +2,8 @@
 // file, measured in the same run: reading and parsing the file with QJsonDocument, and
 // serialising the parsed document and writing it. Also the peak memory of the load and of the
 // save, the time a new document takes to replace a large one, and how long the window waits at
-// most while a larger document is auto-saved.
+// most while a larger document is auto-saved, and while a document of 10,000 notes is saved as
+// Ctrl+S saves it (against a stretch of 100 ms measured the same way in the same run).
 //
 // Prints Google Benchmark's table, then each figure, and ends with lines a script can read:
 //   ratio <name> <value>
@@ -28,7 +29,11 @@
 #include <map>
 #include <string>
 
+#include "docmodel/config/configutil.h"
+#include "docmodel/diagram/docactions.h"
+#include "docmodel/diagram/docsaving.h"
 #include "docmodel/diagram/doctracking.h"
+#include "shell/ui/helpers.h"
 #include "benchreport.h"
 #include "draftgen.h"
 
@@ -39,6 +44,8 @@ using com::vorlen::pinwell::doc::SingleDocUtil;
 const draftgen::Counts kLarge{10000, 500, 3000, 200};
 const draftgen::Counts kReplaced{2000, 0, 2000, 0};
 const draftgen::Counts kAutoSaved{10000, 1000, 10000, 400};
+// the document of the window's Ctrl+S
+const draftgen::Counts kCtrlS{10000, 100, 6000, 20};
 
 QString g_file;
 QString g_out;
@@ -129,6 +136,40 @@ double longestTickGap(const std::function<void()> &work, const std::function<boo
     return longest / 1e6;
 }
 
+// Keeps the thread busy for `ms`.
+void spin(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) {
+    }
+}
+
+// The longest stretch the window's thread is busy while the current document is saved to
+// `path` as Ctrl+S saves it, in ms; -1 when the save did not write what a save at once writes.
+double ctrlSStall(const QString &path, const QString &reference)
+{
+    using namespace com::vorlen::pinwell;
+    config::ConfigUtil::currentConfig()->props()->setLastFile(path);
+    bool failed = false;
+    setDialogAnswerHook([&failed](const DialogRequest &) {
+        failed = true;
+        return QVariant(2);
+    });
+    const double stall = longestTickGap(
+        [] {
+            const ui::SaveWithoutWaiting scope;
+            ui::saveDocumentAction(nullptr);
+        },
+        [] { return doc::documentSaveUnderWay(); });
+    setDialogAnswerHook(nullptr);
+    config::ConfigUtil::currentConfig()->props()->setLastFile(QString());
+    // the same bytes as a save at once of the same document
+    if (failed || !SingleDocUtil::instance()->save(reference) || readFile(path) != readFile(reference))
+        return -1;
+    return stall;
+}
+
 BENCHMARK(bareParse)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 BENCHMARK(load)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 BENCHMARK(bareSerialiseAndWrite)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
@@ -195,6 +236,21 @@ int main(int argc, char **argv)
     const double wholeSaveGapMs = longestTickGap([util] { util->save(g_out); }, [] { return false; });
     util->newDocument();
     malloc_trim(0);
+
+    // Ctrl+S of the window's document: the longest busy stretch against one of 100 ms, both seen
+    // by the same ticks. The save runs twice, so that the second has a previous file to copy.
+    draftgen::generate(kCtrlS);
+    const QString ctrlSFile = dir.filePath(QStringLiteral("ctrl-s.draft"));
+    const double ctrlSAtOnceMs = longestTickGap([util, ctrlSFile] { util->save(ctrlSFile); }, [] { return false; });
+    const double ctrlSStallMs = ctrlSStall(ctrlSFile, dir.filePath(QStringLiteral("ctrl-s-reference.draft")));
+    const double hundredMs = longestTickGap([] { spin(100); }, [] { return false; });
+    const double ctrlSFileMb = QFileInfo(ctrlSFile).size() / 1048576.0;
+    util->newDocument();
+    malloc_trim(0);
+    if (ctrlSStallMs < 0) {
+        std::printf("error: the save without waiting failed or did not write the bytes of a save at once\n");
+        return 1;
+    }
     if (!peakReset)
         std::printf("warning: the peak could not be reset; the peaks cover the generation as well\n");
 
@@ -225,11 +281,16 @@ int main(int argc, char **argv)
     std::printf("  longest wait of the window while %d notes and %d links are saved: auto-save %.1f ms, "
                 "a save at once %.1f ms\n",
                 kAutoSaved.notes, kAutoSaved.links, autoSaveGapMs, wholeSaveGapMs);
+    std::printf("  longest wait of the window while %d notes and %d links (%.1f MB) are saved with Ctrl+S: %.1f ms "
+                "(saved at once: %.1f ms; a busy stretch of 100 ms is seen as %.1f ms)\n",
+                kCtrlS.notes, kCtrlS.links, ctrlSFileMb, ctrlSStallMs, ctrlSAtOnceMs, hundredMs);
     std::printf("  memory the loaded document holds: %.1f MB\n", heldMb);
     std::printf("targets: load within the bare parse, save within 2x the bare serialise and write, a load "
-                "peak under 150 MB, the window waiting at most 100 ms during an auto-save\n");
+                "peak under 150 MB, the window waiting at most 100 ms during an auto-save and a Ctrl+S\n");
     collector.printRatio("load_vs_bare_parse", "load", "bareParse");
     collector.printRatio("save_vs_bare_serialise_write", "save", "bareSerialiseAndWrite");
+    std::printf("ratio saveLongestStall_10000_vs_100ms %.2f\n", ctrlSStallMs / hundredMs);
+    std::printf("ratio saveAtOnceStall_10000_vs_100ms %.2f\n", ctrlSAtOnceMs / hundredMs);
     std::printf("peak_mb bare_parse_10000_notes %.1f\n", parsePeakKb / 1024.0);
     std::printf("peak_mb load_10000_notes %.1f\n", loadPeakKb / 1024.0);
     std::printf("peak_mb save_10000_notes %.1f\n", savePeakKb / 1024.0);

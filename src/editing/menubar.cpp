@@ -12,6 +12,7 @@
 #include "shell/ui/menuactions.h"
 #include "canvas/geometry/selection.h"
 #include "docmodel/config/configutil.h"
+#include "docmodel/diagram/docactions.h"
 #include "docmodel/diagram/singledocutil.h"
 #include "windows/dialogs/extradialog.h"
 
@@ -106,8 +107,15 @@ void buildFileMenu(MainWindow *window, QString, QMenu *menu)
     addMenuEntry(menu, QStringLiteral("新开窗口"), [] { startNewWindow(); });
     menu->addSeparator();
     addMenuEntry(menu, QStringLiteral("打开"), [window] { OnOpenDocAction::fire(window, QString()); });
-    addMenuEntry(menu, QStringLiteral("保存                    Ctrl+S"), [window] { OnSaveDocAction::fire(window); });
-    addMenuEntry(menu, QStringLiteral("另存"), [window] { OnSaveAsDocAction::fire(window); });
+    // The window goes on answering while the document is written.
+    addMenuEntry(menu, QStringLiteral("保存                    Ctrl+S"), [window] {
+        const SaveWithoutWaiting scope;
+        OnSaveDocAction::fire(window);
+    });
+    addMenuEntry(menu, QStringLiteral("另存"), [window] {
+        const SaveWithoutWaiting scope;
+        OnSaveAsDocAction::fire(window);
+    });
     addMenuEntry(menu, QStringLiteral("设为模板"), [window] { setAsTemplate(window); });
     menu->addSeparator();
     QMenu *templates = menu->addMenu(QStringLiteral("打开模板"));
@@ -170,8 +178,12 @@ void buildEditMenu(MainWindow *window, QString, QMenu *menu)
 
 void fileMenuKeys(MainWindow *window, QKeyEvent *event)
 {
-    if (ctrlKey(event, Qt::Key_S))
-        wrapAction([window] { OnSaveDocAction::fire(window); })();
+    if (ctrlKey(event, Qt::Key_S)) {
+        wrapAction([window] {
+            const SaveWithoutWaiting scope;
+            OnSaveDocAction::fire(window);
+        })();
+    }
 }
 
 void editMenuKeys(MainWindow *window, QKeyEvent *event)

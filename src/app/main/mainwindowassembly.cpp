@@ -9,6 +9,7 @@
 #include "canvas/geometry/selection.h"
 #include "docmodel/config/configutil.h"
 #include "docmodel/diagram/diagram.h"
+#include "docmodel/diagram/docactions.h"
 #include "docmodel/diagram/singledocutil.h"
 #include "editing/hyperlink.h"
 #include "panels/hostwindows.h"
@@ -273,7 +274,8 @@ void MainWindowAssembly::checkTorchLibraries(MainWindow *)
     com::vorlen::pinwell::ui::crud::ShapeUtil::instance()->editor()->checkTorchLibraries();
 }
 
-bool MainWindowAssembly::documentModified() { return ConfigUtil::currentConfig()->props()->modified(); }
+// A save under way counts: quitting during it asks, and "保存" finishes it.
+bool MainWindowAssembly::documentModified() { return com::vorlen::pinwell::ui::documentUnsaved(); }
 
 void MainWindowAssembly::setCurrentTool(int tool) { ConfigUtil::currentConfig()->props()->modifyCurrentTool(tool); }
 

@@ -8,9 +8,11 @@
 #include "shell/ui/mainwindow.h"
 #include "docmodel/config/configutil.h"
 #include "docmodel/diagram/diagram.h"
+#include "docmodel/diagram/docsaving.h"
 #include "docmodel/diagram/singledocutil.h"
 
 #include <QDir>
+#include <QPointer>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -45,21 +47,29 @@ const QString draftFilter = QStringLiteral("草图 (*.draft)");
 // Read each time: a load of "config.json" replaces the tree.
 ConfigProps *configProps() { return ConfigUtil::currentConfig()->props(); }
 
+int withoutWaitingScopes = 0;
+
 // The unsaved-changes question; false when the action must stop.
 bool mayReplaceDocument(MainWindow *window)
 {
-    return settleUnsavedChanges(window, [] { return configProps()->modified(); });
+    return settleUnsavedChanges(window, [] { return documentUnsaved(); });
 }
 
-// Before a save replaces the file: when another program wrote it since this window read or
-// wrote it, the user decides whether it is written over, the document saved under another name,
-// or nothing done. True when the save may go on.
+// Another program wrote the file since this window read or wrote it: the user decides whether
+// it is written over (0), the document saved under another name (1), or nothing done (2).
+int askAboutChangedFile(const QString &path)
+{
+    return askOverwriteSaveAsCancel(
+        QStringLiteral("文件已被其他程序修改：%1\n是否覆盖？").arg(QDir::toNativeSeparators(path)));
+}
+
+// Before a save replaces the file, the question above when it applies. True when the save may
+// go on.
 bool mayReplaceFile(MainWindow *window, const QString &path)
 {
     if (!SingleDocUtil::instance()->fileChangedElsewhere(path))
         return true;
-    const QString question = QStringLiteral("文件已被其他程序修改：%1\n是否覆盖？").arg(QDir::toNativeSeparators(path));
-    switch (askOverwriteSaveAsCancel(question)) {
+    switch (askAboutChangedFile(path)) {
     case 0:
         return true;
     case 1:
@@ -68,6 +78,104 @@ bool mayReplaceFile(MainWindow *window, const QString &path)
     default:
         return false;
     }
+}
+
+// Saves that run to their end inside the action wait for the saves under way first; an
+// auto-save whose text is not written yet gives way to them.
+void finishSavesUnderWay()
+{
+    doc::giveUpAutoSaveText();
+    doc::finishDocumentSaves();
+}
+
+// The end of a save that went well: the document is the file at path, and unsaved only when it
+// changed after its text was written.
+void savedTo(MainWindow *window, const QString &path, bool unchanged)
+{
+    if (unchanged)
+        configProps()->setModified(false);
+    npc()->fileInUse(path);
+    OnUpdateCurrentDocument::fire(window, configProps()->modified());
+}
+
+// "保存" of a document with a file, without waiting. The file another program changed meanwhile
+// is found on the writing thread, and the question comes when the text is done.
+void saveToLastFileWithoutWaiting(MainWindow *window, const QString &path, bool keepChangedFile)
+{
+    QPointer<SingleDoc> root = SingleDocUtil::currentDocument();
+    doc::DocumentSave save;
+    save.path = path;
+    save.keepChangedFile = keepChangedFile;
+    save.done = [window, path, root](doc::WriteOutcome outcome, bool unchanged) {
+        if (outcome == doc::WriteOutcome::Failed) {
+            showInformation(QStringLiteral("保存失败！"));
+            return;
+        }
+        // another document since, or the document has another file now
+        if (root != SingleDocUtil::currentDocument() || configProps()->lastFile() != path)
+            return;
+        if (outcome == doc::WriteOutcome::ChangedElsewhere) {
+            switch (askAboutChangedFile(path)) {
+            case 0:
+                saveToLastFileWithoutWaiting(window, path, false);
+                return;
+            case 1: {
+                const SaveWithoutWaiting scope;
+                OnSaveAsDocAction::fire(window);
+                return;
+            }
+            default:
+                return;
+            }
+        }
+        savedTo(window, path, unchanged);
+    };
+    doc::startDocumentSave(std::move(save));
+}
+
+void saveWithoutWaiting(MainWindow *window)
+{
+    // what the auto-save would write, this save writes
+    doc::giveUpAutoSaveText();
+    if (doc::documentSaveUnderWay()) {
+        // It may still give the document its file ("另存"): this save follows it.
+        doc::afterDocumentSaves(QStringLiteral("save"), [window] {
+            const SaveWithoutWaiting scope;
+            saveWithoutWaiting(window);
+        });
+        return;
+    }
+    const QString lastFile = configProps()->lastFile();
+    if (!lastFile.isEmpty()) {
+        doc::copyViewIntoDocument();
+        saveToLastFileWithoutWaiting(window, lastFile, true);
+        return;
+    }
+    FileSelectInfo info;
+    info.path = chooseSaveFile(QStringLiteral("选择保存的文件"), QString(), draftFilter);
+    info.chosen = !info.path.isEmpty();
+    if (!info.chosen)
+        return;
+    const QString path = info.path;
+    configProps()->modifyLastFile(path);
+    doc::copyViewIntoDocument();
+    QPointer<SingleDoc> root = SingleDocUtil::currentDocument();
+    doc::DocumentSave save;
+    save.path = path;
+    // chosen in the dialog, which asked before a file was replaced
+    save.keepChangedFile = false;
+    save.done = [window, path, root](doc::WriteOutcome outcome, bool unchanged) {
+        // The document keeps the chosen file ("lastFile") and its changes.
+        if (outcome != doc::WriteOutcome::Written) {
+            showInformation(QStringLiteral("保存失败！"));
+            return;
+        }
+        if (root != SingleDocUtil::currentDocument() || configProps()->lastFile() != path)
+            return;
+        ConfigUtil::addRecentFile(window);
+        savedTo(window, path, unchanged);
+    };
+    doc::startDocumentSave(std::move(save));
 }
 
 // The link-colour button shows the selected relation layer; an index that names no layer
@@ -206,11 +314,27 @@ void openDocumentAction(MainWindow *window, const QString &requested)
     giveFreedMemoryBack();
 }
 
+SaveWithoutWaiting::SaveWithoutWaiting() { ++withoutWaitingScopes; }
+SaveWithoutWaiting::~SaveWithoutWaiting() { --withoutWaitingScopes; }
+bool SaveWithoutWaiting::active() { return withoutWaitingScopes > 0; }
+
+bool documentUnsaved() { return configProps()->modified() || doc::documentSaveUnderWay(); }
+
 void saveDocumentAction(MainWindow *window)
 {
     OnFinishEditNote::fire(window);
     writeBackHeldTyping();
+    if (SaveWithoutWaiting::active()) {
+        saveWithoutWaiting(window);
+        return;
+    }
+    const bool savesUnderWay = doc::documentSaveUnderWay();
+    finishSavesUnderWay();
     const QString lastFile = configProps()->lastFile();
+    // What was under way saved the document as it is: once is enough, and the ".bak" copy keeps
+    // the version before.
+    if (savesUnderWay && !lastFile.isEmpty() && !configProps()->modified())
+        return;
     if (!lastFile.isEmpty()) {
         if (!mayReplaceFile(window, lastFile))
             return;
@@ -249,11 +373,36 @@ void saveDocumentAsAction(MainWindow *window)
 {
     OnFinishEditNote::fire(window);
     writeBackHeldTyping();
+    const bool waits = !SaveWithoutWaiting::active();
+    if (waits)
+        finishSavesUnderWay();
     FileSelectInfo info;
     info.path = chooseSaveFile(QStringLiteral("选择另存的文件"), QString(), draftFilter);
     info.chosen = !info.path.isEmpty();
     if (!info.chosen)
         return;
+    if (!waits) {
+        // after the saves under way, in line
+        const QString path = info.path;
+        QPointer<SingleDoc> root = SingleDocUtil::currentDocument();
+        doc::DocumentSave save;
+        save.path = path;
+        save.keepChangedFile = false;
+        save.done = [window, path, root](doc::WriteOutcome outcome, bool unchanged) {
+            if (outcome != doc::WriteOutcome::Written) {
+                showInformation(QStringLiteral("保存失败！"));
+                return;
+            }
+            if (root != SingleDocUtil::currentDocument())
+                return;
+            // Still naming the previous file: that one goes to the front of the recent list.
+            ConfigUtil::addRecentFile(window);
+            configProps()->modifyLastFile(path);
+            savedTo(window, path, unchanged);
+        };
+        doc::startDocumentSave(std::move(save));
+        return;
+    }
     if (!SingleDocUtil::instance()->save(info.path)) {
         showInformation(QStringLiteral("保存失败！"));
         return;

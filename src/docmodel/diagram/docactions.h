@@ -35,6 +35,24 @@ void registerLoadDoc();
 void registerSaveDoc();
 void registerSaveAsDoc();
 
+// While one lives, "保存" and "另存" do not wait for the document to be written: they return at
+// once, the text is written between the window's events and the file on a thread of its own
+// (docsaving.h), and the title, the recent files and "保存失败！" follow when it is done. Without
+// one (the unsaved-changes question's "保存", say) a save runs to its end before the action
+// returns, saves under way first. The menu entries and Ctrl+S open one. Scopes nest.
+class SaveWithoutWaiting {
+public:
+    SaveWithoutWaiting();
+    ~SaveWithoutWaiting();
+    SaveWithoutWaiting(const SaveWithoutWaiting &) = delete;
+    SaveWithoutWaiting &operator=(const SaveWithoutWaiting &) = delete;
+    static bool active();
+};
+
+// The document has changes that are not saved, or a save is under way: what replaces the
+// document or ends the program asks first.
+bool documentUnsaved();
+
 void newDocumentAction(MainWindow *window);
 // An empty path asks for the file.
 void openDocumentAction(MainWindow *window, const QString &path);

@@ -9,6 +9,7 @@
 #include "docmodel/config/configutil.h"
 #include "docmodel/diagram/diagram.h"
 #include "docmodel/diagram/docactions.h"
+#include "docmodel/diagram/docsaving.h"
 #include "docmodel/diagram/singledocutil.h"
 
 #include <QDateTime>
@@ -18,11 +19,9 @@
 #include <QPointer>
 
 #include <cstdio>
-#include <memory>
 
 namespace com { namespace vorlen { namespace pinwell { namespace doc {
 
-using ::com::vorlen::doc::IndentedTextSlices;
 using ::com::vorlen::doc::KindOwner;
 using ::com::vorlen::doc::NewDocumentElement;
 using ::com::vorlen::doc::OpDelete;
@@ -298,7 +297,8 @@ void runAutoSave(qint64 requestTime)
         postAutoSave(ctx->lastRequestTime, ctx->lastRequestTime + autoSaveDelay - ctx->now());
         return;
     }
-    if (ctx->saving) {
+    // one save at a time: this one follows the save under way
+    if (ctx->saving || documentSaveUnderWay()) {
         scheduleAutoSave();
         return;
     }
@@ -321,9 +321,7 @@ void runAutoSave(qint64 requestTime)
 
 namespace {
 
-using WriteOutcome = SingleDocUtil::WriteOutcome;
-
-void finishAutoSaveWrite(const QString &path, QPointer<SingleDoc> root, quint64 serial, WriteOutcome outcome)
+void finishAutoSaveWrite(const QString &path, QPointer<SingleDoc> root, WriteOutcome outcome, bool unchanged)
 {
     autoSaveCtx()->saving = false;
     // Another program wrote the file since this window read or wrote it: its work stays, the
@@ -338,7 +336,7 @@ void finishAutoSaveWrite(const QString &path, QPointer<SingleDoc> root, quint64 
     if (root != SingleDocUtil::currentDocument() || configProps()->lastFile() != path)
         return;
     // changed while the file was written: still modified, and saved again later
-    if (SingleDocUtil::instance()->changeSerial == serial)
+    if (unchanged)
         configProps()->setModified(false);
     else
         scheduleAutoSave();
@@ -347,49 +345,27 @@ void finishAutoSaveWrite(const QString &path, QPointer<SingleDoc> root, quint64 
     OnUpdateCurrentDocument::fire(mainWindow(), configProps()->modified());
 }
 
-void writeAutoSaveSlice(const QString &path, std::shared_ptr<IndentedTextSlices> slices, QPointer<SingleDoc> root,
-                        quint64 serial)
-{
-    SingleDocUtil *util = SingleDocUtil::instance();
-    AutoSaveCtx *ctx = autoSaveCtx();
-    // changed (or replaced) since the text was begun: left for the next auto-save
-    if (util->changeSerial != serial || root != SingleDocUtil::currentDocument()) {
-        ctx->saving = false;
-        if (root == SingleDocUtil::currentDocument())
-            scheduleAutoSave();
-        return;
-    }
-    switch (slices->step(ctx->sliceMs)) {
-    case IndentedTextSlices::More:
-        ctx->postDelayed([path, slices, root, serial] { writeAutoSaveSlice(path, slices, root, serial); }, 0);
-        return;
-    case IndentedTextSlices::Failed: {
-        // only the tree writer can write it: the whole save at once
-        ctx->saving = false;
-        const WriteOutcome outcome = util->fileChangedElsewhere(path) ? WriteOutcome::ChangedElsewhere
-                                     : util->save(path)               ? WriteOutcome::Written
-                                                                      : WriteOutcome::Failed;
-        finishAutoSaveWrite(path, root, util->changeSerial, outcome);
-        return;
-    }
-    case IndentedTextSlices::Done:
-        util->writeFileInBackground(path, slices->takeText(), [path, root, serial](WriteOutcome outcome) {
-            finishAutoSaveWrite(path, root, serial, outcome);
-        });
-        return;
-    }
-}
 } // namespace
 
 void startAutoSaveWrite(const QString &path)
 {
-    SingleDocUtil *util = SingleDocUtil::instance();
-    SingleDoc *root = SingleDocUtil::currentDocument();
-    const QVector<QPair<QString, int>> versions{{QStringLiteral("majorVersion"), util->majorVersion},
-                                                {QStringLiteral("minorVersion"), util->minorVersion}};
-    auto slices = std::make_shared<IndentedTextSlices>(util, root, util->context, versions);
+    QPointer<SingleDoc> root = SingleDocUtil::currentDocument();
+    DocumentSave save;
+    save.path = path;
+    save.automatic = true;
+    save.restartOnChange = false;
+    save.done = [path, root](WriteOutcome outcome, bool unchanged) {
+        finishAutoSaveWrite(path, root, outcome, unchanged);
+    };
+    // changed (or replaced) since the text was begun, or a save the user asked for took its
+    // place: left for the next auto-save
+    save.givenUp = [root] {
+        autoSaveCtx()->saving = false;
+        if (root == SingleDocUtil::currentDocument())
+            scheduleAutoSave();
+    };
     autoSaveCtx()->saving = true;
-    writeAutoSaveSlice(path, slices, root, util->changeSerial);
+    startDocumentSave(std::move(save));
 }
 
 }}}} // namespace com::vorlen::pinwell::doc

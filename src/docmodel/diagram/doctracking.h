@@ -69,11 +69,13 @@ public:
     // any modal box of the shell's helpers is open.
     bool dialogOpen = false;
     // An auto-save is writing the document's text (between the window's events) or its file (on
-    // a thread of its own); another waits until it is done.
+    // a thread of its own); another waits until it is done, as it waits for any other save.
     bool saving = false;
-    // About how long one slice of the text may take; tests make it a slice an element.
+    // About how long one slice of a save's text may take (docsaving.h); tests make it a slice an
+    // element.
     int sliceMs = 15;
-    // The clock and the delayed call that auto-save uses; tests replace them.
+    // The clock and the delayed call that auto-save and the slices of every save use; tests
+    // replace them.
     std::function<qint64()> now;
     std::function<void(std::function<void()>, int)> postDelayed;
     AutoSaveCtx();
@@ -98,10 +100,11 @@ void saveConfigDeferred(MainWindow *window);
 void requestAutoSave(MainWindow *window, bool modified);
 void scheduleAutoSave();
 void runAutoSave(qint64 requestTime);
-// The save of an auto-save: the text is written a slice at a time between the window's events
-// and the file on another thread, with the same ".bak" copy and atomic write as a save. A change
-// made while the text is written abandons it (the change asks for the next auto-save); one made
-// while the file is written leaves the document modified.
+// The save of an auto-save (docsaving.h): the text is written a slice at a time between the
+// window's events and the file on another thread, with the same ".bak" copy and atomic write as
+// a save. A change made while the text is written abandons it (the change asks for the next
+// auto-save), as does a save the user asks for meanwhile; one made while the file is written
+// leaves the document modified.
 void startAutoSaveWrite(const QString &path);
 
 // The canvas keeps a picture per shape placement under the handle in "pixmap"; it installs how a

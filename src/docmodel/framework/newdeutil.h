@@ -227,6 +227,10 @@ public:
     bool saveRootFile(const QString &path, const QJsonValue &rootJson);
     // The same straight from the element, without a tree of JSON values: the same bytes.
     bool saveRootFile(const QString &path, NewDocumentElement *root);
+    // The bytes saveRootFile writes for a root; false when it does not write to an object.
+    bool rootFileText(NewDocumentElement *root, QByteArray *bytes);
+    // The version pair as the last members of a root's text ("majorVersion", "minorVersion").
+    QVector<QPair<QString, int>> versionMembers() const;
     // The bytes of QJsonDocument(elementToJson(e) with `topMembers` added).toJson(Indented),
     // written from the elements; ids are handed out in the order elementToJson hands them out.
     // False (and `out` undefined) for what only the tree writer can write (a key given twice).
@@ -256,7 +260,9 @@ public:
     static bool fileChangedSince(FileStamp *stamp, const QString &path);
     // Writes bytes as the file: the ".bak" copy of the previous file, made under a temporary
     // name and renamed over the old copy, then an atomic write of the file. Both keep the
-    // previous file's mode bits, and its owner and group where this user may set them.
+    // previous file's mode bits, and its owner and group where this user may set them. When the
+    // copy cannot be made, nothing is written and the save fails: the file and its old copy stay
+    // as they were. Temporary copies that stopped saves left beside the file go first.
     // `written`, when given, receives the stamp of the new file.
     static bool writeFileBytes(const QString &path, const QByteArray &bytes, FileStamp *written = nullptr);
     // Called by writeFileBytes after each of its changes on the disk, on the thread that writes;
@@ -324,9 +330,13 @@ public:
     // Writes bytes as the file (writeFileBytes) on a thread of its own; `done` hears on this
     // thread how it went. One write at a time: a new one, and any save, waits for it first. A
     // file another program changed since this util read or wrote it (fileChangedElsewhere) is
-    // left alone.
+    // left alone, unless `keepChangedFile` is false (the user chose to write over it). A write
+    // under way when the application quits is finished first, without telling `done`.
     enum class WriteOutcome { Written, Failed, ChangedElsewhere };
-    void writeFileInBackground(const QString &path, const QByteArray &bytes, std::function<void(WriteOutcome)> done);
+    void writeFileInBackground(const QString &path, const QByteArray &bytes, std::function<void(WriteOutcome)> done,
+                               bool keepChangedFile = true);
+    // Whether a write is under way (or written and not yet told).
+    bool backgroundWriteUnderWay() const { return m_background != nullptr; }
     // Waits for the write under way, if any, and tells its `done` now.
     void finishBackgroundWrite();
 
@@ -342,6 +352,7 @@ private:
     friend class IndentedTextSlices;
     struct BackgroundWrite;
     BackgroundWrite *m_background = nullptr;
+    bool m_joinsAtQuit = false;
     FileStamp m_fileStamp;
     // writeFileBytes, and the stamp of what was written kept on success.
     bool writeAndStamp(const QString &path, const QByteArray &bytes);
@@ -352,6 +363,8 @@ private:
     bool writeMemberValue(NewDeOwner *owner, const TextMember &m, serialize::SerializeContext *context,
                           QByteArray &out, int level);
     void assignIds(NewDocumentElement *e, serialize::SerializeContext *context);
+    // About how many objects assignIds would give an id that has none yet (at least that many).
+    int countNewIds(NewDocumentElement *e, serialize::SerializeContext *context);
     bool writeValueText(NewDocumentElement *e, serialize::SerializeContext *context, QByteArray &out, int level);
     bool writeOwnerText(NewDeOwner *owner, serialize::SerializeContext *context, QByteArray &out, int level,
                         const QVector<QPair<QString, int>> &extra);
@@ -374,9 +387,10 @@ private:
 };
 
 // The indented text of a root (NewDeUtil::elementToIndentedText) written a slice at a time, so
-// that a large document is written out between the events of the window: the ids first, then
-// the members, the root's owner lists an element at a time. The tree must not change between
-// the slices (watch the util's changeSerial).
+// that a large document is written out between the events of the window: the objects without an
+// id counted (room is made for them at once), the ids, then the members, the root's owner lists
+// an element at a time. The tree must not change between the slices (watch the util's
+// changeSerial).
 class IndentedTextSlices {
 public:
     IndentedTextSlices(NewDeUtil *util, NewDocumentElement *root, serialize::SerializeContext *context,
@@ -387,6 +401,9 @@ public:
     // write it (a key given twice).
     Progress step(int budgetMs);
     QByteArray takeText();
+    // Room for a text of about that many bytes (the size of the file it replaces, say), made at
+    // once so that the growing text is not moved while it is written.
+    void reserveText(qint64 bytes);
 
 private:
     struct State;

@@ -21,7 +21,10 @@
 #include <cmath>
 
 #include <cerrno>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -214,6 +217,72 @@ int openTemporaryBeside(const QString &name, QByteArray *tempName)
     return fd;
 }
 
+// The same, held under an exclusive lock for as long as the descriptor in `lock` is open (it
+// outlives the first one's close): a temporary file that nobody holds is a leftover of a save
+// that was stopped, and a later save removes it (removeLeftoverCopies). Where the file system
+// has no locks the file is not held, and no save takes it for a leftover either.
+int openHeldTemporaryBeside(const QString &name, QByteArray *tempName, int *lock)
+{
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const int fd = openTemporaryBeside(name, tempName);
+        if (fd < 0)
+            return -1;
+        *lock = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        const bool held = *lock >= 0 && ::flock(*lock, LOCK_EX | LOCK_NB) == 0;
+        const bool takenByOther = !held && errno == EWOULDBLOCK;
+        struct stat st;
+        // Another save may have taken it for a leftover between its making and the lock.
+        if (*lock >= 0 && !takenByOther && ::fstat(fd, &st) == 0 && st.st_nlink > 0)
+            return fd;
+        if (*lock >= 0)
+            ::close(*lock);
+        *lock = -1;
+        ::close(fd);
+    }
+    return -1;
+}
+
+// Whether `name` is "<prefix>" followed by six characters of mkostemp's.
+bool isTemporaryOf(const char *name, const QByteArray &prefix)
+{
+    if (std::strncmp(name, prefix.constData(), size_t(prefix.size())) != 0)
+        return false;
+    const char *tail = name + prefix.size();
+    int n = 0;
+    for (; tail[n]; ++n) {
+        const char c = tail[n];
+        if (n == 6 || !((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return false;
+    }
+    return n == 6;
+}
+
+// Removes what saves that were stopped (a kill, a crash) left of their copies of the file:
+// "<backup>.XXXXXX" beside it, plain files that no save holds now. Nothing else is touched.
+void removeLeftoverCopies(const QString &backup)
+{
+    const QFileInfo info(backup);
+    const QByteArray folder = QFile::encodeName(info.absolutePath());
+    const QByteArray prefix = QFile::encodeName(info.fileName()) + '.';
+    DIR *dir = ::opendir(folder.constData());
+    if (!dir)
+        return;
+    const int dirFd = ::dirfd(dir);
+    while (const dirent *entry = ::readdir(dir)) {
+        if (!isTemporaryOf(entry->d_name, prefix))
+            continue;
+        const int fd = ::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat st;
+        // held: a save (of this program or another) is writing it
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlinkat(dirFd, entry->d_name, 0);
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
+
 // Makes `backup` a copy of the file at `path` (which is `source`), as one step: the copy is made
 // under a temporary name and renamed over the previous copy, so that at every moment one of the
 // two is there whole. It has the file's owner, group and mode bits. False when no copy was made;
@@ -224,7 +293,8 @@ bool replaceBackup(const QString &path, const QString &backup, const struct stat
     if (in < 0)
         return false;
     QByteArray tempName;
-    const int out = openTemporaryBeside(backup, &tempName);
+    int lock = -1;
+    const int out = openHeldTemporaryBeside(backup, &tempName, &lock);
     bool copied = out >= 0;
     if (copied) {
         QByteArray buffer(1 << 20, Qt::Uninitialized);
@@ -245,6 +315,7 @@ bool replaceBackup(const QString &path, const QString &backup, const struct stat
         copied = copied && ::rename(tempName.constData(), QFile::encodeName(backup).constData()) == 0;
         if (!copied)
             ::unlink(tempName.constData());
+        ::close(lock);
     }
     ::close(in);
     if (copied)
@@ -387,19 +458,28 @@ struct NewDeUtil::BackgroundWrite {
 };
 
 void NewDeUtil::writeFileInBackground(const QString &path, const QByteArray &bytes,
-                                      std::function<void(WriteOutcome)> done)
+                                      std::function<void(WriteOutcome)> done, bool keepChangedFile)
 {
     finishBackgroundWrite();
+    if (!m_joinsAtQuit && QCoreApplication::instance()) {
+        // A write under way when the program ends goes to its end: nothing half-made stays beside
+        // the file.
+        m_joinsAtQuit = true;
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
+                [this] { endBackgroundWriteQuietly(); });
+    }
     m_background = new BackgroundWrite;
     m_background->done = std::move(done);
     m_background->stamp = m_fileStamp;
     BackgroundWrite *job = m_background;
     QPointer<QObject> self(this);
-    job->thread = std::thread([job, path, bytes, self] {
-        if (fileChangedSince(&job->stamp, path))
+    job->thread = std::thread([job, path, text = bytes, self, keepChangedFile]() mutable {
+        if (keepChangedFile && fileChangedSince(&job->stamp, path))
             job->outcome = WriteOutcome::ChangedElsewhere;
-        else if (writeFileBytes(path, bytes, &job->stamp))
+        else if (writeFileBytes(path, text, &job->stamp))
             job->outcome = WriteOutcome::Written;
+        // Given back here, before the window hears of it: the window waits for this thread to end.
+        text = QByteArray();
         // back on the window's thread; a save that waited for it may have told `done` already
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
@@ -440,11 +520,16 @@ std::function<void()> NewDeUtil::writeStepDone;
 
 bool NewDeUtil::writeFileBytes(const QString &path, const QByteArray &bytes, FileStamp *written)
 {
+    const QString backup = path + QStringLiteral(".bak");
+    // first, so that their room is free for the copy
+    removeLeftoverCopies(backup);
     // The previous file becomes the ".bak" copy before it is replaced; without a file there is
-    // nothing to copy, and the previous copy stays.
+    // nothing to copy, and the previous copy stays. A copy that cannot be made (a full disk, no
+    // right to write it) stops the save: the previous version would otherwise be nowhere.
     struct stat previous;
-    if (::stat(QFile::encodeName(path).constData(), &previous) == 0 && S_ISREG(previous.st_mode))
-        replaceBackup(path, path + QStringLiteral(".bak"), previous);
+    if (::stat(QFile::encodeName(path).constData(), &previous) == 0 && S_ISREG(previous.st_mode)
+        && !replaceBackup(path, backup, previous))
+        return false;
     return replaceFile(path, bytes, written);
 }
 
@@ -548,11 +633,27 @@ bool NewDeUtil::saveRootFile(const QString &path, NewDocumentElement *root)
 {
     finishBackgroundWrite();
     QByteArray bytes;
-    const QVector<QPair<QString, int>> versions{{QStringLiteral("majorVersion"), majorVersion},
-                                                {QStringLiteral("minorVersion"), minorVersion}};
-    if (!elementToIndentedText(root, context, &bytes, versions))
-        return saveRootFile(path, elementToJson(root, context));
-    return writeAndStamp(path, bytes);
+    return rootFileText(root, &bytes) && writeAndStamp(path, bytes);
+}
+
+QVector<QPair<QString, int>> NewDeUtil::versionMembers() const
+{
+    return {{QStringLiteral("majorVersion"), majorVersion}, {QStringLiteral("minorVersion"), minorVersion}};
+}
+
+bool NewDeUtil::rootFileText(NewDocumentElement *root, QByteArray *bytes)
+{
+    if (elementToIndentedText(root, context, bytes, versionMembers()))
+        return true;
+    // only the tree writer can write it (a key given twice)
+    const QJsonValue json = elementToJson(root, context);
+    if (!json.isObject())
+        return false;
+    QJsonObject object = json.toObject();
+    object.insert(QStringLiteral("majorVersion"), majorVersion);
+    object.insert(QStringLiteral("minorVersion"), minorVersion);
+    *bytes = QJsonDocument(object).toJson(QJsonDocument::Indented);
+    return true;
 }
 
 bool NewDeUtil::saveRootFile(const QString &path, const QJsonValue &rootJson)

@@ -1075,6 +1075,45 @@ void NewDeUtil::assignIds(NewDocumentElement *e, SerializeContext *context)
     }
 }
 
+int NewDeUtil::countNewIds(NewDocumentElement *e, SerializeContext *context)
+{
+    if (!e)
+        return 0;
+    const auto isNew = [context](serialize::DocumentElement *x) { return x && !context->contains(x) ? 1 : 0; };
+    int count = 0;
+    switch (e->kind()) {
+    case KindOwner: {
+        auto *owner = static_cast<NewDeOwner *>(e);
+        count += isNew(e) + isNew(holderOf(e));
+        for (NewDeProp *p : owner->propertyList) {
+            if (p->isPersistent())
+                count += isNew(p);
+        }
+        for (NewDeBox *b : owner->boxList) {
+            if (b->persistent)
+                count += countNewIds(b->content, context);
+        }
+        break;
+    }
+    case KindOwnerList:
+        for (NewDeOwner *item : *static_cast<NewDeListBase *>(e)->items)
+            count += countNewIds(item, context);
+        break;
+    case KindDependRef:
+    case KindReference:
+        count += isNew(static_cast<NewDeSingleRefBase *>(e)->target());
+        break;
+    case KindDependRefList:
+    case KindReferenceList:
+        for (NewDeOwner *item : *static_cast<NewDeListBase *>(e)->items)
+            count += isNew(item);
+        break;
+    default:
+        break;
+    }
+    return count;
+}
+
 namespace {
 
 using Member = NewDeUtil::TextMember;
@@ -1328,10 +1367,12 @@ struct IndentedTextSlices::State {
     QPointer<NewDeOwner> root;
     SerializeContext *context;
     QVector<QPair<QString, int>> top;
-    enum Phase { Start, Ids, Open, Members, Finished } phase = Start;
+    enum Phase { Start, Count, Reserve, Ids, Open, Members, Finished } phase = Start;
     int box = 0;
     int member = 0;
     int item = 0;
+    // objects that get their id in this text
+    int newIds = 0;
     bool listOpen = false;
     QVarLengthArray<NewDeUtil::TextMember, 48> members;
     QByteArray text;
@@ -1348,6 +1389,12 @@ IndentedTextSlices::~IndentedTextSlices() = default;
 
 QByteArray IndentedTextSlices::takeText() { return std::move(d->text); }
 
+void IndentedTextSlices::reserveText(qint64 bytes)
+{
+    if (bytes > 0 && bytes < (qint64(1) << 30))
+        d->text.reserve(int(bytes));
+}
+
 IndentedTextSlices::Progress IndentedTextSlices::step(int budgetMs)
 {
     State &s = *d;
@@ -1362,6 +1409,44 @@ IndentedTextSlices::Progress IndentedTextSlices::step(int budgetMs)
         return b->content && b->content->kind() == KindOwnerList ? static_cast<NewDeListBase *>(b->content) : nullptr;
     };
     if (s.phase == State::Start) {
+        // the root and what it holds outside its owner lists
+        const auto isNew = [&s](serialize::DocumentElement *x) { return x && !s.context->contains(x) ? 1 : 0; };
+        s.newIds = isNew(root) + isNew(holderOf(root));
+        for (NewDeProp *p : root->propertyList) {
+            if (p->isPersistent())
+                s.newIds += isNew(p);
+        }
+        for (NewDeBox *b : root->boxList) {
+            if (b->persistent && !ownerList(b))
+                s.newIds += s.util->countNewIds(b->content, s.context);
+        }
+        s.phase = State::Count;
+    }
+    // what the root's owner lists hold, counted an element at a time
+    while (s.phase == State::Count) {
+        if (s.box >= root->boxList.size()) {
+            s.box = 0;
+            s.item = 0;
+            s.phase = State::Reserve;
+            // the room (tens of milliseconds for a large document's first save) begins a slice
+            // when half of this one is gone
+            if (s.newIds > 0 && 2 * clock.elapsed() >= budgetMs)
+                return More;
+            break;
+        }
+        NewDeBox *b = root->boxList.at(s.box);
+        NewDeListBase *list = b->persistent ? ownerList(b) : nullptr;
+        if (list && s.item < list->items->size()) {
+            s.newIds += s.util->countNewIds(list->items->at(s.item++), s.context);
+            if (spent())
+                return More;
+            continue;
+        }
+        s.item = 0;
+        ++s.box;
+    }
+    if (s.phase == State::Reserve) {
+        s.context->reserve(s.newIds);
         // the ids in the order the tree writer hands them out (assignIds, sliced)
         s.context->idOf(root);
         s.context->idOf(holderOf(root));
@@ -1370,6 +1455,8 @@ IndentedTextSlices::Progress IndentedTextSlices::step(int budgetMs)
                 s.context->idOf(p);
         }
         s.phase = State::Ids;
+        if (spent())
+            return More;
     }
     while (s.phase == State::Ids) {
         if (s.box >= root->boxList.size()) {
@@ -1397,7 +1484,8 @@ IndentedTextSlices::Progress IndentedTextSlices::step(int budgetMs)
     if (s.phase == State::Open) {
         if (!s.util->ownerMembers(root, s.top, s.members))
             return Failed;
-        s.text.clear();
+        // keeps the room reserved
+        s.text.resize(0);
         s.text.append("{\n");
         s.phase = State::Members;
         if (spent())

@@ -42,30 +42,62 @@ void SerializeContext::clearAndDeleteById()
 
 bool SerializeContext::contains(DocumentElement *e) const { return m_objectToId.contains(e); }
 
+void SerializeContext::reserve(int more)
+{
+    if (more <= 0)
+        return;
+    const qint64 count = qint64(m_objectToId.size()) + more;
+    if (count >= MaxReadableId)
+        return;
+    m_objectToId.reserve(int(count));
+    // New ids follow the counter; the vector holds them when they are about as many as the objects.
+    const qint64 top = qint64(m_counter) + more + 1;
+    if (top <= 4 * count + 16)
+        m_dense.reserve(int(top));
+    // the bound the count will have raised by then
+    followCount(int(count));
+}
+
+void SerializeContext::followCount(int count)
+{
+    // The bound follows the count, so that a few far ids cannot make the vector large.
+    bool raised = false;
+    while (count > m_denseLimit / 4 && m_denseLimit < SerializeContext::MaxReadableId / 2) {
+        m_denseLimit *= 2;
+        raised = true;
+    }
+    if (!raised)
+        return;
+    int top = -1;
+    for (auto it = m_sparse.cbegin(); it != m_sparse.cend(); ++it) {
+        if (isDense(it.key()))
+            top = std::max(top, it.key());
+    }
+    if (top < 0)
+        return;
+    if (top >= m_dense.size())
+        m_dense.resize(top + 1);
+    for (auto it = m_sparse.begin(); it != m_sparse.end();) {
+        if (isDense(it.key())) {
+            m_dense[it.key()] = it.value();
+            it = m_sparse.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 void SerializeContext::setObject(int id, DocumentElement *e)
 {
     if (isDense(id)) {
+        // within the room already made, without moving what is held
         if (id >= m_dense.size())
-            m_dense.resize(std::max(id + 1, m_dense.size() * 2));
+            m_dense.resize(id < m_dense.capacity() ? m_dense.capacity() : std::max(id + 1, m_dense.size() * 2));
         m_dense[id] = e;
     } else {
         m_sparse.insert(id, e);
     }
-    // The bound follows the count, so that a few far ids cannot make the vector large.
-    const int count = m_objectToId.size();
-    if (count > m_denseLimit / 4 && m_denseLimit < SerializeContext::MaxReadableId / 2) {
-        m_denseLimit *= 2;
-        for (auto it = m_sparse.begin(); it != m_sparse.end();) {
-            if (isDense(it.key())) {
-                if (it.key() >= m_dense.size())
-                    m_dense.resize(it.key() + 1);
-                m_dense[it.key()] = it.value();
-                it = m_sparse.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    }
+    followCount(m_objectToId.size());
 }
 
 int SerializeContext::idOf(DocumentElement *e)

@@ -33,6 +33,9 @@ public:
     virtual void runDeferred();
 
     int counter() const { return m_counter; }
+    // Makes room for `more` objects to come, so that taking them in does not move what is held
+    // (a large document's first save after its load gives every property an id).
+    void reserve(int more);
 
     // Elements given an id only as the holder of a written element; the filtered writer's.
     QList<DocumentElement *> unwrittenList;
@@ -59,6 +62,8 @@ private:
     // rest (a file may name any id) in a hash.
     bool isDense(int id) const { return id >= 0 && id < m_denseLimit; }
     void setObject(int id, DocumentElement *e);
+    // Raises the bound of the vector as far as `count` objects call for.
+    void followCount(int count);
     QHash<DocumentElement *, int> m_objectToId;
     QVector<DocumentElement *> m_dense;
     QHash<int, DocumentElement *> m_sparse;

@@ -303,6 +303,26 @@ private slots:
         QCOMPARE(readAll(file + ".bak"), QByteArray("previous content"));
     }
 
+    // Settings whose ".bak" copy cannot be made are not written, as any failed save of them:
+    // "config.json" and its copy stay as they were, the settings stay in memory, and the next
+    // save that can make its copy writes them.
+    void copyThatCannotBeMadeKeepsBothFiles()
+    {
+        ConfigUtil *u = ConfigUtil::instance();
+        QVERIFY(u->save(path()));
+        const QByteArray previous = readAll(path());
+        QVERIFY(QDir(m_dir->path()).mkpath("config.json.bak/inside"));
+        ConfigUtil::currentConfig()->props()->setFps(7);
+        QVERIFY(!u->save(path()));
+        QCOMPARE(readAll(path()), previous);
+        QVERIFY(QFileInfo(path() + ".bak/inside").isDir());
+        QCOMPARE(ConfigUtil::currentConfig()->props()->fps(), 7);
+        QVERIFY(QDir(path() + ".bak").removeRecursively());
+        QVERIFY(u->save(path()));
+        QCOMPARE(readAll(path() + ".bak"), previous);
+        QCOMPARE(readObject(path()).value("props").toObject().value("fps").toObject().value("value").toInt(), 7);
+    }
+
     void addRecentFileWithEmptyLastFile()
     {
         int heard = 0;

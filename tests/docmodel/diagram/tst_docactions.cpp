@@ -2,6 +2,7 @@
 // clock, the relation layers of a new document and "config.json" at start.
 #include "diagramtest.h"
 #include "doctesting.h"
+#include "docmodel/diagram/docsaving.h"
 #include "shell/events/crudevents.h"
 
 #include <QCloseEvent>
@@ -18,7 +19,7 @@ using com::vorlen::pinwell::ui::framework::OnSaveDocAction;
 
 // The window asks before it closes while the document is modified, as the program's does.
 struct DocumentParts : MainWindowParts {
-    bool documentModified() override { return props()->modified(); }
+    bool documentModified() override { return ui::documentUnsaved(); }
 };
 
 class TestDocActions : public QObject {
@@ -45,6 +46,46 @@ class TestDocActions : public QObject {
     void changeDocument(const QString &text = QStringLiteral("changed"))
     {
         document()->props()->modifyFontName(text);
+    }
+    // "保存" or "另存" as the menu entries and Ctrl+S run them when `withoutWaiting` (the action
+    // returns before the file is written; the test's clock then runs the slices of the text and
+    // the file is waited for), otherwise as the unsaved-changes question runs them.
+    template <class Event>
+    void runSave(bool withoutWaiting)
+    {
+        if (!withoutWaiting) {
+            Event::fire(window);
+            return;
+        }
+        {
+            const ui::SaveWithoutWaiting scope;
+            Event::fire(window);
+        }
+        letSavesEnd();
+    }
+    // Runs the calls due now (the slices of a save's text) without waiting for a file.
+    void runSlices()
+    {
+        for (bool ran = true; ran;) {
+            ran = false;
+            for (int i = 0; i < timers.pending.size() && !ran; ++i) {
+                if (timers.pending.at(i).first <= timers.now) {
+                    const std::function<void()> f = timers.pending.takeAt(i).second;
+                    f();
+                    ran = true;
+                }
+            }
+        }
+    }
+    // Runs the slices of the saves in line and waits for their files, until none is left.
+    void letSavesEnd()
+    {
+        for (int round = 0; round < 100000 && documentSaveUnderWay(); ++round) {
+            runSlices();
+            SingleDocUtil::instance()->finishBackgroundWrite();
+            QCoreApplication::sendPostedEvents();
+        }
+        QVERIFY(!documentSaveUnderWay());
     }
     // A document of two shapes, three notes and a link, saved with or without its paint order.
     QString writeSample(const QString &name, bool withPaintOrder)
@@ -221,11 +262,18 @@ private slots:
         QVERIFY(dialogs.answers.isEmpty());
     }
 
+    void saveAsPutsPreviousFileFirst_data()
+    {
+        QTest::addColumn<bool>("withoutWaiting");
+        QTest::newRow("waiting") << false;
+        QTest::newRow("without waiting") << true;
+    }
     void saveAsPutsPreviousFileFirst()
     {
+        QFETCH(bool, withoutWaiting);
         const QStringList before = recentFiles();
         dialogs.answers << file("a.draft");
-        OnSaveAsDocAction::fire(window);
+        runSave<OnSaveAsDocAction>(withoutWaiting);
         // An untitled document adds nothing.
         QCOMPARE(recentFiles(), before);
         QCOMPARE(props()->lastFile(), file("a.draft"));
@@ -234,7 +282,7 @@ private slots:
 
         changeDocument();
         dialogs.answers << file("b.draft");
-        OnSaveAsDocAction::fire(window);
+        runSave<OnSaveAsDocAction>(withoutWaiting);
         QCOMPARE(recentFiles().first(), file("a.draft"));
         QCOMPARE(props()->lastFile(), file("b.draft"));
         QVERIFY(!props()->modified());
@@ -244,7 +292,7 @@ private slots:
         const QStringList recent = recentFiles();
         changeDocument(QStringLiteral("again"));
         dialogs.asked.clear();
-        OnSaveDocAction::fire(window);
+        runSave<OnSaveDocAction>(withoutWaiting);
         QVERIFY(dialogs.asked.isEmpty());
         QCOMPARE(recentFiles(), recent);
         QVERIFY(readAll(file("b.draft")).contains("again"));
@@ -494,19 +542,28 @@ private slots:
     // Another program (another window on the same file) wrote the file since this window opened
     // it: auto-save leaves it alone and the document stays modified; "保存" asks whether to write
     // over it, save under another name or do nothing. A file that is gone is simply written.
+    // Without waiting (the menu and Ctrl+S) the change is found where the file is written, and
+    // the question comes once the text is done.
     void fileChangedElsewhere_data()
     {
+        QTest::addColumn<bool>("withoutWaiting");
         QTest::addColumn<QString>("meanwhile");
         QTest::addColumn<QVariantList>("answers");
         QTest::addColumn<QString>("fileHolds");
-        QTest::newRow("覆盖") << "written" << QVariantList{0} << "mine";
-        QTest::newRow("另存") << "written" << QVariantList{1, QStringLiteral("mine.draft")} << "theirs";
-        QTest::newRow("另存, dialog cancelled") << "written" << QVariantList{1, QString()} << "theirs";
-        QTest::newRow("取消") << "written" << QVariantList{2} << "theirs";
-        QTest::newRow("deleted") << "deleted" << QVariantList{} << "mine";
+        for (bool withoutWaiting : {false, true}) {
+            const char *how = withoutWaiting ? "without waiting" : "waiting";
+            QTest::addRow("覆盖, %s", how) << withoutWaiting << "written" << QVariantList{0} << "mine";
+            QTest::addRow("另存, %s", how) << withoutWaiting << "written"
+                                          << QVariantList{1, QStringLiteral("mine.draft")} << "theirs";
+            QTest::addRow("另存, dialog cancelled, %s", how)
+                << withoutWaiting << "written" << QVariantList{1, QString()} << "theirs";
+            QTest::addRow("取消, %s", how) << withoutWaiting << "written" << QVariantList{2} << "theirs";
+            QTest::addRow("deleted, %s", how) << withoutWaiting << "deleted" << QVariantList{} << "mine";
+        }
     }
     void fileChangedElsewhere()
     {
+        QFETCH(bool, withoutWaiting);
         QFETCH(QString, meanwhile);
         QFETCH(QVariantList, answers);
         QFETCH(QString, fileHolds);
@@ -539,7 +596,7 @@ private slots:
         changeDocument("mine");
         for (QVariant a : answers)
             dialogs.answers << (a.type() == QVariant::String && !a.toString().isEmpty() ? file(a.toString()) : a);
-        OnSaveDocAction::fire(window);
+        runSave<OnSaveDocAction>(withoutWaiting);
         QVERIFY(dialogs.answers.isEmpty());
         if (meanwhile == "written") {
             QCOMPARE(dialogs.asked.first().kind, DialogRequest::OverwriteSaveAsCancel);
@@ -570,7 +627,7 @@ private slots:
             changeDocument("mine again");
             timers.advance(6000);
             QVERIFY(readAll(path).contains("mine again"));
-            OnSaveDocAction::fire(window);
+            runSave<OnSaveDocAction>(withoutWaiting);
             QVERIFY(dialogs.asked.isEmpty());
         }
     }
@@ -663,6 +720,165 @@ private slots:
             QVERIFY(!props()->modified());
         }
         window->hide();
+    }
+
+    // "保存" without waiting returns before the file is written, and the document counts as
+    // unsaved (title "*", the questions before it goes) until it is. Whatever happens meanwhile,
+    // the file ends as a save at once would write the document, with the previous file as its
+    // ".bak" copy, or the save fails as one would.
+    void saveWithoutWaiting_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::newRow("nothing") << "nothing";
+        QTest::newRow("a change while the text is written") << "text";
+        QTest::newRow("a change while the file is written") << "file";
+        QTest::newRow("an auto-save that had begun its text") << "auto-save";
+        QTest::newRow("no .bak copy can be made") << "no copy";
+    }
+    void saveWithoutWaiting()
+    {
+        QFETCH(QString, meanwhile);
+        const QString path = writeSample(QStringLiteral("unhurried %1.draft").arg(QTest::currentDataTag()), true);
+        OnOpenDocAction::fire(window, path);
+        const QByteArray previous = readAll(path);
+        autoSaveCtx()->sliceMs = 0;
+        changeDocument(QStringLiteral("pressed"));
+        if (meanwhile == "auto-save") {
+            timers.advance(4999);
+            QVERIFY(timers.runNext()); // the auto-save and the first slice of its text
+            QVERIFY(autoSaveCtx()->saving);
+        }
+        if (meanwhile == "no copy")
+            QVERIFY(QDir().mkpath(path + ".bak/in the way"));
+        UpdateProbe probe;
+        {
+            const ui::SaveWithoutWaiting scope;
+            OnSaveDocAction::fire(window);
+        }
+        // an auto-save under way gives way to it
+        QVERIFY(!autoSaveCtx()->saving);
+        QCOMPARE(readAll(path), previous);
+        QVERIFY(documentSaveUnderWay());
+        QVERIFY(ui::documentUnsaved());
+        QVERIFY(!probe.flags.contains(false));
+        if (meanwhile == "text") {
+            QVERIFY(timers.runNext());
+            changeDocument(QStringLiteral("meanwhile"));
+        }
+        bool changedLate = false;
+        if (meanwhile == "file") {
+            runSlices();
+            // the text is done, the file is being written
+            QVERIFY(documentSaveUnderWay());
+            changeDocument(QStringLiteral("meanwhile"));
+            changedLate = true;
+        }
+        letSavesEnd();
+        autoSaveCtx()->sliceMs = 15;
+        if (meanwhile == "no copy") {
+            QVERIFY(dialogs.texts().contains(QStringLiteral("保存失败！")));
+            QCOMPARE(readAll(path), previous);
+            QVERIFY(QFileInfo(path + ".bak").isDir());
+            QVERIFY(props()->modified());
+            QVERIFY(!probe.flags.contains(false));
+            QVERIFY(QDir(path + ".bak").removeRecursively());
+            return;
+        }
+        QVERIFY(dialogs.asked.isEmpty());
+        const QByteArray saved = readAll(path);
+        QVERIFY(saved.contains(meanwhile == "text" ? "meanwhile" : "pressed"));
+        QCOMPARE(saved.contains("meanwhile"), meanwhile == "text");
+        QCOMPARE(readAll(path + ".bak"), previous);
+        QCOMPARE(props()->modified(), changedLate);
+        QCOMPARE(probe.flags.last(), changedLate);
+        QCOMPARE(ui::documentUnsaved(), changedLate);
+        // the bytes of a save at once
+        if (!changedLate) {
+            QVERIFY(SingleDocUtil::instance()->save(file("at once.draft")));
+            QCOMPARE(readAll(file("at once.draft")), saved);
+        }
+    }
+
+    // A save asked for while another is under way follows it: after "另存" the document's file is
+    // the new one, and "保存" writes there.
+    void saveFollowsTheSaveUnderWay()
+    {
+        const QString path = writeSample("first.draft", true);
+        OnOpenDocAction::fire(window, path);
+        // each text in one slice
+        autoSaveCtx()->sliceMs = 1 << 30;
+        const QByteArray previous = readAll(path);
+        changeDocument(QStringLiteral("renamed"));
+        dialogs.answers << file("second.draft");
+        {
+            const ui::SaveWithoutWaiting scope;
+            OnSaveAsDocAction::fire(window);
+            changeDocument(QStringLiteral("then saved"));
+            OnSaveDocAction::fire(window);
+            OnSaveDocAction::fire(window);
+        }
+        QCOMPARE(props()->lastFile(), path);
+        letSavesEnd();
+        autoSaveCtx()->sliceMs = 15;
+        QCOMPARE(props()->lastFile(), file("second.draft"));
+        QCOMPARE(readAll(path), previous);
+        QVERIFY(readAll(file("second.draft")).contains("then saved"));
+        // The two presses came while the first save was under way: one save followed, and the
+        // ".bak" copy is what "另存" wrote.
+        const QByteArray copy = readAll(file("second.draft.bak"));
+        QVERIFY(copy.contains("renamed"));
+        QVERIFY(!copy.contains("then saved"));
+        QVERIFY(!props()->modified());
+        QCOMPARE(recentFiles().first(), path);
+    }
+
+    // Closing the window while "保存" is under way asks, as with any unsaved change: "保存" brings
+    // the save to its end before the window goes, "不保存" leaves the file as it was, "取消" keeps
+    // the window and the save goes on.
+    void closeDuringASave_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("保存") << 0;
+        QTest::newRow("不保存") << 1;
+        QTest::newRow("取消") << 2;
+    }
+    void closeDuringASave()
+    {
+        QFETCH(int, answer);
+        const QString path = writeSample(QStringLiteral("quitting %1.draft").arg(QTest::currentDataTag()), true);
+        OnOpenDocAction::fire(window, path);
+        const QByteArray before = readAll(path);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        autoSaveCtx()->sliceMs = 0;
+        changeDocument(QStringLiteral("drawn"));
+        {
+            const ui::SaveWithoutWaiting scope;
+            OnSaveDocAction::fire(window);
+        }
+        QVERIFY(documentSaveUnderWay());
+        dialogs.answers << answer;
+        const bool closed = window->close();
+        autoSaveCtx()->sliceMs = 15;
+        QCOMPARE(dialogs.asked.size(), 1);
+        QCOMPARE(dialogs.asked.first().text, QStringLiteral("数据未保存，是否放弃？"));
+        QCOMPARE(closed, answer != 2);
+        window->hide();
+        if (answer == 1) {
+            QCOMPARE(readAll(path), before);
+            // The program ends here. Were the document replaced instead, the save would end
+            // with it.
+            dialogs.answers << 1;
+            OnNewDocAction::fire(window);
+        }
+        if (answer == 0) {
+            QVERIFY(!documentSaveUnderWay());
+            // written once: the ".bak" copy is the file before
+            QCOMPARE(readAll(path + ".bak"), before);
+        }
+        letSavesEnd();
+        QCOMPARE(readAll(path).contains("drawn"), answer != 1);
+        QCOMPARE(props()->modified(), false);
     }
 
     void failedSaveThroughDialogStaysModified()

@@ -17,6 +17,7 @@
 
 #include "diagramtest.h"
 #include "docmodel/filetesting.h"
+#include "support/filesizelimit.h"
 #include "docmodel/framework/treejson.h"
 #include "../../../fuzz/draftcheck.h"
 
@@ -466,6 +467,62 @@ private slots:
         QVERIFY(!s.util.save(file));
         QCOMPARE(readAll(file), QByteArray("previous content"));
         QCOMPARE(readAll(file + ".bak"), QByteArray("previous content"));
+    }
+
+    // When the ".bak" copy of the previous file cannot be made (a full disk, something in the
+    // copy's way), nothing is written: the previous version would be nowhere. The file and its
+    // old copy stay as they were, nothing is left beside them, and the save fails. A first save,
+    // which has nothing to copy, is not hindered.
+    void copyThatCannotBeMadeStopsTheSave_data()
+    {
+        QTest::addColumn<QString>("hindrance");
+        QTest::addColumn<bool>("background");
+        for (bool background : {false, true}) {
+            const char *how = background ? "in the background" : "at once";
+            QTest::addRow("full disk, %s", how) << "disk" << background;
+            QTest::addRow("a folder in the copy's place, %s", how) << "folder" << background;
+        }
+    }
+    void copyThatCannotBeMadeStopsTheSave()
+    {
+        QFETCH(QString, hindrance);
+        QFETCH(bool, background);
+        // A larger previous file than the document now written, and an older copy of it.
+        const QByteArray previous = "{\"majorVersion\": 1, \"minorVersion\": 0" + QByteArray(100000, ' ') + "}";
+        const QString copy = path() + ".bak";
+        writeAll(path(), previous);
+        if (hindrance == "folder")
+            QVERIFY(QDir().mkpath(copy + "/inside"));
+        else
+            writeAll(copy, "older");
+        Sample s;
+        bool saved = false;
+        const auto save = [&] {
+            if (!background) {
+                saved = s.util.save(path());
+                return;
+            }
+            saved = false;
+            s.util.writeFileInBackground(path(), "{}", [&saved](NewDeUtil::WriteOutcome outcome) {
+                saved = outcome == NewDeUtil::WriteOutcome::Written;
+            });
+            s.util.finishBackgroundWrite();
+        };
+        // room for the document, not for the copy
+        QVERIFY(whileWritingFails(hindrance, m_dir->path(), 60000, save));
+        QVERIFY(!saved);
+        QCOMPARE(readAll(path()), previous);
+        if (hindrance == "folder")
+            QVERIFY(QFileInfo(copy + "/inside").isDir());
+        else
+            QCOMPARE(readAll(copy), QByteArray("older"));
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList({"doc.draft", "doc.draft.bak"}));
+
+        QVERIFY(QFile::remove(path()));
+        QVERIFY(whileWritingFails(hindrance, m_dir->path(), 60000, save));
+        QVERIFY(saved);
+        QVERIFY(readAll(path()).startsWith("{"));
     }
 
     // A save stopped after any of its changes on the disk (a kill, a crash) leaves the document

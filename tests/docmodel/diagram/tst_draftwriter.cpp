@@ -134,6 +134,32 @@ private slots:
         QCOMPARE(whole, treeText(root));
     }
 
+    // The first save of a loaded document gives every property its id, beside the ids of the
+    // elements the file gave (more of them than a fresh context holds at once): a text written a
+    // slice at a time is the text a save at once writes for the same file.
+    void loadedDocumentInSlices()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath("doc.draft");
+        SingleDocUtil *util = SingleDocUtil::instance();
+        draftgen::generate({3000, 30, 3000, 30});
+        QVERIFY(util->save(path));
+
+        QVERIFY(util->load(path));
+        com::vorlen::doc::IndentedTextSlices slices(util, SingleDocUtil::currentDocument(), util->context, kVersions);
+        com::vorlen::doc::IndentedTextSlices::Progress p;
+        while ((p = slices.step(0)) == com::vorlen::doc::IndentedTextSlices::More) {
+        }
+        QCOMPARE(p, com::vorlen::doc::IndentedTextSlices::Done);
+        const QByteArray sliced = slices.takeText();
+
+        QVERIFY(util->load(path));
+        QByteArray whole;
+        QVERIFY(util->elementToIndentedText(SingleDocUtil::currentDocument(), util->context, &whole, kVersions));
+        QVERIFY2(sliced == whole, qPrintable(firstDifference(sliced, whole)));
+    }
+
     // A saved file: the same bytes as before, and it loads again.
     void savesTheSameFile()
     {
