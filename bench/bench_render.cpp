@@ -511,7 +511,7 @@ void wheelZoom(benchmark::State &state)
     const int zoom = ConfigUtil::currentConfig()->props()->zoom();
     for (auto _ : state) {
         const int delta = step++ % 2 ? -120 : 120;
-        QWheelEvent e(at, g_window->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+        QWheelEvent e(at, QPointF(g_window->mapToGlobal(at.toPoint())), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(g_window, &e);
         g_window->repaint();
