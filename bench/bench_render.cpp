@@ -18,10 +18,24 @@
 //   the drag runs: the document picture is not rendered again.
 // - edit keystroke: a letter typed into the first note while it is edited in place, and the
 //   repaint of the window: only the note's part of the document picture is rendered again;
-// - caret blink: one tick of the edit's blink timer and the repaint of the window, likewise.
+// - caret blink: one tick of the edit's blink timer and the repaint of the window, likewise;
+// - drag first step: the move that picks the first note up and the repaint of the marks it hides,
+//   the drag entering the window and its first move with the repaint, against a drag move;
+// - link drag: the same with the first move onto the next note (the link target), and the later
+//   moves onto the next note and the one after it in turn, each marking another target;
+// - drop: the first note dragged 20 units lower (and back at the next step) and dropped, with the
+//   repaint: the move as one undo step;
+// - wheel zoom: one notch in or out in turn over the middle of the block of notes, and the repaint;
+// - undo of a move: Ctrl+Z after a move of the first note, and the repaint;
+// - edge drag step: one move of the first note's right border while it is dragged, and the
+//   repaint (the note is measured again);
+// - pan press: the right-button press that starts a pan and the repaint, against a pan step; a
+//   pan before has made the picture that the later ones keep;
+// - dragging everything: with every element selected, the first step of a drag and the drop
+//   (figures, and their growth from 100 to 10,000 notes).
 // The ratios compare 10,000 notes with 100 notes (a block of 10 x 10 around the pointer, as in the
-// large one), and the band's first step with its later ones. Also the peak memory of the idle
-// program with a small document. A benchmark that could not measure what it is meant to reports
+// large one), the first steps of a band and of a drag with their later ones, and a pan press with a
+// pan step. Also the peak memory of the idle program with a small document. A benchmark that could not measure what it is meant to reports
 // an error: it gets no ratio and the program fails.
 //
 // Prints Google Benchmark's table, then each figure, and ends with lines a script can read:
@@ -36,9 +50,11 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QTest>
+#include <QWheelEvent>
 
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -61,6 +77,7 @@
 #include "interaction/rectselect.h"
 #include "canvas/state/editnotestate.h"
 #include "editing/editnote.h"
+#include "editing/undoredo.h"
 #include "shell/events/crudevents.h"
 #include "benchreport.h"
 #include "draftgen.h"
@@ -308,6 +325,364 @@ void dragMove(benchmark::State &state)
     g_window->repaint();
 }
 
+// Window points of the generated documents (both lay their first rows out alike): the middle of
+// a note of the first row (column 0, 1, 2...), and the gap below the first row.
+QPoint noteCentre(int column) { return QPoint(60 + 50 + 120 * column, g_window->toolBarsHeight() + 400 + 25); }
+QPoint belowFirstRow(int dx = 0) { return QPoint(60 + 50 + dx, g_window->toolBarsHeight() + 400 + 65); }
+
+// Drags run by the bodies below in place of Qt's drag, which the move posts: the drag enters the
+// window, moves and is dropped as Qt would send it.
+QMimeData g_mime;
+std::function<void()> g_dragBody;
+bool g_bodyRan = false;
+
+Qt::DropAction runDragBody(QDrag *, Qt::DropActions, Qt::DropAction)
+{
+    g_bodyRan = true;
+    if (g_dragBody)
+        g_dragBody();
+    return Qt::MoveAction;
+}
+
+bool dragEnters(const QPoint &p)
+{
+    QDragEnterEvent enter(p, Qt::MoveAction, &g_mime, Qt::LeftButton, Qt::NoModifier);
+    enter.ignore();
+    QCoreApplication::sendEvent(g_window, &enter);
+    return enter.isAccepted() && moveNotesContext()->dragging;
+}
+
+void dragTo(const QPoint &p)
+{
+    QDragMoveEvent move(p, Qt::MoveAction, &g_mime, Qt::LeftButton, Qt::NoModifier);
+    move.accept();
+    QCoreApplication::sendEvent(g_window, &move);
+}
+
+void dropAt(const QPoint &p)
+{
+    QDropEvent drop(p, Qt::MoveAction, &g_mime, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(g_window, &drop);
+}
+
+bool pickUp(const QPoint &at, const std::function<void()> &body);
+
+// A press on a note (a plain one selects it or keeps the selection) with the repaint after it;
+// then the move of a pixel that picks the selection up, and the drag that the move posts, run by
+// `body`. False when no drag ran, or it did not end.
+bool dragFrom(const QPoint &at, const std::function<void()> &body)
+{
+    send(QEvent::MouseButtonPress, at.x(), at.y(), Qt::LeftButton, Qt::LeftButton);
+    g_window->repaint();
+    return pickUp(at, body);
+}
+
+bool pickUp(const QPoint &at, const std::function<void()> &body)
+{
+    g_dragBody = body;
+    g_bodyRan = false;
+    setExecDragHook(&runDragBody);
+    send(QEvent::MouseMove, at.x() + 1, at.y(), Qt::NoButton, Qt::LeftButton);
+    g_window->repaint();
+    QCoreApplication::sendPostedEvents(g_window, ToInvokeEvent::TypeId);
+    setExecDragHook(nullptr);
+    g_dragBody = nullptr;
+    return g_bodyRan && !moveNotesContext()->dragging;
+}
+
+// Keeps the timing paused once, whatever path a drag took.
+struct Pause {
+    benchmark::State &state;
+    bool paused = false;
+    void now()
+    {
+        if (!paused)
+            state.PauseTiming();
+        paused = true;
+    }
+    void resume()
+    {
+        if (paused)
+            state.ResumeTiming();
+        paused = false;
+    }
+};
+
+// The first step of a drag: the move that picks the first note up with the repaint of the
+// marks it hides, the drag entering the window and its first move with the repaint. At a link
+// drag the first move lands on the next note, which becomes the link target.
+void firstStep(benchmark::State &state, const QPoint &firstMove)
+{
+    prepare(countsOf(state));
+    const QPoint grip = noteCentre(0);
+    bool ok = true;
+    for (auto _ : state) {
+        Pause pause{state};
+        pause.now();
+        send(QEvent::MouseButtonPress, grip.x(), grip.y(), Qt::LeftButton, Qt::LeftButton);
+        g_window->repaint();
+        pause.resume();
+        bool entered = false;
+        ok = pickUp(grip, [&] {
+            entered = dragEnters(grip + QPoint(1, 0));
+            dragTo(firstMove);
+            g_window->repaint();
+            pause.now();
+            // back where it was picked up: nothing moves, nothing is recorded
+            dragTo(grip);
+            dropAt(grip);
+            g_window->repaint();
+        }) && entered;
+        pause.now();
+        g_window->repaint();
+        pause.resume();
+        if (!ok)
+            break;
+    }
+    if (!ok)
+        state.SkipWithError("the drag did not run");
+}
+
+void dragFirstStep(benchmark::State &state) { firstStep(state, belowFirstRow(30)); }
+void linkDragFirstStep(benchmark::State &state) { firstStep(state, noteCentre(1)); }
+
+// The later steps of a link drag: moves onto the next note and the one after it in turn, each
+// marking another link target, and the repaint.
+void linkDragStep(benchmark::State &state)
+{
+    prepare(countsOf(state));
+    const QPoint grip = noteCentre(0);
+    bool entered = false;
+    const bool ran = dragFrom(grip, [&] {
+        entered = dragEnters(grip + QPoint(1, 0));
+        dragTo(noteCentre(1));
+        g_window->repaint();
+        int step = 0;
+        for (auto _ : state) {
+            ++step;
+            dragTo(noteCentre(1 + step % 2) + QPoint(step % 7, 0));
+            g_window->repaint();
+        }
+        dragTo(grip);
+        dropAt(grip);
+        g_window->repaint();
+    });
+    if (!ran || !entered)
+        state.SkipWithError("the drag did not run");
+}
+
+// A drag of the first note dropped 20 units lower (the next iteration drops it back), and the
+// repaint: the move as one undo step.
+void drop(benchmark::State &state)
+{
+    prepare(countsOf(state));
+    bool ok = true;
+    int step = 0;
+    for (auto _ : state) {
+        Pause pause{state};
+        pause.now();
+        const int dy = step++ % 2 ? -20 : 20;
+        const QPoint grip = noteCentre(0) + QPoint(0, dy > 0 ? 0 : 20);
+        const quint64 undos = com::vorlen::pinwell::doc::SingleDocUtil::instance()->undoList.size();
+        bool entered = false;
+        ok = dragFrom(grip, [&] {
+            entered = dragEnters(grip + QPoint(1, 0));
+            dragTo(grip + QPoint(0, dy));
+            g_window->repaint();
+            pause.resume();
+            dropAt(grip + QPoint(0, dy));
+            g_window->repaint();
+            pause.now();
+        }) && entered && com::vorlen::pinwell::doc::SingleDocUtil::instance()->undoList.size() == undos + 1;
+        pause.resume();
+        if (!ok)
+            break;
+    }
+    if (!ok)
+        state.SkipWithError("no drop moved the note");
+}
+
+// One wheel notch over the middle of the block of notes, in and out in turn, and the repaint.
+void wheelZoom(benchmark::State &state)
+{
+    prepare(countsOf(state));
+    const QPointF at(60 + 600, g_window->toolBarsHeight() + 400 + 400);
+    int step = 0;
+    const int zoom = ConfigUtil::currentConfig()->props()->zoom();
+    for (auto _ : state) {
+        const int delta = step++ % 2 ? -120 : 120;
+        QWheelEvent e(at, QPointF(g_window->mapToGlobal(at.toPoint())), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(g_window, &e);
+        g_window->repaint();
+    }
+    if (ConfigUtil::currentConfig()->props()->zoom() != zoom + (step % 2 ? 10 : 0))
+        state.SkipWithError("the wheel did not zoom");
+}
+
+void sendCtrl(int key)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::ControlModifier, QString());
+    QCoreApplication::sendEvent(g_window, &press);
+}
+
+// Ctrl+Z after a move of the first note (made and committed as a drop makes it, and painted),
+// and the repaint.
+void undoMove(benchmark::State &state)
+{
+    prepare(countsOf(state));
+    using namespace com::vorlen::pinwell::doc;
+    SingleDocUtil *util = SingleDocUtil::instance();
+    NoteRef *first = SingleDocUtil::currentDocument()->noteRefList()->at(0);
+    bool ok = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const Rect *b = first->bound();
+        first->modifyBound(new Rect(b->left + 10, b->top + 20, b->width, b->height));
+        util->commit();
+        updateCanvas(g_window);
+        g_window->repaint();
+        const int left = first->bound()->left;
+        state.ResumeTiming();
+        sendCtrl(Qt::Key_Z);
+        g_window->repaint();
+        ok = first->bound()->left == left - 10;
+        if (!ok)
+            break;
+    }
+    if (!ok)
+        state.SkipWithError("the undo did not move the note back");
+}
+
+// One move of the first note's right border while it is dragged (the note's width follows, its
+// text is measured again), and the repaint.
+void edgeDragStep(benchmark::State &state)
+{
+    prepare(countsOf(state));
+    using namespace com::vorlen::pinwell::doc;
+    NoteRef *first = SingleDocUtil::currentDocument()->noteRefList()->at(0);
+    // on the right band of the first note (document x 96 to 100)
+    const QPoint edge(60 + 98, g_window->toolBarsHeight() + 400 + 25);
+    send(QEvent::MouseMove, edge.x(), edge.y(), Qt::NoButton, Qt::NoButton);
+    send(QEvent::MouseButtonPress, edge.x(), edge.y(), Qt::LeftButton, Qt::LeftButton);
+    g_window->repaint();
+    int step = 0;
+    for (auto _ : state) {
+        ++step;
+        send(QEvent::MouseMove, edge.x() + 10 + step % 2 * 10, edge.y(), Qt::NoButton, Qt::LeftButton);
+        g_window->repaint();
+    }
+    const int width = first->bound()->width;
+    send(QEvent::MouseButtonRelease, edge.x(), edge.y(), Qt::LeftButton, Qt::NoButton);
+    g_window->repaint();
+    if (width != 100 + 10 + step % 2 * 10)
+        state.SkipWithError("the border did not follow");
+}
+
+// The right-button press that starts a pan, and the repaint; a move and the release follow
+// untimed, to and fro.
+void panPress(benchmark::State &state)
+{
+    prepare(countsOf(state));
+    int step = 0;
+    // a first pan: its paints make the picture that the later ones keep
+    send(QEvent::MouseButtonPress, 900, 500, Qt::RightButton, Qt::RightButton);
+    send(QEvent::MouseMove, 910, 505, Qt::NoButton, Qt::RightButton);
+    g_window->repaint();
+    send(QEvent::MouseButtonRelease, 910, 505, Qt::RightButton, Qt::NoButton);
+    g_window->repaint();
+    for (auto _ : state) {
+        const int dx = step++ % 2 ? -10 : 10;
+        send(QEvent::MouseButtonPress, 900, 500, Qt::RightButton, Qt::RightButton);
+        g_window->repaint();
+        state.PauseTiming();
+        send(QEvent::MouseMove, 900 + dx, 500, Qt::NoButton, Qt::RightButton);
+        g_window->repaint();
+        send(QEvent::MouseButtonRelease, 900 + dx, 500, Qt::RightButton, Qt::NoButton);
+        g_window->repaint();
+        state.ResumeTiming();
+    }
+}
+
+// Everything selected, as Ctrl+A leaves it, and painted.
+void selectEverything()
+{
+    using namespace com::vorlen::pinwell::doc;
+    SingleDoc *root = SingleDocUtil::currentDocument();
+    for (ZOrderRef *z : root->zOrderRefList()->list()) {
+        GraphicElement *e = z->geRef();
+        if (e && !e->selected()) {
+            e->setSelected(true);
+            root->appendToSelectedRefList(e);
+        }
+    }
+    updateCanvas(g_window);
+    g_window->repaint();
+}
+
+// With everything selected: the first step of a drag of it all (as firstStep), and its drop 20
+// units lower and back.
+void dragAllFirstStep(benchmark::State &state)
+{
+    prepare(countsOf(state));
+    selectEverything();
+    const QPoint grip = noteCentre(0);
+    bool ok = true;
+    for (auto _ : state) {
+        Pause pause{state};
+        pause.now();
+        send(QEvent::MouseButtonPress, grip.x(), grip.y(), Qt::LeftButton, Qt::LeftButton);
+        g_window->repaint();
+        pause.resume();
+        bool entered = false;
+        ok = pickUp(grip, [&] {
+            entered = dragEnters(grip + QPoint(1, 0));
+            dragTo(belowFirstRow(30));
+            g_window->repaint();
+            pause.now();
+            dragTo(grip);
+            dropAt(grip);
+            g_window->repaint();
+        }) && entered;
+        pause.now();
+        g_window->repaint();
+        pause.resume();
+        if (!ok)
+            break;
+    }
+    if (!ok)
+        state.SkipWithError("the drag did not run");
+}
+
+void dropAll(benchmark::State &state)
+{
+    prepare(countsOf(state));
+    selectEverything();
+    bool ok = true;
+    int step = 0;
+    for (auto _ : state) {
+        Pause pause{state};
+        pause.now();
+        const int dy = step++ % 2 ? -20 : 20;
+        const QPoint grip = noteCentre(0) + QPoint(0, dy > 0 ? 0 : 20);
+        bool entered = false;
+        ok = dragFrom(grip, [&] {
+            entered = dragEnters(grip + QPoint(1, 0));
+            dragTo(grip + QPoint(0, dy));
+            g_window->repaint();
+            pause.resume();
+            dropAt(grip + QPoint(0, dy));
+            g_window->repaint();
+            pause.now();
+        }) && entered;
+        pause.resume();
+        if (!ok)
+            break;
+    }
+    if (!ok)
+        state.SkipWithError("no drop");
+}
+
 // The first note edited in place, its text ending in a letter that a keystroke types again, with
 // the first paint of the edit behind it; false when no edit started.
 bool startEditing()
@@ -384,6 +759,17 @@ BENCHMARK(bandFirstStep)->Arg(10000)->Iterations(4)->Unit(benchmark::kMillisecon
 BENCHMARK(dragMove)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 BENCHMARK(editKeystroke)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 BENCHMARK(caretBlink)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(dragFirstStep)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(linkDragFirstStep)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(linkDragStep)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(drop)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(wheelZoom)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(undoMove)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(edgeDragStep)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(panPress)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+// each step carries every element: a few are enough
+BENCHMARK(dragAllFirstStep)->Arg(100)->Arg(10000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
+BENCHMARK(dropAll)->Arg(100)->Arg(10000)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
 
 } // namespace
 
@@ -406,6 +792,8 @@ int main(int argc, char **argv)
     com::vorlen::pinwell::ui::crud::registerLinkNotes();
     registerAnnotationLink();
     com::vorlen::pinwell::ui::crud::registerEditNote();
+    registerUndoKey();
+    registerUndoMenu();
     com::vorlen::pinwell::AppStart::fire();
     MainWindow window;
     g_window = &window;
@@ -443,12 +831,21 @@ int main(int argc, char **argv)
 
     const auto figure = [&](const std::string &name) { return collector.figure(name); };
     std::printf("\nmedian of the repetitions (window 1920 x 1080):\n");
-    const char *names[] = {"fullRender", "panStep",  "hoverMove",     "hoverChange",
-                           "bandMove",   "dragMove", "editKeystroke", "caretBlink"};
+    const char *names[] = {"fullRender", "panStep",  "hoverMove",     "hoverChange", "bandMove",
+                           "dragMove",   "editKeystroke", "caretBlink", "drop",        "wheelZoom",
+                           "undoMove",   "edgeDragStep"};
+    const char *figures[] = {"dragFirstStep", "linkDragFirstStep", "linkDragStep", "panPress", "dragAllFirstStep",
+                             "dropAll"};
     for (const char *name : names) {
         for (const char *size : {"100", "10000"}) {
             const benchreport::Collector::Figure f = figure(std::string(name) + "/" + size);
             std::printf("  %-12s %6s notes %9.3f ms processor %9.3f ms wall\n", name, size, f.cpuMs, f.realMs);
+        }
+    }
+    for (const char *name : figures) {
+        for (const char *size : {"100", "10000"}) {
+            const benchreport::Collector::Figure f = figure(std::string(name) + "/" + size);
+            std::printf("  %-17s %6s notes %9.3f ms processor %9.3f ms wall\n", name, size, f.cpuMs, f.realMs);
         }
     }
     std::printf("  peak memory of the first full render at 10000 notes: %.1f MB\n", renderPeakKb / 1024.0);
@@ -456,13 +853,19 @@ int main(int argc, char **argv)
                 idlePeakKb / 1024.0);
     const benchreport::Collector::Figure first = figure("bandFirstStep/10000");
     std::printf("  %-12s %6s notes %9.3f ms processor %9.3f ms wall\n", "bandFirst", "10000", first.cpuMs, first.realMs);
-    std::printf("target: a pan step, a hover move, a hover change, a band move, a drag move, an edit keystroke "
-                "and a caret blink at 10000 notes "
-                "within 2x their cost at 100 notes; the first step of a band within 3x a later one; the idle "
-                "program under 100 MB\n");
+    std::printf("target: a full render, a pan step, a hover move, a hover change, a band move, a drag move, an edit "
+                "keystroke, a caret blink, a drop, a wheel notch, the undo of a move and a step of an edge drag at "
+                "10000 notes within 2x their cost at 100 notes; the first step of a band, of a drag and of a link "
+                "drag within 3x a later one; a pan press within 3x a pan step; the idle program under 100 MB\n");
     for (const char *name : names)
         collector.printRatio(std::string(name) + "_10000_vs_100", std::string(name) + "/10000", std::string(name) + "/100");
     collector.printRatio("bandFirstStep_vs_bandStep_10000", "bandFirstStep/10000", "bandMove/10000");
+    collector.printRatio("dragFirstStep_vs_dragStep_10000", "dragFirstStep/10000", "dragMove/10000");
+    collector.printRatio("linkDragFirstStep_vs_linkDragStep_10000", "linkDragFirstStep/10000", "linkDragStep/10000");
+    collector.printRatio("panPress_vs_panStep_100", "panPress/100", "panStep/100");
+    collector.printRatio("panPress_vs_panStep_10000", "panPress/10000", "panStep/10000");
+    collector.printRatio("dragAllFirstStep_10000_vs_100", "dragAllFirstStep/10000", "dragAllFirstStep/100");
+    collector.printRatio("dropAll_10000_vs_100", "dropAll/10000", "dropAll/100");
     std::printf("peak_mb full_render_10000_notes %.1f\n", renderPeakKb / 1024.0);
     std::printf("peak_mb idle_window_small_document %.1f\n", idlePeakKb / 1024.0);
     setMainWindow(nullptr);

@@ -11,10 +11,14 @@
 #include "canvas/geometry/linkoperations.h"
 #include "canvas/geometry/numeric.h"
 #include "canvas/geometry/selection.h"
+#include "canvas/marks/hover.h"
+#include "canvas/marks/hyperlinkbadges.h"
 #include "canvas/paint/notepainter.h"
+#include "canvas/paint/paintindex.h"
 #include "canvas/paint/shapepainter.h"
 #include "canvas/state/functioncheck.h"
 #include "canvas/state/movenotescontext.h"
+#include "canvas/view/canvasframe.h"
 #include "canvas/view/viewtransform.h"
 #include "docmodel/config/configutil.h"
 #include "docmodel/diagram/newnodes.h"
@@ -61,15 +65,64 @@ bool isMagnetic(const GraphicElement *e)
     return e && e->typeCode() == TypeShapeRef && static_cast<const ShapeRef *>(e)->magnetic();
 }
 
-// The selection marks, the hover mark and the badge frames are left out while a drag runs: the
-// document picture is rendered again when that changes, and only then.
+// Past this many selected elements a drag's start or end renders the whole picture again
+// instead of the places of their frames.
+constexpr int framedPlacesLimit = 64;
+
+// Where the marks that a drag leaves out are drawn: the selection frames of the selected
+// elements (a node's three units out beyond its border, a link's squares on its ends and middle),
+// the hover mark and the hyperlink badge's frame. False when the selection is too large to name
+// them one by one.
+bool dragMarkAreas(QVector<QRectF> *areas)
+{
+    SingleDoc *doc = document();
+    const auto *selected = doc->selectedRefList();
+    if (selected->count() > framedPlacesLimit)
+        return false;
+    const SingleDocProps *props = doc->props();
+    for (const GraphicElement *e : selected->list()) {
+        if (isNode(e)) {
+            const auto *node = static_cast<const GeNode *>(e);
+            const Rect *b = node->bound();
+            if (!b)
+                continue;
+            const double d = std::abs(double(node->useDefaultStyle() ? props->border() : node->border())) + 5;
+            areas->append(QRectF(QPointF(b->left, b->top), QPointF(double(b->left) + b->width, double(b->top) + b->height))
+                              .normalized()
+                              .adjusted(-d, -d, d, d));
+        } else if (e && e->typeCode() == TypeLinkRef) {
+            const auto *link = static_cast<const LinkRef *>(e);
+            const Layer *layer = link->link() ? documentLayer(link->link()->layer()) : nullptr;
+            const std::optional<LinkSegment> segment = offsetLinkSegment(link);
+            if (!layer || !segment)
+                continue;
+            const double d = std::abs(double(layer->width())) * 0.6 + 5;
+            areas->append(QRectF(segment->toEnd, segment->fromEnd).normalized().adjusted(-d, -d, d, d));
+        }
+    }
+    areas->append(mouseOverMainState()->markedArea);
+    areas->append(hyperlinkCtx()->framedArea);
+    return true;
+}
+
+// The selection marks, the hover mark and the badge frames are left out while a drag runs: their
+// places in the document picture are rendered again when that changes, and only then.
 void setDragging(MainWindow *window, bool on)
 {
     MoveNotesContext *ctx = moveNotesContext();
     if (ctx->dragging == on)
         return;
+    QVector<QRectF> before;
+    const bool named = dragMarkAreas(&before);
     ctx->dragging = on;
-    updateCanvas(window);
+    if (!named) {
+        updateCanvas(window);
+        return;
+    }
+    for (const QRectF &area : qAsConst(before)) {
+        if (!area.isNull())
+            updateCanvasArea(window, area);
+    }
 }
 
 // Drops at a window point: nothing at all where the canvas does not show (over the tool bars, or
@@ -238,12 +291,17 @@ void collectDraggedElements()
     ctx->draggedGroups.clear();
     SingleDoc *doc = document();
     const QVector<ZOrderRef *> entries = doc->zOrderRefList()->list();
+    // the paint order's places, learnt only when a magnetic anchor asks for them
     QHash<const GraphicElement *, int> orderIndex;
-    for (int i = entries.size() - 1; i >= 0; --i) {
-        if (const GraphicElement *e = entries[i] ? entries[i]->geRef() : nullptr)
-            orderIndex.insert(e, i); // the lowest entry wins, as a search from the bottom finds it
-    }
-    const auto indexOf = [&orderIndex](const GraphicElement *e) { return orderIndex.value(e, -1); };
+    const auto indexOf = [&orderIndex, &entries](const GraphicElement *e) {
+        if (orderIndex.isEmpty()) {
+            for (int i = entries.size() - 1; i >= 0; --i) {
+                if (const GraphicElement *placed = entries[i] ? entries[i]->geRef() : nullptr)
+                    orderIndex.insert(placed, i); // the lowest entry wins, as a search from the bottom finds it
+            }
+        }
+        return orderIndex.value(e, -1);
+    };
     QSet<const GeNode *> carried;
     const auto carry = [ctx, &carried](GeNode *node) {
         if (carried.contains(node))
@@ -334,7 +392,17 @@ DragPicture paintDragPicture(MainWindow *window)
     QPainter painter(&picture.pixmap);
     painter.translate(double(props()->centerX()) - placed.left(), double(props()->centerY()) - placed.top());
     painter.scale(s, s);
+    // what cannot reach the picture is passed over, with what its painting leaves on the painter
+    const QRectF seen = painter.combinedTransform().inverted().mapRect(QRectF(picture.pixmap.rect()));
+    PaintIndex &index = PaintIndex::instance();
+    index.refresh();
     for (GeNode *node : nodes) {
+        bool antialias = false;
+        if (!index.nodeMayPaintIn(node, seen, &antialias)) {
+            if (antialias && !painter.testRenderHint(QPainter::Antialiasing))
+                painter.setRenderHint(QPainter::Antialiasing, true);
+            continue;
+        }
         if (node->typeCode() == TypeShapeRef) {
             paintShape(window, &painter, static_cast<ShapeRef *>(node), false);
         } else if (node->typeCode() == TypeNoteRef) {

@@ -19,6 +19,8 @@
 #include "shell/ui/helpers.h"
 #include "shell/ui/mainwindow.h"
 #include "canvas/marks/hyperlinkbadges.h"
+#include "canvas/paint/paintindex.h"
+#include "canvas/view/canvasframe.h"
 #include "canvas/state/editnotestate.h"
 #include "canvas/view/viewtransform.h"
 #include "editingtest.h"
@@ -480,14 +482,16 @@ private slots:
         QVERIFY(rectText(note->bound()) != was);
         QCOMPARE(ctx->documentRenders > renders, whole);
         const QImage inParts = ctx->documentCache->toImage();
-        const DocumentWalk walk = ctx->walk;
+        // what the paint index followed through the edit is what it learns afresh
+        PaintIndex &index = PaintIndex::instance();
+        const PaintIndex::Snapshot followed = index.snapshot();
+        const DocumentWalk walk = *paintedWalk();
+        index.forget();
         updateCanvas(window);
         window->grab();
         QCOMPARE(ctx->documentCache->toImage(), inParts);
-        const DocumentWalk &learnt = ctx->walk;
-        QCOMPARE(walk.paintBoxes, learnt.paintBoxes);
-        QCOMPARE(walk.groupBoxes, learnt.groupBoxes);
-        QCOMPARE(walk.antialiasedFrom, learnt.antialiasedFrom);
+        QVERIFY(index.snapshot() == followed);
+        const DocumentWalk &learnt = *paintedWalk();
         QCOMPARE(walk.placedBoxes.size(), learnt.placedBoxes.size());
         for (int i = 0; i < walk.placedBoxes.size(); ++i) {
             QCOMPARE(walk.placedBoxes[i].box, learnt.placedBoxes[i].box);

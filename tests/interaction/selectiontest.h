@@ -86,7 +86,13 @@ protected:
         canvastest::view()->setCurrentTool(0);
         windowtest::closeWindow(window);
     }
-    void showDocumentAtTop() { canvastest::setView(100, 0, top); }
+    // As every change of the view in the program, it asks for a full repaint.
+    void showDocumentAtTop()
+    {
+        canvastest::setView(100, 0, top);
+        if (window)
+            updateCanvas(window);
+    }
 
     // A press, move or release at the window point of document point (x, y); a move holds the
     // button.

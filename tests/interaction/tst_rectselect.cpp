@@ -250,6 +250,49 @@ private slots:
         QCOMPARE(plain.pixelColor(245, 145), QColor(Qt::white));
     }
 
+    // The selection frames of notes, of a shape and of a link, cut by the edge of a part of the
+    // picture or lying alone in it beyond the element's bound: a render of the part through the
+    // paint index paints them as a walk over every entry does, at 1:1 and zoomed.
+    void selectionFramesInAPartAsAFullWalk_data()
+    {
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<QRect>("part");
+        for (double scale : {1.0, 1.7, 0.6}) {
+            const QString z = QString::number(scale);
+            const auto at = [scale](double x, double y, double w, double h) {
+                return QRectF(x * scale, y * scale, w * scale, h * scale).toAlignedRect();
+            };
+            QTest::newRow(qPrintable("across A's right frame, " + z)) << scale << at(90, 0, 30, 60);
+            QTest::newRow(qPrintable("only A's frame beyond its bound, " + z)) << scale << at(101, 10, 4, 30);
+            QTest::newRow(qPrintable("across B's corner, " + z)) << scale << at(185, 135, 20, 20);
+            QTest::newRow(qPrintable("the shape's frame below it, " + z)) << scale << at(290, 61, 80, 5);
+            QTest::newRow(qPrintable("the link's end, " + z)) << scale << at(495, 195, 40, 30);
+            QTest::newRow(qPrintable("the link's middle, " + z)) << scale << at(405, 203, 12, 12);
+        }
+    }
+    void selectionFramesInAPartAsAFullWalk()
+    {
+        QFETCH(double, scale);
+        QFETCH(QRect, part);
+        Scene scene;
+        showDocumentAtTop();
+        scene.select({"A", "B", "S", "LR"});
+        const auto render = [&](bool indexed) {
+            QImage image = blank(QSize(1000, 500));
+            QPainter p(&image);
+            p.scale(scale, scale);
+            if (indexed)
+                paintIndexedDocument(window, &p, QRectF(part));
+            else
+                paintWholeDocument(window, &p, true);
+            return image.copy(part);
+        };
+        const QImage full = render(false);
+        // the frames are there to compare
+        QVERIFY(!inkBox(full).isNull());
+        QCOMPARE(inkBox(render(true), full), QRect());
+    }
+
     // The overlay as the band paints it equals a plain walk of the paint order that frames every
     // selected node, then fills the band: with overlapping frames, a node whose selected flag a
     // file left on outside the selection list, and a selected note without a paint-order entry

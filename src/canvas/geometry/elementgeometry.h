@@ -13,6 +13,7 @@
 #include <QVector>
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include "docmodel/diagram/diagram.h"
 
@@ -95,9 +96,9 @@ int characterWidth(const QFontMetrics &metrics, QChar c);
 // next line (the line before it may be empty); a line feed that fits ends its line and is part of
 // it (byLineFeed), one that does not is an ordinary character of the next line. The width a line
 // feed leaves is carried into the next line. After a final line feed comes an empty last line
-// (first one past last).
-template <class OnLine>
-void walkPlainLines(const QString &text, const QFontMetrics &m, qint64 avail, OnLine &&onLine)
+// (first one past last). Each character is as wide as widthOf gives it.
+template <class Width, class OnLine>
+void walkPlainLinesBy(const QString &text, Width &&widthOf, qint64 avail, OnLine &&onLine)
 {
     qint64 lineWidth = 0;
     int first = 0;
@@ -105,7 +106,7 @@ void walkPlainLines(const QString &text, const QFontMetrics &m, qint64 avail, On
     const QChar *chars = text.constData();
     for (int i = 0, n = text.size(); i < n; ++i) {
         const QChar c = chars[i];
-        const int w = characterWidth(m, c);
+        const int w = widthOf(c);
         last = i;
         if (lineWidth + w > avail) {
             onLine(first, i - 1, lineWidth, false);
@@ -121,6 +122,12 @@ void walkPlainLines(const QString &text, const QFontMetrics &m, qint64 avail, On
     }
     if (last != -1)
         onLine(first, last, lineWidth, false);
+}
+// The same, each character as wide as characterWidth gives it with the metrics.
+template <class OnLine>
+void walkPlainLines(const QString &text, const QFontMetrics &m, qint64 avail, OnLine &&onLine)
+{
+    walkPlainLinesBy(text, [&m](QChar c) { return characterWidth(m, c); }, avail, std::forward<OnLine>(onLine));
 }
 // onBegin, then onChar(index, character) for each character until it returns true, then
 // onEnd; unset callbacks are skipped.

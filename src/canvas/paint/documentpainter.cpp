@@ -10,7 +10,9 @@
 #include "canvas/geometry/elementgeometry.h"
 #include "canvas/paint/linkpainter.h"
 #include "canvas/paint/notepainter.h"
+#include "canvas/paint/paintindex.h"
 #include "canvas/geometry/numeric.h"
+#include "canvas/geometry/selection.h"
 #include "canvas/paint/shapepainter.h"
 #include "canvas/view/viewtransform.h"
 #include "docmodel/config/configutil.h"
@@ -24,6 +26,7 @@ using ::com::vorlen::utils::clampToInt;
 using ::com::vorlen::utils::convexHull;
 using ::com::vorlen::utils::documentFont;
 using ::com::vorlen::utils::documentLayer;
+using ::com::vorlen::utils::elementOfRef;
 using ::com::vorlen::utils::linkHitArea;
 using ::com::vorlen::utils::noteAlignment;
 using ::com::vorlen::utils::truncInt;
@@ -99,14 +102,14 @@ QRectF extent(const Rect *b)
     return QRectF(QPointF(b->left, b->top), QPointF(double(b->left) + b->width, double(b->top) + b->height)).normalized();
 }
 
-// The box outside which an element certainly paints nothing (its hooks' marks included) and
-// which it leaves the painter as the next element finds it; none when that may be anywhere. The
-// margin takes the hooks' marks beside an element (badges, frames) and pen widths. Note text may
-// run right and down beyond the bound, so a note's box is open to the right and down. No box:
-// nodes with hierarchy connectors and connection points (their lines reach other nodes), markup
-// notes unless `markupBounded` (the hints they leave on the painter depend on their text; a walk
-// that knows the hint may pass them, and the next element sets its font).
-std::optional<QRectF> paintBox(const GraphicElement *e, const SingleDocProps *props, int fontHeight, bool markupBounded)
+// For a walk over every entry that leaves out what lies outside its picture (exports): the box
+// outside which an element certainly paints nothing (its hooks' marks included); none when that
+// may be anywhere. The margin takes the hooks' marks beside an element (badges, frames) and pen
+// widths. Note text may run right and down beyond the bound, so a note's box is open to the
+// right and down. No box: nodes with hierarchy connectors and connection points (their lines
+// reach other nodes), markup notes (whether they leave antialiasing on for what follows depends
+// on their text). The canvas's renders take the paint index's boxes instead.
+std::optional<QRectF> paintBox(const GraphicElement *e, const SingleDocProps *props, int fontHeight)
 {
     const double margin = markRoom(fontHeight);
     constexpr double open = 1e300;
@@ -119,7 +122,7 @@ std::optional<QRectF> paintBox(const GraphicElement *e, const SingleDocProps *pr
             return std::nullopt;
         if (e->typeCode() == TypeNoteRef) {
             const auto *note = static_cast<const NoteRef *>(e);
-            if (note->connector() || (note->textMode() == int(TextMode::OX_TEXT) && !markupBounded))
+            if (note->connector() || note->textMode() == int(TextMode::OX_TEXT))
                 return std::nullopt;
         }
         // outlines reach half a size beyond the bound, a shape's picture a whole size
@@ -155,6 +158,19 @@ std::optional<QRectF> paintBox(const GraphicElement *e, const SingleDocProps *pr
     }
 }
 
+// Whether painting an entry that paintBox bounds switches antialiasing on: a link on a shown
+// layer, a node whose content's layer is shown (its connectors' pen).
+bool leavesAntialiasing(const GraphicElement *e)
+{
+    if (e->typeCode() == TypeLinkRef)
+        return true;
+    const PdeNode *content = isKindOf(e->typeCode(), TypeGeNode)
+                                 ? elementOfRef(const_cast<GeNode *>(static_cast<const GeNode *>(e)))
+                                 : nullptr;
+    const Layer *layer = content ? documentLayer(content->layer()) : nullptr;
+    return layer && layer->visible();
+}
+
 // Whether a box of paintBox lies wholly outside the area (edges touching count as meeting).
 bool outside(const QRectF &box, const QRectF &area)
 {
@@ -162,19 +178,21 @@ bool outside(const QRectF &box, const QRectF &area)
            || box.bottom() < area.top();
 }
 
-bool missesArea(const GraphicElement *e, const SingleDocProps *props, const QRectF &area, int fontHeight,
-                bool markupBounded)
+bool missesArea(const GraphicElement *e, const SingleDocProps *props, const QRectF &area, int fontHeight)
 {
     if (area.isEmpty())
         return false;
-    const std::optional<QRectF> box = paintBox(e, props, fontHeight, markupBounded);
+    const std::optional<QRectF> box = paintBox(e, props, fontHeight);
     return box && outside(*box, area);
 }
 
-// Where an entry can be under a point: a node's bound, a link's hit area; none for the rest.
-PlacedBox placedBox(const GraphicElement *e)
+} // namespace
+
+PlacedBox placedBoxOf(const GraphicElement *e)
 {
     PlacedBox placed;
+    if (!e)
+        return placed;
     if (isKindOf(e->typeCode(), TypeGeNode)) {
         if (const Rect *b = static_cast<const GeNode *>(e)->bound()) {
             placed.box = extent(b);
@@ -189,6 +207,8 @@ PlacedBox placedBox(const GraphicElement *e)
     return placed;
 }
 
+namespace {
+
 bool whollySelected(const Group *group)
 {
     for (const GraphicElement *m : group->memberList()->list()) {
@@ -202,8 +222,73 @@ bool whollySelected(const Group *group)
 
 namespace {
 
-void paintDocumentIn(MainWindow *window, QPainter *painter, bool fireHooks, bool onlySelected, const QRectF &device,
-                     DocumentWalk *walk = nullptr)
+// One entry of the paint order with its number, as the walk paints it.
+void paintEntry(MainWindow *window, QPainter *painter, GraphicElement *e, int number, const QFont &font,
+                const QFontMetrics &metrics, bool fireHooks)
+{
+    switch (e->typeCode()) {
+    case TypeShapeRef: {
+        auto *shape = static_cast<ShapeRef *>(e);
+        paintShape(window, painter, shape, fireHooks);
+        paintArrangementLines(painter, shape);
+        numberAbove(shape, number, metrics.height(), painter);
+        break;
+    }
+    case TypeNoteRef: {
+        auto *note = static_cast<NoteRef *>(e);
+        painter->setFont(font);
+        paintNote(window, painter, &metrics, note, fireHooks);
+        paintArrangementLines(painter, note);
+        numberAbove(note, number, metrics.height(), painter);
+        break;
+    }
+    case TypeLinkRef: {
+        auto *link = static_cast<LinkRef *>(e);
+        // a hidden layer hides the whole link, number and hooks included
+        const Layer *layer = link->link() ? documentLayer(link->link()->layer()) : nullptr;
+        if (layer && layer->visible())
+            paintLink(window, painter, link, number, fireHooks);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// What follows the entries: OnAfterDrawAllNote, the group borders (those of `groups`, all when
+// null) and OnAfterDrawAll.
+void paintAfterEntries(MainWindow *window, QPainter *painter, bool fireHooks, bool selectedOnly,
+                       const QVector<int> *groups)
+{
+    SingleDoc *doc = SingleDocUtil::currentDocument();
+    const SingleDocProps *props = doc->props();
+    // the marks drawn here (hover, band) belong to the canvas, not to a picture of the drawing
+    if (fireHooks)
+        OnAfterDrawAllNote::fire(window, painter);
+
+    const int width = props->border() == 0 ? 1 : props->border();
+    QColor colour = props->borderColor() ? *props->borderColor() : QColor();
+    painter->setPen(QPen(colour, width, Qt::DotLine));
+    if (props->showGroupBorder()) {
+        const QVector<Group *> all = doc->groupList()->list();
+        const int count = groups ? groups->size() : all.size();
+        for (int k = 0; k < count; ++k) {
+            Group *group = all[groups ? groups->at(k) : k];
+            // a picture of the selection frames no group that reaches beyond it
+            if (!group || (selectedOnly && !whollySelected(group)))
+                continue;
+            QPolygonF border = groupBorder(group);
+            if (border.isEmpty())
+                continue;
+            painter->drawPath(pathThrough(border));
+            OnAfterDrawGroupBorder::fire(group, &border, &colour, width);
+        }
+    }
+    if (fireHooks)
+        OnAfterDrawAll::fire(window, painter);
+}
+
+void paintDocumentIn(MainWindow *window, QPainter *painter, bool fireHooks, bool onlySelected, const QRectF &device)
 {
     SingleDoc *doc = SingleDocUtil::currentDocument();
     const SingleDocProps *props = doc->props();
@@ -217,109 +302,21 @@ void paintDocumentIn(MainWindow *window, QPainter *painter, bool fireHooks, bool
     const bool selectedOnly = onlySelected && doc->selectedRefList()->count() > 0;
     const QRectF area = config::ConfigUtil::currentConfig()->props()->showZOrder() ? QRectF()
                                                                                    : documentArea(painter, device);
-    const bool learning = walk && !walk->known;
-    // what was learnt of another document, or before entries came or went, is not used
-    const bool knowing = walk && walk->covers(doc);
-    // the hint as the entry before left it, before each entry and after the last
-    const auto antialiasing = [&](int index) {
-        if (learning && walk->antialiasedFrom > index && painter->testRenderHint(QPainter::Antialiasing))
-            walk->antialiasedFrom = index;
-        // switched only when off: each switch costs the engine a state update
-        if (knowing && index >= walk->antialiasedFrom && !painter->testRenderHint(QPainter::Antialiasing))
-            painter->setRenderHint(QPainter::Antialiasing, true);
-    };
-    const bool boxed = knowing && !area.isEmpty();
-    if (learning) {
-        walk->antialiasedFrom = std::numeric_limits<int>::max();
-        walk->document = doc;
-        walk->scale = ::com::vorlen::utils::currentScale();
-        walk->paintBoxes.fill(QRectF(), entries.size());
-        walk->placedBoxes.fill(PlacedBox(), entries.size());
-    }
     for (int index = 0; index < entries.size(); ++index) {
-        antialiasing(index);
         --number; // skipped entries count as well
-        // what the learning walk found outside the area is passed without a look
-        if (boxed && !walk->paintBoxes[index].isNull() && outside(walk->paintBoxes[index], area))
-            continue;
         ZOrderRef *entry = entries[index];
         GraphicElement *e = entry ? entry->geRef() : nullptr;
-        if (learning && e) {
-            // a box has its margin, so a null one stands for none
-            const std::optional<QRectF> box = paintBox(e, props, metrics.height(), true);
-            walk->paintBoxes[index] = box ? *box : QRectF();
-            walk->placedBoxes[index] = placedBox(e);
-        }
         if (!e || (selectedOnly && !e->selected()))
             continue;
-        if (missesArea(e, props, area, metrics.height(), knowing)) {
-            // a painted link leaves antialiasing on for what follows
-            if (e->typeCode() == TypeLinkRef && !painter->testRenderHint(QPainter::Antialiasing))
+        if (missesArea(e, props, area, metrics.height())) {
+            // what a painted entry would leave on the painter for what follows
+            if (!painter->testRenderHint(QPainter::Antialiasing) && leavesAntialiasing(e))
                 painter->setRenderHint(QPainter::Antialiasing, true);
             continue;
         }
-        switch (e->typeCode()) {
-        case TypeShapeRef: {
-            auto *shape = static_cast<ShapeRef *>(e);
-            paintShape(window, painter, shape, fireHooks);
-            paintArrangementLines(painter, shape);
-            numberAbove(shape, number, metrics.height(), painter);
-            break;
-        }
-        case TypeNoteRef: {
-            auto *note = static_cast<NoteRef *>(e);
-            painter->setFont(font);
-            paintNote(window, painter, &metrics, note, fireHooks);
-            paintArrangementLines(painter, note);
-            numberAbove(note, number, metrics.height(), painter);
-            break;
-        }
-        case TypeLinkRef: {
-            auto *link = static_cast<LinkRef *>(e);
-            // a hidden layer hides the whole link, number and hooks included
-            const Layer *layer = link->link() ? documentLayer(link->link()->layer()) : nullptr;
-            if (layer && layer->visible())
-                paintLink(window, painter, link, number, fireHooks);
-            break;
-        }
-        default:
-            break;
-        }
+        paintEntry(window, painter, e, number, font, metrics, fireHooks);
     }
-    antialiasing(entries.size());
-    if (learning)
-        walk->known = true;
-    // the marks drawn here (hover, band) belong to the canvas, not to a picture of the drawing
-    if (fireHooks)
-        OnAfterDrawAllNote::fire(window, painter);
-
-    const int width = props->border() == 0 ? 1 : props->border();
-    QColor colour = props->borderColor() ? *props->borderColor() : QColor();
-    painter->setPen(QPen(colour, width, Qt::DotLine));
-    if (props->showGroupBorder()) {
-        const QVector<Group *> groups = doc->groupList()->list();
-        const bool groupsBoxed = boxed && walk->groupBoxes.size() == groups.size();
-        if (learning)
-            walk->groupBoxes.fill(QRectF(), groups.size());
-        for (int g = 0; g < groups.size(); ++g) {
-            // null: no border; a border outside the area with its pen is passed without a look
-            if (groupsBoxed && (walk->groupBoxes[g].isNull()
-                                || outside(walk->groupBoxes[g].adjusted(-width, -width, width, width), area)))
-                continue;
-            // a picture of the selection frames no group that reaches beyond it
-            if (selectedOnly && !whollySelected(groups[g]))
-                continue;
-            QPolygonF border = groupBorder(groups[g]);
-            if (border.isEmpty())
-                continue;
-            if (learning)
-                walk->groupBoxes[g] = border.boundingRect().adjusted(-1, -1, 1, 1);
-            painter->drawPath(pathThrough(border));
-            OnAfterDrawGroupBorder::fire(groups[g], &border, &colour, width);
-        }
-    }
-    if (fireHooks)
-        OnAfterDrawAll::fire(window, painter);
+    paintAfterEntries(window, painter, fireHooks, selectedOnly, nullptr);
 }
 
 } // namespace
@@ -335,52 +332,55 @@ void paintWholeDocument(MainWindow *window, QPainter *painter, bool fireHooks)
     paintDocument(window, painter, fireHooks, false);
 }
 
-void paintWholeDocumentIn(MainWindow *window, QPainter *painter, bool fireHooks, const QRectF &area, DocumentWalk *walk)
+void paintWholeDocumentIn(MainWindow *window, QPainter *painter, bool fireHooks, const QRectF &area)
 {
     if (painter)
-        paintDocumentIn(window, painter, fireHooks, false, area.intersected(deviceArea(painter)), walk);
+        paintDocumentIn(window, painter, fireHooks, false, area.intersected(deviceArea(painter)));
+}
+
+void paintIndexedDocument(MainWindow *window, QPainter *painter, const QRectF &area)
+{
+    if (!painter)
+        return;
+    const QRectF device = area.intersected(deviceArea(painter));
+    const QRectF seen = documentArea(painter, device);
+    // z-order numbers take the pen and font of whatever was drawn before them: only a walk over
+    // every entry draws them as they are
+    if (config::ConfigUtil::currentConfig()->props()->showZOrder() || seen.isEmpty()) {
+        paintDocumentIn(window, painter, true, false, device);
+        return;
+    }
+    PaintIndex &index = PaintIndex::instance();
+    index.refresh();
+    SingleDoc *doc = SingleDocUtil::currentDocument();
+    const QFont font = documentFont();
+    const QFontMetrics metrics(font);
+    painter->setFont(font);
+    OnBeforeDrawAllNote::fire(window, painter);
+    const auto *order = doc->zOrderRefList();
+    const int n = order->count();
+    QVector<int> entries;
+    index.entriesIn(seen, &entries);
+    // the one piece of painter state an entry hands on: some switch antialiasing on, none off
+    const auto antialiasing = [&](int at) {
+        if (index.antialiasedAt(at) && !painter->testRenderHint(QPainter::Antialiasing))
+            painter->setRenderHint(QPainter::Antialiasing, true);
+    };
+    for (int i : qAsConst(entries)) {
+        antialiasing(i);
+        const ZOrderRef *entry = order->at(i);
+        if (GraphicElement *e = entry ? entry->geRef() : nullptr)
+            paintEntry(window, painter, e, n - 1 - i, font, metrics, true);
+    }
+    antialiasing(n);
+    QVector<int> groups;
+    const SingleDocProps *props = doc->props();
+    if (props->showGroupBorder())
+        index.groupsIn(seen, props->border() == 0 ? 1 : std::abs(double(props->border())), &groups);
+    paintAfterEntries(window, painter, true, false, &groups);
 }
 
 double markRoom(int fontHeight) { return 64 + 4 * fontHeight; }
-
-bool refreshWalk(DocumentWalk *walk, const NodeFootprint &before, const NodeFootprint &after)
-{
-    SingleDoc *doc = SingleDocUtil::currentDocument();
-    if (!walk || !walk->covers(doc))
-        return true; // nothing learnt that a later walk would use
-    // what an element leaves on the painter decides how everything after it is drawn
-    if (before.elements != after.elements || before.antialiasing != after.antialiasing)
-        return false;
-    const SingleDocProps *props = doc->props();
-    const int fontHeight = QFontMetrics(documentFont()).height();
-    const auto *entries = doc->zOrderRefList();
-    int found = 0;
-    for (int i = 0, n = entries->count(); i < n && found < after.elements.size(); ++i) {
-        const ZOrderRef *entry = entries->at(i);
-        const GraphicElement *e = entry ? entry->geRef() : nullptr;
-        if (!e || !after.elements.contains(e))
-            continue;
-        ++found;
-        const std::optional<QRectF> box = paintBox(e, props, fontHeight, true);
-        walk->paintBoxes[i] = box ? *box : QRectF();
-        const PlacedBox placed = placedBox(e);
-        const PlacedBox &was = walk->placedBoxes[i];
-        if (placed.box != was.box || placed.kind != was.kind || placed.tolerance != was.tolerance) {
-            walk->placedBoxes[i] = placed;
-            walk->placedBoxChanged(i);
-        }
-    }
-    const QVector<Group *> groups = doc->groupList()->list();
-    if (walk->groupBoxes.size() == groups.size()) {
-        for (int g = 0; g < groups.size(); ++g) {
-            if (!after.groups.contains(groups[g]))
-                continue;
-            const QPolygonF border = groupBorder(groups[g]);
-            walk->groupBoxes[g] = border.isEmpty() ? QRectF() : border.boundingRect().adjusted(-1, -1, 1, 1);
-        }
-    }
-    return true;
-}
 
 void paintElementFrame(MainWindow *, QPainter *painter, GeNode *node)
 {

@@ -34,10 +34,11 @@ void paintWholeDocument(MainWindow *window, QPainter *painter, bool fireHooks);
 // painter): there they are those paintWholeDocument gives; elsewhere anything may be drawn.
 // Elements that certainly paint nothing inside are left out, hooks included. (paintDocument
 // does the same for the painter's clip or device.)
-// With a walk, learns into it when it is not known yet and uses it when it is (DocumentWalk).
-struct DocumentWalk;
-void paintWholeDocumentIn(MainWindow *window, QPainter *painter, bool fireHooks, const QRectF &area,
-                          DocumentWalk *walk = nullptr);
+void paintWholeDocumentIn(MainWindow *window, QPainter *painter, bool fireHooks, const QRectF &area);
+// The same with the hooks, for the canvas: the entries that may paint inside come from the
+// paint index (PaintIndex), so that the cost follows what the area shows, not the document's
+// size; the pixels inside `area` are those of paintWholeDocument.
+void paintIndexedDocument(MainWindow *window, QPainter *painter, const QRectF &area);
 
 // Where an entry of the paint order can be under a point: a note's or shape's bound, a link's
 // hit area (linkHitArea) with its tolerance in window pixels.
@@ -47,40 +48,34 @@ struct PlacedBox {
     Kind kind = None;
     int tolerance = 0;
 };
+PlacedBox placedBoxOf(const doc::GraphicElement *e);
 
-// What a walk over the paint order of a document learns for later walks over parts of the same
-// document and for hit tests, while nothing changed in between (the canvas learns afresh at
-// every render of more than a part). The one piece of painter state that elements hand on to the
-// next, antialiasing, is switched on by some entries and off by none; knowing from which entry
-// on it is on, a later walk may leave out markup notes too. With each entry's box it passes the
-// entries outside its part without a look.
+// The placed boxes of a document's paint order, for the hit tests that search from the top for
+// what lies under a point: they pass the entries elsewhere without a look. The paint index keeps
+// one in step with the document (paintedWalk).
 struct DocumentWalk {
     bool known = false;
-    // Entries from this index on (the entry count: the hooks after the last entry) find
-    // antialiasing on; the largest int when none does.
-    int antialiasedFrom = 0;
     QPointer<doc::SingleDoc> document;
-    // The view scale the walk painted at.
+    // The view scale the link tolerances are taken at.
     double scale = 1;
-    // Per entry, the box outside which it paints nothing (document coordinates; null: anywhere).
-    QVector<QRectF> paintBoxes;
     QVector<PlacedBox> placedBoxes;
-    // Per group, the box of its border while the document shows them (null: no border).
-    QVector<QRectF> groupBoxes;
     // The walk was made over this document with as many entries as it has now.
     bool covers(const doc::SingleDoc *doc) const
     {
-        return known && doc && document == doc && paintBoxes.size() == doc->zOrderRefList()->count();
+        return known && doc && document == doc && placedBoxes.size() == doc->zOrderRefList()->count();
     }
     // The entries whose placed box can hold the document point (a link's grown by its tolerance
     // at the walk's scale, as withinHitArea grows it), highest index first: the entries a search
     // from the top for what lies under a point needs to look at, and possibly a few more. The
-    // first call after the walk was learnt files the boxes by place, so that each later one looks
-    // at the few entries near the point only.
+    // first call after the boxes were set files them by place, so that each later one looks at
+    // the few entries near the point only.
     QVector<int> entriesAt(double x, double y) const;
 
     // The entry's placed box was replaced: the boxes filed by place find it wherever it is now.
     void placedBoxChanged(int index);
+
+    // When set, answers entriesAt in place of the boxes filed here (the paint index's filing).
+    std::function<QVector<int>(double, double)> finder;
 
     struct PlacedGrid;
     mutable std::shared_ptr<const PlacedGrid> placedGrid;
@@ -119,11 +114,6 @@ NodeFootprint nodeFootprint(MainWindow *window, doc::GeNode *node);
 // pixels) given, found by painting on a device that keeps nothing: each drawing call's box grown
 // by half its pen and a pixel. Null when it draws nothing.
 QRectF paintedBox(const QTransform &transform, const QRect &clip, const std::function<void(QPainter *)> &paint);
-
-// Brings the boxes the walk keeps of the footprint's elements and groups up to date after the
-// change between the two footprints. False when the walk no longer describes the document (an
-// element now leaves the painter otherwise): only a render of the whole can learn it again.
-bool refreshWalk(DocumentWalk *walk, const NodeFootprint &before, const NodeFootprint &after);
 
 // The room beside an element's own drawing that the hooks' marks (badges, frames, numbers) and
 // pens may take, for the document font's height.

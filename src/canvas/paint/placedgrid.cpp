@@ -144,6 +144,8 @@ std::shared_ptr<const DocumentWalk::PlacedGrid> fileBoxes(const DocumentWalk &wa
 
 void DocumentWalk::placedBoxChanged(int index)
 {
+    if (finder)
+        return; // its filing follows the boxes itself
     if (!placedGrid || placedGrid->entryCount != placedBoxes.size())
         return; // filed afresh at the next question
     // The cells still list it where it was, which only costs a look; the list that every
@@ -156,6 +158,8 @@ void DocumentWalk::placedBoxChanged(int index)
 
 QVector<int> DocumentWalk::entriesAt(double x, double y) const
 {
+    if (finder)
+        return finder(x, y);
     if (!placedGrid || placedGrid->entryCount != placedBoxes.size())
         placedGrid = fileBoxes(*this);
     const PlacedGrid &grid = *placedGrid;

@@ -6,6 +6,7 @@
 #include "shell/modules/singletons.h"
 #include "shell/ui/mainwindow.h"
 #include "canvas/paint/documentpainter.h"
+#include "canvas/paint/paintindex.h"
 #include "canvas/view/panzoom.h"
 #include "canvas/view/viewtransform.h"
 #include "docmodel/config/configutil.h"
@@ -44,24 +45,22 @@ void clearedPicture(QPixmap *&slot, const QSize &size)
 }
 
 // Renders the document into documentCache at the view of the last render: the whole picture,
-// or only its part `part` (whole-picture pixels; those outside it are left out of date).
-void renderDocument(MainWindow *window, PaintMainCtx *ctx, const QRect &part = QRect(), bool clip = false)
+// or only its part `part` (whole-picture pixels; elsewhere anything may be drawn), or, with a
+// clip, only the pixels of `clip` (whole-picture pixels).
+void renderDocument(MainWindow *window, PaintMainCtx *ctx, const QRect &part = QRect(), const QRegion &clip = QRegion())
 {
     QPainter cache(ctx->documentCache);
     // documentCache may hold a part of the whole picture only
     const QRect device = (part.isEmpty() ? ctx->keptPart() : part).translated(-ctx->cacheOrigin);
-    if (clip)
-        cache.setClipRect(device);
+    if (!clip.isEmpty())
+        cache.setClipRegion(clip.translated(-ctx->cacheOrigin));
     // what the last render left goes; the picture already has its alpha channel
     cache.setCompositionMode(QPainter::CompositionMode_Source);
     cache.fillRect(device, Qt::transparent);
     cache.setCompositionMode(QPainter::CompositionMode_SourceOver);
     cache.translate(ctx->renderedDx - ctx->cacheOrigin.x(), ctx->renderedDy - ctx->cacheOrigin.y());
     cache.scale(ctx->renderedScale, ctx->renderedScale);
-    // a render of more than a part learns afresh what the parts then use
-    if (!clip)
-        ctx->walk = DocumentWalk();
-    paintWholeDocumentIn(window, &cache, true, QRectF(device), &ctx->walk);
+    paintIndexedDocument(window, &cache, QRectF(device));
 }
 
 // How far next to the edge of a clip lines come out otherwise than unclipped: a few pixels, and
@@ -79,15 +78,25 @@ int clipEdgeReach(const PaintMainCtx *ctx)
     return int(std::min(std::ceil(8 + 6 * pen * ctx->renderedScale), 1e6));
 }
 
-// Renders a part of documentCache again and keeps every pixel outside it. Lines crossing the
-// edge of a clip come out a little differently next to it, so the render is clipped further
-// out and that ring is put back as it was.
+// Renders a part of documentCache again and keeps every pixel outside it, with the pixels a
+// render of the whole picture gives there. Dashes crossing the edge of a clip come out a little
+// differently next to it, so the render is clipped further out and that ring is put back as it
+// was. And the clip is kept from being a rectangle (a pixel of the ring is left out): a
+// rectangular clip cuts thin lines before they are rasterised, which moves their pixels all
+// along them; another clip is applied to the pixels only.
 void renderPart(MainWindow *window, PaintMainCtx *ctx, const QRect &part)
 {
     const int reach = clipEdgeReach(ctx);
     const QRect around = part.adjusted(-reach, -reach, reach, reach) & ctx->keptPart();
     const QPixmap ring = ctx->documentCache->copy(around.translated(-ctx->cacheOrigin));
-    renderDocument(window, ctx, around, true);
+    QRegion clip(around);
+    for (const QPoint &corner : {around.topLeft(), around.topRight(), around.bottomLeft(), around.bottomRight()}) {
+        if (!part.contains(corner)) {
+            clip -= QRegion(corner.x(), corner.y(), 1, 1);
+            break;
+        }
+    }
+    renderDocument(window, ctx, around, clip);
     QPainter cache(ctx->documentCache);
     cache.translate(-ctx->cacheOrigin);
     cache.setClipRegion(QRegion(around).subtracted(QRegion(part)));
@@ -196,18 +205,26 @@ void paintCanvas(MainWindow *window, QPaintEvent *event)
         ctx->renderedDy = double(view->centerY()) - B + H1;
         ctx->renderedScale = ::com::vorlen::utils::currentScale();
         // Only a pan shows the margins; a pan in progress gets the whole picture at once.
-        ctx->renderedWindowPart = QRect(W1, H1 - B, W1 - 1, H1 - 1);
-        const bool windowOnly = !pan->panning && !ctx->renderedWindowPart.isEmpty();
+        const QRect windowPart(W1, H1 - B, W1 - 1, H1 - 1);
+        const QRect whole(QPoint(0, 0), cacheSize);
+        const bool windowOnly = !pan->panning && !windowPart.isEmpty();
         ctx->pictureSize = cacheSize;
-        keepPart(ctx, windowOnly ? ctx->renderedWindowPart : QRect(QPoint(0, 0), cacheSize));
+        // a whole picture held for the pans is kept, only its window part rendered
+        const bool holdsWhole = ctx->documentCache && ctx->documentCache->size() == cacheSize;
+        if (!holdsWhole)
+            keepPart(ctx, windowOnly ? windowPart : whole);
+        else
+            ctx->cacheOrigin = QPoint(0, 0);
         ++ctx->documentRenders;
         ctx->renderingDocument = true;
-        renderDocument(window, ctx, windowOnly ? ctx->renderedWindowPart : QRect());
+        renderDocument(window, ctx, windowOnly ? windowPart : QRect());
         ctx->renderingDocument = false;
-        ctx->marginsPending = windowOnly;
+        ctx->renderedPart = QRegion(windowOnly ? windowPart : whole);
         ctx->staleParts.clear();
     } else if (pan->panning) {
-        completeDocumentCache(window);
+        // what the displaced picture shows in the window
+        const QRect shown(W1 - pan->offsetX, H1 - B - pan->offsetY, window->width(), window->height() - B);
+        completeDocumentCache(window, shown);
     } else {
         const QVector<QRect> parts = ctx->staleParts;
         ctx->staleParts.clear();
@@ -342,17 +359,30 @@ QImage toolOverlayImage(MainWindow *window)
     return whole;
 }
 
-void completeDocumentCache(MainWindow *window)
+void completeDocumentCache(MainWindow *window, const QRect &needed)
 {
     PaintMainCtx *ctx = paintMainCtx();
-    if (!ctx->marginsPending || !ctx->documentCache)
+    if (!ctx->documentCache)
         return;
-    ctx->marginsPending = false;
-    // the whole picture again: its window part comes out as it is
-    keepPart(ctx, QRect(QPoint(0, 0), ctx->pictureSize));
-    renderDocument(window, ctx);
+    const QRect whole(QPoint(0, 0), ctx->pictureSize);
+    const QRect wanted = needed.isNull() ? whole : needed & whole;
+    if (QRegion(wanted).subtracted(ctx->renderedPart).isEmpty())
+        return;
+    if (ctx->documentCache->size() != ctx->pictureSize) {
+        // From now on the whole picture is held. What the window part held was rendered on a
+        // picture of the window's size, whose edges cut long thin lines otherwise than the whole
+        // picture's do: it is rendered again here, as the rest, where it shows.
+        delete ctx->documentCache;
+        ctx->documentCache = new QPixmap(ctx->pictureSize);
+        ctx->documentCache->fill(Qt::transparent);
+        ctx->cacheOrigin = QPoint(0, 0);
+        ctx->renderedPart = QRegion();
+    }
+    const QRegion missing = QRegion(wanted).subtracted(ctx->renderedPart);
+    for (const QRect &part : missing)
+        renderPart(window, ctx, part);
+    ctx->renderedPart += missing;
     ++ctx->marginRenders;
-    ctx->staleParts.clear();
 }
 
 void updateCanvasArea(MainWindow *window, const QRectF &area)
@@ -370,8 +400,8 @@ void updateCanvasArea(MainWindow *window, const QRectF &area)
                               .intersected(picture.adjusted(-4, -4, 4, 4));
     if (mapped.isNull())
         return;
-    // antialiased edges reach into the next pixel
-    const QRect part = mapped.toAlignedRect().adjusted(-2, -2, 2, 2) & ctx->keptPart();
+    // antialiased edges reach into the next pixel; what no render holds yet waits for one
+    const QRect part = mapped.toAlignedRect().adjusted(-2, -2, 2, 2) & ctx->keptPart() & ctx->renderedPart.boundingRect();
     if (part.isEmpty())
         return;
     addStalePart(ctx, part);
@@ -390,7 +420,9 @@ void updateCanvasNode(MainWindow *window, doc::GeNode *node, const NodeFootprint
         return;
     }
     const NodeFootprint after = nodeFootprint(window, node);
-    if (!before.bounded || !after.bounded || !refreshWalk(&ctx->walk, before, after)) {
+    // what an element leaves on the painter decides how everything after it is drawn
+    if (!before.bounded || !after.bounded || before.elements != after.elements
+        || before.antialiasing != after.antialiasing) {
         updateCanvas(window);
         return;
     }
@@ -413,16 +445,7 @@ void updateCanvasNode(MainWindow *window, doc::GeNode *node, const NodeFootprint
     }
 }
 
-const DocumentWalk *paintedWalk()
-{
-    const PaintMainCtx *ctx = paintMainCtx();
-    // a full render due means a change not painted yet, unless a pan (which changes only the
-    // centre) asked for it
-    const bool current = ctx->documentCache && (!ctx->documentDirty || coordinatesTranslationCtx()->panning)
-                         && ctx->walk.covers(SingleDocUtil::currentDocument())
-                         && ctx->walk.scale == ::com::vorlen::utils::currentScale();
-    return current ? &ctx->walk : nullptr;
-}
+const DocumentWalk *paintedWalk() { return &PaintIndex::instance().walk(); }
 
 void recordMarkArea(QRectF *record, const QRectF &drawn, const QPainter *painter)
 {

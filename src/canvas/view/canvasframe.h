@@ -14,6 +14,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QRectF>
+#include <QRegion>
 #include <QSize>
 #include <QTransform>
 #include <QVector>
@@ -32,9 +33,10 @@ namespace com { namespace vorlen { namespace pinwell { namespace ui { namespace 
 class PaintMainCtx : public QObject {
 public:
     ~PaintMainCtx() override;
-    // The document at the current view. The whole picture is 3(w + 1) x 3(h + 1), drawn at
-    // (-(w + 1), B - (h + 1)); only its window part is kept (at cacheOrigin in it) until a pan
-    // needs the margins.
+    // The document at the view of the last render. The whole picture is 3(w + 1) x 3(h + 1),
+    // drawn at (-(w + 1), B - (h + 1)). Until a pan needs the margins only its window part is
+    // held (at cacheOrigin in it); from the first pan on, the whole picture is held and kept for
+    // later pans while the window keeps its size, so that a press allocates nothing.
     QPixmap *documentCache = nullptr;
     QPoint cacheOrigin;
     // The whole picture's size at the last render.
@@ -62,19 +64,16 @@ public:
     // That render is under way (not one of a part or of the margins): what the document holds
     // now is what the picture shows once the paint is done.
     bool renderingDocument = false;
-    // A render outside a pan brings only the part of documentCache that the window shows up to
-    // date; the margins around it follow, with the same view, when a pan starts to show them.
-    bool marginsPending = false;
-    QRect renderedWindowPart;
-    // How often the margins have been completed.
+    // The whole-picture pixels that hold the last render: its window part, and what a pan has
+    // shown of the margins since (rendered when it first shows them, at that render's view).
+    QRegion renderedPart;
+    // How often parts of the margins have been rendered for a pan.
     quint64 marginRenders = 0;
     // Parts of documentCache (picture pixels) out of date while the rest is current: the next
     // paint renders them again, each alone, unless a full render is due anyway.
     QVector<QRect> staleParts;
     // How often such parts have been rendered.
     quint64 partRenders = 0;
-    // What the last render of the whole picture or of its window part learnt for the parts.
-    DocumentWalk walk;
     double renderedDx = 0;
     double renderedDy = 0;
     double renderedScale = 1;
@@ -102,15 +101,14 @@ void resizeCanvas(MainWindow *window, QResizeEvent *event);
 void updateCanvasArea(MainWindow *window, const QRectF &area);
 
 // After a change of a placed node's bound or content, `before` its footprint taken just before
-// the change: marks the old and the new footprint out of date (updateCanvasArea) and keeps the
-// walk of the last render up to date with it. The whole document is rendered again when a
-// footprint cannot be bounded or the change alters what the walk learnt.
+// the change: marks the old and the new footprint out of date (updateCanvasArea). The whole
+// document is rendered again when a footprint cannot be bounded or the change alters what the
+// entries leave on the painter for the ones after them.
 void updateCanvasNode(MainWindow *window, doc::GeNode *node, const NodeFootprint &before);
 
-// The walk of the last render of the document picture while it describes the current document:
-// no change waits for its render (a pan's wait aside), the same document with as many entries, the
-// current scale; null otherwise. A change made without asking for a repaint is not seen until the
-// next render.
+// The placed boxes of the current document's paint order at the current scale, kept in step
+// with the document by the paint index (PaintIndex): the hit tests pass over what is far from a
+// point with them.
 const DocumentWalk *paintedWalk();
 
 // Keeps `record` (where a mark may be in the document picture) up to date after a paint hook
@@ -142,9 +140,9 @@ void updateToolOverlay(MainWindow *window, const QRect &before);
 // The overlay as a picture of the whole picture's size.
 QImage toolOverlayImage(MainWindow *window);
 
-// Brings the margins of the document picture that the last render left out of date up to date,
-// at that render's view, so that a pan about to start shows them without rendering during the
-// drag.
-void completeDocumentCache(MainWindow *window);
+// Renders what of `needed` (whole-picture pixels) the picture does not hold yet, at the view of
+// the last render, holding the whole picture from then on. A pan shows the margins this way, a
+// part when it first comes into the window; null: all of the margins.
+void completeDocumentCache(MainWindow *window, const QRect &needed = QRect());
 
 }}}}} // namespace com::vorlen::pinwell::ui::basic

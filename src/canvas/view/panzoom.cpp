@@ -44,8 +44,8 @@ void startPan(MainWindow *window, QMouseEvent *event)
     ctx->offsetX = 0;
     ctx->offsetY = 0;
     ctx->panning = true;
-    // the drag shows the cached picture's margins: they are rendered now, not during the drag
-    completeDocumentCache(window);
+    // Nothing is rendered here: each paint of the drag renders what of the picture's margins
+    // it shows for the first time, at the picture's view, into a picture kept from earlier pans.
 }
 
 void pan(MainWindow *window, QMouseEvent *event)

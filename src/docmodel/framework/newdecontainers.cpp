@@ -106,6 +106,7 @@ void NewDeListBase::recordMove(NewDeOwner *e, int index)
     int id = u->context->idOf(e);
     QJsonObject json = u->referenceJson(id);
     u->recordOperation(OpMove, name(), parentOid, id, id, json, old, json, items->indexOf(e));
+    u->tellWatchers(owner(), OpMove);
 }
 
 void NewDeOwnerListBase::insert(NewDeOwner *e, int index)

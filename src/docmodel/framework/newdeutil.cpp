@@ -70,8 +70,36 @@ void NewDeUtil::setEnumFromText(const EnumTable &table, NewDeProp *property, con
 void NewDeUtil::notify(NewDocumentElement *e, OperationType type)
 {
     ++changeSerial;
-    if (listener && e)
+    if (!e)
+        return;
+    for (const QPair<int, ChangeListener> &w : watchers)
+        w.second(e, type);
+    if (listener)
         listener(e, type);
+}
+
+void NewDeUtil::tellWatchers(NewDocumentElement *e, OperationType type)
+{
+    if (!e)
+        return;
+    for (const QPair<int, ChangeListener> &w : watchers)
+        w.second(e, type);
+}
+
+int NewDeUtil::addWatcher(ChangeListener watcher)
+{
+    watchers.append({++lastWatcherId, std::move(watcher)});
+    return lastWatcherId;
+}
+
+void NewDeUtil::removeWatcher(int id)
+{
+    for (int i = 0; i < watchers.size(); ++i) {
+        if (watchers[i].first == id) {
+            watchers.removeAt(i);
+            return;
+        }
+    }
 }
 
 void NewDeUtil::notifyUpdated(NewDocumentElement *e) { notify(e, OpUpdate); }
@@ -175,6 +203,7 @@ void NewDeUtil::recordCreation(NewDeOwner *parent, NewDocumentElement *e, const 
     const int id = context->idOf(e);
     const QJsonValue written = json();
     recordOperation(OpCreate, t->pending.key, parentOid, t->pending.oldOid, id, written, -1, written, index);
+    tellWatchers(e, OpCreate);
 }
 
 void NewDeUtil::discardElements(serialize::SerializeContext *c)

@@ -173,6 +173,14 @@ public:
     QList<OperationSet *> redoList;
     Transaction *transaction = nullptr;
     ChangeListener listener;
+    // Told of every notification, as the listener is, also while there is no listener: caches
+    // kept beside the tree (the canvas's) follow it through them. A watcher must not change the
+    // tree.
+    int addWatcher(ChangeListener watcher);
+    void removeWatcher(int id);
+    // Tells only the watchers of a recorded change that the listener is not told of: a recorded
+    // move in a list (the list's holder changed) and a factory's creation.
+    void tellWatchers(NewDocumentElement *e, OperationType type);
     bool replaying = false;
 
     // How loadRootFile parses a file: in place without a tree of its values, or through
@@ -323,6 +331,9 @@ protected:
                                       serialize::SerializeContext *context, bool second);
     template <class Value>
     void readProperty(NewDeProp *property, const Value &value);
+
+    QVector<QPair<int, ChangeListener>> watchers;
+    int lastWatcherId = 0;
 
 public:
     // Counts what may change a tree: every recorded operation and every notification. A text written in slices is good only while it stays the same.

@@ -189,8 +189,8 @@ private slots:
         QVERIFY(!st->hovering);
     }
 
-    // The boxes of the last render speed the search up but do not hide a change that waits for
-    // its render.
+    // The placed boxes speed the search up but do not hide a change that waits for its render:
+    // they follow the change as it is made.
     void seesAChangeBeforeItsPaint()
     {
         Scene scene;
@@ -198,9 +198,9 @@ private slots:
         window->grab();
         QVERIFY(paintedWalk());
         auto *c = static_cast<GeNode *>(scene.named["C"]);
-        c->setBound(new Rect(250, 130, 40, 40));
+        c->modifyBound(new Rect(250, 130, 40, 40));
         updateCanvas(window);
-        QVERIFY(!paintedWalk());
+        QVERIFY(paintedWalk());
         moveTo(260, 140);
         QCOMPARE(scene.nameOf(mouseOverMainState()->hoveredElement), QString("C"));
         window->grab();

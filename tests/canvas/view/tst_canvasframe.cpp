@@ -131,12 +131,26 @@ private slots:
         QCOMPARE(ctx->cacheOrigin, QPoint(501, 401 - B));
         QVERIFY(!ctx->toolOverlay);
         press(window, Qt::RightButton, 10, 10);
+        move(window, 12, 10);
         window->grab();
         QCOMPARE(ctx->documentCache->size(), QSize(3 * 501, 3 * 401));
         QCOMPARE(ctx->cacheOrigin, QPoint(0, 0));
-        release(window, Qt::RightButton, 10, 10);
+        release(window, Qt::RightButton, 12, 10);
         window->grab();
-        QCOMPARE(ctx->documentCache->size(), QSize(500, 400));
+        // the whole picture stays for the next pan, which allocates none
+        const QPixmap *held = ctx->documentCache;
+        // the serial number of the pixels, kept while they are painted on
+        const qint64 pixels = held->cacheKey() >> 32;
+        QCOMPARE(ctx->renderedPart, QRegion(QRect(501, 401 - B, 500, 400)));
+        press(window, Qt::RightButton, 10, 10);
+        move(window, 30, 20);
+        window->grab();
+        QCOMPARE(ctx->documentCache, held);
+        QCOMPARE(ctx->documentCache->cacheKey() >> 32, pixels);
+        release(window, Qt::RightButton, 30, 20);
+        window->resize(520, 400);
+        window->grab();
+        QCOMPARE(ctx->documentCache->size(), QSize(520, 400));
     }
 
     // Of the overlay only the part drawn into is held, shown where it lies in the whole picture;
@@ -189,12 +203,16 @@ private slots:
 
         press(window, Qt::RightButton, 100, 200);
         QVERIFY(coordinatesTranslationCtx()->panning);
-        // the margins that the drag shows are rendered at the press, once
-        QCOMPARE(ctx->marginRenders, margins + 1);
+        // nothing is rendered at the press; the paint that first shows a part of the margins
+        // renders that part, at the picture's view
+        QCOMPARE(ctx->marginRenders, margins);
         move(window, 140, 175);
         QCOMPARE(canvastest::viewText(), QString("100 190 %1").arg(B + 95));
         const QImage during = window->grab().toImage();
         QCOMPARE(ctx->documentRenders, renders);
+        QCOMPARE(ctx->marginRenders, margins + 1);
+        window->grab();
+        QCOMPARE(ctx->marginRenders, margins + 1);
         QCOMPARE(QColor(during.pixel(190, B + 95)), NoteColour);
         QVERIFY(QColor(during.pixel(189, B + 95)) != NoteColour);
 
@@ -208,8 +226,8 @@ private slots:
         QCOMPARE(after, during);
     }
 
-    // The window's part first and the margins at the next pan give the picture a render of the
-    // whole makes; the margins reuse the picture without clearing what the window part holds.
+    // The window's part first and the margins piece by piece, as a pan shows them, give the
+    // picture a render of the whole makes; the margins keep what the window part holds.
     void windowFirstThenMarginsEqualsWhole()
     {
         Document doc;
@@ -224,19 +242,23 @@ private slots:
         PaintMainCtx *ctx = paintMainCtx();
         window->grab();
         window->grab(); // the picture reused
-        QVERIFY(ctx->marginsPending);
+        const QRect whole(QPoint(0, 0), ctx->pictureSize);
+        QVERIFY(ctx->renderedPart != QRegion(whole));
+        // the margins a piece at a time, as a pan shows them, then the rest
+        completeDocumentCache(window, QRect(200, 300, 400, 250));
+        completeDocumentCache(window, QRect(0, 0, 50, 1200));
         completeDocumentCache(window);
-        QVERIFY(!ctx->marginsPending);
+        QCOMPARE(ctx->renderedPart, QRegion(whole));
         const QImage inParts = ctx->documentCache->toImage();
         // a render during a pan renders the whole picture
         ctx->documentDirty = true;
         coordinatesTranslationCtx()->panning = true;
         window->grab();
         coordinatesTranslationCtx()->panning = false;
-        QVERIFY(!ctx->marginsPending);
-        const QImage whole = ctx->documentCache->toImage();
-        QCOMPARE(inkBox(inParts, whole), QRect());
-        QCOMPARE(inParts, whole);
+        QCOMPARE(ctx->renderedPart, QRegion(whole));
+        const QImage all = ctx->documentCache->toImage();
+        QCOMPARE(inkBox(inParts, all), QRect());
+        QCOMPARE(inParts, all);
     }
 
     void otherButtonsAndPlainClicks()
