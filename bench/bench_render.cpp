@@ -554,8 +554,8 @@ void undoMove(benchmark::State &state)
         state.SkipWithError("the undo did not move the note back");
 }
 
-// One move of the first note's right border while it is dragged (the note's width follows, its
-// text is measured again), and the repaint.
+// One move of the first note's right border while it is dragged, to one and to another width in
+// turn (the note's width follows, its text is measured again), and the repaint.
 void edgeDragStep(benchmark::State &state)
 {
     prepare(countsOf(state));
@@ -566,16 +566,21 @@ void edgeDragStep(benchmark::State &state)
     send(QEvent::MouseMove, edge.x(), edge.y(), Qt::NoButton, Qt::NoButton);
     send(QEvent::MouseButtonPress, edge.x(), edge.y(), Qt::LeftButton, Qt::LeftButton);
     g_window->repaint();
+    // The note's text on one line is wider than the note (about 335): the border goes well beyond
+    // it, or the note's least width would hold it and no step would resize anything.
+    const auto reach = [](int step) { return 400 + step % 2 * 20; };
     int step = 0;
     for (auto _ : state) {
         ++step;
-        send(QEvent::MouseMove, edge.x() + 10 + step % 2 * 10, edge.y(), Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseMove, edge.x() + reach(step), edge.y(), Qt::NoButton, Qt::LeftButton);
         g_window->repaint();
     }
     const int width = first->bound()->width;
+    send(QEvent::MouseMove, edge.x() + reach(step + 1), edge.y(), Qt::NoButton, Qt::LeftButton);
+    const int nextWidth = first->bound()->width;
     send(QEvent::MouseButtonRelease, edge.x(), edge.y(), Qt::LeftButton, Qt::NoButton);
     g_window->repaint();
-    if (width != 100 + 10 + step % 2 * 10)
+    if (width != 100 + reach(step) || nextWidth != 100 + reach(step + 1))
         state.SkipWithError("the border did not follow");
 }
 
