@@ -290,10 +290,19 @@ void collectDraggedElements()
     ctx->magneticAnchors.clear();
     ctx->draggedGroups.clear();
     SingleDoc *doc = document();
-    const QVector<ZOrderRef *> entries = doc->zOrderRefList()->list();
+    // the paint order, copied only when a magnetic anchor needs it: in a large document the copy
+    // would be most of a plain pick-up's cost
+    QVector<ZOrderRef *> entries;
+    bool entriesRead = false;
+    const auto readEntries = [&entries, &entriesRead, doc] {
+        if (!entriesRead)
+            entries = doc->zOrderRefList()->list();
+        entriesRead = true;
+    };
     // the paint order's places, learnt only when a magnetic anchor asks for them
     QHash<const GraphicElement *, int> orderIndex;
-    const auto indexOf = [&orderIndex, &entries](const GraphicElement *e) {
+    const auto indexOf = [&orderIndex, &entries, &readEntries](const GraphicElement *e) {
+        readEntries();
         if (orderIndex.isEmpty()) {
             for (int i = entries.size() - 1; i >= 0; --i) {
                 if (const GraphicElement *placed = entries[i] ? entries[i]->geRef() : nullptr)
@@ -341,6 +350,7 @@ void collectDraggedElements()
     }
     if (ctx->magneticAnchors.isEmpty())
         return;
+    readEntries();
     // what rests on an anchor comes along, bottom up, and a magnetic shape among it carries in
     // turn what rests on it
     for (int i = 0; i < entries.size(); ++i) {
