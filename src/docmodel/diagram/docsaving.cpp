@@ -114,7 +114,7 @@ void stepText(JobPtr job, bool whole)
         case IndentedTextSlices::More:
             if (whole)
                 continue;
-            ctx->postDelayed([job] { stepText(job, false); }, 0);
+            ctx->postDelayed([job] { stepText(job, false); }, ctx->sliceGapMs);
             return;
         case IndentedTextSlices::Done:
             writeFile(job, job->slices->takeText());

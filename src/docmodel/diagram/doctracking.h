@@ -74,6 +74,9 @@ public:
     // About how long one slice of a save's text may take (docsaving.h); tests make it a slice an
     // element.
     int sliceMs = 15;
+    // The pause after each slice: the window's thread waits for its events in it, so that a long
+    // save is never one unbroken busy stretch; tests that run a clock of their own make it 0.
+    int sliceGapMs = 1;
     // The clock and the delayed call that auto-save and the slices of every save use; tests
     // replace them.
     std::function<qint64()> now;

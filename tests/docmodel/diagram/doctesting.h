@@ -52,6 +52,7 @@ struct FakeTimers : DelayedCalls {
         doc::AutoSaveCtx *ctx = doc::autoSaveCtx();
         ctx->now = [this] { return now; };
         ctx->postDelayed = [this](std::function<void()> f, int delay) { post(std::move(f), delay); };
+        ctx->sliceGapMs = 0;
         // a file auto-save writes on another thread is waited for
         afterEach = [] { SingleDocUtil::instance()->finishBackgroundWrite(); };
     }
