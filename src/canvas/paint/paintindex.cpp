@@ -680,6 +680,16 @@ void PaintIndex::fileAll()
         m_walk.placedBoxes[i] = m_entries[i].placed;
 }
 
+int PaintIndex::columnOf(double x) const
+{
+    return int(std::clamp(std::floor((x - m_bounds.left()) / m_cellWidth), 0.0, double(m_columns - 1)));
+}
+
+int PaintIndex::rowOf(double y) const
+{
+    return int(std::clamp(std::floor((y - m_bounds.top()) / m_cellHeight), 0.0, double(m_rows - 1)));
+}
+
 void PaintIndex::file(int index)
 {
     Entry &entry = m_entries[index];
@@ -698,16 +708,10 @@ void PaintIndex::file(int index)
         m_wide.append(index);
         return;
     }
-    const auto column = [this](double x) {
-        return int(std::clamp(std::floor((x - m_bounds.left()) / m_cellWidth), 0.0, double(m_columns - 1)));
-    };
-    const auto row = [this](double y) {
-        return int(std::clamp(std::floor((y - m_bounds.top()) / m_cellHeight), 0.0, double(m_rows - 1)));
-    };
-    const int c0 = column(r.left());
-    const int c1 = column(r.right());
-    const int r0 = row(r.top());
-    const int r1 = row(r.bottom());
+    const int c0 = columnOf(r.left());
+    const int c1 = columnOf(r.right());
+    const int r0 = rowOf(r.top());
+    const int r1 = rowOf(r.bottom());
     if (!m_bounds.contains(r))
         ++m_misfits;
     if (qint64(c1 - c0 + 1) * (r1 - r0 + 1) > maxCellsPerBox) {
@@ -803,16 +807,10 @@ void PaintIndex::entriesIn(const QRectF &area, QVector<int> *found)
         m_stamp = 1;
     }
     if (!m_cells.isEmpty() && finite(area)) {
-        const auto column = [this](double x) {
-            return int(std::clamp(std::floor((x - m_bounds.left()) / m_cellWidth), 0.0, double(m_columns - 1)));
-        };
-        const auto row = [this](double y) {
-            return int(std::clamp(std::floor((y - m_bounds.top()) / m_cellHeight), 0.0, double(m_rows - 1)));
-        };
-        const int c0 = column(area.left());
-        const int c1 = column(area.right());
-        const int r0 = row(area.top());
-        const int r1 = row(area.bottom());
+        const int c0 = columnOf(area.left());
+        const int c1 = columnOf(area.right());
+        const int r0 = rowOf(area.top());
+        const int r1 = rowOf(area.bottom());
         for (int y = r0; y <= r1; ++y) {
             for (int x = c0; x <= c1; ++x) {
                 for (int i : qAsConst(m_cells[y * m_columns + x])) {

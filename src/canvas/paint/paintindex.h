@@ -90,6 +90,9 @@ public:
 
 private:
     PaintIndex();
+    // The grid cell a coordinate falls in, clamped to the grid.
+    int columnOf(double x) const;
+    int rowOf(double y) const;
     // What a note's text is drawn from, apart from where the note lies: while it stays, the
     // drawing moves with the note.
     struct ContentKey {
