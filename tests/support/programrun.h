@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -153,6 +154,17 @@ public:
         if (!f.open(QIODevice::ReadOnly))
             return QJsonObject();
         return QJsonDocument::fromJson(f.readAll()).object();
+    }
+    // A file's bytes; empty when it is missing or unreadable.
+    static QByteArray readBytes(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    // How many notes a saved document holds.
+    static int notesIn(const QString &path)
+    {
+        return readJson(path).value(QStringLiteral("noteRefList")).toArray().size();
     }
 
 private:

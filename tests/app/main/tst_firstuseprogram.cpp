@@ -19,11 +19,6 @@ class TestFirstUseProgram : public QObject {
     XSession x;
     QTemporaryDir shots;
 
-    static QByteArray bytesOf(const QString &path)
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
     // The title as the window manager shows it (the newer of the two title properties: Qt writes
     // the older one lazily, so a search by name can see a title the window had before).
     QString title(const QString &window) { return x.output({"getwindowname", window}).trimmed(); }
@@ -115,7 +110,7 @@ private slots:
         const QString path = run.path("plan.draft");
         SingleDocUtil::instance()->newDocument();
         QVERIFY(SingleDocUtil::instance()->save(path));
-        const QByteArray original = bytesOf(path);
+        const QByteArray original = ProgramRun::readBytes(path);
         QCOMPARE(shapesIn(path), 0);
 
         run.start({path});
@@ -131,13 +126,13 @@ private slots:
         QCOMPARE(title(window), QString("plan.draft*"));
         // The user thinks it over while auto-save is due: the file stays as it was.
         QTest::qWait(7000);
-        QCOMPARE(bytesOf(path), original);
+        QCOMPARE(ProgramRun::readBytes(path), original);
         QCOMPARE(title(window), QString("plan.draft*"));
 
         // "取消": the window stays, and auto-save goes on.
         QVERIFY(run.keys(question, {"Escape"}));
         QTRY_COMPARE_WITH_TIMEOUT(title(window), QString("plan.draft"), ProgramRun::Timeout);
-        const QByteArray saved = bytesOf(path);
+        const QByteArray saved = ProgramRun::readBytes(path);
         QVERIFY(saved != original);
         QCOMPARE(shapesIn(path), 1); // the line; the click made nothing
 
@@ -147,10 +142,10 @@ private slots:
             return;
         question = run.waitForWindow("提示");
         QTest::qWait(7000);
-        QCOMPARE(bytesOf(path), saved);
+        QCOMPARE(ProgramRun::readBytes(path), saved);
         QVERIFY(run.keys(question, {"Tab", "space"})); // from "保存" on to "不保存"
         QTRY_VERIFY_WITH_TIMEOUT(!run.running(), ProgramRun::Timeout);
-        QCOMPARE(bytesOf(path), saved);
+        QCOMPARE(ProgramRun::readBytes(path), saved);
     }
 
     // "保存" in the close question of a new document asks for a name; one typed without an

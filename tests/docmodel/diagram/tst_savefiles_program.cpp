@@ -14,15 +14,6 @@ class TestSaveFilesProgram : public QObject {
     XSession x;
     QTemporaryDir shots;
 
-    static QByteArray bytesOf(const QString &path)
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-    static int notesIn(const QString &path)
-    {
-        return ProgramRun::readJson(path).value("noteRefList").toArray().size();
-    }
     // The title as the window manager shows it.
     QString title(const QString &window) { return x.output({"getwindowname", window}).trimmed(); }
 
@@ -73,8 +64,8 @@ private slots:
         QVERIFY(QFileInfo(path).size() > 100 * 1024);
         if (withCopy)
             QVERIFY(writeDocument(path + ".bak", 2, 10));
-        const QByteArray before = bytesOf(path);
-        const QByteArray copyBefore = bytesOf(path + ".bak");
+        const QByteArray before = ProgramRun::readBytes(path);
+        const QByteArray copyBefore = ProgramRun::readBytes(path + ".bak");
         {
             // inherited by the program
             FileSizeLimit limit(68 * 1024);
@@ -99,9 +90,9 @@ private slots:
         x.screenshot(shots.filePath(QStringLiteral("%1.png").arg(QTest::currentDataTag())));
         QVERIFY2(!message.isEmpty(), "the save did not say that it failed");
         QCOMPARE(title(window), QString("g.draft*"));
-        QCOMPARE(bytesOf(path), before);
-        QCOMPARE(notesIn(path), 14);
-        QCOMPARE(bytesOf(path + ".bak"), copyBefore);
+        QCOMPARE(ProgramRun::readBytes(path), before);
+        QCOMPARE(ProgramRun::notesIn(path), 14);
+        QCOMPARE(ProgramRun::readBytes(path + ".bak"), copyBefore);
         QStringList expected{"g.draft"};
         if (withCopy)
             expected << "g.draft.bak";
@@ -120,7 +111,7 @@ private slots:
         QVERIFY(run.install());
         const QString path = run.path("h.draft");
         QVERIFY(writeDocument(path, 2, 10));
-        const QByteArray before = bytesOf(path);
+        const QByteArray before = ProgramRun::readBytes(path);
         const QStringList written{"h.draft.bak.Qx7Lm2", "h.draft.bak.kept", "other.draft.bak.Qx7Lm2"};
         for (const QString &name : written) {
             QFile f(run.path(name));
@@ -134,8 +125,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(title(window), QString("h.draft*"), ProgramRun::Timeout);
         QVERIFY(run.keys(window, {"ctrl+s"}));
         QTRY_COMPARE_WITH_TIMEOUT(title(window), QString("h.draft"), ProgramRun::Timeout);
-        QCOMPARE(notesIn(path), 0);
-        QCOMPARE(bytesOf(path + ".bak"), before);
+        QCOMPARE(ProgramRun::notesIn(path), 0);
+        QCOMPARE(ProgramRun::readBytes(path + ".bak"), before);
         QCOMPARE(filesOf(run.folder(), "h.draft"), QStringList({"h.draft", "h.draft.bak", "h.draft.bak.kept"}));
         QVERIFY(QFile::exists(run.path("other.draft.bak.Qx7Lm2")));
     }

@@ -12,15 +12,6 @@ class TestSharedFileProgram : public QObject {
     XSession x;
     QTemporaryDir shots;
 
-    static QByteArray bytesOf(const QString &path)
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-    static int notesIn(const QString &path)
-    {
-        return ProgramRun::readJson(path).value("noteRefList").toArray().size();
-    }
     // The title as the window manager shows it.
     QString title(const QString &window) { return x.output({"getwindowname", window}).trimmed(); }
 
@@ -60,7 +51,7 @@ private slots:
             d.noteRef(d.note(QStringLiteral("乙")))->setBound(new diagramtest::Rect(600, 300, 120, 60));
             QVERIFY(d.util.save(path));
         }
-        QCOMPARE(notesIn(path), 2);
+        QCOMPARE(ProgramRun::notesIn(path), 2);
 
         first.start({path});
         const QString one = first.waitForWindow("shared.draft");
@@ -76,8 +67,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(title(one), QString("shared.draft*"), ProgramRun::Timeout);
         QVERIFY(first.releaseAutoSave());
         QTRY_COMPARE_WITH_TIMEOUT(title(one), QString("shared.draft"), ProgramRun::Timeout);
-        QCOMPARE(notesIn(path), 0);
-        const QByteArray firstChange = bytesOf(path);
+        QCOMPARE(ProgramRun::notesIn(path), 0);
+        const QByteArray firstChange = ProgramRun::readBytes(path);
 
         // The second window, which still shows both notes, cuts them and takes that back: its
         // document holds both notes again and is modified. Auto-save is due and leaves the file
@@ -85,7 +76,7 @@ private slots:
         QVERIFY(second.keys(two, {"ctrl+a", "ctrl+x", "ctrl+z"}));
         QTRY_COMPARE_WITH_TIMEOUT(title(two), QString("shared.draft*"), ProgramRun::Timeout);
         QTest::qWait(8000);
-        QCOMPARE(bytesOf(path), firstChange);
+        QCOMPARE(ProgramRun::readBytes(path), firstChange);
         QCOMPARE(title(two), QString("shared.draft*"));
 
         // "保存" asks; the user thinks it over, and the file still holds the first change.
@@ -94,14 +85,14 @@ private slots:
         QVERIFY(!question.isEmpty());
         x.screenshot(shots.filePath("question.png"));
         QTest::qWait(7000);
-        QCOMPARE(bytesOf(path), firstChange);
+        QCOMPARE(ProgramRun::readBytes(path), firstChange);
         QCOMPARE(title(two), QString("shared.draft*"));
 
         // "覆盖" (the default is "取消"; the buttons read "另存", "覆盖", "取消").
         QVERIFY(second.keys(question, {"shift+Tab", "space"}));
         QTRY_COMPARE_WITH_TIMEOUT(title(two), QString("shared.draft"), ProgramRun::Timeout);
-        QCOMPARE(notesIn(path), 2);
-        QCOMPARE(bytesOf(path + ".bak"), firstChange);
+        QCOMPARE(ProgramRun::notesIn(path), 2);
+        QCOMPARE(ProgramRun::readBytes(path + ".bak"), firstChange);
     }
 };
 
