@@ -87,24 +87,34 @@ void deselectAll()
     }
     // deselectElement on each: every entry takes the first place its element holds in the list
     // out of it, all in one pass instead of a search and a shift of the list for each entry. The
-    // list is not saved: its recorded removal is the plain one.
-    QHash<const NewDeOwner *, int> leaving;
-    for (ZOrderRef *z : entries) {
-        if (GraphicElement *e = z->geRef())
-            ++leaving[e];
-    }
-    QVector<NewDeOwner *> kept;
-    kept.reserve(list->count());
-    for (NewDeOwner *item : *list->items) {
-        auto it = leaving.find(item);
-        if (it != leaving.end() && it.value() > 0) {
-            --it.value();
-            item->removeReferrer(list);
-        } else {
-            kept.append(item);
+    // list is not saved: its recorded removal is the plain one. The tables are of the list's
+    // size, not the document's: after an undo the list is mostly empty.
+    if (!list->items->isEmpty()) {
+        QHash<const NewDeOwner *, int> listed;
+        for (const NewDeOwner *item : qAsConst(*list->items))
+            ++listed[item];
+        QHash<const NewDeOwner *, int> leaving;
+        for (ZOrderRef *z : entries) {
+            GraphicElement *e = z->geRef();
+            auto it = e ? listed.find(e) : listed.end();
+            if (it != listed.end() && it.value() > 0) {
+                --it.value();
+                ++leaving[e];
+            }
         }
+        QVector<NewDeOwner *> kept;
+        kept.reserve(list->count());
+        for (NewDeOwner *item : *list->items) {
+            auto it = leaving.find(item);
+            if (it != leaving.end() && it.value() > 0) {
+                --it.value();
+                item->removeReferrer(list);
+            } else {
+                kept.append(item);
+            }
+        }
+        *list->items = kept;
     }
-    *list->items = kept;
     for (ZOrderRef *z : entries) {
         if (GraphicElement *e = z->geRef())
             e->modifySelected(false);
