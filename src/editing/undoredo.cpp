@@ -8,8 +8,10 @@
 #include "shell/ui/menuactions.h"
 #include "canvas/geometry/selection.h"
 #include "canvas/state/editnotestate.h"
+#include "canvas/view/canvasframe.h"
 #include "editing/menuentry.h"
 #include "docmodel/diagram/singledocutil.h"
+#include "docmodel/framework/operation.h"
 
 #include <QKeyEvent>
 
@@ -17,6 +19,11 @@ namespace com { namespace vorlen { namespace pinwell { namespace ui { namespace 
 
 using namespace ::com::vorlen::pinwell::doc;
 using namespace ::com::vorlen::utils;
+using ::com::vorlen::doc::Operation;
+using ::com::vorlen::doc::OperationSet;
+using ::com::vorlen::doc::OpNone;
+using ::com::vorlen::doc::OpUpdate;
+using ::com::vorlen::doc::Transaction;
 using ::com::vorlen::pinwell::ui::crud::EditNoteState;
 using ::com::vorlen::pinwell::ui::crud::editNoteState;
 using ::com::vorlen::pinwell::ui::framework::ctrlKey;
@@ -48,9 +55,55 @@ void clearSelection()
         doc->clearSelectedRefList();
 }
 
-void stepDocument(MainWindow *window, const QString &name, void (NewDeUtil::*step)())
+// The placed nodes a step replays and the selected ones, when the step changes nothing but
+// nodes' own members (a move, a resize) and nothing uncommitted is taken back first; else false.
+bool nodesOfStep(const OperationSet *set, QVector<GeNode *> *nodes)
 {
     SingleDocUtil *util = SingleDocUtil::instance();
+    const Transaction *open = util->transaction;
+    if (!set || (open && (open->pending.type != OpNone || !open->operationSet->operations.isEmpty())))
+        return false;
+    const auto node = [](auto *o) -> GeNode * {
+        auto *e = dynamic_cast<SingleDocDocumentElement *>(o);
+        if (!e || (e->typeCode() != TypeNoteRef && e->typeCode() != TypeShapeRef))
+            return nullptr;
+        return static_cast<GeNode *>(e);
+    };
+    for (const Operation *o : set->operations) {
+        GeNode *n = o && o->type == OpUpdate ? node(util->context->objectOf(o->oid)) : nullptr;
+        if (!n)
+            return false;
+        *nodes << n;
+    }
+    // their marks go with the selection
+    for (GraphicElement *e : SingleDocUtil::currentDocument()->selectedRefList()->list()) {
+        GeNode *n = node(e);
+        if (!n)
+            return false;
+        *nodes << n;
+    }
+    return true;
+}
+
+void stepDocument(MainWindow *window, const QString &name, void (NewDeUtil::*step)(), bool undo)
+{
+    SingleDocUtil *util = SingleDocUtil::instance();
+    const QList<OperationSet *> &steps = undo ? util->undoList : util->redoList;
+    QVector<GeNode *> nodes;
+    if (!steps.isEmpty() && nodesOfStep(steps.last(), &nodes)) {
+        updateCanvasNodes(window, nodes, [&] {
+            util->rollback();
+            OnFunctionStart::fire(window, name);
+            (util->*step)();
+            // only these can carry a selected flag now: the replayed nodes and the selected ones
+            for (GeNode *n : qAsConst(nodes))
+                deselectElement(n);
+            SingleDoc *doc = SingleDocUtil::currentDocument();
+            if (doc->selectedRefList()->count() > 0)
+                clearSelection();
+        });
+        return;
+    }
     util->rollback();
     OnFunctionStart::fire(window, name);
     (util->*step)();
@@ -100,8 +153,8 @@ void redoKey(MainWindow *window, QKeyEvent *event)
 void undoAction(MainWindow *window) { stepAction(window, &EditNoteState::undoStep, &undoDocument); }
 void redoAction(MainWindow *window) { stepAction(window, &EditNoteState::redoStep, &redoDocument); }
 
-void undoDocument(MainWindow *window) { stepDocument(window, QStringLiteral("undo"), &NewDeUtil::undo); }
-void redoDocument(MainWindow *window) { stepDocument(window, QStringLiteral("redo"), &NewDeUtil::redo); }
+void undoDocument(MainWindow *window) { stepDocument(window, QStringLiteral("undo"), &NewDeUtil::undo, true); }
+void redoDocument(MainWindow *window) { stepDocument(window, QStringLiteral("redo"), &NewDeUtil::redo, false); }
 
 void registerRedoMenu() { registerResident<RedoMenu, OnRedoAction>(redoMenuModule, &redoAction); }
 void registerUndoMenu() { registerResident<UndoMenu, OnUndoAction>(undoMenuModule, &undoAction); }

@@ -404,7 +404,10 @@ void dropOnTarget(bool alt, bool ctrl, MainWindow *window)
 {
     GeNode *target = liveTarget();
     if (!target) {
-        updateCanvas(window);
+        // A target that left the document may still be drawn highlighted; with none the picture
+        // holds no highlight (a move's drop comes here too, and renders only what it moved).
+        if (linkNotesContext()->target)
+            updateCanvas(window);
         return;
     }
     bool changed = false;

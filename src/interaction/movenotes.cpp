@@ -142,6 +142,40 @@ void dropAt(MainWindow *window, const QPoint &pos, Qt::KeyboardModifiers modifie
              modifiers.testFlag(Qt::AltModifier), screenToDocumentXRounded(pos.x()), screenToDocumentYRounded(pos.y()));
 }
 
+// What a move does besides moving the carried nodes, found before it changes anything: the links
+// whose annotations are placed again (those of the selected elements), in the order they are
+// placed, and whether any selected element leaves the annotations of other links.
+struct MovePlan {
+    QVector<LinkRef *> placed;
+    bool leaves = false;
+};
+
+MovePlan planMove(const QSet<const GraphicElement *> &selected)
+{
+    MovePlan plan;
+    const QVector<LinkRef *> links = document()->linkRefList()->list();
+    for (auto it = links.crbegin(); it != links.crend(); ++it) {
+        LinkRef *link = *it;
+        if (!link)
+            continue;
+        if (selected.contains(link->fromNoteRef()) || selected.contains(link->toNoteRef())) {
+            plan.placed << link;
+            continue;
+        }
+        const auto *annotations = link->annotationList();
+        if (annotations->count() == 0)
+            continue;
+        for (const Annotation *a : annotations->list()) {
+            if (a && a->annotationNoteRef() && selected.contains(a->annotationNoteRef()))
+                plan.leaves = true;
+        }
+    }
+    return plan;
+}
+
+bool moveCarriedNodes(const QVector<GeNode *> &nodes, const QSet<const GeNode *> &carried, qint64 dx, qint64 dy,
+                      const MovePlan &plan);
+
 // The move proper: every carried note and shape that is not fixed by the drag distance, as one
 // undo step; nothing moved, nothing recorded.
 void moveCarried(MainWindow *window)
@@ -155,6 +189,47 @@ void moveCarried(MainWindow *window)
     const QSet<const GeNode *> carried(nodes.cbegin(), nodes.cend());
     const qint64 dx = qint64(ctx->currentX) - ctx->startX;
     const qint64 dy = qint64(ctx->currentY) - ctx->startY;
+    const QVector<GraphicElement *> selectedList = document()->selectedRefList()->list();
+    const MovePlan plan = planMove(QSet<const GraphicElement *>(selectedList.cbegin(), selectedList.cend()));
+    // What the move paints otherwise: the carried and selected nodes and the annotations placed
+    // again (an annotation leaving its link changes no pixel). A node that a markup note shows
+    // changes the note too.
+    QVector<GeNode *> changed = nodes;
+    bool footprinted = true;
+    for (GraphicElement *e : selectedList) {
+        if (isNode(e))
+            changed << static_cast<GeNode *>(e);
+    }
+    for (const GeNode *node : qAsConst(changed)) {
+        if (node->container())
+            footprinted = false;
+    }
+    for (const LinkRef *link : plan.placed) {
+        for (const Annotation *a : link->annotationList()->list()) {
+            if (a && a->annotationNoteRef())
+                changed << a->annotationNoteRef();
+        }
+    }
+    if (footprinted) {
+        bool moved = false;
+        updateCanvasNodes(window, changed, [&] { moved = moveCarriedNodes(nodes, carried, dx, dy, plan); });
+        if (!moved)
+            FunctionCheck::endFunction();
+        return;
+    }
+    if (!moveCarriedNodes(nodes, carried, dx, dy, plan)) {
+        FunctionCheck::endFunction();
+        return;
+    }
+    updateCanvas(window);
+    FunctionCheck::endFunction();
+}
+
+// Moves the carried nodes by (dx, dy) and places what follows them, as one undo step; false when
+// nothing moved (nothing is recorded then).
+bool moveCarriedNodes(const QVector<GeNode *> &nodes, const QSet<const GeNode *> &carried, qint64 dx, qint64 dy,
+                      const MovePlan &plan)
+{
     bool moved = false;
     for (GeNode *node : nodes) {
         const Rect *b = node->bound();
@@ -167,17 +242,19 @@ void moveCarried(MainWindow *window)
             detachAnnotation(link, node);
         moved = true;
     }
-    if (!moved) {
-        FunctionCheck::endFunction();
-        return;
-    }
+    if (!moved)
+        return false;
 
     SingleDoc *doc = document();
     const QVector<GraphicElement *> selectedList = doc->selectedRefList()->list();
     const QSet<const GraphicElement *> selected(selectedList.cbegin(), selectedList.cend());
     // the links of the selected elements place their annotations again; the selected elements
-    // leave the annotations of other links
-    const QVector<LinkRef *> links = doc->linkRefList()->list();
+    // leave the annotations of other links (then the links are walked as they stand now)
+    if (!plan.leaves) {
+        for (LinkRef *link : plan.placed)
+            layoutLinkAnnotations(link);
+    }
+    const QVector<LinkRef *> links = plan.leaves ? doc->linkRefList()->list() : QVector<LinkRef *>();
     for (auto it = links.crbegin(); it != links.crend(); ++it) {
         LinkRef *link = *it;
         if (!link)
@@ -210,8 +287,7 @@ void moveCarried(MainWindow *window)
         node->modifyContainer(nullptr);
     }
     SingleDocUtil::instance()->commit();
-    updateCanvas(window);
-    FunctionCheck::endFunction();
+    return true;
 }
 
 } // namespace

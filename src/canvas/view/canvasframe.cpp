@@ -445,6 +445,31 @@ void updateCanvasNode(MainWindow *window, doc::GeNode *node, const NodeFootprint
     }
 }
 
+void updateCanvasNodes(MainWindow *window, const QVector<doc::GeNode *> &nodes, const std::function<void()> &change)
+{
+    // Beyond a few nodes the footprints cost more than they save, and their parts join anyway.
+    constexpr int mostFootprinted = 16;
+    const PaintMainCtx *ctx = paintMainCtx();
+    QVector<doc::GeNode *> distinct;
+    for (doc::GeNode *node : nodes) {
+        if (node && !distinct.contains(node))
+            distinct << node;
+    }
+    const bool footprinted = distinct.size() <= mostFootprinted && ctx->documentCache && !ctx->documentDirty;
+    QVector<NodeFootprint> before;
+    if (footprinted) {
+        for (doc::GeNode *node : qAsConst(distinct))
+            before << nodeFootprint(window, node);
+    }
+    change();
+    if (!footprinted) {
+        updateCanvas(window);
+        return;
+    }
+    for (int i = 0; i < distinct.size(); ++i)
+        updateCanvasNode(window, distinct[i], before[i]);
+}
+
 const DocumentWalk *paintedWalk() { return &PaintIndex::instance().walk(); }
 
 void recordMarkArea(QRectF *record, const QRectF &drawn, const QPainter *painter)

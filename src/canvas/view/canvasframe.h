@@ -19,6 +19,7 @@
 #include <QTransform>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 
 class MainWindow;
@@ -105,6 +106,12 @@ void updateCanvasArea(MainWindow *window, const QRectF &area);
 // document is rendered again when a footprint cannot be bounded or the change alters what the
 // entries leave on the painter for the ones after them.
 void updateCanvasNode(MainWindow *window, doc::GeNode *node, const NodeFootprint &before);
+
+// Runs `change`, which changes the given placed nodes and nothing else the document paints (their
+// bounds, say), and then marks out of date what they painted before and paint after
+// (updateCanvasNode for each). Many nodes, or no picture to keep: the whole document is
+// rendered again.
+void updateCanvasNodes(MainWindow *window, const QVector<doc::GeNode *> &nodes, const std::function<void()> &change);
 
 // The placed boxes of the current document's paint order at the current scale, kept in step
 // with the document by the paint index (PaintIndex): the hit tests pass over what is far from a
