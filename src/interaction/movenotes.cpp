@@ -210,18 +210,10 @@ void moveCarried(MainWindow *window)
                 changed << a->annotationNoteRef();
         }
     }
-    if (footprinted) {
-        bool moved = false;
-        updateCanvasNodes(window, changed, [&] { moved = moveCarriedNodes(nodes, carried, dx, dy, plan); });
-        if (!moved)
-            FunctionCheck::endFunction();
-        return;
-    }
-    if (!moveCarriedNodes(nodes, carried, dx, dy, plan)) {
-        FunctionCheck::endFunction();
-        return;
-    }
-    updateCanvas(window);
+    if (footprinted)
+        updateCanvasNodes(window, changed, [&] { moveCarriedNodes(nodes, carried, dx, dy, plan); });
+    else if (moveCarriedNodes(nodes, carried, dx, dy, plan))
+        updateCanvas(window);
     FunctionCheck::endFunction();
 }
 

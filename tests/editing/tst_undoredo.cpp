@@ -26,7 +26,7 @@ struct Scene : NamedScene {
         named["B"] = placed(60, 0, 50, 30, "B");
         auto *g = attached(new Group());
         root->appendToGroupList(g);
-        for (const QString &n : {"A", "B"}) {
+        for (const char *n : {"A", "B"}) {
             g->appendToMemberList(named[n]);
             node(n)->setGrouped(true);
         }
