@@ -75,15 +75,15 @@ class TestDashedStroke : public QObject {
 private slots:
     void asDrawPath_data()
     {
-        QTest::addColumn<QPainterPath>("path");
+        QTest::addColumn<QPolygonF>("points");
         QTest::addColumn<int>("zoom");
         QTest::addColumn<int>("width");
         QTest::addColumn<int>("style");
         QTest::addColumn<int>("alpha");
         QTest::addColumn<bool>("clip");
-        const QPainterPath border = outlineOf(box(-10, -10, 620, 70));
-        const QPainterPath beyond = outlineOf(box(-300, 150, 1400, 900));
-        const QPainterPath hull = outlineOf(slanted(30, 20, 500, 300));
+        const QPolygonF border = box(-10, -10, 620, 70);
+        const QPolygonF beyond = box(-300, 150, 1400, 900);
+        const QPolygonF hull = slanted(30, 20, 500, 300);
         QTest::newRow("a group border, one notch in") << border << 110 << 1 << int(Qt::DotLine) << 255 << false;
         QTest::newRow("a group border, 1:1 (the thin-line stroker)") << border << 100 << 1 << int(Qt::DotLine) << 255 << false;
         QTest::newRow("a group border, 1:2 (the thin-line stroker)") << border << 70 << 1 << int(Qt::DotLine) << 255 << false;
@@ -96,11 +96,12 @@ private slots:
         QTest::newRow("slanted edges, dashes") << hull << 125 << 2 << int(Qt::DashLine) << 255 << true;
         QTest::newRow("slanted edges, dash and dot") << hull << 105 << 1 << int(Qt::DashDotLine) << 255 << false;
         QTest::newRow("a solid pen") << hull << 120 << 2 << int(Qt::SolidLine) << 255 << false;
-        QTest::newRow("wholly outside") << outlineOf(box(5000, 5000, 100, 50)) << 110 << 1 << int(Qt::DotLine) << 255 << false;
+        QTest::newRow("wholly outside") << box(5000, 5000, 100, 50) << 110 << 1 << int(Qt::DotLine) << 255 << false;
     }
     void asDrawPath()
     {
-        QFETCH(QPainterPath, path);
+        QFETCH(QPolygonF, points);
+        const QPainterPath path = outlineOf(points);
         QFETCH(int, zoom);
         QFETCH(int, width);
         QFETCH(int, style);
