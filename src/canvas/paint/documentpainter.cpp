@@ -7,6 +7,7 @@
 
 #include "shell/events/drawevents.h"
 #include "canvas/paint/arrangementpainter.h"
+#include "canvas/paint/dashedstroke.h"
 #include "canvas/geometry/elementgeometry.h"
 #include "canvas/paint/linkpainter.h"
 #include "canvas/paint/notepainter.h"
@@ -280,7 +281,7 @@ void paintAfterEntries(MainWindow *window, QPainter *painter, bool fireHooks, bo
             QPolygonF border = groupBorder(group);
             if (border.isEmpty())
                 continue;
-            painter->drawPath(pathThrough(border));
+            drawDashedPath(painter, pathThrough(border));
             OnAfterDrawGroupBorder::fire(group, &border, &colour, width);
         }
     }

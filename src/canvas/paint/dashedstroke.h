@@ -1,0 +1,22 @@
+// Drawing a dashed outline (the dotted group borders) with the pixels QPainter::drawPath gives,
+// faster on the raster engine at a scale where the engine strokes the dashes into an outline and
+// fills it: that fill sorts each pixel row's cells from the left, so a long row of dashes
+// rasterised from left to right costs the square of their number, and a tall outline is walked
+// again for every band of rows. Here the same outline is cut into parts that share no pixel and
+// each is filled on its own, its dashes from right to left: every pixel gets the coverage the one
+// fill gives it.
+#pragma once
+
+#include <QtGlobal>
+
+QT_BEGIN_NAMESPACE
+class QPainter;
+class QPainterPath;
+QT_END_NAMESPACE
+
+namespace com { namespace vorlen { namespace pinwell { namespace ui { namespace basic {
+
+// painter->drawPath(path) with the painter's pen and brush, as that draws it.
+void drawDashedPath(QPainter *painter, const QPainterPath &path);
+
+}}}}} // namespace com::vorlen::pinwell::ui::basic
