@@ -160,6 +160,14 @@ class TestEditOxTextNoteProgram : public QObject {
             QTest::qWait(100);
         return !x.windows("提示").isEmpty();
     }
+    // The titles of the program's visible windows, for a failure's message.
+    QString shownTitles(const ProgramRun &run) const
+    {
+        QStringList titles;
+        for (const QString &id : run.visibleWindows())
+            titles << "\"" + x.output({"getwindowname", id}).trimmed() + "\"";
+        return titles.join(", ");
+    }
     bool waitForTheEnd(ProgramRun &run) { return !run.running() || run.process().waitForFinished(ProgramRun::Timeout); }
 
 private slots:
@@ -189,7 +197,8 @@ private slots:
 
         QVERIFY(run.keys(window, {"ctrl+s"}));
         QTRY_COMPARE_WITH_TIMEOUT(savedTexts(path), QStringList{source + " one"}, ProgramRun::Timeout);
-        QVERIFY2(!run.waitForWindow("held.draft", 30000).isEmpty(), "the title still shows \"*\" after the save");
+        QVERIFY2(!run.waitForWindow("held.draft", 30000).isEmpty(),
+                 qPrintable("the title still shows \"*\" after the save; shown: " + shownTitles(run)));
 
         QVERIFY(typeAtTheEnd(run, editor, " two"));
         QVERIFY2(!run.waitForWindow("held.draft*", 30000).isEmpty(), "the title shows no \"*\" for the typing");
