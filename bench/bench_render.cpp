@@ -435,6 +435,8 @@ void firstStep(benchmark::State &state, const QPoint &firstMove)
         }) && entered;
         pause.now();
         g_window->repaint();
+        // the finished drag goes, as the program's event loop lets it go
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         pause.resume();
         if (!ok)
             break;

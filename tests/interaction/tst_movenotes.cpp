@@ -10,6 +10,7 @@
 #include "interaction/dragnoteedge.h"
 #include "interaction/dragtest.h"
 #include "interaction/movenotes.h"
+#include "canvas/geometry/selection.h"
 
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -736,6 +737,40 @@ private slots:
             }
         }
         QVERIFY(translucent > 50 * 30 / 2);
+    }
+
+    // Each picture shows what its drag carries alone, also when it is painted into the picture
+    // of an earlier drag that has let it go: E (black) and FX (clear but for its text and
+    // border) have the same size.
+    void laterPicturesShowTheirOwnElements()
+    {
+        Scene scene;
+        showDocumentAtTop();
+        NoteRef *e = static_cast<NoteRef *>(scene.named["E"]);
+        e->setUseDefaultStyle(false);
+        e->setBackgroundColor(new QColor(Qt::black));
+        NoteRef *fx = static_cast<NoteRef *>(scene.named["FX"]);
+        fx->setUseDefaultStyle(false);
+        fx->setBackgroundColor(new QColor(Qt::transparent));
+        const auto pictureOf = [&](const QString &name, const QPoint &grip) {
+            com::vorlen::utils::deselectAll();
+            scene.select({name});
+            press(grip);
+            moveHeld(grip + QPoint(1, 0));
+            runPosted();
+            settle();
+            const QImage image = dragPixmap.toImage();
+            // the drag and the copy here let the picture go
+            dragPixmap = QPixmap();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return image;
+        };
+        const QImage plain = pictureOf("FX", QPoint(225, 115));
+        const QImage black = pictureOf("E", QPoint(25, 115));
+        QCOMPARE(black.size(), plain.size());
+        QVERIFY(black != plain);
+        QCOMPARE(pictureOf("FX", QPoint(225, 115)), plain);
+        QCOMPARE(pictureOf("E", QPoint(25, 115)), black);
     }
 
     // A picture is cut a window size beyond the window on every side; its hot spot stays under

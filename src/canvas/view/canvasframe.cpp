@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QRegion>
 #include <cmath>
+#include <memory>
 
 namespace com { namespace vorlen { namespace pinwell { namespace ui { namespace basic {
 
@@ -78,6 +79,9 @@ int clipEdgeReach(const PaintMainCtx *ctx)
     return int(std::min(std::ceil(8 + 6 * pen * ctx->renderedScale), 1e6));
 }
 
+// The largest part render whose kept ring is held for the next one, in pixels (a megabyte).
+constexpr qint64 heldRingPixels = 512 * 512;
+
 // Renders a part of documentCache again and keeps every pixel outside it, with the pixels a
 // render of the whole picture gives there. Dashes crossing the edge of a clip come out a little
 // differently next to it, so the render is clipped further out and that ring is put back as it
@@ -88,7 +92,26 @@ void renderPart(MainWindow *window, PaintMainCtx *ctx, const QRect &part)
 {
     const int reach = clipEdgeReach(ctx);
     const QRect around = part.adjusted(-reach, -reach, reach, reach) & ctx->keptPart();
-    const QPixmap ring = ctx->documentCache->copy(around.translated(-ctx->cacheOrigin));
+    // the ring's pixels as they are, into the top left of a picture held for the small parts
+    // (grown when too small); a large part's is made for it alone
+    std::unique_ptr<QPixmap> own;
+    QPixmap *ring = ctx->partRing;
+    if (qint64(around.width()) * around.height() > heldRingPixels) {
+        own = std::make_unique<QPixmap>(around.size());
+        ring = own.get();
+        ring->fill(Qt::transparent);
+    } else if (!ring || ring->width() < around.width() || ring->height() < around.height()) {
+        const QSize grown = ring ? ring->size().expandedTo(around.size()) : around.size();
+        delete ctx->partRing;
+        ring = ctx->partRing = new QPixmap(grown);
+        // the document picture's format (with alpha), so that its pixels are copied as they are
+        ring->fill(Qt::transparent);
+    }
+    {
+        QPainter keep(ring);
+        keep.setCompositionMode(QPainter::CompositionMode_Source);
+        keep.drawPixmap(QPoint(0, 0), *ctx->documentCache, around.translated(-ctx->cacheOrigin));
+    }
     QRegion clip(around);
     for (const QPoint &corner : {around.topLeft(), around.topRight(), around.bottomLeft(), around.bottomRight()}) {
         if (!part.contains(corner)) {
@@ -101,7 +124,7 @@ void renderPart(MainWindow *window, PaintMainCtx *ctx, const QRect &part)
     cache.translate(-ctx->cacheOrigin);
     cache.setClipRegion(QRegion(around).subtracted(QRegion(part)));
     cache.setCompositionMode(QPainter::CompositionMode_Source);
-    cache.drawPixmap(around.topLeft(), ring);
+    cache.drawPixmap(around.topLeft(), *ring, QRect(QPoint(0, 0), around.size()));
 }
 
 // documentCache as the part `kept` of the whole picture: the picture there when it has that
@@ -168,6 +191,7 @@ PaintMainCtx::~PaintMainCtx()
     delete documentCache;
     delete toolOverlay;
     delete background;
+    delete partRing;
 }
 
 PaintMainCtx *paintMainCtx() { return loadTimeInstance(paintMainSingleton); }

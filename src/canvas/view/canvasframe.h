@@ -75,6 +75,9 @@ public:
     QVector<QRect> staleParts;
     // How often such parts have been rendered.
     quint64 partRenders = 0;
+    // The pixels kept around a part while it is rendered again, held from one part render to
+    // the next: a picture made afresh each time costs its memory's first touch again.
+    QPixmap *partRing = nullptr;
     double renderedDx = 0;
     double renderedDy = 0;
     double renderedScale = 1;
