@@ -90,24 +90,26 @@ void stepDocument(MainWindow *window, const QString &name, void (NewDeUtil::*ste
     SingleDocUtil *util = SingleDocUtil::instance();
     const QList<OperationSet *> &steps = undo ? util->undoList : util->redoList;
     QVector<GeNode *> nodes;
-    if (!steps.isEmpty() && nodesOfStep(steps.last(), &nodes)) {
-        updateCanvasNodes(window, nodes, [&] {
-            util->rollback();
-            OnFunctionStart::fire(window, name);
-            (util->*step)();
-            // only these can carry a selected flag now: the replayed nodes and the selected ones
-            for (GeNode *n : qAsConst(nodes))
-                deselectElement(n);
-            SingleDoc *doc = SingleDocUtil::currentDocument();
-            if (doc->selectedRefList()->count() > 0)
-                clearSelection();
-        });
+    const bool nodesOnly = !steps.isEmpty() && nodesOfStep(steps.last(), &nodes);
+    const auto replay = [&] {
+        util->rollback();
+        OnFunctionStart::fire(window, name);
+        (util->*step)();
+        if (!nodesOnly) {
+            clearSelection();
+            return;
+        }
+        // only the selected nodes can be marked now (a replay clears the marks of what it replays)
+        for (GeNode *n : qAsConst(nodes))
+            deselectElement(n);
+        if (SingleDocUtil::currentDocument()->selectedRefList()->count() > 0)
+            clearSelection();
+    };
+    if (nodesOnly) {
+        updateCanvasNodes(window, nodes, replay);
         return;
     }
-    util->rollback();
-    OnFunctionStart::fire(window, name);
-    (util->*step)();
-    clearSelection();
+    replay();
     updateCanvas(window);
 }
 

@@ -458,12 +458,8 @@ DragPicture paintDragPicture(MainWindow *window)
         picture.pixmap.fill(Qt::transparent);
         return picture;
     }
-    // painted into the last drag's picture once no drag holds it, when it has the size: a new
-    // picture costs the first touch of its memory again
-    static QPixmap spare;
-    if (spare.size() != placed.size() || !spare.isDetached())
-        spare = QPixmap(placed.size());
-    spare.fill(Qt::transparent);
+    picture.pixmap = QPixmap(placed.size());
+    picture.pixmap.fill(Qt::transparent);
     picture.hotSpot = QPoint(documentToScreenXRounded(ctx->startX) - placed.left(),
                              documentToScreenYRounded(ctx->startY) - placed.top());
     const SingleDocProps *style = document()->props();
@@ -471,11 +467,11 @@ DragPicture paintDragPicture(MainWindow *window)
     if (style->fontSize() > 0)
         font.setPixelSize(style->fontSize());
     const QFontMetrics metrics(font);
-    QPainter painter(&spare);
+    QPainter painter(&picture.pixmap);
     painter.translate(double(props()->centerX()) - placed.left(), double(props()->centerY()) - placed.top());
     painter.scale(s, s);
     // what cannot reach the picture is passed over, with what its painting leaves on the painter
-    const QRectF seen = painter.combinedTransform().inverted().mapRect(QRectF(spare.rect()));
+    const QRectF seen = painter.combinedTransform().inverted().mapRect(QRectF(picture.pixmap.rect()));
     PaintIndex &index = PaintIndex::instance();
     index.refresh();
     for (GeNode *node : nodes) {
@@ -495,9 +491,7 @@ DragPicture paintDragPicture(MainWindow *window)
     // translucent: every pixel keeps 170/255 of its opacity
     painter.resetTransform();
     painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-    painter.fillRect(spare.rect(), QColor(0, 0, 0, 170));
-    painter.end();
-    picture.pixmap = spare;
+    painter.fillRect(picture.pixmap.rect(), QColor(0, 0, 0, 170));
     return picture;
 }
 

@@ -86,6 +86,23 @@ class TestEditOxTextNoteProgram : public QObject {
             keys << "Down";
         return clickAt(window, FileMenuTitle) && press(keys) && press({"Return"});
     }
+    // The program started on a file `name` of the run's folder holding one markup note with
+    // `source`, the note open in "标记编辑器": the main window's and the editor's ids, or why not.
+    bool startWithEditor(ProgramRun &run, const QString &name, const QString &source, QString *window,
+                         QString *editor, QString *why)
+    {
+        *why = QStringLiteral("the program could not be installed or the document written");
+        if (!run.install() || !saveMarkupNote(run.path(name), NotePlace, source))
+            return false;
+        run.start({run.path(name)});
+        *window = run.waitForWindow(name);
+        *why = QStringLiteral("the program showed no window for the document");
+        if (window->isEmpty())
+            return false;
+        *editor = openEditor(run, *window);
+        *why = QStringLiteral("no window \"标记编辑器\" for the markup note");
+        return !editor->isEmpty();
+    }
     // Double-clicks the note and waits for the markup editor; its id. The editor is moved off the
     // main window's menu bar, where the window manager puts it first.
     QString openEditor(ProgramRun &run, const QString &window, const QPoint &inTheNote = InTheNote)
@@ -181,15 +198,10 @@ private slots:
     void typingIsAnUnsavedChange()
     {
         ProgramRun run(x);
-        QVERIFY(run.install());
-        const QString path = run.path("held.draft");
         const QString source = QStringLiteral("{b 标题}");
-        QVERIFY(saveMarkupNote(path, NotePlace, source));
-        run.start({path});
-        const QString window = run.waitForWindow("held.draft");
-        QVERIFY2(!window.isEmpty(), "the program showed no window for the document");
-        const QString editor = openEditor(run, window);
-        QVERIFY2(!editor.isEmpty(), "no window \"标记编辑器\" for the markup note");
+        QString window, editor, why;
+        QVERIFY2(startWithEditor(run, "held.draft", source, &window, &editor, &why), qPrintable(why));
+        const QString path = run.path("held.draft");
 
         QVERIFY(typeAtTheEnd(run, editor, " one"));
         x.screenshot(run.path("typed.png"));
@@ -215,15 +227,10 @@ private slots:
     void newWritesTheTypingBackFirst()
     {
         ProgramRun run(x);
-        QVERIFY(run.install());
-        const QString path = run.path("new.draft");
         const QString source = QStringLiteral("{b 标题}");
-        QVERIFY(saveMarkupNote(path, NotePlace, source));
-        run.start({path});
-        const QString window = run.waitForWindow("new.draft");
-        QVERIFY2(!window.isEmpty(), "the program showed no window for the document");
-        const QString editor = openEditor(run, window);
-        QVERIFY2(!editor.isEmpty(), "no window \"标记编辑器\" for the markup note");
+        QString window, editor, why;
+        QVERIFY2(startWithEditor(run, "new.draft", source, &window, &editor, &why), qPrintable(why));
+        const QString path = run.path("new.draft");
         QVERIFY(typeAtTheEnd(run, editor, " one"));
 
         QVERIFY(chooseFileMenuEntry(window, DownToNew));
@@ -295,15 +302,10 @@ private slots:
     {
         QFETCH(QString, ending);
         ProgramRun run(x);
-        QVERIFY(run.install());
-        const QString path = run.path("ended.draft");
         const QString source = QStringLiteral("{b 标题}");
-        QVERIFY(saveMarkupNote(path, NotePlace, source));
-        run.start({path});
-        const QString window = run.waitForWindow("ended.draft");
-        QVERIFY2(!window.isEmpty(), "the program showed no window for the document");
-        const QString editor = openEditor(run, window);
-        QVERIFY2(!editor.isEmpty(), "no window \"标记编辑器\" for the markup note");
+        QString window, editor, why;
+        QVERIFY2(startWithEditor(run, "ended.draft", source, &window, &editor, &why), qPrintable(why));
+        const QString path = run.path("ended.draft");
         if (ending == "click")
             QVERIFY(pointTo(x, window, EmptyCanvas.x(), EmptyCanvas.y()) && xdo({"click", "1"}));
         else
@@ -323,14 +325,9 @@ private slots:
     void syncWritesTheFirstKeyAfterAFind()
     {
         ProgramRun run(x);
-        QVERIFY(run.install());
+        QString window, editor, why;
+        QVERIFY2(startWithEditor(run, "sync.draft", QStringLiteral("{b title}"), &window, &editor, &why), qPrintable(why));
         const QString path = run.path("sync.draft");
-        QVERIFY(saveMarkupNote(path, NotePlace, QStringLiteral("{b title}")));
-        run.start({path});
-        const QString window = run.waitForWindow("sync.draft");
-        QVERIFY2(!window.isEmpty(), "the program showed no window for the document");
-        const QString editor = openEditor(run, window);
-        QVERIFY2(!editor.isEmpty(), "no window \"标记编辑器\" for the markup note");
         QVERIFY(xdo({"windowactivate", "--sync", editor}) && clickAt(editor, SyncBox));
 
         QVERIFY(xdo({"mousemove", "--window", window, "--sync", "900", "600"}));
@@ -437,14 +434,9 @@ private slots:
     void replacementElsewhereIsNotUndone()
     {
         ProgramRun run(x);
-        QVERIFY(run.install());
+        QString window, editor, why;
+        QVERIFY2(startWithEditor(run, "replaced.draft", QStringLiteral("{b title}"), &window, &editor, &why), qPrintable(why));
         const QString path = run.path("replaced.draft");
-        QVERIFY(saveMarkupNote(path, NotePlace, QStringLiteral("{b title}")));
-        run.start({path});
-        const QString window = run.waitForWindow("replaced.draft");
-        QVERIFY2(!window.isEmpty(), "the program showed no window for the document");
-        const QString editor = openEditor(run, window);
-        QVERIFY2(!editor.isEmpty(), "no window \"标记编辑器\" for the markup note");
 
         // the find window opened first: Ctrl+F, a shortcut of the menus, would write the typing in
         QVERIFY(xdo({"mousemove", "--window", window, "--sync", "900", "600"}));

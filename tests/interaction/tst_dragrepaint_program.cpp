@@ -128,6 +128,60 @@ private slots:
         }
         run.stop();
     }
+
+    // A note dropped elsewhere, and its move undone: after each the screen shows what a full render
+    // of the document gives. The note is grouped, its links carry annotations and it ends links of
+    // others.
+    void oneNoteDropAndUndoShowTheDocument()
+    {
+        ProgramRun run(x);
+        QVERIFY(run.install());
+        const QString path = run.path("small.draft");
+        {
+            configtest::freshConfig();
+            SingleDoc *root = draftgen::generate({100, 10, 100, 4, 10});
+            root->props()->setCX(OriginX);
+            root->props()->setCY(OriginY);
+            root->props()->setZm(100);
+            QVERIFY(SingleDocUtil::instance()->save(path));
+        }
+        const QString before = firstPlace(path);
+        run.start({path});
+        const QString window = run.waitForWindow("small.draft");
+        QVERIFY2(!window.isEmpty(), "the program showed no window for the document");
+        QVERIFY(xdo({"windowactivate", "--sync", window}));
+        // the first note, picked up in its middle and carried by (45, 30)
+        const int sx = OriginX + 50;
+        const int sy = OriginY + 15;
+        QVERIFY(xdo({"mousemove", "--window", window, "--sync", QString::number(sx), QString::number(sy)}));
+        QVERIFY(xdo({"mousedown", "1"}));
+        for (int step = 1; step <= 5; ++step) {
+            QVERIFY(xdo({"mousemove", "--window", window, QString::number(sx + 9 * step), QString::number(sy + 6 * step)}));
+            QThread::msleep(300);
+        }
+        QVERIFY(xdo({"mouseup", "1"}));
+        // a smaller window and back: the picture is rendered whole again, at the same view
+        const auto showsAFullRender = [&](const QString &what) {
+            QVERIFY(xdo({"mousemove", "--window", window, "--sync", "1500", "900"}));
+            const QImage shown = settledShot(run, window);
+            QVERIFY2(!shown.isNull(), "the screen did not settle");
+            const QSize size = x.windowSize(window);
+            QVERIFY(xdo({"windowsize", "--sync", window, QString::number(size.width() - 200),
+                         QString::number(size.height() - 200)}));
+            QVERIFY(!settledShot(run, window).isNull());
+            QVERIFY(xdo({"windowsize", "--sync", window, QString::number(size.width()), QString::number(size.height())}));
+            const QImage fresh = settledShot(run, window);
+            QVERIFY2(shown == fresh, qPrintable(what + ": the canvas kept an old picture"));
+        };
+        // what the screen shows once it settled, before auto-save comes; then the drop is in the file
+        showsAFullRender("after the drop");
+        QString place;
+        QTRY_VERIFY2_WITH_TIMEOUT((place = firstPlace(path)) != before, qPrintable(place), 120000);
+        QVERIFY(xdo({"key", "--clearmodifiers", "ctrl+z"}));
+        showsAFullRender("after the undo");
+        QTRY_VERIFY2_WITH_TIMEOUT((place = firstPlace(path)) == before, qPrintable(place), 120000);
+        run.stop();
+    }
 };
 
 QTEST_MAIN(TestDragRepaintProgram)

@@ -62,6 +62,16 @@ void collectOwned(NewDeOwner *e, QList<NewDeOwner *> *out)
     }
 }
 
+// Selection, paint and open marks are not recorded: a replayed state has them off.
+void clearUnrecordedFlags(NewDeOwner *e)
+{
+    for (NewDeProp *p : e->propertyList) {
+        auto *flag = dynamic_cast<NewDeBoolean *>(p);
+        if (flag && !p->isPersistent())
+            flag->set(false);
+    }
+}
+
 } // namespace
 
 // An element rebuilt from its recorded JSON (a class reader: a registered id gives that
@@ -119,12 +129,7 @@ static NewDeOwner *registeredFor(SerializeContext *context, NewDeContainer *cont
 void SingleDocUtil::updateFromJson(NewDeOwner *e, const QJsonObject &json)
 {
     replayProperties(e, json);
-    for (NewDeProp *p : e->propertyList) {
-        // Selection, paint and open marks are not recorded: the replayed state has them off.
-        auto *flag = dynamic_cast<NewDeBoolean *>(p);
-        if (flag && !p->isPersistent())
-            flag->set(false);
-    }
+    clearUnrecordedFlags(e);
     for (NewDeBox *b : e->boxList) {
         if (!b->persistent || !b->content)
             continue;
@@ -282,11 +287,7 @@ void SingleDocUtil::updateFromState(NewDeOwner *e, const RecordedState &state)
         return;
     }
     replayStateProperties(e, state);
-    for (NewDeProp *p : e->propertyList) {
-        auto *flag = dynamic_cast<NewDeBoolean *>(p);
-        if (flag && !p->isPersistent())
-            flag->set(false);
-    }
+    clearUnrecordedFlags(e);
     for (NewDeBox *b : e->boxList) {
         if (!b->persistent || !b->content)
             continue;
