@@ -44,6 +44,37 @@ void outlineCubicTo(qfixed c1x, qfixed c1y, qfixed c2x, qfixed c2y, qfixed ex, q
                                      QPainterPath::CurveToDataElement});
 }
 
+// The engine's stroker, but a dash that cannot reach the painter's clip is left out: it would
+// put no pixel inside it, and a long border through a small part of the picture has hundreds.
+class NearStroker : public QStroker {
+public:
+    // `keep` in the path's coordinates; a null one keeps every dash
+    QRectF keep;
+    qreal reach = 0;
+
+protected:
+    void processCurrentSubpath() override
+    {
+        if (!keep.isNull() && m_elements.size() > 0) {
+            qreal x0 = m_elements.at(0).x;
+            qreal x1 = x0;
+            qreal y0 = m_elements.at(0).y;
+            qreal y1 = y0;
+            for (int i = 1; i < m_elements.size(); ++i) {
+                const Element &e = m_elements.at(i);
+                x0 = std::min(x0, e.x);
+                x1 = std::max(x1, e.x);
+                y0 = std::min(y0, e.y);
+                y1 = std::max(y1, e.y);
+            }
+            if (x1 + reach < keep.left() || x0 - reach > keep.right() || y1 + reach < keep.top()
+                || y0 - reach > keep.bottom())
+                return;
+        }
+        QStroker::processCurrentSubpath();
+    }
+};
+
 // One closed piece of the outline (the rasteriser closes each) and the device pixels it can
 // touch, inclusive.
 struct Contour {
@@ -69,12 +100,16 @@ bool strokedByOutline(const QPainter *painter, const QPainterPath &path, const Q
     const qreal width = pen.widthF();
     if (!(width > 0) || !(width * std::min(std::abs(xf.m11()), std::abs(xf.m22())) > 1.0001))
         return false;
+    // lines on their own (a move and a line, again and again) the engine dashes and rasterises
+    // one by one, in another way
+    bool lines = true;
     for (int i = 0; i < path.elementCount(); ++i) {
         const QPainterPath::ElementType t = path.elementAt(i).type;
         if (t != QPainterPath::MoveToElement && t != QPainterPath::LineToElement)
             return false;
+        lines = lines && t == (i % 2 == 0 ? QPainterPath::MoveToElement : QPainterPath::LineToElement);
     }
-    return true;
+    return !lines;
 }
 
 } // namespace
@@ -106,7 +141,13 @@ void drawDashedPath(QPainter *painter, const QPainterPath &path)
         return;
     }
 
-    QStroker stroker;
+    NearStroker stroker;
+    if (painter->hasClipping()) {
+        // the clip's pixels and two more, and whatever a dash's caps and joins add around it
+        const QRectF shown = xf.mapRect(painter->clipBoundingRect()).adjusted(-2, -2, 2, 2);
+        stroker.keep = xf.inverted().mapRect(shown);
+        stroker.reach = width * std::max(qreal(1), pen.miterLimit()) + 1;
+    }
     QDashStroker dasher(&stroker);
     stroker.setMoveToHook(outlineMoveTo);
     stroker.setLineToHook(outlineLineTo);

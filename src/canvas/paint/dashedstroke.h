@@ -4,7 +4,8 @@
 // rasterised from left to right costs the square of their number, and a tall outline is walked
 // again for every band of rows. Here the same outline is cut into parts that share no pixel and
 // each is filled on its own, its dashes from right to left: every pixel gets the coverage the one
-// fill gives it.
+// fill gives it. Under a clip (a render of a part of the picture) the dashes that cannot reach it
+// are not stroked at all.
 #pragma once
 
 #include <QtGlobal>
