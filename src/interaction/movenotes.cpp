@@ -142,17 +142,23 @@ void dropAt(MainWindow *window, const QPoint &pos, Qt::KeyboardModifiers modifie
              modifiers.testFlag(Qt::AltModifier), screenToDocumentXRounded(pos.x()), screenToDocumentYRounded(pos.y()));
 }
 
-// What a move does besides moving the carried nodes, found before it changes anything: the links
-// whose annotations are placed again (those of the selected elements), in the order they are
-// placed, and whether any selected element leaves the annotations of other links.
+// What a move does besides moving the carried nodes, found before it changes anything: the
+// selected elements, the links whose annotations are placed again (those of the selected
+// elements), in the order they are placed, and whether any selected element leaves the
+// annotations of other links.
 struct MovePlan {
+    QVector<GraphicElement *> selectedList;
+    QSet<const GraphicElement *> selected;
     QVector<LinkRef *> placed;
     bool leaves = false;
 };
 
-MovePlan planMove(const QSet<const GraphicElement *> &selected)
+MovePlan planMove()
 {
     MovePlan plan;
+    plan.selectedList = document()->selectedRefList()->list();
+    plan.selected = QSet<const GraphicElement *>(plan.selectedList.cbegin(), plan.selectedList.cend());
+    const QSet<const GraphicElement *> &selected = plan.selected;
     const QVector<LinkRef *> links = document()->linkRefList()->list();
     for (auto it = links.crbegin(); it != links.crend(); ++it) {
         LinkRef *link = *it;
@@ -189,14 +195,13 @@ void moveCarried(MainWindow *window)
     const QSet<const GeNode *> carried(nodes.cbegin(), nodes.cend());
     const qint64 dx = qint64(ctx->currentX) - ctx->startX;
     const qint64 dy = qint64(ctx->currentY) - ctx->startY;
-    const QVector<GraphicElement *> selectedList = document()->selectedRefList()->list();
-    const MovePlan plan = planMove(QSet<const GraphicElement *>(selectedList.cbegin(), selectedList.cend()));
+    const MovePlan plan = planMove();
     // What the move paints otherwise: the carried and selected nodes and the annotations placed
     // again (an annotation leaving its link changes no pixel). A node that a markup note shows
     // changes the note too.
     QVector<GeNode *> changed = nodes;
     bool footprinted = true;
-    for (GraphicElement *e : selectedList) {
+    for (GraphicElement *e : plan.selectedList) {
         if (isNode(e))
             changed << static_cast<GeNode *>(e);
     }
@@ -238,8 +243,7 @@ bool moveCarriedNodes(const QVector<GeNode *> &nodes, const QSet<const GeNode *>
         return false;
 
     SingleDoc *doc = document();
-    const QVector<GraphicElement *> selectedList = doc->selectedRefList()->list();
-    const QSet<const GraphicElement *> selected(selectedList.cbegin(), selectedList.cend());
+    const QSet<const GraphicElement *> &selected = plan.selected;
     // the links of the selected elements place their annotations again; the selected elements
     // leave the annotations of other links (then the links are walked as they stand now)
     if (!plan.leaves) {
@@ -267,7 +271,7 @@ bool moveCarriedNodes(const QVector<GeNode *> &nodes, const QSet<const GeNode *>
         }
     }
     // a selected element shown in a container of a markup note leaves it
-    for (GraphicElement *e : selectedList) {
+    for (GraphicElement *e : plan.selectedList) {
         if (!isNode(e))
             continue;
         auto *node = static_cast<GeNode *>(e);

@@ -52,6 +52,17 @@ class TestDragRepaintProgram : public QObject {
         return m_savedPlace;
     }
 
+    // A generated document written to `path`, shown at the origin at 1:1.
+    bool writeDocument(const QString &path, const draftgen::Counts &counts)
+    {
+        configtest::freshConfig();
+        SingleDoc *root = draftgen::generate(counts);
+        root->props()->setCX(OriginX);
+        root->props()->setCY(OriginY);
+        root->props()->setZm(100);
+        return SingleDocUtil::instance()->save(path);
+    }
+
     // The window's part of the screen once two pictures a second apart agree; null when it does
     // not settle.
     QImage settledShot(const ProgramRun &run, const QString &window)
@@ -85,14 +96,7 @@ private slots:
         ProgramRun run(x);
         QVERIFY(run.install());
         const QString path = run.path("large.draft");
-        {
-            configtest::freshConfig();
-            SingleDoc *root = draftgen::generate({3000, 0, 2950, 0, 50});
-            root->props()->setCX(OriginX);
-            root->props()->setCY(OriginY);
-            root->props()->setZm(100);
-            QVERIFY(SingleDocUtil::instance()->save(path));
-        }
+        QVERIFY(writeDocument(path, {3000, 0, 2950, 0, 50}));
         run.start({path});
         const QString window = run.waitForWindow("large.draft");
         QVERIFY2(!window.isEmpty(), "the program showed no window for the document");
@@ -137,14 +141,7 @@ private slots:
         ProgramRun run(x);
         QVERIFY(run.install());
         const QString path = run.path("small.draft");
-        {
-            configtest::freshConfig();
-            SingleDoc *root = draftgen::generate({100, 10, 100, 4, 10});
-            root->props()->setCX(OriginX);
-            root->props()->setCY(OriginY);
-            root->props()->setZm(100);
-            QVERIFY(SingleDocUtil::instance()->save(path));
-        }
+        QVERIFY(writeDocument(path, {100, 10, 100, 4, 10}));
         const QString before = firstPlace(path);
         run.start({path});
         const QString window = run.waitForWindow("small.draft");
@@ -173,7 +170,7 @@ private slots:
             const QImage fresh = settledShot(run, window);
             QVERIFY2(shown == fresh, qPrintable(what + ": the canvas kept an old picture"));
         };
-        // what the screen shows once it settled, before auto-save comes; then the drop is in the file
+        // what the screen shows once it settled; then the drop is in the file
         showsAFullRender("after the drop");
         QString place;
         QTRY_VERIFY2_WITH_TIMEOUT((place = firstPlace(path)) != before, qPrintable(place), 120000);
