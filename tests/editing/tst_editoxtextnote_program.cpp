@@ -177,13 +177,27 @@ class TestEditOxTextNoteProgram : public QObject {
             QTest::qWait(100);
         return !x.windows("提示").isEmpty();
     }
-    // The titles of the program's visible windows, for a failure's message.
-    QString shownTitles(const ProgramRun &run) const
+    // Waits until `window` has the title `wanted`; else, for the failure's message, the titles it
+    // had meanwhile, each with the milliseconds at which it came.
+    bool waitForTitle(const QString &window, const QString &wanted, int timeoutMs, QString *history) const
     {
-        QStringList titles;
-        for (const QString &id : run.visibleWindows())
-            titles << "\"" + x.output({"getwindowname", id}).trimmed() + "\"";
-        return titles.join(", ");
+        QElapsedTimer clock;
+        clock.start();
+        QStringList seen;
+        QString last;
+        for (;;) {
+            const QString title = x.output({"getwindowname", window}).trimmed();
+            if (title == wanted)
+                return true;
+            if (title != last)
+                seen << QString("%1 ms \"%2\"").arg(clock.elapsed()).arg(title);
+            last = title;
+            if (clock.elapsed() > timeoutMs) {
+                *history = seen.join(", ");
+                return false;
+            }
+            QTest::qWait(100);
+        }
     }
     bool waitForTheEnd(ProgramRun &run) { return !run.running() || run.process().waitForFinished(ProgramRun::Timeout); }
 
@@ -209,8 +223,9 @@ private slots:
 
         QVERIFY(run.keys(window, {"ctrl+s"}));
         QTRY_COMPARE_WITH_TIMEOUT(savedTexts(path), QStringList{source + " one"}, ProgramRun::Timeout);
-        QVERIFY2(!run.waitForWindow("held.draft", 30000).isEmpty(),
-                 qPrintable("the title still shows \"*\" after the save; shown: " + shownTitles(run)));
+        QString titles;
+        QVERIFY2(waitForTitle(window, "held.draft", 30000, &titles),
+                 qPrintable("the title still shows \"*\" after the save; it showed " + titles));
 
         QVERIFY(typeAtTheEnd(run, editor, " two"));
         QVERIFY2(!run.waitForWindow("held.draft*", 30000).isEmpty(), "the title shows no \"*\" for the typing");
