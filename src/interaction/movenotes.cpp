@@ -106,8 +106,9 @@ bool dragMarkAreas(QVector<QRectF> *areas)
 }
 
 // The selection marks, the hover mark and the badge frames are left out while a drag runs: their
-// places in the document picture are rendered again when that changes, and only then.
-void setDragging(MainWindow *window, bool on)
+// places in the document picture are rendered again when that changes, and only then (at a
+// pick-up from `prepared`, the canvas's preparation of them, when it still holds).
+void setDragging(MainWindow *window, bool on, quint64 prepared = 0)
 {
     MoveNotesContext *ctx = moveNotesContext();
     if (ctx->dragging == on)
@@ -119,11 +120,29 @@ void setDragging(MainWindow *window, bool on)
         updateCanvas(window);
         return;
     }
-    for (const QRectF &area : qAsConst(before)) {
-        if (!area.isNull())
-            updateCanvasArea(window, area);
-    }
+    updatePreparedCanvasAreas(window, before, prepared);
 }
+
+// A pick-up made ahead while the window idles after a left press on a grip (the hand takes a
+// while to move a pixel): the canvas's render of the marks' places without the marks and the
+// drag picture, with what they were made from. The pick-up takes them while nothing changed.
+struct PreparedPickUp {
+    quint64 press = 0;
+    quint64 canvas = 0;
+    int startX = 0;
+    int startY = 0;
+    QVector<const GeNode *> carried;
+    DragPicture picture;
+};
+PreparedPickUp &preparedPickUp()
+{
+    // never deleted, as the contexts: its picture must not outlive the application object
+    static auto *prepared = new PreparedPickUp;
+    return *prepared;
+}
+// Counts the left presses; whether the last one is still held.
+quint64 leftPresses = 0;
+bool leftHeld = false;
 
 // Drops at a window point: nothing at all where the canvas does not show (over the tool bars, or
 // onto another window lying over the canvas, which may take no drops and leave this one to us);
@@ -298,28 +317,37 @@ QVector<GeNode *> carriedNodes()
     return nodes;
 }
 
-void recordMovePress(MainWindow *, QMouseEvent *event)
+namespace {
+void preparePickUp(MainWindow *window, quint64 press, bool again);
+} // namespace
+
+void recordMovePress(MainWindow *window, QMouseEvent *event)
 {
     MoveNotesContext *ctx = moveNotesContext();
     ctx->leftPressed = event->button() == Qt::LeftButton;
+    preparedPickUp() = PreparedPickUp();
+    leftHeld = ctx->leftPressed;
     if (!ctx->leftPressed)
         return;
     ctx->startX = ctx->currentX = screenToDocumentXRounded(event->x());
     ctx->startY = ctx->currentY = screenToDocumentYRounded(event->y());
+    // once the press has been handled (the selection it makes included)
+    postToMainWindow([w = QPointer<MainWindow>(window), press = ++leftPresses] {
+        if (w)
+            preparePickUp(w, press, false);
+    });
 }
 
-void startMoveDrag(MainWindow *window, QMouseEvent *event)
+namespace {
+
+// The grip of a drag from the last press: a selected note or shape under it, not the one edited
+// in place, and off its side bands. None on a resize band (the press resizes) or with a drawing
+// tool (it draws).
+GeNode *pressGrip()
 {
     MoveNotesContext *ctx = moveNotesContext();
-    // on a resize band the press resizes; a drawing tool draws
     if (dragNoteEdgeState()->elementInDocument() || props()->currentTool() != 0)
-        return;
-    // any movement of a pixel qualifies
-    if (std::abs(qint64(documentToScreenXRounded(ctx->startX)) - event->x()) < 1
-        && std::abs(qint64(documentToScreenYRounded(ctx->startY)) - event->y()) < 1)
-        return;
-    // the grip: a selected note or shape under the press, not the one edited in place, and off
-    // its side bands
+        return nullptr;
     SingleDoc *doc = document();
     const qint64 b = doc->props()->halfDragNoteEdgeWidth();
     const qint64 x = ctx->startX;
@@ -339,15 +367,75 @@ void startMoveDrag(MainWindow *window, QMouseEvent *event)
             break;
         }
     }
-    if (!grip)
+    return grip;
+}
+
+QVector<const GeNode *> constNodes(const QVector<GeNode *> &nodes) { return QVector<const GeNode *>(nodes.cbegin(), nodes.cend()); }
+
+// Makes the pick-up of the press `press` ahead, once the press's own paint is done (tried again
+// a moment later when it is not yet); nothing when the press is no longer held or holds no grip.
+void preparePickUp(MainWindow *window, quint64 press, bool again)
+{
+    MoveNotesContext *ctx = moveNotesContext();
+    QVector<QRectF> areas;
+    if (press != leftPresses || !leftHeld || ctx->dragging || !pressGrip() || !dragMarkAreas(&areas))
+        return;
+    const quint64 canvas =
+        prepareCanvasAreas(window, areas, [ctx] { ctx->dragging = true; }, [ctx] { ctx->dragging = false; });
+    if (!canvas) {
+        if (!again) {
+            postToMainWindow(
+                [w = QPointer<MainWindow>(window), press] {
+                    if (w)
+                        preparePickUp(w, press, true);
+                },
+                1);
+        }
+        return;
+    }
+    // what is carried is collected again at the pick-up; until then it stays as the last drag left it
+    const QVector<QPointer<GeNode>> dragged = ctx->draggedElements;
+    const QMap<ShapeRef *, int> anchors = ctx->magneticAnchors;
+    const QVector<QPointer<Group>> groups = ctx->draggedGroups;
+    PreparedPickUp ready;
+    ready.press = press;
+    ready.canvas = canvas;
+    ready.startX = ctx->startX;
+    ready.startY = ctx->startY;
+    ctx->dragging = true;
+    collectDraggedElements();
+    ready.carried = constNodes(carriedNodes());
+    ready.picture = paintDragPicture(window);
+    ctx->dragging = false;
+    ctx->draggedElements = dragged;
+    ctx->magneticAnchors = anchors;
+    ctx->draggedGroups = groups;
+    preparedPickUp() = ready;
+}
+
+} // namespace
+
+void startMoveDrag(MainWindow *window, QMouseEvent *event)
+{
+    MoveNotesContext *ctx = moveNotesContext();
+    // any movement of a pixel qualifies
+    if (std::abs(qint64(documentToScreenXRounded(ctx->startX)) - event->x()) < 1
+        && std::abs(qint64(documentToScreenYRounded(ctx->startY)) - event->y()) < 1)
+        return;
+    if (!pressGrip())
         return;
 
+    PreparedPickUp ready = preparedPickUp();
+    preparedPickUp() = PreparedPickUp();
+    const bool made = ready.press == leftPresses && ready.startX == ctx->startX && ready.startY == ctx->startY;
     OnFunctionStart::fire(window, QStringLiteral("move"));
-    setDragging(window, true);
+    setDragging(window, true, made ? ready.canvas : 0);
     FunctionCheck::beginFunction();
     OnStartMoveNotes::fire(window, ctx->startX, ctx->startY);
     collectDraggedElements();
-    const DragPicture picture = paintDragPicture(window);
+    // the picture made ahead while nothing it shows has changed since
+    const bool same = made && canvasPreparationHolds(ready.canvas) && ready.carried == constNodes(carriedNodes());
+    const DragPicture picture = same ? ready.picture : paintDragPicture(window);
     // the drag runs once the mouse event that started it has been handled
     postToMainWindow([w = QPointer<MainWindow>(window), picture] {
         if (w)
@@ -617,7 +705,7 @@ void registerMoveNotes()
 {
     registerModule<AppStart, MoveNotes>(moveNotesModule, [](MoveNotes *) -> GU * {
         MoveNotesContext *ctx = moveNotesContext();
-        const auto nothing = [](MainWindow *, QMouseEvent *) {};
+        const auto released = [](MainWindow *, QMouseEvent *) { leftHeld = false; };
         const auto cancel = [](MainWindow *window, auto) { setDragging(window, false); };
         return makeSequence(
             {AppStart::create([] {}),
@@ -626,7 +714,7 @@ void registerMoveNotes()
                   makeWhileSequence([ctx] { return !ctx->dragging; },
                                     {OnMainWinMouseDown::create(&recordMovePress),
                                      makeParallelSequences(
-                                         {OnMainWinMouseUp::create(nothing),
+                                         {OnMainWinMouseUp::create(released),
                                           makeWhile([ctx] { return ctx->leftPressed && !ctx->dragging; },
                                                     OnMainWinMouseMove::create(&startMoveDrag))})}),
                   // the drag enters the window; a move without the left button means it is over

@@ -50,6 +50,7 @@ void clearedPicture(QPixmap *&slot, const QSize &size)
 // clip, only the pixels of `clip` (whole-picture pixels).
 void renderDocument(MainWindow *window, PaintMainCtx *ctx, const QRect &part = QRect(), const QRegion &clip = QRegion())
 {
+    ++ctx->canvasChanges;
     QPainter cache(ctx->documentCache);
     // documentCache may hold a part of the whole picture only
     const QRect device = (part.isEmpty() ? ctx->keptPart() : part).translated(-ctx->cacheOrigin);
@@ -131,6 +132,7 @@ void renderPart(MainWindow *window, PaintMainCtx *ctx, const QRect &part)
 // size, else a new one.
 void keepPart(PaintMainCtx *ctx, const QRect &kept)
 {
+    ++ctx->canvasChanges;
     if (!ctx->documentCache || ctx->documentCache->size() != kept.size())
         clearedPicture(ctx->documentCache, kept.size());
     ctx->cacheOrigin = kept.topLeft();
@@ -245,6 +247,7 @@ void paintCanvas(MainWindow *window, QPaintEvent *event)
         ctx->renderingDocument = false;
         ctx->renderedPart = QRegion(windowOnly ? windowPart : whole);
         ctx->staleParts.clear();
+        ctx->prepared = PaintMainCtx::PreparedParts();
     } else if (pan->panning) {
         // what the displaced picture shows in the window
         const QRect shown(W1 - pan->offsetX, H1 - B - pan->offsetY, window->width(), window->height() - B);
@@ -252,9 +255,24 @@ void paintCanvas(MainWindow *window, QPaintEvent *event)
     } else {
         const QVector<QRect> parts = ctx->staleParts;
         ctx->staleParts.clear();
-        for (const QRect &part : parts) {
-            renderPart(window, ctx, part);
-            ++ctx->partRenders;
+        PaintMainCtx::PreparedParts &ready = ctx->prepared;
+        if (parts.isEmpty()) {
+            // nothing rendered: a preparation still holds
+        } else if (ready.armed && ready.armedChanges == ctx->canvasChanges && ready.parts == parts) {
+            ++ctx->canvasChanges;
+            QPainter cache(ctx->documentCache);
+            cache.setCompositionMode(QPainter::CompositionMode_Source);
+            for (int i = 0; i < parts.size(); ++i) {
+                cache.drawPixmap(parts[i].topLeft() - ctx->cacheOrigin, ready.pixels[i]);
+                ++ctx->partRenders;
+            }
+            ready = PaintMainCtx::PreparedParts();
+        } else {
+            ready = PaintMainCtx::PreparedParts();
+            for (const QRect &part : parts) {
+                renderPart(window, ctx, part);
+                ++ctx->partRenders;
+            }
         }
     }
 
@@ -412,6 +430,7 @@ void completeDocumentCache(MainWindow *window, const QRect &needed)
 void updateCanvasArea(MainWindow *window, const QRectF &area)
 {
     PaintMainCtx *ctx = paintMainCtx();
+    ++ctx->canvasChanges;
     // with no picture yet or a full render due, the next paint renders everything
     if (!ctx->documentCache || ctx->documentDirty)
         return;
@@ -433,6 +452,73 @@ void updateCanvasArea(MainWindow *window, const QRectF &area)
         const int W1 = window->width() + 1;
         const int H1 = window->height() + 1;
         window->update(part.translated(-W1, window->toolBarsHeight() - H1));
+    }
+}
+
+quint64 prepareCanvasAreas(MainWindow *window, const QVector<QRectF> &areas, const std::function<void()> &enter,
+                           const std::function<void()> &leave)
+{
+    PaintMainCtx *ctx = paintMainCtx();
+    static quint64 serials = 0;
+    ctx->prepared = PaintMainCtx::PreparedParts();
+    if (!window || !ctx->documentCache || ctx->documentDirty || !ctx->staleParts.isEmpty()
+        || coordinatesTranslationCtx()->panning)
+        return 0;
+    // the parts as marking the areas out of date makes them, then left as they were
+    for (const QRectF &area : areas) {
+        if (!area.isNull())
+            updateCanvasArea(nullptr, area);
+    }
+    PaintMainCtx::PreparedParts ready;
+    ready.serial = ++serials;
+    ready.areas = areas;
+    ready.parts = ctx->staleParts;
+    ctx->staleParts.clear();
+    // each part rendered as a paint renders it after the change, its pixels taken, the old put back
+    QVector<QPixmap> before;
+    for (const QRect &part : qAsConst(ready.parts))
+        before << ctx->documentCache->copy(part.translated(-ctx->cacheOrigin));
+    enter();
+    for (const QRect &part : qAsConst(ready.parts)) {
+        renderPart(window, ctx, part);
+        ready.pixels << ctx->documentCache->copy(part.translated(-ctx->cacheOrigin));
+    }
+    leave();
+    {
+        QPainter cache(ctx->documentCache);
+        cache.setCompositionMode(QPainter::CompositionMode_Source);
+        for (int i = 0; i < ready.parts.size(); ++i)
+            cache.drawPixmap(ready.parts[i].topLeft() - ctx->cacheOrigin, before[i]);
+    }
+    ready.changes = ctx->canvasChanges;
+    ctx->prepared = ready;
+    return ready.serial;
+}
+
+bool canvasPreparationHolds(quint64 serial)
+{
+    const PaintMainCtx *ctx = paintMainCtx();
+    const PaintMainCtx::PreparedParts &ready = ctx->prepared;
+    if (!serial || ready.serial != serial || ctx->documentDirty || coordinatesTranslationCtx()->panning)
+        return false;
+    return ready.armed ? ready.armedChanges == ctx->canvasChanges
+                       : ready.changes == ctx->canvasChanges && ctx->staleParts.isEmpty();
+}
+
+void updatePreparedCanvasAreas(MainWindow *window, const QVector<QRectF> &areas, quint64 serial)
+{
+    PaintMainCtx *ctx = paintMainCtx();
+    PaintMainCtx::PreparedParts &ready = ctx->prepared;
+    const bool holds = canvasPreparationHolds(serial) && !ready.armed && ready.areas == areas;
+    for (const QRectF &area : areas) {
+        if (!area.isNull())
+            updateCanvasArea(window, area);
+    }
+    if (holds && ctx->staleParts == ready.parts) {
+        ready.armed = true;
+        ready.armedChanges = ctx->canvasChanges;
+    } else if (ready.serial == serial) {
+        ready = PaintMainCtx::PreparedParts();
     }
 }
 
@@ -508,6 +594,7 @@ void resizeCanvas(MainWindow *window, QResizeEvent *)
     PaintMainCtx *ctx = paintMainCtx();
     // what was drawn belongs to the old size; the tools draw again at the next paint
     dropToolOverlay(ctx);
+    ++ctx->canvasChanges;
     ctx->documentDirty = true;
     ctx->toolDirty = true;
     updateCanvas(window);

@@ -81,6 +81,22 @@ public:
     double renderedDx = 0;
     double renderedDy = 0;
     double renderedScale = 1;
+    // Counts what may change the picture or what it should show: every render into it, every
+    // part marked out of date, a new picture, a new size. A preparation holds while it stays.
+    quint64 canvasChanges = 0;
+    // Parts rendered ahead (prepareCanvasAreas): the areas they show, the parts, their pixels,
+    // and canvasChanges once they were made. Armed: updatePreparedCanvasAreas marked exactly
+    // those parts out of date, canvasChanges being `armedChanges` then.
+    struct PreparedParts {
+        quint64 serial = 0;
+        quint64 changes = 0;
+        QVector<QRectF> areas;
+        QVector<QRect> parts;
+        QVector<QPixmap> pixels;
+        bool armed = false;
+        quint64 armedChanges = 0;
+    };
+    PreparedParts prepared;
     // The background of the last paint, kept while its size and colour stay. (Made at load, the
     // context can hold no picture itself: pictures need the application object.)
     QPixmap *background = nullptr;
@@ -103,6 +119,20 @@ void resizeCanvas(MainWindow *window, QResizeEvent *event);
 // there. With a window, that part of the window is repainted; without one, the part waits for
 // whatever paint comes next. Nothing to do when a full render is due anyway.
 void updateCanvasArea(MainWindow *window, const QRectF &area);
+
+// Renders now, while the window idles, the parts of the picture that show `areas` (document
+// coordinates) as they will be once `enter` has changed what those parts show (and nothing
+// else), and puts the picture back as it was; `leave` undoes the change. Nothing is prepared
+// unless the picture is current. A serial for the preparation, 0 when none was made.
+quint64 prepareCanvasAreas(MainWindow *window, const QVector<QRectF> &areas, const std::function<void()> &enter,
+                           const std::function<void()> &leave);
+// Whether nothing that may change the picture has happened since the preparation `serial` was
+// made, but for its own areas marked out of date by updatePreparedCanvasAreas.
+bool canvasPreparationHolds(quint64 serial);
+// updateCanvasArea for each of `areas`, after the change the preparation `serial` was made for:
+// when it holds and names the same areas, the next paint takes its pixels for those parts
+// instead of rendering them again (the same pixels).
+void updatePreparedCanvasAreas(MainWindow *window, const QVector<QRectF> &areas, quint64 serial);
 
 // After a change of a placed node's bound or content, `before` its footprint taken just before
 // the change: marks the old and the new footprint out of date (updateCanvasArea). The whole
