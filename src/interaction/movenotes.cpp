@@ -402,11 +402,9 @@ void preparePickUp(MainWindow *window, quint64 press, bool again)
     ready.canvas = canvas;
     ready.startX = ctx->startX;
     ready.startY = ctx->startY;
-    ctx->dragging = true;
     collectDraggedElements();
     ready.carried = constNodes(carriedNodes());
     ready.picture = paintDragPicture(window);
-    ctx->dragging = false;
     ctx->draggedElements = dragged;
     ctx->magneticAnchors = anchors;
     ctx->draggedGroups = groups;

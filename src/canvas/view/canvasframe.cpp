@@ -132,7 +132,6 @@ void renderPart(MainWindow *window, PaintMainCtx *ctx, const QRect &part)
 // size, else a new one.
 void keepPart(PaintMainCtx *ctx, const QRect &kept)
 {
-    ++ctx->canvasChanges;
     if (!ctx->documentCache || ctx->documentCache->size() != kept.size())
         clearedPicture(ctx->documentCache, kept.size());
     ctx->cacheOrigin = kept.topLeft();
@@ -455,6 +454,18 @@ void updateCanvasArea(MainWindow *window, const QRectF &area)
     }
 }
 
+namespace {
+
+void updateCanvasAreas(MainWindow *window, const QVector<QRectF> &areas)
+{
+    for (const QRectF &area : areas) {
+        if (!area.isNull())
+            updateCanvasArea(window, area);
+    }
+}
+
+} // namespace
+
 quint64 prepareCanvasAreas(MainWindow *window, const QVector<QRectF> &areas, const std::function<void()> &enter,
                            const std::function<void()> &leave)
 {
@@ -465,10 +476,7 @@ quint64 prepareCanvasAreas(MainWindow *window, const QVector<QRectF> &areas, con
         || coordinatesTranslationCtx()->panning)
         return 0;
     // the parts as marking the areas out of date makes them, then left as they were
-    for (const QRectF &area : areas) {
-        if (!area.isNull())
-            updateCanvasArea(nullptr, area);
-    }
+    updateCanvasAreas(nullptr, areas);
     PaintMainCtx::PreparedParts ready;
     ready.serial = ++serials;
     ready.areas = areas;
@@ -510,10 +518,7 @@ void updatePreparedCanvasAreas(MainWindow *window, const QVector<QRectF> &areas,
     PaintMainCtx *ctx = paintMainCtx();
     PaintMainCtx::PreparedParts &ready = ctx->prepared;
     const bool holds = canvasPreparationHolds(serial) && !ready.armed && ready.areas == areas;
-    for (const QRectF &area : areas) {
-        if (!area.isNull())
-            updateCanvasArea(window, area);
-    }
+    updateCanvasAreas(window, areas);
     if (holds && ctx->staleParts == ready.parts) {
         ready.armed = true;
         ready.armedChanges = ctx->canvasChanges;
@@ -594,7 +599,6 @@ void resizeCanvas(MainWindow *window, QResizeEvent *)
     PaintMainCtx *ctx = paintMainCtx();
     // what was drawn belongs to the old size; the tools draw again at the next paint
     dropToolOverlay(ctx);
-    ++ctx->canvasChanges;
     ctx->documentDirty = true;
     ctx->toolDirty = true;
     updateCanvas(window);

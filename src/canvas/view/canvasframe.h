@@ -81,8 +81,9 @@ public:
     double renderedDx = 0;
     double renderedDy = 0;
     double renderedScale = 1;
-    // Counts what may change the picture or what it should show: every render into it, every
-    // part marked out of date, a new picture, a new size. A preparation holds while it stays.
+    // Counts what may change the picture or what it should show: every render into it and every
+    // part marked out of date (a full render due ends a preparation too). A preparation holds
+    // while it stays.
     quint64 canvasChanges = 0;
     // Parts rendered ahead (prepareCanvasAreas): the areas they show, the parts, their pixels,
     // and canvasChanges once they were made. Armed: updatePreparedCanvasAreas marked exactly
