@@ -14,6 +14,7 @@
 #include "canvas/geometry/numeric.h"
 #include "canvas/geometry/selection.h"
 #include "canvas/state/movenotescontext.h"
+#include "canvas/view/canvasframe.h"
 #include "canvas/view/viewtransform.h"
 #include "docmodel/config/configutil.h"
 #include "docmodel/diagram/singledocutil.h"
@@ -23,6 +24,7 @@
 #include <QPainter>
 #include <QSet>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 
@@ -55,27 +57,28 @@ SingleDoc *document() { return SingleDocUtil::currentDocument(); }
 GraphicElement *elementAt(int x, int y)
 {
     const auto *entries = document()->zOrderRefList();
-    for (int i = entries->count() - 1; i >= 0; --i) {
+    const auto hit = [entries, x, y](int i) -> GraphicElement * {
         const ZOrderRef *entry = entries->at(i);
         GraphicElement *e = entry ? entry->geRef() : nullptr;
         if (!e)
-            continue;
+            return nullptr;
         switch (e->typeCode()) {
         case TypeLinkRef:
-            if (hitTestLink(static_cast<LinkRef *>(e), x, y))
-                return e;
-            break;
+            return hitTestLink(static_cast<LinkRef *>(e), x, y) ? e : nullptr;
         case TypeShapeRef:
             if (unselectableBackground(e))
-                break;
+                return nullptr;
             [[fallthrough]];
         case TypeNoteRef:
-            if (nodeContainsPoint(static_cast<GeNode *>(e), x, y))
-                return e;
-            break;
+            return nodeContainsPoint(static_cast<GeNode *>(e), x, y) ? e : nullptr;
         default:
-            break;
+            return nullptr;
         }
+    };
+    // the few entries whose boxes can hold the point, highest first
+    for (int i : paintedWalk()->entriesAt(x, y)) {
+        if (GraphicElement *e = i < entries->count() ? hit(i) : nullptr)
+            return e;
     }
     return nullptr;
 }
@@ -89,6 +92,37 @@ void deselectEverySelected()
 }
 
 void announceSelection(MainWindow *window) { OnSelectedDocumentElement::fire(window); }
+
+// Beyond this many elements whose selection changed, the whole picture is rendered again instead
+// of the places of their marks.
+constexpr int markedPlacesLimit = 64;
+
+// The picture where selection marks came or went: the places of the marks of the elements
+// selected before or after only.
+void updateSelectionMarks(MainWindow *window, const QVector<GraphicElement *> &before,
+                          const QVector<GraphicElement *> &after)
+{
+    const QSet<GraphicElement *> was(before.cbegin(), before.cend());
+    const QSet<GraphicElement *> is(after.cbegin(), after.cend());
+    QVector<GraphicElement *> changed;
+    for (GraphicElement *e : before) {
+        if (!is.contains(e))
+            changed << e;
+    }
+    for (GraphicElement *e : after) {
+        if (!was.contains(e))
+            changed << e;
+    }
+    if (changed.size() > markedPlacesLimit) {
+        updateCanvas(window);
+        return;
+    }
+    for (const GraphicElement *e : qAsConst(changed)) {
+        const QRectF area = selectionMarkArea(e);
+        if (!area.isNull())
+            updateCanvasArea(window, area);
+    }
+}
 
 // The action events and the keys do nothing while a note is edited in place: its keys are the
 // editor's.
@@ -174,6 +208,7 @@ void clickSelect(MainWindow *window, QMouseEvent *event, bool onPress)
     const bool ctrl = event->modifiers().testFlag(Qt::ControlModifier);
     const bool alt = event->modifiers().testFlag(Qt::AltModifier);
     SingleDoc *doc = document();
+    const QVector<GraphicElement *> before = doc->selectedRefList()->list();
 
     if (hit && doc->selectedRefList()->contains(hit)) {
         // a plain press on a selected element keeps the selection, so that it can be dragged
@@ -192,7 +227,32 @@ void clickSelect(MainWindow *window, QMouseEvent *event, bool onPress)
         if ((!hit || hit->typeCode() != TypeLinkRef) && doc->selectedRefList()->count() == 0 && !onPress)
             announceSelection(window);
     }
-    updateCanvas(window);
+    updateSelectionMarks(window, before, doc->selectedRefList()->list());
+}
+
+QRectF selectionMarkArea(const GraphicElement *e)
+{
+    const SingleDocProps *props = document()->props();
+    if (e && isKindOf(e->typeCode(), TypeGeNode)) {
+        const auto *node = static_cast<const GeNode *>(e);
+        const Rect *b = node->bound();
+        if (!b)
+            return QRectF();
+        const double d = std::abs(double(node->useDefaultStyle() ? props->border() : node->border())) + 5;
+        return QRectF(QPointF(b->left, b->top), QPointF(double(b->left) + b->width, double(b->top) + b->height))
+            .normalized()
+            .adjusted(-d, -d, d, d);
+    }
+    if (e && e->typeCode() == TypeLinkRef) {
+        const auto *link = static_cast<const LinkRef *>(e);
+        const Layer *layer = link->link() ? documentLayer(link->link()->layer()) : nullptr;
+        const std::optional<LinkSegment> segment = offsetLinkSegment(link);
+        if (!layer || !segment)
+            return QRectF();
+        const double d = std::abs(double(layer->width())) * 0.6 + 5;
+        return QRectF(segment->toEnd, segment->fromEnd).normalized().adjusted(-d, -d, d, d);
+    }
+    return QRectF();
 }
 
 void selectionKeyPress(MainWindow *window, QKeyEvent *event)

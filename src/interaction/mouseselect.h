@@ -59,6 +59,10 @@ void paintSelectionFrame(MainWindow *window, QPainter *painter, doc::GeNode *nod
 void paintLinkSelectionFrame(MainWindow *window, QPainter *painter, doc::LinkRef *link, int x1, int y1, int x2,
                              int y2);
 
+// Where the element's selection mark is drawn while it is selected (document coordinates, with
+// room for the pen): a node's frame, a link's squares; null for an element without one.
+QRectF selectionMarkArea(const doc::GraphicElement *e);
+
 // What the rubber band shares with the marks: the blend of the current document's text and
 // background colours with these weights, the frame colour made from it, and the frame of one
 // node.

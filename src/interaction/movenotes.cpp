@@ -25,6 +25,7 @@
 #include "docmodel/diagram/singledocutil.h"
 #include "interaction/clipboardjson.h"
 #include "interaction/dragnoteedge.h"
+#include "interaction/mouseselect.h"
 
 #include <QDrag>
 #include <QDragEnterEvent>
@@ -79,26 +80,10 @@ bool dragMarkAreas(QVector<QRectF> *areas)
     const auto *selected = doc->selectedRefList();
     if (selected->count() > framedPlacesLimit)
         return false;
-    const SingleDocProps *props = doc->props();
     for (const GraphicElement *e : selected->list()) {
-        if (isNode(e)) {
-            const auto *node = static_cast<const GeNode *>(e);
-            const Rect *b = node->bound();
-            if (!b)
-                continue;
-            const double d = std::abs(double(node->useDefaultStyle() ? props->border() : node->border())) + 5;
-            areas->append(QRectF(QPointF(b->left, b->top), QPointF(double(b->left) + b->width, double(b->top) + b->height))
-                              .normalized()
-                              .adjusted(-d, -d, d, d));
-        } else if (e && e->typeCode() == TypeLinkRef) {
-            const auto *link = static_cast<const LinkRef *>(e);
-            const Layer *layer = link->link() ? documentLayer(link->link()->layer()) : nullptr;
-            const std::optional<LinkSegment> segment = offsetLinkSegment(link);
-            if (!layer || !segment)
-                continue;
-            const double d = std::abs(double(layer->width())) * 0.6 + 5;
-            areas->append(QRectF(segment->toEnd, segment->fromEnd).normalized().adjusted(-d, -d, d, d));
-        }
+        const QRectF area = selectionMarkArea(e);
+        if (!area.isNull())
+            areas->append(area);
     }
     areas->append(mouseOverMainState()->markedArea);
     areas->append(hyperlinkCtx()->framedArea);

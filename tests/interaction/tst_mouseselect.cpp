@@ -7,6 +7,8 @@
 #include "shell/events/docevents.h"
 #include "shell/events/interactionevents.h"
 #include "shell/events/menuevents.h"
+#include "canvas/geometry/elementgeometry.h"
+#include "canvas/geometry/selection.h"
 #include "canvas/paint/documentpainter.h"
 #include "canvas/state/movenotescontext.h"
 #include "interaction/mouseselect.h"
@@ -161,6 +163,123 @@ private slots:
             QCOMPARE(st->clickX, last[1].toInt());
             QCOMPARE(st->clickY, last[2].toInt());
         }
+    }
+
+    // At every zoom, a press anywhere selects what a search from the top of the paint order
+    // finds under the press: overlapping notes and shapes, a background shape, links of a thin
+    // and a wide layer over notes and out beyond the window.
+    void pressPicksTheTopmost_data()
+    {
+        QTest::addColumn<int>("zoom");
+        QTest::newRow("40") << 40;
+        QTest::newRow("100") << 100;
+        QTest::newRow("250") << 250;
+    }
+    void pressPicksTheTopmost()
+    {
+        QFETCH(int, zoom);
+        NamedScene scene;
+        QVector<GraphicElement *> order;
+        for (int i = 0; i < 12; ++i)
+            order << scene.placed(-40 + 37 * (i % 4), -30 + 23 * i, 60, 30, QString::number(i));
+        order << scene.shapeAt(30, 40, 70, 90);
+        auto *ground = scene.shapeAt(-60, 60, 200, 120);
+        ground->setAsBackground(true);
+        order << ground;
+        scene.layer(1);
+        scene.layer(14);
+        order << scene.join(static_cast<GeNode *>(order[0]), static_cast<GeNode *>(order[11]), 0);
+        order << scene.join(static_cast<GeNode *>(order[3]), scene.placed(3000, 2500, 20, 20, "far"), 1);
+        order << scene.placed(20, 100, 40, 40, "top");
+        canvastest::setView(zoom, 150, top + 120);
+        updateCanvas(window);
+        window->grab();
+        const auto *entries = scene.root->zOrderRefList();
+        int hits = 0;
+        for (int wy = top + 40; wy < top + 400; wy += 7) {
+            for (int wx = 10; wx < 400; wx += 7) {
+                for (GraphicElement *e : scene.root->selectedRefList()->list())
+                    e->setSelected(false);
+                scene.root->selectedRefList()->clear();
+                windowtest::sendMouse(window, QEvent::MouseButtonPress, wx, wy, Qt::LeftButton, Qt::LeftButton);
+                windowtest::sendMouse(window, QEvent::MouseButtonRelease, wx, wy, Qt::LeftButton, Qt::NoButton);
+                const int x = mouseSelectState()->clickX;
+                const int y = mouseSelectState()->clickY;
+                GraphicElement *expected = nullptr;
+                for (int i = entries->count() - 1; i >= 0 && !expected; --i) {
+                    GraphicElement *e = entries->at(i)->geRef();
+                    if (e->typeCode() == TypeLinkRef ? com::vorlen::utils::hitTestLink(static_cast<LinkRef *>(e), x, y)
+                                                     : !com::vorlen::utils::unselectableBackground(e)
+                                                           && com::vorlen::utils::nodeContainsPoint(static_cast<GeNode *>(e), x, y))
+                        expected = e;
+                }
+                const QVector<GraphicElement *> selected = scene.root->selectedRefList()->list();
+                const QVector<GraphicElement *> wanted = expected ? QVector<GraphicElement *>{expected} : QVector<GraphicElement *>{};
+                if (selected != wanted)
+                    QFAIL(qPrintable(QString("at (%1, %2): %3 selected, %4 under it")
+                                         .arg(x)
+                                         .arg(y)
+                                         .arg(selected.isEmpty() ? "nothing" : QString::number(order.indexOf(selected[0])))
+                                         .arg(expected ? QString::number(order.indexOf(expected)) : "nothing")));
+                hits += expected ? 1 : 0;
+            }
+        }
+        // the points meet notes, shapes and links
+        QVERIFY(hits > 100);
+    }
+
+    // A click renders again only where selection marks came or went, and the window shows what a
+    // render of the whole picture shows: frames of notes and shapes of their own border, a link's
+    // squares on a wide layer, at 1:1 and zoomed, with the z-order numbers shown.
+    void clickShowsWhatAWholeRenderShows_data()
+    {
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<int>("zoom");
+        QTest::addColumn<bool>("numbers");
+        QTest::newRow("a note replaces a note and a link") << QStringList{"B", "LR"} << "p 10 10; r 10 10" << 100 << false;
+        QTest::newRow("a link replaces notes") << QStringList{"A", "S"} << "p 350 210; r 350 210" << 100 << false;
+        QTest::newRow("Ctrl adds a shape") << QStringList{"A"} << "p 330 30 c; r 330 30 c" << 100 << false;
+        QTest::newRow("Ctrl takes a link out") << QStringList{"LR", "N"} << "p 350 210 c; r 350 210 c" << 100 << false;
+        QTest::newRow("empty canvas clears") << QStringList{"A", "B", "S", "LR", "M"} << "p 250 150; r 250 150" << 100 << false;
+        QTest::newRow("a selected note keeps the selection") << QStringList{"A", "S"} << "p 10 10; r 10 10" << 100 << false;
+        QTest::newRow("zoomed in") << QStringList{"B", "LR"} << "p 10 10; r 10 10" << 170 << false;
+        QTest::newRow("zoomed out, a link") << QStringList{"A", "N"} << "p 350 210; r 350 210" << 60 << false;
+        QTest::newRow("z-order numbers") << QStringList{"B", "LR"} << "p 460 210; r 460 210" << 100 << true;
+    }
+    void clickShowsWhatAWholeRenderShows()
+    {
+        QFETCH(QStringList, before);
+        QFETCH(QString, steps);
+        QFETCH(int, zoom);
+        QFETCH(bool, numbers);
+        Scene scene;
+        static_cast<NoteRef *>(scene.named["B"])->setUseDefaultStyle(false);
+        static_cast<NoteRef *>(scene.named["B"])->setBorder(4);
+        scene.root->layerList()->at(0)->setWidth(9);
+        canvastest::view()->setShowZOrder(numbers);
+        canvastest::setView(zoom, 20, top + 20);
+        scene.select(before);
+        updateCanvas(window);
+        window->grab();
+        const quint64 renders = paintMainCtx()->documentRenders;
+        const double s = zoom / 100.0;
+        for (const QString &step : steps.split(';')) {
+            const QStringList w = step.simplified().split(' ');
+            const Qt::KeyboardModifiers m = w.size() < 4 ? Qt::NoModifier : Qt::KeyboardModifiers(Qt::ControlModifier);
+            const int x = 20 + qRound(w[1].toInt() * s);
+            const int y = top + 20 + qRound(w[2].toInt() * s);
+            const bool down = w[0] == "p";
+            windowtest::sendMouse(window, down ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease, x, y,
+                                  Qt::LeftButton, down ? Qt::MouseButtons(Qt::LeftButton) : Qt::NoButton, m);
+        }
+        const QImage shown = window->grab().toImage();
+        // only parts were rendered
+        QCOMPARE(paintMainCtx()->documentRenders, renders);
+        updateCanvas(window);
+        const QImage whole = window->grab().toImage();
+        canvastest::view()->setShowZOrder(false);
+        QCOMPARE(inkBox(shown, whole), QRect());
     }
 
     void backgroundShapeWhenSelectable()

@@ -28,7 +28,7 @@ struct Scene : NamedScene {
         join(node("E"), node("D"))->link()->setDirection(false);
         auto *g = attached(new Group());
         root->appendToGroupList(g);
-        for (const QString &n : {"E", "C", "W"}) {
+        for (const char *n : {"E", "C", "W"}) {
             g->appendToMemberList(named[n]);
             node(n)->setGrouped(true);
         }

@@ -45,6 +45,17 @@ void clearedPicture(QPixmap *&slot, const QSize &size)
     slot->fill(Qt::transparent);
 }
 
+// Whole-picture pixels of documentCache written: the shown copy takes them at the next paint.
+void pictureWritten(PaintMainCtx *ctx, const QRect &part)
+{
+    if (!ctx->shownCopyCurrent)
+        return;
+    ctx->shownStale += part;
+    // many small parts are copied as the box around them
+    if (ctx->shownStale.rectCount() > 32)
+        ctx->shownStale = ctx->shownStale.boundingRect();
+}
+
 // Renders the document into documentCache at the view of the last render: the whole picture,
 // or only its part `part` (whole-picture pixels; elsewhere anything may be drawn), or, with a
 // clip, only the pixels of `clip` (whole-picture pixels).
@@ -54,6 +65,7 @@ void renderDocument(MainWindow *window, PaintMainCtx *ctx, const QRect &part = Q
     QPainter cache(ctx->documentCache);
     // documentCache may hold a part of the whole picture only
     const QRect device = (part.isEmpty() ? ctx->keptPart() : part).translated(-ctx->cacheOrigin);
+    pictureWritten(ctx, device.translated(ctx->cacheOrigin));
     if (!clip.isEmpty())
         cache.setClipRegion(clip.translated(-ctx->cacheOrigin));
     // what the last render left goes; the picture already has its alpha channel
@@ -132,8 +144,10 @@ void renderPart(MainWindow *window, PaintMainCtx *ctx, const QRect &part)
 // size, else a new one.
 void keepPart(PaintMainCtx *ctx, const QRect &kept)
 {
-    if (!ctx->documentCache || ctx->documentCache->size() != kept.size())
+    if (!ctx->documentCache || ctx->documentCache->size() != kept.size()) {
         clearedPicture(ctx->documentCache, kept.size());
+        ctx->shownCopyCurrent = false;
+    }
     ctx->cacheOrigin = kept.topLeft();
 }
 
@@ -190,12 +204,39 @@ void dropToolOverlay(PaintMainCtx *ctx)
 PaintMainCtx::~PaintMainCtx()
 {
     delete documentCache;
+    delete shownCopy;
     delete toolOverlay;
     delete background;
     delete partRing;
 }
 
 PaintMainCtx *paintMainCtx() { return loadTimeInstance(paintMainSingleton); }
+
+namespace {
+
+// The shown copy of `windowPart` of the whole picture, brought up to date.
+const QPixmap *shownCopy(PaintMainCtx *ctx, const QRect &windowPart)
+{
+    if (!ctx->shownCopy || ctx->shownCopy->size() != windowPart.size()) {
+        delete ctx->shownCopy;
+        ctx->shownCopy = new QPixmap(windowPart.size());
+        // the whole picture's format, so that its pixels are copied as they are
+        ctx->shownCopy->fill(Qt::transparent);
+        ctx->shownCopyCurrent = false;
+    }
+    const QRegion stale = ctx->shownCopyCurrent ? ctx->shownStale & windowPart : QRegion(windowPart);
+    if (!stale.isEmpty()) {
+        QPainter copy(ctx->shownCopy);
+        copy.setCompositionMode(QPainter::CompositionMode_Source);
+        for (const QRect &part : stale)
+            copy.drawPixmap(part.topLeft() - windowPart.topLeft(), *ctx->documentCache, part);
+    }
+    ctx->shownCopyCurrent = true;
+    ctx->shownStale = QRegion();
+    return ctx->shownCopy;
+}
+
+} // namespace
 
 void paintCanvas(MainWindow *window, QPaintEvent *event)
 {
@@ -211,7 +252,12 @@ void paintCanvas(MainWindow *window, QPaintEvent *event)
 
     const QColor *docBackground = SingleDocUtil::currentDocument()->props()->backgroundColor();
     const QColor colour = docBackground ? *docBackground : QColor();
-    if (!ctx->background || ctx->background->size() != QSize(W1, H1) || ctx->backgroundColour != colour) {
+    // an opaque colour is filled in (the same pixels as a picture of it drawn, without reading one)
+    const bool solid = colour.isValid() && colour.alpha() == 255;
+    if (solid) {
+        delete ctx->background;
+        ctx->background = nullptr;
+    } else if (!ctx->background || ctx->background->size() != QSize(W1, H1) || ctx->backgroundColour != colour) {
         delete ctx->background;
         ctx->background = new QPixmap(W1, H1);
         ctx->background->fill(colour);
@@ -263,6 +309,7 @@ void paintCanvas(MainWindow *window, QPaintEvent *event)
             cache.setCompositionMode(QPainter::CompositionMode_Source);
             for (int i = 0; i < parts.size(); ++i) {
                 cache.drawPixmap(parts[i].topLeft() - ctx->cacheOrigin, ready.pixels[i]);
+                pictureWritten(ctx, parts[i]);
                 ++ctx->partRenders;
             }
             ready = PaintMainCtx::PreparedParts();
@@ -278,8 +325,18 @@ void paintCanvas(MainWindow *window, QPaintEvent *event)
     const bool shifted = pan->panning;
     const int x = shifted ? pan->offsetX - W1 : -W1;
     const int y = shifted ? B + pan->offsetY - H1 : B - H1;
-    painter.drawPixmap(0, B, *ctx->background);
-    painter.drawPixmap(x + ctx->cacheOrigin.x(), y + ctx->cacheOrigin.y(), *ctx->documentCache);
+    if (solid)
+        painter.fillRect(QRect(0, B, W1, H1), colour);
+    else
+        painter.drawPixmap(0, B, *ctx->background);
+    // the window's pixels of the whole picture (outside a pan the window shows its window part)
+    const QRect windowPart(W1, H1 - B, W1 - 1, H1 - 1);
+    if (!shifted && ctx->cacheOrigin.isNull() && ctx->documentCache->size() == cacheSize) {
+        const QPixmap *shown = shownCopy(ctx, windowPart);
+        painter.drawPixmap(x + windowPart.x(), y + windowPart.y(), *shown);
+    } else {
+        painter.drawPixmap(x + ctx->cacheOrigin.x(), y + ctx->cacheOrigin.y(), *ctx->documentCache);
+    }
     if ((ctx->documentDirty || ctx->toolDirty) && !pan->panning)
         OnDrawToolPaint::fire(window, event, ctx->toolOverlay);
     // elsewhere the overlay is transparent
@@ -418,6 +475,7 @@ void completeDocumentCache(MainWindow *window, const QRect &needed)
         ctx->documentCache->fill(Qt::transparent);
         ctx->cacheOrigin = QPoint(0, 0);
         ctx->renderedPart = QRegion();
+        ctx->shownCopyCurrent = false;
     }
     const QRegion missing = QRegion(wanted).subtracted(ctx->renderedPart);
     for (const QRect &part : missing)

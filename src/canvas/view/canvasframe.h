@@ -44,6 +44,13 @@ public:
     QSize pictureSize;
     // The part of the whole picture that documentCache holds.
     QRect keptPart() const { return documentCache ? QRect(cacheOrigin, documentCache->size()) : QRect(); }
+    // While the whole picture is held, a copy of its window part that the paints outside a pan
+    // show: read out of the whole picture's long rows, the same pixels take about twice as long.
+    // It is brought up to date at each such paint from `shownStale`, the whole-picture pixels
+    // written since (all of it when `shownCopyCurrent` is false).
+    QPixmap *shownCopy = nullptr;
+    bool shownCopyCurrent = false;
+    QRegion shownStale;
     // The drawing tools' and the band's picture over the document, of the whole picture's size
     // and place, transparent but for what was drawn into it. Only a part of it is held, at
     // overlayOrigin in the whole picture, around what was drawn (null while nothing is), so that
@@ -98,7 +105,8 @@ public:
         quint64 armedChanges = 0;
     };
     PreparedParts prepared;
-    // The background of the last paint, kept while its size and colour stay. (Made at load, the
+    // The background of the last paint when its colour is not opaque, kept while its size and
+    // colour stay. (Made at load, the
     // context can hold no picture itself: pictures need the application object.)
     QPixmap *background = nullptr;
     QColor backgroundColour;

@@ -261,6 +261,98 @@ private slots:
         QCOMPARE(inParts, all);
     }
 
+    // Once a pan has made the whole picture held, the window shows a copy of its window part:
+    // after parts rendered again, parts prepared ahead, a full render and another pan, the copy
+    // holds the whole picture's pixels, and the window shows them.
+    void shownCopyFollowsTheWholePicture()
+    {
+        // shown, so that a grab paints at the window's size without resizing it
+        setMainWindow(nullptr);
+        delete window;
+        window = windowtest::openWindow();
+        QVERIFY(window);
+        Document doc;
+        const int B = window->toolBarsHeight();
+        QVector<NoteRef *> notes;
+        for (int i = 0; i < 16; ++i) {
+            NoteRef *n = doc.placed(-300 + 47 * i, -200 + 29 * i, 60, 25, QString("note %1").arg(i));
+            n->setUseDefaultStyle(false);
+            n->setBackgroundColor(new QColor(Qt::white));
+            notes << n;
+        }
+        doc.layer(2);
+        doc.join(notes[2], notes[12]);
+        canvastest::setView(100, 250, B + 200);
+        PaintMainCtx *ctx = paintMainCtx();
+        window->grab();
+        press(window, Qt::RightButton, 100, 200);
+        move(window, 130, 220);
+        window->grab();
+        release(window, Qt::RightButton, 130, 220);
+        const QRect windowPart(window->width() + 1, window->height() + 1 - B, window->width(), window->height());
+        QImage shot;
+        const auto holds = [&] {
+            shot = window->grab().toImage();
+            return ctx->shownCopy && ctx->documentCache->size() == ctx->pictureSize
+                   && ctx->shownCopy->toImage() == ctx->documentCache->copy(windowPart).toImage();
+        };
+        // the window point of a note's middle
+        const auto middle = [&](const NoteRef *n) {
+            return QPoint(canvastest::view()->centerX() + n->bound()->left + 30,
+                          canvastest::view()->centerY() + n->bound()->top + 12);
+        };
+        const auto areaOf = [](const NoteRef *n) { return QRectF(n->bound()->left, n->bound()->top, 60, 25); };
+        // the strongest of a shown pixel's red, green and blue (a note's fill is shaded)
+        const auto hue = [&](const NoteRef *n) {
+            const QColor c(shot.pixel(middle(n)));
+            return c.red() > std::max(c.green(), c.blue()) ? QColor(Qt::red)
+                   : c.green() > c.blue()                  ? QColor(Qt::green)
+                                                           : QColor(Qt::blue);
+        };
+        // a note's fill changed and told by its area alone, as the editing does
+        const auto recolour = [ctx](NoteRef *n, const QColor &colour) {
+            n->setBackgroundColor(new QColor(colour));
+            ctx->documentDirty = false;
+        };
+        QVERIFY(holds());
+        const quint64 renders = ctx->documentRenders;
+
+        recolour(notes[7], Qt::red);
+        updateCanvasArea(window, areaOf(notes[7]));
+        QVERIFY(holds());
+        QCOMPARE(hue(notes[7]), QColor(Qt::red));
+
+        for (int i : {5, 9, 12})
+            recolour(notes[i], Qt::green);
+        for (int i : {5, 9, 12})
+            updateCanvasArea(window, areaOf(notes[i]));
+        QVERIFY(holds());
+        QCOMPARE(hue(notes[9]), QColor(Qt::green));
+
+        // rendered ahead, then taken by the paint
+        const QVector<QRectF> areas{areaOf(notes[8])};
+        const quint64 serial = prepareCanvasAreas(
+            window, areas, [&] { recolour(notes[8], Qt::blue); }, [&] { recolour(notes[8], Qt::white); });
+        QVERIFY(serial);
+        QVERIFY(holds());
+        QCOMPARE(QColor(shot.pixel(middle(notes[8]))), QColor(shot.pixel(middle(notes[10]))));
+        recolour(notes[8], Qt::blue);
+        updatePreparedCanvasAreas(window, areas, serial);
+        QVERIFY(ctx->prepared.armed);
+        QVERIFY(holds());
+        QCOMPARE(hue(notes[8]), QColor(Qt::blue));
+        QCOMPARE(ctx->documentRenders, renders);
+
+        wheel(window, 200, 200, 120);
+        QVERIFY(holds());
+        press(window, Qt::RightButton, 200, 200);
+        move(window, 150, 170);
+        window->grab();
+        release(window, Qt::RightButton, 150, 170);
+        QVERIFY(holds());
+        QCOMPARE(hue(notes[8]), QColor(Qt::blue));
+    }
+
     void otherButtonsAndPlainClicks()
     {
         Scene scene;
