@@ -83,6 +83,29 @@ class TestDragRepaintProgram : public QObject {
         return QImage();
     }
 
+    // The settled screen equals the screen after the window was made smaller and back, which
+    // renders the picture whole again at the same view; `what` names the step in a failure.
+    bool showsAFullRender(const ProgramRun &run, const QString &window, const QString &what)
+    {
+        if (!xdo({"mousemove", "--window", window, "--sync", "1500", "900"}))
+            return false;
+        const QImage shown = settledShot(run, window);
+        if (shown.isNull()) {
+            qWarning("%s: the screen did not settle", qPrintable(what));
+            return false;
+        }
+        const QSize size = x.windowSize(window);
+        if (!xdo({"windowsize", "--sync", window, QString::number(size.width() - 200), QString::number(size.height() - 200)})
+            || settledShot(run, window).isNull()
+            || !xdo({"windowsize", "--sync", window, QString::number(size.width()), QString::number(size.height())}))
+            return false;
+        if (settledShot(run, window) != shown) {
+            qWarning("%s: the canvas kept an old picture", qPrintable(what));
+            return false;
+        }
+        return true;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -157,26 +180,44 @@ private slots:
             QThread::msleep(300);
         }
         QVERIFY(xdo({"mouseup", "1"}));
-        // a smaller window and back: the picture is rendered whole again, at the same view
-        const auto showsAFullRender = [&](const QString &what) {
-            QVERIFY(xdo({"mousemove", "--window", window, "--sync", "1500", "900"}));
-            const QImage shown = settledShot(run, window);
-            QVERIFY2(!shown.isNull(), "the screen did not settle");
-            const QSize size = x.windowSize(window);
-            QVERIFY(xdo({"windowsize", "--sync", window, QString::number(size.width() - 200),
-                         QString::number(size.height() - 200)}));
-            QVERIFY(!settledShot(run, window).isNull());
-            QVERIFY(xdo({"windowsize", "--sync", window, QString::number(size.width()), QString::number(size.height())}));
-            const QImage fresh = settledShot(run, window);
-            QVERIFY2(shown == fresh, qPrintable(what + ": the canvas kept an old picture"));
-        };
         // what the screen shows once it settled; then the drop is in the file
-        showsAFullRender("after the drop");
+        QVERIFY(showsAFullRender(run, window, "after the drop"));
         QString place;
         QTRY_VERIFY2_WITH_TIMEOUT((place = firstPlace(path)) != before, qPrintable(place), 120000);
         QVERIFY(xdo({"key", "--clearmodifiers", "ctrl+z"}));
-        showsAFullRender("after the undo");
+        QVERIFY(showsAFullRender(run, window, "after the undo"));
         QTRY_VERIFY2_WITH_TIMEOUT((place = firstPlace(path)) == before, qPrintable(place), 120000);
+        run.stop();
+    }
+
+    // After a pan (from then on the window shows a copy of the picture's window part), clicks
+    // that select a note, another note and nothing: after each the screen shows what a full
+    // render of the document gives.
+    void clicksAfterAPanShowTheDocument()
+    {
+        ProgramRun run(x);
+        QVERIFY(run.install());
+        const QString path = run.path("clicks.draft");
+        QVERIFY(writeDocument(path, {100, 10, 100, 4, 10}));
+        run.start({path});
+        const QString window = run.waitForWindow("clicks.draft");
+        QVERIFY2(!window.isEmpty(), "the program showed no window for the document");
+        QVERIFY(xdo({"windowactivate", "--sync", window}));
+        QVERIFY(xdo({"mousemove", "--window", window, "--sync", "700", "600"}));
+        QVERIFY(xdo({"mousedown", "3"}));
+        QVERIFY(xdo({"mousemove", "--window", window, "--sync", "680", "590"}));
+        QVERIFY(xdo({"mousemove", "--window", window, "--sync", "660", "580"}));
+        QVERIFY(xdo({"mouseup", "3"}));
+        // the first notes of the first row, 40 pixels up and left of where they were
+        const int y = OriginY + 15 - 20;
+        const QVector<QPair<int, QString>> clicks{{OriginX + 50 - 40, "a note selected"},
+                                                  {OriginX + 120 + 50 - 40, "another note selected"},
+                                                  {OriginX - 80, "nothing selected"}};
+        for (const auto &click : clicks) {
+            QVERIFY(xdo({"mousemove", "--window", window, "--sync", QString::number(click.first), QString::number(y)}));
+            QVERIFY(xdo({"click", "1"}));
+            QVERIFY2(showsAFullRender(run, window, click.second), qPrintable(click.second));
+        }
         run.stop();
     }
 };
