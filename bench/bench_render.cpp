@@ -13,6 +13,7 @@
 //   Both sizes must leave the same overlay pixels.
 // - band first step: the first such move after the press that starts the band (the press and
 //   its repaint not counted), against the later ones at 10,000 notes.
+// - click: a click selecting the first note and the next one in turn, and the repaint;
 // - drag move: one drag move of a selected note (the first) over empty canvas, and the repaint of
 //   the window, with the link target and the annotated link looked for under the pointer, while
 //   the drag runs: the document picture is not rendered again.
@@ -330,6 +331,25 @@ void dragMove(benchmark::State &state)
 QPoint noteCentre(int column) { return QPoint(60 + 50 + 120 * column, g_window->toolBarsHeight() + 400 + 25); }
 QPoint belowFirstRow(int dx = 0) { return QPoint(60 + 50 + dx, g_window->toolBarsHeight() + 400 + 65); }
 
+// A click on the first note and on the next one in turn, each selecting its note alone, and the
+// repaint: the element under the pointer found and the selection marks shown.
+void click(benchmark::State &state)
+{
+    prepare(countsOf(state));
+    auto *doc = com::vorlen::pinwell::doc::SingleDocUtil::currentDocument();
+    int step = 0;
+    bool selects = true;
+    for (auto _ : state) {
+        const QPoint at = noteCentre(step++ % 2);
+        send(QEvent::MouseButtonPress, at.x(), at.y(), Qt::LeftButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, at.x(), at.y(), Qt::LeftButton, Qt::NoButton);
+        g_window->repaint();
+        selects = selects && doc->selectedRefList()->count() == 1;
+    }
+    if (!selects)
+        state.SkipWithError("a click did not select its note alone");
+}
+
 // Drags run by the bodies below in place of Qt's drag, which the move posts: the drag enters the
 // window, moves and is dropped as Qt would send it.
 QMimeData g_mime;
@@ -490,7 +510,7 @@ void drop(benchmark::State &state)
         pause.now();
         const int dy = step++ % 2 ? -20 : 20;
         const QPoint grip = noteCentre(0) + QPoint(0, dy > 0 ? 0 : 20);
-        const quint64 undos = com::vorlen::pinwell::doc::SingleDocUtil::instance()->undoList.size();
+        const int undos = com::vorlen::pinwell::doc::SingleDocUtil::instance()->undoList.size();
         bool entered = false;
         ok = dragFrom(grip, [&] {
             entered = dragEnters(grip + QPoint(1, 0));
@@ -770,6 +790,7 @@ BENCHMARK(bandMove)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRea
 // every step follows a press that renders the document: a few are enough
 BENCHMARK(bandFirstStep)->Arg(10000)->Iterations(4)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 BENCHMARK(dragMove)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(click)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 BENCHMARK(editKeystroke)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 BENCHMARK(caretBlink)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 BENCHMARK(dragFirstStep)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
@@ -846,7 +867,7 @@ int main(int argc, char **argv)
     std::printf("\nmedian of the repetitions (window 1920 x 1080):\n");
     const char *names[] = {"fullRender", "panStep",  "hoverMove",     "hoverChange", "bandMove",
                            "dragMove",   "editKeystroke", "caretBlink", "drop",        "wheelZoom",
-                           "undoMove",   "edgeDragStep"};
+                           "undoMove",   "edgeDragStep",  "click"};
     const char *figures[] = {"dragFirstStep", "linkDragFirstStep", "linkDragStep", "panPress", "dragAllFirstStep",
                              "dropAll"};
     for (const char *name : names) {
@@ -867,8 +888,8 @@ int main(int argc, char **argv)
     const benchreport::Collector::Figure first = figure("bandFirstStep/10000");
     std::printf("  %-12s %6s notes %9.3f ms processor %9.3f ms wall\n", "bandFirst", "10000", first.cpuMs, first.realMs);
     std::printf("target: a full render, a pan step, a hover move, a hover change, a band move, a drag move, an edit "
-                "keystroke, a caret blink, a drop, a wheel notch, the undo of a move and a step of an edge drag at "
-                "10000 notes within 2x their cost at 100 notes; the first step of a band, of a drag and of a link "
+                "keystroke, a caret blink, a drop, a wheel notch, the undo of a move, a step of an edge drag and a "
+                "click at 10000 notes within 2x their cost at 100 notes; the first step of a band, of a drag and of a link "
                 "drag within 3x a later one; a pan press within 3x a pan step; the idle program under 100 MB\n");
     for (const char *name : names)
         collector.printRatio(std::string(name) + "_10000_vs_100", std::string(name) + "/10000", std::string(name) + "/100");
