@@ -204,6 +204,7 @@ void dropToolOverlay(PaintMainCtx *ctx)
 PaintMainCtx::~PaintMainCtx()
 {
     delete documentCache;
+    delete shownCopy;
     delete toolOverlay;
     delete background;
     delete partRing;
@@ -213,32 +214,22 @@ PaintMainCtx *paintMainCtx() { return loadTimeInstance(paintMainSingleton); }
 
 namespace {
 
-// The shown copy of `part` of the whole picture (over `over` when that is valid, an opaque
-// colour), brought up to date.
-const QImage &shownCopy(PaintMainCtx *ctx, const QRect &part, const QColor &over)
+// The shown copy of `windowPart` of the whole picture, brought up to date.
+const QPixmap *shownCopy(PaintMainCtx *ctx, const QRect &windowPart)
 {
-    // the picture's own format for the plain copy, so that its pixels are copied as they are
-    const QImage::Format format = over.isValid() ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
-    if (ctx->shownPart != part || ctx->shownCopy.format() != format || ctx->shownOver != over) {
-        if (ctx->shownCopy.size() != part.size() || ctx->shownCopy.format() != format)
-            ctx->shownCopy = QImage(part.size(), format);
-        ctx->shownPart = part;
-        ctx->shownOver = over;
+    if (!ctx->shownCopy || ctx->shownCopy->size() != windowPart.size()) {
+        delete ctx->shownCopy;
+        ctx->shownCopy = new QPixmap(windowPart.size());
+        // the whole picture's format, so that its pixels are copied as they are
+        ctx->shownCopy->fill(Qt::transparent);
         ctx->shownCopyCurrent = false;
     }
-    const QRegion stale = ctx->shownCopyCurrent ? ctx->shownStale & part : QRegion(part);
+    const QRegion stale = ctx->shownCopyCurrent ? ctx->shownStale & windowPart : QRegion(windowPart);
     if (!stale.isEmpty()) {
-        QPainter copy(&ctx->shownCopy);
-        for (const QRect &written : stale) {
-            const QPoint at = written.topLeft() - part.topLeft();
-            copy.setCompositionMode(QPainter::CompositionMode_Source);
-            // the fill and the blend a paint over the background does
-            if (over.isValid()) {
-                copy.fillRect(QRect(at, written.size()), over);
-                copy.setCompositionMode(QPainter::CompositionMode_SourceOver);
-            }
-            copy.drawPixmap(at, *ctx->documentCache, written.translated(-ctx->cacheOrigin));
-        }
+        QPainter copy(ctx->shownCopy);
+        copy.setCompositionMode(QPainter::CompositionMode_Source);
+        for (const QRect &part : stale)
+            copy.drawPixmap(part.topLeft() - windowPart.topLeft(), *ctx->documentCache, part);
     }
     ctx->shownCopyCurrent = true;
     ctx->shownStale = QRegion();
@@ -334,23 +325,17 @@ void paintCanvas(MainWindow *window, QPaintEvent *event)
     const bool shifted = pan->panning;
     const int x = shifted ? pan->offsetX - W1 : -W1;
     const int y = shifted ? B + pan->offsetY - H1 : B - H1;
-    // the window's pixels of the whole picture (outside a pan the window shows its window part),
-    // those below the tool bars over the background
+    if (solid)
+        painter.fillRect(QRect(0, B, W1, H1), colour);
+    else
+        painter.drawPixmap(0, B, *ctx->background);
+    // the window's pixels of the whole picture (outside a pan the window shows its window part)
     const QRect windowPart(W1, H1 - B, W1 - 1, H1 - 1);
-    const QRect belowBars(W1, H1, W1 - 1, H1 - 1 - B);
-    if (!shifted && solid && !belowBars.isEmpty() && ctx->keptPart().contains(windowPart)) {
-        const QRect bars(W1, H1 - B, W1 - 1, B);
-        painter.drawPixmap(QPoint(x + bars.x(), y + bars.y()), *ctx->documentCache, bars.translated(-ctx->cacheOrigin));
-        painter.drawImage(x + belowBars.x(), y + belowBars.y(), shownCopy(ctx, belowBars, colour));
+    if (!shifted && ctx->cacheOrigin.isNull() && ctx->documentCache->size() == cacheSize) {
+        const QPixmap *shown = shownCopy(ctx, windowPart);
+        painter.drawPixmap(x + windowPart.x(), y + windowPart.y(), *shown);
     } else {
-        if (solid)
-            painter.fillRect(QRect(0, B, W1, H1), colour);
-        else
-            painter.drawPixmap(0, B, *ctx->background);
-        if (!shifted && ctx->cacheOrigin.isNull() && ctx->documentCache->size() == cacheSize)
-            painter.drawImage(x + windowPart.x(), y + windowPart.y(), shownCopy(ctx, windowPart, QColor()));
-        else
-            painter.drawPixmap(x + ctx->cacheOrigin.x(), y + ctx->cacheOrigin.y(), *ctx->documentCache);
+        painter.drawPixmap(x + ctx->cacheOrigin.x(), y + ctx->cacheOrigin.y(), *ctx->documentCache);
     }
     if ((ctx->documentDirty || ctx->toolDirty) && !pan->panning)
         OnDrawToolPaint::fire(window, event, ctx->toolOverlay);

@@ -44,17 +44,11 @@ public:
     QSize pictureSize;
     // The part of the whole picture that documentCache holds.
     QRect keptPart() const { return documentCache ? QRect(cacheOrigin, documentCache->size()) : QRect(); }
-    // What the paints outside a pan show of the picture: with an opaque background, the window
-    // part below the tool bars already over the background (one copy to show instead of a fill
-    // and a blend of every pixel); else, while the whole picture is held, a plain copy of its
-    // window part (read out of the whole picture's long rows, the same pixels take about twice as
-    // long). `shownPart` is the whole-picture part it holds, `shownOver` the background under it
-    // (invalid for the plain copy). It is brought up to date at each such paint from
-    // `shownStale`, the whole-picture pixels written since (all of it when `shownCopyCurrent` is
-    // false).
-    QImage shownCopy;
-    QRect shownPart;
-    QColor shownOver;
+    // While the whole picture is held, a copy of its window part that the paints outside a pan
+    // show: read out of the whole picture's long rows, the same pixels take about twice as long.
+    // It is brought up to date at each such paint from `shownStale`, the whole-picture pixels
+    // written since (all of it when `shownCopyCurrent` is false).
+    QPixmap *shownCopy = nullptr;
     bool shownCopyCurrent = false;
     QRegion shownStale;
     // The drawing tools' and the band's picture over the document, of the whole picture's size

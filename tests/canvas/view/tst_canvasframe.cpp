@@ -261,29 +261,17 @@ private slots:
         QCOMPARE(inParts, all);
     }
 
-    void shownCopyFollowsThePicture_data()
+    // Once a pan has made the whole picture held, the window shows a copy of its window part:
+    // after parts rendered again, parts prepared ahead, a full render and another pan, the copy
+    // holds the whole picture's pixels, and the window shows them.
+    void shownCopyFollowsTheWholePicture()
     {
-        QTest::addColumn<QColor>("background");
-        QTest::newRow("opaque") << QColor(250, 240, 200);
-        QTest::newRow("translucent") << QColor(250, 240, 200, 120);
-        QTest::newRow("none") << QColor();
-    }
-
-    // The window shows a copy of the picture's window part: over an opaque background it is
-    // held from the first paint on, with the background under it; else once a pan has made the
-    // whole picture held, as a plain copy. After parts rendered again, parts prepared ahead, a
-    // full render and another pan, the copy holds the picture's pixels, and the window shows them
-    // as the background and the picture drawn over it do.
-    void shownCopyFollowsThePicture()
-    {
-        QFETCH(QColor, background);
         // shown, so that a grab paints at the window's size without resizing it
         setMainWindow(nullptr);
         delete window;
         window = windowtest::openWindow();
         QVERIFY(window);
         Document doc;
-        doc.root->props()->setBackgroundColor(background.isValid() ? new QColor(background) : nullptr);
         const int B = window->toolBarsHeight();
         QVector<NoteRef *> notes;
         for (int i = 0; i < 16; ++i) {
@@ -296,31 +284,18 @@ private slots:
         doc.join(notes[2], notes[12]);
         canvastest::setView(100, 250, B + 200);
         PaintMainCtx *ctx = paintMainCtx();
-        const bool opaque = background.isValid() && background.alpha() == 255;
-        const QRect windowPart(window->width() + 1, window->height() + 1 - B, window->width(), window->height());
-        QImage shot;
-        const auto holds = [&] {
-            shot = window->grab().toImage();
-            if (ctx->shownCopy.isNull() || ctx->shownOver.isValid() != opaque || !ctx->keptPart().contains(windowPart))
-                return false;
-            QImage expected = ctx->documentCache->copy(windowPart.translated(-ctx->cacheOrigin)).toImage();
-            if (!opaque)
-                return ctx->shownPart == windowPart && ctx->shownCopy == expected;
-            // below the tool bars, over the background; and so the window shows it
-            QImage over(windowPart.size(), QImage::Format_RGB32);
-            over.fill(background);
-            QPainter(&over).drawImage(0, 0, expected);
-            expected = over.copy(0, B, windowPart.width(), windowPart.height() - B);
-            const QImage shown = shot.copy(0, B, window->width(), window->height() - B).convertToFormat(QImage::Format_RGB32);
-            return ctx->shownPart == windowPart.adjusted(0, B, 0, 0) && ctx->shownCopy == expected && shown == expected;
-        };
-        if (opaque)
-            QVERIFY(holds());
+        window->grab();
         press(window, Qt::RightButton, 100, 200);
         move(window, 130, 220);
         window->grab();
         release(window, Qt::RightButton, 130, 220);
-        QVERIFY(ctx->documentCache->size() == ctx->pictureSize);
+        const QRect windowPart(window->width() + 1, window->height() + 1 - B, window->width(), window->height());
+        QImage shot;
+        const auto holds = [&] {
+            shot = window->grab().toImage();
+            return ctx->shownCopy && ctx->documentCache->size() == ctx->pictureSize
+                   && ctx->shownCopy->toImage() == ctx->documentCache->copy(windowPart).toImage();
+        };
         // the window point of a note's middle
         const auto middle = [&](const NoteRef *n) {
             return QPoint(canvastest::view()->centerX() + n->bound()->left + 30,
