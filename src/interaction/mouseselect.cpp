@@ -93,10 +93,6 @@ void deselectEverySelected()
 
 void announceSelection(MainWindow *window) { OnSelectedDocumentElement::fire(window); }
 
-// Beyond this many elements whose selection changed, the whole picture is rendered again instead
-// of the places of their marks.
-constexpr int markedPlacesLimit = 64;
-
 // The picture where selection marks came or went: the places of the marks of the elements
 // selected before or after only.
 void updateSelectionMarks(MainWindow *window, const QVector<GraphicElement *> &before,
@@ -113,7 +109,7 @@ void updateSelectionMarks(MainWindow *window, const QVector<GraphicElement *> &b
         if (!was.contains(e))
             changed << e;
     }
-    if (changed.size() > markedPlacesLimit) {
+    if (changed.size() > selectionMarkPlacesLimit) {
         updateCanvas(window);
         return;
     }

@@ -59,6 +59,10 @@ void paintSelectionFrame(MainWindow *window, QPainter *painter, doc::GeNode *nod
 void paintLinkSelectionFrame(MainWindow *window, QPainter *painter, doc::LinkRef *link, int x1, int y1, int x2,
                              int y2);
 
+// Beyond this many elements whose selection marks come or go (a click, a drag's start or end),
+// the whole picture is rendered again instead of the places of their marks.
+constexpr int selectionMarkPlacesLimit = 64;
+
 // Where the element's selection mark is drawn while it is selected (document coordinates, with
 // room for the pen): a node's frame, a link's squares; null for an element without one.
 QRectF selectionMarkArea(const doc::GraphicElement *e);

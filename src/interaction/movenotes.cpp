@@ -66,10 +66,6 @@ bool isMagnetic(const GraphicElement *e)
     return e && e->typeCode() == TypeShapeRef && static_cast<const ShapeRef *>(e)->magnetic();
 }
 
-// Past this many selected elements a drag's start or end renders the whole picture again
-// instead of the places of their frames.
-constexpr int framedPlacesLimit = 64;
-
 // Where the marks that a drag leaves out are drawn: the selection frames of the selected
 // elements (a node's three units out beyond its border, a link's squares on its ends and middle),
 // the hover mark and the hyperlink badge's frame. False when the selection is too large to name
@@ -78,7 +74,7 @@ bool dragMarkAreas(QVector<QRectF> *areas)
 {
     SingleDoc *doc = document();
     const auto *selected = doc->selectedRefList();
-    if (selected->count() > framedPlacesLimit)
+    if (selected->count() > selectionMarkPlacesLimit)
         return false;
     for (const GraphicElement *e : selected->list()) {
         const QRectF area = selectionMarkArea(e);

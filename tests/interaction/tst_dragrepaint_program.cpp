@@ -63,6 +63,20 @@ class TestDragRepaintProgram : public QObject {
         return SingleDocUtil::instance()->save(path);
     }
 
+    // The program started on a generated document `name` written into its folder, its window
+    // activated; the window, or empty when it did not come.
+    QString showDocument(ProgramRun &run, const QString &name, const draftgen::Counts &counts)
+    {
+        const QString path = run.path(name);
+        if (!run.install() || !writeDocument(path, counts))
+            return QString();
+        run.start({path});
+        const QString window = run.waitForWindow(name);
+        if (window.isEmpty() || !xdo({"windowactivate", "--sync", window}))
+            return QString();
+        return window;
+    }
+
     // The window's part of the screen once two pictures a second apart agree; null when it does
     // not settle.
     QImage settledShot(const ProgramRun &run, const QString &window)
@@ -117,13 +131,9 @@ private slots:
     void canvasShowsTheDocumentAfterFastDrags()
     {
         ProgramRun run(x);
-        QVERIFY(run.install());
-        const QString path = run.path("large.draft");
-        QVERIFY(writeDocument(path, {3000, 0, 2950, 0, 50}));
-        run.start({path});
-        const QString window = run.waitForWindow("large.draft");
+        const QString window = showDocument(run, "large.draft", {3000, 0, 2950, 0, 50});
         QVERIFY2(!window.isEmpty(), "the program showed no window for the document");
-        QVERIFY(xdo({"windowactivate", "--sync", window}));
+        const QString path = run.path("large.draft");
         for (int i = 0; i < Drags; ++i) {
             QVERIFY(xdo({"key", "--clearmodifiers", "ctrl+a"}));
             // a note of the first row, picked up in its middle; everything goes by (60, 40) and back
@@ -162,14 +172,10 @@ private slots:
     void oneNoteDropAndUndoShowTheDocument()
     {
         ProgramRun run(x);
-        QVERIFY(run.install());
-        const QString path = run.path("small.draft");
-        QVERIFY(writeDocument(path, {100, 10, 100, 4, 10}));
-        const QString before = firstPlace(path);
-        run.start({path});
-        const QString window = run.waitForWindow("small.draft");
+        const QString window = showDocument(run, "small.draft", {100, 10, 100, 4, 10});
         QVERIFY2(!window.isEmpty(), "the program showed no window for the document");
-        QVERIFY(xdo({"windowactivate", "--sync", window}));
+        const QString path = run.path("small.draft");
+        const QString before = firstPlace(path);
         // the first note, picked up in its middle and carried by (45, 30)
         const int sx = OriginX + 50;
         const int sy = OriginY + 15;
@@ -196,13 +202,8 @@ private slots:
     void clicksAfterAPanShowTheDocument()
     {
         ProgramRun run(x);
-        QVERIFY(run.install());
-        const QString path = run.path("clicks.draft");
-        QVERIFY(writeDocument(path, {100, 10, 100, 4, 10}));
-        run.start({path});
-        const QString window = run.waitForWindow("clicks.draft");
+        const QString window = showDocument(run, "clicks.draft", {100, 10, 100, 4, 10});
         QVERIFY2(!window.isEmpty(), "the program showed no window for the document");
-        QVERIFY(xdo({"windowactivate", "--sync", window}));
         QVERIFY(xdo({"mousemove", "--window", window, "--sync", "700", "600"}));
         QVERIFY(xdo({"mousedown", "3"}));
         QVERIFY(xdo({"mousemove", "--window", window, "--sync", "680", "590"}));
