@@ -20,8 +20,9 @@
 // - edit keystroke: a letter typed into the first note while it is edited in place, and the
 //   repaint of the window: only the note's part of the document picture is rendered again;
 // - caret blink: one tick of the edit's blink timer and the repaint of the window, likewise;
-// - drag first step: the move that picks the first note up and the repaint of the marks it hides,
-//   the drag entering the window and its first move with the repaint, against a drag move;
+// - drag first step: the move that picks the first note up and the repaint of the places of the
+//   marks it hides (those parts of the window, as the program marks them for repainting), the
+//   drag entering the window and its first move with the repaint, against a drag move;
 // - link drag: the same with the first move onto the next note (the link target), and the later
 //   moves onto the next note and the one after it in turn, each marking another target;
 // - drop: the first note dragged 20 units lower (and back at the next step) and dropped, with the
@@ -389,12 +390,23 @@ bool pickUp(const QPoint &at, const std::function<void()> &body);
 
 // A press on a note (a plain one selects it or keeps the selection) with the repaint after it;
 // then the move of a pixel that picks the selection up, and the drag that the move posts, run by
-// `body`. False when no drag ran, or it did not end.
+// `body`. False when no drag ran, it did not end, or the marks the pick-up hides were not
+// repainted.
 bool dragFrom(const QPoint &at, const std::function<void()> &body)
 {
     send(QEvent::MouseButtonPress, at.x(), at.y(), Qt::LeftButton, Qt::LeftButton);
     g_window->repaint();
     return pickUp(at, body);
+}
+
+// Paints what the program marked out of date, as its event loop paints it: those parts of the
+// window only. False when nothing was marked, or some of it is still out of date after.
+bool paintMarked()
+{
+    const PaintMainCtx *ctx = paintMainCtx();
+    const bool marked = !ctx->staleParts.isEmpty() || ctx->documentDirty;
+    QCoreApplication::sendPostedEvents(g_window, QEvent::UpdateRequest);
+    return marked && ctx->staleParts.isEmpty() && !ctx->documentDirty;
 }
 
 bool pickUp(const QPoint &at, const std::function<void()> &body)
@@ -403,16 +415,25 @@ bool pickUp(const QPoint &at, const std::function<void()> &body)
     g_bodyRan = false;
     setExecDragHook(&runDragBody);
     send(QEvent::MouseMove, at.x() + 1, at.y(), Qt::NoButton, Qt::LeftButton);
-    g_window->repaint();
+    // the selection marks the pick-up hides go: the window repaints their places
+    const bool painted = paintMarked();
     QCoreApplication::sendPostedEvents(g_window, ToInvokeEvent::TypeId);
     setExecDragHook(nullptr);
     g_dragBody = nullptr;
-    return g_bodyRan && !moveNotesContext()->dragging;
+    return painted && g_bodyRan && !moveNotesContext()->dragging;
 }
 
 // The window idles between a press and the first move (a hand takes a while to move a pixel):
 // what the press left for then runs, as the event loop runs it.
 void idleAfterPress() { QCoreApplication::sendPostedEvents(g_window, ToInvokeEvent::TypeId); }
+
+// After a gesture the window idles: its event loop runs what the gesture posted, and the finished
+// drag goes. (Left in the queue, posted events would slow every later look through it.)
+void idleAfterGesture()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::sendPostedEvents();
+}
 
 // Keeps the timing paused once, whatever path a drag took.
 struct Pause {
@@ -433,8 +454,8 @@ struct Pause {
 };
 
 // The first step of a drag: the move that picks the first note up with the repaint of the
-// marks it hides, the drag entering the window and its first move with the repaint. At a link
-// drag the first move lands on the next note, which becomes the link target.
+// places of the marks it hides, the drag entering the window and its first move with the
+// repaint. At a link drag the first move lands on the next note, which becomes the link target.
 void firstStep(benchmark::State &state, const QPoint &firstMove)
 {
     prepare(countsOf(state));
@@ -460,8 +481,7 @@ void firstStep(benchmark::State &state, const QPoint &firstMove)
         }) && entered;
         pause.now();
         g_window->repaint();
-        // the finished drag goes, as the program's event loop lets it go
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        idleAfterGesture();
         pause.resume();
         if (!ok)
             break;
@@ -508,6 +528,7 @@ void drop(benchmark::State &state)
     for (auto _ : state) {
         Pause pause{state};
         pause.now();
+        idleAfterGesture();
         const int dy = step++ % 2 ? -20 : 20;
         const QPoint grip = noteCentre(0) + QPoint(0, dy > 0 ? 0 : 20);
         const int undos = com::vorlen::pinwell::doc::SingleDocUtil::instance()->undoList.size();
@@ -679,6 +700,7 @@ void dragAllFirstStep(benchmark::State &state)
         }) && entered;
         pause.now();
         g_window->repaint();
+        idleAfterGesture();
         pause.resume();
         if (!ok)
             break;
@@ -696,6 +718,7 @@ void dropAll(benchmark::State &state)
     for (auto _ : state) {
         Pause pause{state};
         pause.now();
+        idleAfterGesture();
         const int dy = step++ % 2 ? -20 : 20;
         const QPoint grip = noteCentre(0) + QPoint(0, dy > 0 ? 0 : 20);
         bool entered = false;
