@@ -25,6 +25,7 @@
 #include "docmodel/diagram/singledocutil.h"
 #include "interaction/clipboardjson.h"
 #include "interaction/dragnoteedge.h"
+#include "interaction/linkends.h"
 #include "interaction/mouseselect.h"
 
 #include <QDrag>
@@ -158,24 +159,10 @@ MovePlan planMove()
     MovePlan plan;
     plan.selectedList = document()->selectedRefList()->list();
     plan.selected = QSet<const GraphicElement *>(plan.selectedList.cbegin(), plan.selectedList.cend());
-    const QSet<const GraphicElement *> &selected = plan.selected;
-    const QVector<LinkRef *> links = document()->linkRefList()->list();
-    for (auto it = links.crbegin(); it != links.crend(); ++it) {
-        LinkRef *link = *it;
-        if (!link)
-            continue;
-        if (selected.contains(link->fromNoteRef()) || selected.contains(link->toNoteRef())) {
-            plan.placed << link;
-            continue;
-        }
-        const auto *annotations = link->annotationList();
-        if (annotations->count() == 0)
-            continue;
-        for (const Annotation *a : annotations->list()) {
-            if (a && a->annotationNoteRef() && selected.contains(a->annotationNoteRef()))
-                plan.leaves = true;
-        }
-    }
+    // the links are looked up, not read one by one: a large document holds thousands
+    LinkEnds::Found found = LinkEnds::instance().find(plan.selectedList);
+    plan.placed = std::move(found.links);
+    plan.leaves = found.annotatesOthers;
     return plan;
 }
 
