@@ -20,6 +20,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <functional>
 #include <cstdlib>
 
 namespace com { namespace vorlen { namespace pinwell { namespace ui { namespace basic {
@@ -295,6 +296,24 @@ void pressEdge(MainWindow *window, QMouseEvent *event)
     OnFunctionStart::fire(window, QStringLiteral("resize"));
 }
 
+namespace {
+
+// A step of the drag changes the element's bound (and lays a note's text out again): only the
+// places of the picture that it and what is drawn from it cover render again. The whole picture
+// renders when another element may follow it: a markup note that shows it in a box, or the note
+// edited in place (its layout answers the new width).
+void resizeStep(MainWindow *window, GeNode *e, const std::function<void()> &change)
+{
+    if (e->container() || SingleDocUtil::currentDocument()->editingNoteRef()) {
+        change();
+        updateCanvas(window);
+        return;
+    }
+    updateCanvasNodes(window, {e}, change);
+}
+
+} // namespace
+
 void dragEdge(MainWindow *window, QMouseEvent *event)
 {
     DragNoteEdgeState *st = dragNoteEdgeState();
@@ -311,16 +330,16 @@ void dragEdge(MainWindow *window, QMouseEvent *event)
         Box next = current;
         if (!resizedNote(note, st, dx, &next) || next == current)
             return;
-        note->modifyBound(next.toRect());
-        measureNoteText(note);
-        OnDragNoteEdgeWidthChanged::fire(window, note);
-        updateCanvas(window);
+        resizeStep(window, note, [&] {
+            note->modifyBound(next.toRect());
+            measureNoteText(note);
+            OnDragNoteEdgeWidthChanged::fire(window, note);
+        });
     } else if (e->typeCode() == TypeShapeRef) {
         const Box next = resizedShape(current, st, dx, dy);
         if (next == current)
             return;
-        e->modifyBound(next.toRect());
-        updateCanvas(window);
+        resizeStep(window, e, [&] { e->modifyBound(next.toRect()); });
     }
 }
 

@@ -1,8 +1,9 @@
-// A move's drop and the undo and redo of a step on a real (offscreen) main window: what they
-// render of the document picture (only what changed, when the step changes nothing but placed
-// nodes) and that the picture then is the one a full render gives.
+// A move's drop, the steps of a resize by a border, and the undo and redo of a step on a real
+// (offscreen) main window: what they render of the document picture (only what changed, when the
+// step changes nothing but placed nodes) and that the picture then is the one a full render gives.
 #include "shell/events/actionevents.h"
 #include "editing/undoredo.h"
+#include "interaction/dragnoteedge.h"
 #include "interaction/dragtest.h"
 #include "interaction/linknotes.h"
 #include "interaction/movenotes.h"
@@ -81,6 +82,7 @@ private slots:
         installParts();
         registerPaintMain();
         registerMoveNotes();
+        registerDragNoteEdge();
         com::vorlen::pinwell::ui::crud::registerLinkNotes();
         registerUndoMenu();
         registerRedoMenu();
@@ -147,6 +149,50 @@ private slots:
             for (ZOrderRef *z : SingleDocUtil::currentDocument()->zOrderRefList()->list())
                 QVERIFY(!z->geRef()->selected());
         }
+    }
+
+    // Each row: a point on an element's right border and two steps of its drag (document points),
+    // and whether a step renders the whole picture; after each step, the release and the undo the
+    // picture is the one a full render gives.
+    void resizeSteps_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("a note alone") << "48,115" << "90,115; 70,115" << false;
+        QTest::newRow("a note under its group's border") << "48,15" << "56,15; 40,15" << false;
+        QTest::newRow("a link's end with its annotation") << "28,215" << "80,215; 60,215" << false;
+        QTest::newRow("a node below another") << "438,115" << "470,115; 450,115" << false;
+        QTest::newRow("a shape in a markup box") << "258,330" << "280,330; 270,330" << true;
+    }
+    void resizeSteps()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, steps);
+        QFETCH(bool, whole);
+        Scene scene;
+        scene.root->props()->setHalfDragNoteEdgeWidth(2);
+        showDocumentAtTop();
+        window->repaint();
+        QImage held;
+        const QPoint start = pointOf(from);
+        hoverAt(window, start.x(), start.y() + top);
+        press(start);
+        QVERIFY(dragNoteEdgeState()->resizing);
+        for (const QString &step : steps.split(';')) {
+            const quint64 renders = canvas()->documentRenders;
+            const quint64 parts = canvas()->partRenders;
+            moveHeld(pointOf(step));
+            QVERIFY(pictureIsAFullRender(&held));
+            // the full render of the check is one
+            QCOMPARE(canvas()->documentRenders - renders, quint64(whole ? 2 : 1));
+            QCOMPARE(canvas()->partRenders > parts, !whole);
+        }
+        mouse(QEvent::MouseButtonRelease, pointOf(steps.split(';').last()).x(), pointOf(steps.split(';').last()).y());
+        QCOMPARE(undoSteps(), 1);
+        QVERIFY(pictureIsAFullRender(&held));
+        OnUndoAction::fire(window);
+        QVERIFY(pictureIsAFullRender(&held));
     }
 };
 
