@@ -20,8 +20,8 @@
 #include <QSet>
 
 #include <algorithm>
-#include <functional>
 #include <cstdlib>
+#include <functional>
 
 namespace com { namespace vorlen { namespace pinwell { namespace ui { namespace basic {
 
