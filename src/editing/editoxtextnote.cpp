@@ -47,8 +47,10 @@ void EditOxTextNote::beginEdit(MainWindow *window, NoteRef *noteRef, bool select
     if (!noteRef || !noteRef->note() || !noteRef->bound() || !belongsToDocument(noteRef))
         return;
     OxTextUtil *util = OxTextUtil::instance();
-    // the previous note's typing, as its own step, before this edit changes anything
-    util->editor->writeBackUnwritten();
+    // the previous note's typing, as its own step, before this edit changes anything; typing
+    // the user kept from a newer text stays in the editor, on its note
+    if (!util->editor->writeBackUnwritten())
+        return;
     editOxTextNoteState()->editing = true;
     document()->modifyEditingNoteRef(noteRef);
     util->editor->setSourceText(noteRef->note()->text());

@@ -36,7 +36,8 @@ EditOxTextNoteState *editOxTextNoteState();
 
 class EditOxTextNote : public FeatureModule {
 public:
-    // A placement without its note or bound starts nothing. The editor's source gets the
+    // A placement without its note or bound starts nothing, nor does one whose start would
+    // replace typing the user kept from a newer text of its note. The editor's source gets the
     // keyboard, its whole text selected when asked (a new note).
     static void beginEdit(MainWindow *window, doc::NoteRef *noteRef, bool selectAll);
     // A left press outside the note ends the edit; other buttons and presses inside do not.

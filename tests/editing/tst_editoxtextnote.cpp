@@ -432,12 +432,90 @@ private slots:
             return answer;
         });
         const int steps = c->util.undoList.size();
-        closeEditor();
+        editor()->close();
+        QCoreApplication::sendPostedEvents(editor(), DeferredCloseEventType);
         setDialogAnswerHook(nullptr);
         QCOMPARE(questions, answer.isValid() ? QStringList{"记录已在别处修改，是否用标记编辑器中的文本替换？"} : QStringList());
         QCOMPARE(note->note()->text(), kept);
         QCOMPARE(source()->toPlainText(), kept);
         QCOMPARE(c->util.undoList.size(), steps + (answer.toBool() ? 1 : 0));
+        QVERIFY(!typingHeld());
+        // "否" keeps the window open on its note (below)
+        QCOMPARE(editor()->isVisible(), answer.isValid() && !answer.toBool());
+    }
+
+    // "否" to that question keeps the typing in the editor, one Ctrl+Z away, whatever asked it:
+    // the close, another note opened, the main window closed, "新建" and "打开" do not happen (and
+    // ask nothing more), and the editor, still its note's, shows the newer text; its Ctrl+Z
+    // brings the typing back and its Ctrl+S writes it.
+    void keptTypingStopsWhatWouldTakeIt_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("editor closed") << "close";
+        QTest::newRow("another note opened") << "other";
+        QTest::newRow("main window closed") << "quit";
+        QTest::newRow("新建") << "new";
+        QTest::newRow("新建 in the menu, which asks as it starts") << "menu new";
+        QTest::newRow("打开") << "open";
+    }
+    void keptTypingStopsWhatWouldTakeIt()
+    {
+        QFETCH(QString, action);
+        const QString otherFile = dir.filePath("kept-other.draft");
+        QVERIFY(c->util.save(otherFile));
+        trackChanges();
+        start();
+        NoteRef *other = c->noteAt(300, 200, 100, 40, "{i 另}");
+        registerElementsOf(*c);
+        typeAtTheEnd(" x");
+        note->note()->modifyText("{i 新}");
+        c->util.commit();
+        QStringList questions;
+        setDialogAnswerHook([&](const DialogRequest &r) -> QVariant {
+            questions << r.text;
+            return r.kind == DialogRequest::YesNo ? QVariant(false) : QVariant(1);
+        });
+        dropPendingColouring();
+        if (action == "close") {
+            editor()->close();
+            QCoreApplication::sendPostedEvents(editor(), DeferredCloseEventType);
+        } else if (action == "other") {
+            // a press outside ends the frame first, as the first click of a double click does
+            OnFinishEditNote::fire(window);
+            OnStartEditOxTextNote::fire(window, other, false);
+        } else if (action == "quit") {
+            QCloseEvent event;
+            QCoreApplication::sendEvent(window, &event);
+            QVERIFY(!event.isAccepted());
+        } else if (action == "new") {
+            OnNewDocAction::fire(window);
+        } else if (action == "menu new") {
+            OnStartAction::fire(QString());
+            OnNewDocAction::fire(window);
+        } else {
+            OnOpenDocAction::fire(window, otherFile);
+        }
+        setDialogAnswerHook(nullptr);
+        QCOMPARE(questions, QStringList{"记录已在别处修改，是否用标记编辑器中的文本替换？"});
+        QCOMPARE(SingleDocUtil::currentDocument(), c->root);
+        QVERIFY(editor()->isVisible());
+        QCOMPARE(source()->toPlainText(), QString("{i 新}"));
+        QCOMPARE(note->note()->text(), QString("{i 新}"));
+        QCOMPARE(other->note()->text(), QString("{i 另}"));
+        QVERIFY(!typingHeld());
+        QTest::keyClick(source(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(source()->toPlainText(), QString("{b 粗体} x"));
+        QVERIFY(typingHeld());
+        // the newer text is what the editor took back from: no question now
+        setDialogAnswerHook([&](const DialogRequest &r) -> QVariant {
+            questions << r.text;
+            return QVariant(false);
+        });
+        QTest::keyClick(source(), Qt::Key_S, Qt::ControlModifier);
+        setDialogAnswerHook(nullptr);
+        QCOMPARE(questions.size(), 1);
+        QCOMPARE(note->note()->text(), QString("{b 粗体} x"));
+        QCOMPARE(other->note()->text(), QString("{i 另}"));
         QVERIFY(!typingHeld());
     }
 

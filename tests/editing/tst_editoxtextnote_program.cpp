@@ -5,7 +5,8 @@
 //   about unsaved changes comes, and "保存" (Return) puts the typing in the file;
 // - typed, then "新建": the question comes first, and "保存" puts the typing in the old file;
 // - typed while "查找" is open, then "全部替换" there changes the same note, then the editor is
-//   closed: it asks before it replaces the newer text, and "否" (Escape) keeps the replacement;
+//   closed: it asks before it replaces the newer text, and "否" (Escape) keeps the replacement
+//   (and the editor, which a second close then closes);
 // - a note whose text has CR LF breaks opened in the editor and closed without typing: nothing
 //   is changed, "退出" asks nothing, and the file is as it was;
 // - Ctrl+Z in the editor right after it opened a note (also one opened after another note was
@@ -476,6 +477,9 @@ private slots:
         x.screenshot(run.path("close.png"));
         QVERIFY2(!question.isEmpty(), "closing the editor replaced the newer text without a question");
         QVERIFY(run.keys(question, {"Escape"}));
+        // "否" leaves it open, showing the replacement; closed again, it asks nothing more
+        QVERIFY(run.waitForNoWindow("提示", 30000));
+        QVERIFY(run.keys(editor, {"alt+F4"}));
         QVERIFY(run.waitForNoWindow("标记编辑器"));
         QVERIFY(chooseFileMenuEntry(window, DownToQuit));
         if (questionBeforeTheEnd(run))

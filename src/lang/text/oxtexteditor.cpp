@@ -12,6 +12,7 @@
 #include "lang/text/oxtextword.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -162,6 +163,7 @@ void OxTextEditor::setSourceText(const QString &text)
     m_loading = true;
     edit->setPlainText(text);
     m_loading = false;
+    m_keptFromNewerText = false;
     // the loaded text is where undo stops: never an empty editor, never another note's text
     if (OxPlainTextDocumentLayout *history = editHistory())
         history->restart();
@@ -410,13 +412,18 @@ void OxTextEditor::showNoteText(const QString &text)
     announceTyping();
 }
 
-void OxTextEditor::writeBackUnwritten()
+bool OxTextEditor::writeBackUnwritten()
 {
     NoteRef *noteRef = sourceNoteRef();
     Note *note = noteRef ? noteRef->note() : nullptr;
     const QString text = ui->plainTextEdit->toPlainText();
-    if (!note || text == m_shownText)
-        return;
+    if (!note)
+        return true;
+    // what asked goes on to take the editor away (a menu command's own question came first)
+    if (m_keptFromNewerText)
+        return false;
+    if (text == m_shownText)
+        return true;
     if (note->text() != m_writtenText) {
         // Changed elsewhere since it was loaded.
         if (shownForm(note->text()) == text) {
@@ -424,18 +431,30 @@ void OxTextEditor::writeBackUnwritten()
             m_writtenText = note->text();
             m_shownText = text;
             announceTyping();
-            return;
+            return true;
         }
         // The newer text is replaced only when the user says so.
         const bool replace = askYesNo(QStringLiteral("记录已在别处修改，是否用标记编辑器中的文本替换？"));
         // the question let other work run
         noteRef = sourceNoteRef();
         if (!(note = noteRef ? noteRef->note() : nullptr))
-            return;
+            return true;
         if (!replace) {
-            // it stays, and the editor shows it (its Ctrl+Z brings the typing back)
+            // it stays, and the editor shows it, in front: its Ctrl+Z brings the typing back
             showNoteText(note->text());
-            return;
+            if (isVisible()) {
+                raise();
+                activateWindow();
+            }
+            // Until the work that asked is over: a menu command asks as it starts, and what it
+            // then does (a new document, say) must not take the editor away either.
+            m_keptFromNewerText = true;
+            QPointer<OxTextEditor> self(this);
+            postToMainWindow([self] {
+                if (self)
+                    self->m_keptFromNewerText = false;
+            });
+            return false;
         }
     }
     // Known before the change is reported, so that the report is not taken for a change elsewhere.
@@ -448,7 +467,7 @@ void OxTextEditor::writeBackUnwritten()
             com::vorlen::pinwell::ui::crud::OnFinishEditNote::fire(mainWindow());
             noteRef = sourceNoteRef();
             if (!(note = noteRef ? noteRef->note() : nullptr))
-                return;
+                return true;
         }
         note->modifyText(text);
         // Fitted before the commit, so the new text and the bound it needs are one undo step.
@@ -457,6 +476,7 @@ void OxTextEditor::writeBackUnwritten()
         updateCanvas(mainWindow());
     }
     announceTyping();
+    return true;
 }
 
 void OxTextEditor::announceTyping()
@@ -490,8 +510,11 @@ void OxTextEditor::on_plainTextEdit_textChanged()
             1);
     }
     suppressSync = false;
-    if (!decorating && !m_loading)
+    if (!decorating && !m_loading) {
+        // the user's own change: what it holds is theirs to write
+        m_keptFromNewerText = false;
         announceTyping();
+    }
 }
 
 void OxTextEditor::on_pbError_clicked()
@@ -535,6 +558,18 @@ void OxTextEditor::keyPressEvent(QKeyEvent *event)
 }
 
 void OxTextEditor::resizeEvent(QResizeEvent *event) { CustomWidget::resizeEvent(event); }
+
+void OxTextEditor::closeEvent(QCloseEvent *event)
+{
+    // Asked when the deferred close comes, once whatever asked for it is done. After "否" the
+    // window stays on its note, and a later close is deferred again.
+    if (closing && isVisible() && !writeBackUnwritten()) {
+        closing = false;
+        event->ignore();
+        return;
+    }
+    CustomWidget::closeEvent(event);
+}
 
 void OxTextEditor::hideEvent(QHideEvent *event)
 {
@@ -584,10 +619,7 @@ OxTextUtil *OxTextUtil::instance()
         oxTextUtilSingleton->editor = editor;
         const QPointer<OxTextEditor> held(editor);
         setHeldTyping([held] { return held && held->holdsTyping(); },
-                      [held] {
-                          if (held)
-                              held->writeBackUnwritten();
-                      });
+                      [held] { return !held || held->writeBackUnwritten(); });
     }
     return oxTextUtilSingleton;
 }

@@ -15,6 +15,7 @@ class CompleteSelectBox;
 class OxPlainTextEdit;
 class OxPlainTextDocumentLayout;
 class QCheckBox;
+class QCloseEvent;
 class QHBoxLayout;
 class QHideEvent;
 class QKeyEvent;
@@ -71,8 +72,14 @@ public:
     // as one undo step, whether or not the note's edit on the canvas still runs.
     void applyToNote();
     // Writes the typing into its source note; nothing when the note is gone. A note edited in
-    // place meanwhile has its edit ended first, so that each is an undo step of its own.
-    void writeBackUnwritten();
+    // place meanwhile has its edit ended first, so that each is an undo step of its own. False
+    // when the user kept a newer text of the note instead ("否"): the editor then shows that text,
+    // its Ctrl+Z brings the typing back, and whatever would take the editor away or load another
+    // note into it does not.
+    bool writeBackUnwritten();
+    // The user answered "否" to that question in the work now under way: the editor stays on
+    // its note, whatever that work meant to load into it.
+    bool keptTypingFromNewerText() const { return m_keptFromNewerText; }
     // It was loaded from a note that is no longer in the current document (deleted, or the
     // document replaced).
     bool sourceGone() const;
@@ -110,6 +117,8 @@ protected:
     // of its note ends with it. Once closed it belongs to no note: the source takes no typing
     // until a note is loaded (a window the system hides, with its main window, keeps its note).
     void hideEvent(QHideEvent *event) override;
+    // A close the typing kept from a newer text of its note ("否") does not happen.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void openCompletion(bool reentered);
@@ -131,6 +140,8 @@ private:
     // The source is being replaced by a note's text: no typing.
     bool m_loading = false;
     bool m_typingAnnounced = false;
+    // The user kept the newer text of the note ("否") in the work now under way.
+    bool m_keptFromNewerText = false;
 };
 
 namespace com { namespace vorlen { namespace pinwell { namespace ui { namespace crud {

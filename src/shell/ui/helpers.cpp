@@ -218,7 +218,7 @@ namespace {
 
 struct HeldTyping {
     std::function<bool()> held;
-    std::function<void()> writeBack;
+    std::function<bool()> writeBack;
 };
 
 HeldTyping &heldTyping()
@@ -229,18 +229,14 @@ HeldTyping &heldTyping()
 
 } // namespace
 
-void setHeldTyping(std::function<bool()> held, std::function<void()> writeBack)
+void setHeldTyping(std::function<bool()> held, std::function<bool()> writeBack)
 {
     heldTyping() = {std::move(held), std::move(writeBack)};
 }
 
 bool typingHeld() { return heldTyping().held && heldTyping().held(); }
 
-void writeBackHeldTyping()
-{
-    if (heldTyping().writeBack)
-        heldTyping().writeBack();
-}
+bool writeBackHeldTyping() { return !heldTyping().writeBack || heldTyping().writeBack(); }
 
 namespace {
 std::function<bool()> &editedApart()
@@ -255,8 +251,10 @@ bool noteEditedApart() { return editedApart() && editedApart()(); }
 
 bool settleUnsavedChanges(MainWindow *window, const std::function<bool()> &modified)
 {
-    // the question then covers the typing, and "保存" saves it
-    writeBackHeldTyping();
+    // the question then covers the typing, and "保存" saves it; typing kept from a newer text
+    // stays where it is, with the document
+    if (!writeBackHeldTyping())
+        return false;
     if (!modified())
         return true;
     switch (askSaveDiscardCancel(QStringLiteral("数据未保存，是否放弃？"))) {

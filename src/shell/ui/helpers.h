@@ -37,17 +37,20 @@ int askSaveDiscardCancel(const QString &text); // 0 save, 1 discard, 2 cancel
 int askOverwriteSaveAsCancel(const QString &text); // 0 overwrite, 1 save as, 2 cancel
 // The unsaved-changes question before the document goes: typing held for the document is
 // written in first, then it asks only while `modified` says so, and saves on "保存"; true when the
-// document may go (nothing unsaved, saved, or discarded).
+// document may go (nothing unsaved, saved, or discarded); false also when the typing was kept
+// from a newer text of its note.
 bool settleUnsavedChanges(MainWindow *window, const std::function<bool()> &modified);
 
 // Typing that a tool window holds for the document without having written it in yet (the markup
 // editor's). It is an unsaved change of the document: the title marks it, auto-save waits for
 // it, and whatever saves or replaces the document writes it in first. The window installs both
 // functions; empty ones hold nothing.
-void setHeldTyping(std::function<bool()> held, std::function<void()> writeBack);
+void setHeldTyping(std::function<bool()> held, std::function<bool()> writeBack);
 bool typingHeld();
-// Writes held typing into the document as its window does when it closes (one undo step).
-void writeBackHeldTyping();
+// Writes held typing into the document as its window does when it closes (one undo step). False
+// when the user kept a newer text of the note instead: the window still holds the typing (one
+// undo away), so nothing may take the document or the window away now.
+bool writeBackHeldTyping();
 // Whether the note being edited is edited apart, in a tool window that holds its typing (the
 // markup editor), rather than in place: the document itself is then not in the middle of an
 // edit. The editing modules install the question; without one no edit is apart.

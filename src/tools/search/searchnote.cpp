@@ -253,6 +253,9 @@ void SearchNote::showCurrentFound(MainWindow *window, bool forward)
     } else {
         OnStartEditOxTextNote::fire(window, ref, false);
         crud::OxTextUtil *util = crud::OxTextUtil::instance();
+        // it kept typing from a newer text of its own note ("否") instead of taking this one
+        if (util->editor->keptTypingFromNewerText())
+            return;
         util->showWindow(true);
         util->selectSource(start, end);
     }

@@ -1,0 +1,165 @@
+// The markup editor ("标记编辑器") beside the canvas in the real program, under Xvfb with a window
+// manager and driven by xdotool as a user drives it:
+// - typing held in the editor while "全部替换" of the find window changes its note: whatever then
+//   asks "记录已在别处修改，是否用标记编辑器中的文本替换？" (the editor's close button, Alt+F4 on it, a
+//   double click on another markup note, "新建") and is answered "否" leaves the editor on its
+//   note, in front, showing the newer text; its Ctrl+Z brings the typing back, its Ctrl+S writes
+//   it, and the saved file holds it.
+#include "interaction/programdocument.h"
+#include "markupeditorprogram.h"
+#include "support/programrun.h"
+#include "support/xsession.h"
+
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QtTest>
+
+using namespace canvastest;
+using namespace markupeditorprogram;
+using namespace programdocument;
+
+namespace {
+
+// The title "文件" on the menu bar, in window coordinates, and how many Down keys reach "新建".
+const QPoint FileMenuTitle(27, 15);
+const int DownToNew = 1;
+
+// The notes, in document coordinates, and a point inside each, off the resize bands and inside
+// also once the notes are fitted to their texts.
+const QRect NotePlace(0, 0, 200, 40);
+const QPoint InTheNote(25, 15);
+const QRect OtherPlace(0, 100, 200, 40);
+const QPoint InTheOtherNote(25, 115);
+
+} // namespace
+
+class TestMarkupEditorProgram : public QObject {
+    Q_OBJECT
+    XSession x;
+
+    bool xdo(const QStringList &args) { return x.run(args); }
+
+    // Waits until the window is the active one.
+    bool waitForActive(const QString &window, int timeoutMs)
+    {
+        return ProgramRun::waitUntil([&] { return x.output({"getactivewindow"}).trimmed() == window; }, timeoutMs);
+    }
+    // The centre of the close button on the window manager's title bar of a window, on the
+    // screen: the rightmost of the small square buttons of the frame around it, above the window.
+    QPoint closeButton(const QString &window)
+    {
+        QProcess p;
+        p.setProcessEnvironment(x.environment());
+        const QRegularExpression parentLine("Parent window id: (0x[0-9a-f]+)");
+        p.start("xwininfo", {"-id", window, "-tree"});
+        p.waitForFinished(30000);
+        const QString own = QString::fromUtf8(p.readAllStandardOutput());
+        const QRegularExpressionMatch parent = parentLine.match(own);
+        p.start("xwininfo", {"-id", window});
+        p.waitForFinished(30000);
+        const QString info = QString::fromUtf8(p.readAllStandardOutput());
+        const QRegularExpressionMatch top = QRegularExpression("Absolute upper-left Y:\\s+(-?\\d+)").match(info);
+        if (!parent.hasMatch() || !top.hasMatch())
+            return QPoint();
+        p.start("xwininfo", {"-id", parent.captured(1), "-tree"});
+        p.waitForFinished(30000);
+        // children as "0x… (has no name): ()  12x12+226+3  +1055+440"
+        const QRegularExpression child("(\\d+)x(\\d+)[+-]\\d+[+-]\\d+\\s+\\+(-?\\d+)\\+(-?\\d+)");
+        QPoint best;
+        for (const QString &line : QString::fromUtf8(p.readAllStandardOutput()).split('\n')) {
+            const QRegularExpressionMatch m = child.match(line);
+            if (!m.hasMatch())
+                continue;
+            const int w = m.captured(1).toInt();
+            const int h = m.captured(2).toInt();
+            const QPoint at(m.captured(3).toInt() + w / 2, m.captured(4).toInt() + h / 2);
+            if (w == h && w >= 8 && w <= 32 && at.y() < top.captured(1).toInt() && (best.isNull() || at.x() > best.x()))
+                best = at;
+        }
+        return best;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(x.start(&error, QStringLiteral("1600x1000x24"), true), qPrintable(error));
+    }
+    void cleanupTestCase() { x.stop(); }
+
+    // "否" to the question about a newer text keeps the typing one Ctrl+Z away in the editor,
+    // whichever way the question came: the close or the switch is not done.
+    void noKeepsTheTypingInTheEditor_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::newRow("the editor's close button") << "close button";
+        QTest::newRow("Alt+F4 on the editor") << "alt+F4";
+        QTest::newRow("a double click on the other note") << "other note";
+        QTest::newRow("新建") << "new";
+    }
+    void noKeepsTheTypingInTheEditor()
+    {
+        QFETCH(QString, route);
+        ProgramRun run(x);
+        QVERIFY(run.install());
+        const QString path = run.path("kept.draft");
+        const QString first = QStringLiteral("{\\<.size: 20>大}小");
+        QVERIFY(saveMixedNotes(path, {NotePlace, OtherPlace}, {first, "note20"}, {true, true}));
+        run.start({path});
+        const QString window = run.waitForWindow("kept.draft");
+        QVERIFY2(!window.isEmpty(), "the program showed no window for the document");
+        const QString editor = openEditor(x, run, window, InTheNote);
+        QVERIFY2(!editor.isEmpty(), "no window \"标记编辑器\" for the markup note");
+
+        // the find window opened first: Ctrl+F, a shortcut of the menus, would write the typing in
+        const QString search = openFindWindow(x, run, window);
+        QVERIFY2(!search.isEmpty(), "Ctrl+F showed no find window");
+        QVERIFY(typeAtTheEnd(x, run, editor, "XYZ"));
+        QVERIFY(fillFindWindow(x, run, search, "20", "30"));
+        QVERIFY(x.clickAt(search, ReplaceAllButton));
+
+        if (route == "close button") {
+            const QPoint button = closeButton(editor);
+            QVERIFY2(!button.isNull(), "no close button found on the editor's frame");
+            QVERIFY(xdo({"mousemove", "--sync", QString::number(button.x()), QString::number(button.y())}));
+            QVERIFY(xdo({"click", "1"}));
+        } else if (route == "alt+F4") {
+            QVERIFY(run.keys(editor, {"alt+F4"}));
+        } else if (route == "other note") {
+            QVERIFY(pointTo(x, window, InTheOtherNote.x(), InTheOtherNote.y()));
+            QVERIFY(xdo({"click", "--repeat", "2", "--delay", "80", "1"}));
+        } else {
+            QVERIFY(x.clickAt(window, FileMenuTitle));
+            QStringList downs;
+            for (int i = 0; i < DownToNew; ++i)
+                downs << "Down";
+            QVERIFY(x.pressKeys(downs) && x.pressKeys({"Return"}));
+        }
+        const QString question = run.waitForWindow("提示", 30000);
+        x.screenshot(run.path("question.png"));
+        QVERIFY2(!question.isEmpty(), "no question before the typing would go");
+        // "否"
+        QVERIFY(run.keys(question, {"Escape"}));
+        QVERIFY(run.waitForNoWindow("提示", 30000));
+
+        // the editor, still there and in front, shows the newer text; its Ctrl+Z brings the typing
+        // back, and its Ctrl+S writes it into its note
+        const bool inFront = waitForActive(editor, 30000);
+        x.screenshot(run.path("kept.png"));
+        QVERIFY2(inFront, "the editor is not in front after \"否\"");
+        QVERIFY2(x.windows("提示").isEmpty(), "a second question came");
+        QVERIFY(run.keys(editor, {"ctrl+z"}));
+        QVERIFY(run.keys(editor, {"ctrl+s"}));
+        x.screenshot(run.path("undone.png"));
+        QVERIFY(run.keys(window, {"ctrl+s"}));
+        QStringList saved;
+        const bool written = waitForSavedTexts(path, {first + "XYZ", "note30"}, &saved, 30000);
+        QVERIFY2(written, qPrintable("the file holds " + saved.join(" | ")));
+        const QString title = x.output({"getwindowname", window}).trimmed();
+        QVERIFY2(title == "kept.draft", qPrintable("the main window's title is " + title));
+        run.stop();
+    }
+};
+
+QTEST_MAIN(TestMarkupEditorProgram)
+#include "tst_markupeditor_program.moc"
