@@ -7,6 +7,7 @@
 #include "shell/ui/menuactions.h"
 #include "shell/ui/numeric.h"
 #include "canvas/geometry/selection.h"
+#include "canvas/state/editnotestate.h"
 #include "canvas/view/viewtransform.h"
 #include "docmodel/config/configutil.h"
 #include "docmodel/diagram/singledocutil.h"
@@ -116,7 +117,8 @@ void pasteElements(MainWindow *window, const QJsonObject &document)
 void copyNotesKeys(MainWindow *window, QKeyEvent *event)
 {
     SingleDoc *doc = SingleDocUtil::currentDocument();
-    if (doc->editingNoteRef())
+    // the keys are the in-place editor's; a note open in the markup editor leaves them here
+    if (noteEditedInPlace())
         return;
     if (ctrlKey(event, Qt::Key_C)) {
         wrapAction(&CopyNotes::copy)();

@@ -5,6 +5,7 @@
 #include "shell/ui/helpers.h"
 #include "shell/ui/mainwindow.h"
 #include "canvas/geometry/selection.h"
+#include "canvas/state/editnotestate.h"
 #include "docmodel/diagram/singledocutil.h"
 
 #include <QKeyEvent>
@@ -46,7 +47,8 @@ void deleteSelection(MainWindow *window)
 
 void deleteKey(MainWindow *window, QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Delete && !SingleDocUtil::currentDocument()->editingNoteRef())
+    // a note open in the markup editor leaves the key to the selection
+    if (event->key() == Qt::Key_Delete && !noteEditedInPlace())
         deleteSelection(window);
 }
 

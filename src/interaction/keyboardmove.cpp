@@ -5,6 +5,7 @@
 #include "shell/flow/flow.h"
 #include "shell/ui/mainwindow.h"
 #include "canvas/geometry/numeric.h"
+#include "canvas/state/editnotestate.h"
 #include "docmodel/diagram/singledocutil.h"
 
 #include <QKeyEvent>
@@ -13,13 +14,15 @@ namespace com { namespace vorlen { namespace pinwell { namespace ui { namespace 
 
 using namespace ::com::vorlen::pinwell::doc;
 using namespace ::com::vorlen::utils;
+using ::com::vorlen::pinwell::ui::crud::noteEditedInPlace;
 
 KeyboardMove *keyboardMoveModule = nullptr;
 
 void moveSelectionByKeys(MainWindow *window, QKeyEvent *event)
 {
     SingleDoc *doc = SingleDocUtil::currentDocument();
-    if (doc->editingNoteRef() || doc->selectedRefList()->count() == 0)
+    // a note open in the markup editor leaves the arrow keys to the selection
+    if (noteEditedInPlace() || doc->selectedRefList()->count() == 0)
         return;
     int dx = 0;
     int dy = 0;

@@ -13,6 +13,7 @@
 #include "canvas/geometry/elementgeometry.h"
 #include "canvas/geometry/numeric.h"
 #include "canvas/geometry/selection.h"
+#include "canvas/state/editnotestate.h"
 #include "canvas/state/movenotescontext.h"
 #include "canvas/view/canvasframe.h"
 #include "canvas/view/viewtransform.h"
@@ -33,6 +34,7 @@ namespace com { namespace vorlen { namespace pinwell { namespace ui { namespace 
 using namespace ::com::vorlen::pinwell::doc;
 using ::com::vorlen::pinwell::config::ConfigProps;
 using ::com::vorlen::pinwell::config::ConfigUtil;
+using ::com::vorlen::pinwell::ui::crud::noteEditedInPlace;
 using ::com::vorlen::pinwell::ui::framework::OnDeselectAllAction;
 using ::com::vorlen::pinwell::ui::framework::OnSelectAllAction;
 using ::com::vorlen::pinwell::ui::framework::OnSelectLinkedAllAction;
@@ -122,7 +124,7 @@ void updateSelectionMarks(MainWindow *window, const QVector<GraphicElement *> &b
 
 // The action events and the keys do nothing while a note is edited in place: its keys are the
 // editor's.
-bool editingInPlace() { return document()->editingNoteRef() != nullptr; }
+bool editingInPlace() { return noteEditedInPlace() != nullptr; }
 
 void runCommand(MainWindow *window, void (MouseSelectState::*command)())
 {

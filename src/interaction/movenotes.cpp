@@ -16,6 +16,7 @@
 #include "canvas/paint/notepainter.h"
 #include "canvas/paint/paintindex.h"
 #include "canvas/paint/shapepainter.h"
+#include "canvas/state/editnotestate.h"
 #include "canvas/state/functioncheck.h"
 #include "canvas/state/movenotescontext.h"
 #include "canvas/view/canvasframe.h"
@@ -50,6 +51,7 @@ namespace com { namespace vorlen { namespace pinwell { namespace ui { namespace 
 using namespace ::com::vorlen::pinwell::doc;
 using ::com::vorlen::pinwell::config::ConfigProps;
 using ::com::vorlen::pinwell::config::ConfigUtil;
+using ::com::vorlen::pinwell::ui::crud::noteEditedInPlace;
 using ::com::vorlen::pinwell::ui::framework::FunctionCheck;
 using namespace ::com::vorlen::utils;
 using namespace ::com::vorlen::utils::math;
@@ -319,7 +321,7 @@ GeNode *pressGrip()
     SingleDoc *doc = document();
     const qint64 b = doc->props()->halfDragNoteEdgeWidth();
     const qint64 x = ctx->startX;
-    const GraphicElement *editing = doc->editingNoteRef();
+    const GraphicElement *editing = noteEditedInPlace();
     GeNode *grip = nullptr;
     for (GraphicElement *e : doc->selectedRefList()->list()) {
         if (!isNode(e) || !e->selected() || e == editing)

@@ -4,7 +4,10 @@
 //   asks "记录已在别处修改，是否用标记编辑器中的文本替换？" (the editor's close button, Alt+F4 on it, a
 //   double click on another markup note, "新建") and is answered "否" leaves the editor on its
 //   note, in front, showing the newer text; its Ctrl+Z brings the typing back, its Ctrl+S writes
-//   it, and the saved file holds it.
+//   it, and the saved file holds it;
+// - a markup note open in the editor and then clicked on the canvas is selected, and the canvas's
+//   keys and a drag act on it: Delete removes it, Ctrl+X and Ctrl+C put its text on the clipboard
+//   (with the typing written in first), Ctrl+Right moves it, and so does a drag of 400 pixels.
 #include "interaction/programdocument.h"
 #include "markupeditorprogram.h"
 #include "support/programrun.h"
@@ -157,6 +160,77 @@ private slots:
         QVERIFY2(written, qPrintable("the file holds " + saved.join(" | ")));
         const QString title = x.output({"getwindowname", window}).trimmed();
         QVERIFY2(title == "kept.draft", qPrintable("the main window's title is " + title));
+        run.stop();
+    }
+
+    // The markup note open in the editor, clicked once on the canvas: its frame stays, it is
+    // selected, and the canvas's keys and a drag act on it.
+    void keysActOnTheClickedNote_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("saved");
+        QTest::addColumn<QString>("clipboard");
+        QTest::addColumn<QString>("bound");
+        const QString markup = QStringLiteral("{\\<.bold: true>标题}正文");
+        QTest::newRow("Delete") << "Delete" << "" << QStringList{"甲乙"} << "" << "";
+        QTest::newRow("Ctrl+X, typing held") << "ctrl+x" << "x" << QStringList{"甲乙"} << markup + "x" << "";
+        QTest::newRow("Ctrl+C, typing held") << "ctrl+c" << "x" << QStringList{markup + "x", "甲乙"} << markup + "x"
+                                             << "";
+        QTest::newRow("Ctrl+Right") << "ctrl+Right" << "" << QStringList{markup, "甲乙"} << "" << "10,0";
+        QTest::newRow("a drag of 400 pixels") << "drag" << "" << QStringList{markup, "甲乙"} << "" << "400,0";
+    }
+    void keysActOnTheClickedNote()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QString, typed);
+        QFETCH(QStringList, saved);
+        QFETCH(QString, clipboard);
+        QFETCH(QString, bound);
+        ProgramRun run(x);
+        QVERIFY(run.install());
+        const QString path = run.path("keys.draft");
+        const QString markup = QStringLiteral("{\\<.bold: true>标题}正文");
+        QVERIFY(saveMixedNotes(path, {NotePlace, OtherPlace}, {markup, "甲乙"}, {true, false}));
+        run.start({path});
+        const QString window = run.waitForWindow("keys.draft");
+        QVERIFY2(!window.isEmpty(), "the program showed no window for the document");
+        const QString editor = openEditor(x, run, window, InTheNote);
+        QVERIFY2(!editor.isEmpty(), "no window \"标记编辑器\" for the markup note");
+        if (!typed.isEmpty())
+            QVERIFY(typeAtTheEnd(x, run, editor, typed));
+
+        // One click on the note gives the canvas the keyboard; it and the drag's press land apart
+        // from the press before, so that none of them makes a double click, however quick.
+        const QPoint clicked = InTheNote + QPoint(50, 0);
+        QVERIFY(pointTo(x, window, clicked.x(), clicked.y()) && xdo({"click", "1"}));
+        QVERIFY2(waitForActive(window, 30000), "the click did not give the main window the keyboard");
+        if (keys == "drag") {
+            const QPoint pressed = clicked + QPoint(50, 0);
+            QVERIFY(pointTo(x, window, pressed.x(), pressed.y()) && xdo({"mousedown", "1"}));
+            for (int step = 1; step <= 8; ++step)
+                QVERIFY(pointTo(x, window, pressed.x() + step * 50, pressed.y()));
+            QVERIFY(xdo({"mouseup", "1"}));
+        } else {
+            QVERIFY(x.pressKeys({keys}));
+        }
+        x.screenshot(run.path("acted.png"));
+        if (!clipboard.isEmpty()) {
+            const bool copied = ProgramRun::waitUntil([&] { return x.clipboard() == clipboard; }, 30000);
+            QVERIFY2(copied, qPrintable("the clipboard holds " + x.clipboard()));
+        }
+
+        QVERIFY(run.keys(window, {"ctrl+s"}));
+        QStringList found;
+        const bool written = waitForSavedTexts(path, saved, &found, 30000);
+        QVERIFY2(written, qPrintable("the file holds " + found.join(" | ")));
+        if (!bound.isEmpty()) {
+            // the texts were there before the save: its place tells that it came
+            QString place;
+            const bool moved = ProgramRun::waitUntil(
+                [&] { return (place = savedBounds(path).value(markup).section(',', 0, 1)) == bound; }, 30000);
+            QVERIFY2(moved, qPrintable("the note was saved at " + place));
+        }
         run.stop();
     }
 };

@@ -7,6 +7,7 @@
 
 #include "shell/events/crudevents.h"
 #include "shell/modules/singletons.h"
+#include "shell/ui/helpers.h"
 #include "canvas/geometry/elementgeometry.h"
 #include "canvas/geometry/numeric.h"
 #include "canvas/paint/notepainter.h"
@@ -102,6 +103,8 @@ void walkLines(const Layout &L, const std::function<bool(const Line &)> &onLine)
 } // namespace
 
 EditNoteState *editNoteState() { return loadTimeInstance(editNoteSingleton); }
+
+NoteRef *noteEditedInPlace() { return noteEditedApart() ? nullptr : editedNote(); }
 
 EditNoteState::~EditNoteState()
 {

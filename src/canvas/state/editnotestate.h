@@ -94,5 +94,10 @@ public slots:
 // Created at load.
 EditNoteState *editNoteState();
 
+// The note edited on the canvas, whose keys and presses are its editor's: the document's edited
+// note, unless that note is open in the markup editor (edited apart, in a window of its own), which
+// leaves the canvas's keys and drags to the selection. Null when there is none.
+doc::NoteRef *noteEditedInPlace();
+
 }} // namespace ui::crud
 }}} // namespace com::vorlen::pinwell
