@@ -464,9 +464,28 @@ void SearchNote::openSearchWindow(MainWindow *window)
 
 void SearchNote::documentChanged(doc::SingleDocDocumentElement *element)
 {
-    if (searchNoteCtx()->changing || !element || !element->isAlive())
+    SearchNoteCtx *ctx = searchNoteCtx();
+    if (ctx->changing || !element || !element->isAlive())
         return;
+    // A change of another element (another note's text, the edit that showed the match ended)
+    // leaves the current match current where the search finds it again, so that "替换" replaces
+    // what the user was shown; a change of its own note's text does not.
+    const FoundDesc *current = currentInRange() ? ctx->found.at(ctx->index) : nullptr;
+    const QPointer<NoteRef> ref =
+        current && current->noteRef && current->noteRef->note() != element ? current->noteRef : nullptr;
+    const int start = current ? current->start : 0;
+    const int end = current ? current->end : 0;
+    current = nullptr; // the search deletes it
     searchNotes();
+    if (!ref)
+        return;
+    for (int i = 0; i < ctx->found.size(); ++i) {
+        const FoundDesc *f = ctx->found.at(i);
+        if (f->noteRef == ref && f->start == start && f->end == end) {
+            ctx->index = i;
+            return;
+        }
+    }
 }
 
 void registerSearchNote()

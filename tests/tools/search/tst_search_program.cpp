@@ -1,7 +1,11 @@
-// Find and replace in the real program, under Xvfb and driven by xdotool: a document of three
-// notes is opened, Ctrl+F opens "查找", "ab" is typed, Tab moves to the replacement, "xy" is
-// typed and "全部替换" is clicked. The document auto-saves five seconds after the change: the
-// file then holds the replaced texts.
+// Find and replace in the real program, under Xvfb and driven by xdotool:
+// - a document of three notes is opened, Ctrl+F opens "查找", "ab" is typed, Tab moves to the
+//   replacement, "xy" is typed and "全部替换" is clicked. The document auto-saves five seconds
+//   after the change: the file then holds the replaced texts;
+// - "下一个" shows a match in a plain note while the markup editor is open on another note; the
+//   editor's typing and its Ctrl+S change only that other note, and "替换" then replaces the
+//   match.
+#include "editing/markupeditorprogram.h"
 #include "interaction/programdocument.h"
 #include "support/programrun.h"
 #include "support/xsession.h"
@@ -59,6 +63,38 @@ private slots:
         QTRY_VERIFY2_WITH_TIMEOUT(((saved = savedTexts(path)), saved == expected), qPrintable(saved.join('|')),
                                   60000);
         x.screenshot(run.path("replaced.png"));
+        run.stop();
+    }
+
+    void replaceAfterTheMarkupEditorWroteItsTyping()
+    {
+        using namespace markupeditorprogram;
+        ProgramRun run(x);
+        QVERIFY(run.install());
+        const QString path = run.path("two.draft");
+        const QString markup = QStringLiteral("{\\<.bold: true>标题}正文");
+        QVERIFY(saveMixedNotes(path, {QRect(0, 0, 200, 40), QRect(0, 100, 200, 40)}, {markup, "甲乙"}, {true, false}));
+        run.start({path});
+        const QString window = run.waitForWindow("two.draft");
+        QVERIFY2(!window.isEmpty(), "the program showed no window for the document");
+        const QString editor = openEditor(x, run, window, QPoint(25, 15));
+        QVERIFY2(!editor.isEmpty(), "no window \"标记编辑器\" for the markup note");
+        const QString search = openFindWindow(x, run, window);
+        QVERIFY2(!search.isEmpty(), "Ctrl+F showed no find window");
+        QVERIFY(fillFindWindow(x, run, search, "乙", "Y"));
+        // the plain note edited in place, "乙" selected
+        QVERIFY(x.clickAt(search, NextButton));
+        x.screenshot(run.path("found.png"));
+
+        QVERIFY(typeAtTheEnd(x, run, editor, "M"));
+        QVERIFY(run.keys(editor, {"ctrl+s"}));
+        QVERIFY(xdo({"windowactivate", "--sync", search}));
+        QVERIFY(x.clickAt(search, ReplaceButton));
+        x.screenshot(run.path("replaced.png"));
+        QVERIFY(run.keys(window, {"ctrl+s"}));
+        QStringList saved;
+        const bool written = waitForSavedTexts(path, {markup + "M", "甲Y"}, &saved, 30000);
+        QVERIFY2(written, qPrintable("the file holds " + saved.join(" | ")));
         run.stop();
     }
 };

@@ -455,6 +455,32 @@ private slots:
         QCOMPARE(searchNoteCtx()->found.size(), 3);
     }
 
+    // A change of another note searches again and keeps the current match, which "替换" then
+    // replaces; after a change of the match's own note nothing is current, and nothing replaced.
+    void changeElsewhereKeepsTheCurrentMatch_data()
+    {
+        QTest::addColumn<int>("changed");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QStringList>("replaced");
+        QTest::newRow("another note") << 1 << 0 << QStringList{"cd", "y x"};
+        QTest::newRow("its own note") << 0 << -1 << QStringList{"ab x", "y"};
+    }
+    void changeElsewhereKeepsTheCurrentMatch()
+    {
+        QFETCH(int, changed);
+        QFETCH(int, index);
+        QFETCH(QStringList, replaced);
+        notes({"ab", "y"});
+        search("ab", "cd");
+        ui().pbNext->click();
+        QCOMPARE(searchNoteCtx()->index, 0);
+        refs.at(changed)->note()->modifyText(text(changed) + " x");
+        SingleDocUtil::instance()->commit();
+        QCOMPARE(searchNoteCtx()->index, index);
+        ui().pbReplace->click();
+        QCOMPARE(texts(), replaced);
+    }
+
     // With the in-place editor answering (last: it stays registered): each step ends the edit the
     // one before opened, and stepping and replacing still go on from the current match.
     void throughTheInPlaceEditor()
