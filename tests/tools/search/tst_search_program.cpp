@@ -73,7 +73,8 @@ private slots:
         QVERIFY(run.install());
         const QString path = run.path("two.draft");
         const QString markup = QStringLiteral("{\\<.bold: true>标题}正文");
-        QVERIFY(saveMixedNotes(path, {QRect(0, 0, 200, 40), QRect(0, 100, 200, 40)}, {markup, "甲乙"}, {true, false}));
+        // plain letters to find: xdotool types others by changing the key map under the program
+        QVERIFY(saveMixedNotes(path, {QRect(0, 0, 200, 40), QRect(0, 100, 200, 40)}, {markup, "甲z"}, {true, false}));
         run.start({path});
         const QString window = run.waitForWindow("two.draft");
         QVERIFY2(!window.isEmpty(), "the program showed no window for the document");
@@ -81,8 +82,8 @@ private slots:
         QVERIFY2(!editor.isEmpty(), "no window \"标记编辑器\" for the markup note");
         const QString search = openFindWindow(x, run, window);
         QVERIFY2(!search.isEmpty(), "Ctrl+F showed no find window");
-        QVERIFY(fillFindWindow(x, run, search, "乙", "Y"));
-        // the plain note edited in place, "乙" selected
+        QVERIFY(fillFindWindow(x, run, search, "z", "Y"));
+        // the plain note edited in place, "z" selected
         QVERIFY(x.clickAt(search, NextButton));
         x.screenshot(run.path("found.png"));
 
