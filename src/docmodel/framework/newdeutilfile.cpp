@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QPointer>
+#include <QRandomGenerator>
 
 #include <algorithm>
 #include <atomic>
@@ -207,8 +208,8 @@ QString fileToReplace(const QString &path)
 
 // Where a save of the file at `path` puts things: the new file, written under a temporary name
 // beside the file it replaces, and the ".bak" copy of the previous file beside `path`, written
-// under a temporary name beside it. The temporary names are a prefix and six characters of
-// mkostemp's. A name that leaves no room for ".bak" in its folder has no copy.
+// under a temporary name beside it. The temporary names are a prefix and six letters or digits.
+// A name that leaves no room for ".bak" in its folder has no copy.
 struct SavePlaces {
     QByteArray file;
     QByteArray newFolder;
@@ -254,13 +255,21 @@ struct HeldTemporary {
     int fd = -1;
     int lock = -1;
 
+    // A new file of this user's usual mode (0666 less the umask, as a file that had not been
+    // there before the save would have), which the caller may change.
     bool open(const QByteArray &folder, const QByteArray &prefix)
     {
-        for (int attempt = 0; attempt < 8; ++attempt) {
-            name = folder + '/' + prefix + "XXXXXX";
-            fd = ::mkostemp(name.data(), O_CLOEXEC);
+        static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            name = folder + '/' + prefix;
+            for (int i = 0; i < 6; ++i)
+                name += letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)];
+            fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (fd < 0) {
+                const bool taken = errno == EEXIST;
                 name.clear();
+                if (taken)
+                    continue;
                 return false;
             }
             lock = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
@@ -305,7 +314,7 @@ struct HeldTemporary {
     }
 };
 
-// Whether `name` is "<prefix>" followed by six characters of mkostemp's.
+// Whether `name` is "<prefix>" followed by six letters or digits.
 bool isTemporaryOf(const char *name, const QByteArray &prefix)
 {
     if (std::strncmp(name, prefix.constData(), size_t(prefix.size())) != 0)

@@ -747,6 +747,38 @@ private slots:
         }
     }
 
+    // A file saved where there was none has the mode of any new file of this user: 0666 less the
+    // umask.
+    void newFileHasTheUsualMode_data()
+    {
+        QTest::addColumn<int>("mask");
+        QTest::addColumn<bool>("background");
+        for (int mask : {022, 027, 002})
+            for (bool background : {false, true})
+                QTest::addRow("umask %03o, %s", mask, background ? "in the background" : "at once") << mask << background;
+    }
+    void newFileHasTheUsualMode()
+    {
+        QFETCH(int, mask);
+        QFETCH(bool, background);
+        Sample s;
+        const mode_t before = umask(mode_t(mask));
+        bool written = false;
+        if (background) {
+            s.util.writeFileInBackground(path(), "{}", [&written](NewDeUtil::WriteOutcome outcome) {
+                written = outcome == NewDeUtil::WriteOutcome::Written;
+            });
+            s.util.finishBackgroundWrite();
+        } else {
+            written = s.util.save(path());
+        }
+        umask(before);
+        QVERIFY(written);
+        struct stat st;
+        QCOMPARE(stat(QFile::encodeName(path()).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 07777), 0666 & ~mask);
+    }
+
     // A file of another owner, saved by one who may give it away (root): the new file and the
     // copy of the previous one keep its owner and group.
     void replacedFileKeepsItsOwner_data()
