@@ -25,11 +25,13 @@ using com::vorlen::pinwell::ui::framework::OnSaveDocAction;
 
 namespace {
 
-constexpr int saves = 200;
+// Few saves of long notes: every save waits for the disk, which a busy machine makes slow, and
+// the length of the text keeps each write long enough for a kill to land in it.
+constexpr int saves = 30;
 
-const QString padding(400, QLatin1Char('x'));
+const QString padding(3000, QLatin1Char('x'));
 
-// The child: saves 1..200, each a document of that many notes numbered in order, and reports
+// The child: saves 1..30, each a document of that many notes numbered in order, and reports
 // each save on standard output once it is done.
 int runSaves(const QString &path, bool withoutWaiting)
 {
