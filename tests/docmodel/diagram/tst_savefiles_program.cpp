@@ -39,39 +39,15 @@ class TestSaveFilesProgram : public QObject {
         return names;
     }
 
-private slots:
-    void initTestCase()
-    {
-        QVERIFY(shots.isValid());
-        QString error;
-        QVERIFY2(x.start(&error, QStringLiteral("1920x1080x24"), /*windowManager*/ true), qPrintable(error));
-    }
-    void cleanupTestCase() { x.stop(); }
-
     // A save that cannot write both the new file and the ".bak" copy of the previous one says
     // "保存失败！" and changes nothing: the title keeps its "*", the document and its copy stay
-    // byte for byte, and nothing is left beside them. The hindrances: no room for the copy of a
-    // document of 14 long notes (the program's files stop growing at 68 KB; everything deleted,
-    // the new file is small); no room for the new file (a document of 4 long notes, some 51 KB,
-    // copied and pasted into itself; files stop at 80 KB); a document the user made read-only
-    // (mode 0444, the folder theirs).
-    void saveThatCannotWriteBoth_data()
+    // byte for byte, and nothing is left beside them. `hindrance`: "copy", no room for the copy
+    // of a document of 14 long notes (the program's files stop growing at 68 KB; everything
+    // deleted, the new file is small); "new file", no room for the new file (a document of 4 long
+    // notes, some 51 KB, copied and pasted into itself; files stop at 80 KB); "read-only", a
+    // document the user made read-only (mode 0444, the folder theirs).
+    void saveFails(const QString &hindrance, bool byAutoSave, bool withCopy)
     {
-        QTest::addColumn<QString>("hindrance");
-        QTest::addColumn<bool>("byAutoSave");
-        QTest::addColumn<bool>("withCopy");
-        QTest::newRow("no room for the copy, Ctrl+S, an older .bak") << "copy" << false << true;
-        QTest::newRow("no room for the copy, auto-save, an older .bak") << "copy" << true << true;
-        QTest::newRow("no room for the copy, Ctrl+S, no .bak") << "copy" << false << false;
-        QTest::newRow("no room for the new file, Ctrl+S") << "new file" << false << true;
-        QTest::newRow("no room for the new file, auto-save") << "new file" << true << true;
-        QTest::newRow("a read-only document, Ctrl+S") << "read-only" << false << true;
-    }
-    void saveThatCannotWriteBoth()
-    {
-        QFETCH(QString, hindrance);
-        QFETCH(bool, byAutoSave);
-        QFETCH(bool, withCopy);
         ProgramRun run(x);
         QVERIFY(run.install());
         const QString path = run.path("g.draft");
@@ -143,6 +119,45 @@ private slots:
         QVERIFY(run.keys(message, {"Return"}));
         QVERIFY(run.waitForNoWindow(QStringLiteral("提示")));
         QCOMPARE(title(window), QString("g.draft*"));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(shots.isValid());
+        QString error;
+        QVERIFY2(x.start(&error, QStringLiteral("1920x1080x24"), /*windowManager*/ true), qPrintable(error));
+    }
+    void cleanupTestCase() { x.stop(); }
+
+    void copyThatCannotBeMade_data()
+    {
+        QTest::addColumn<bool>("byAutoSave");
+        QTest::addColumn<bool>("withCopy");
+        QTest::newRow("Ctrl+S, an older .bak") << false << true;
+        QTest::newRow("auto-save, an older .bak") << true << true;
+        QTest::newRow("Ctrl+S, no .bak") << false << false;
+    }
+    void copyThatCannotBeMade()
+    {
+        QFETCH(bool, byAutoSave);
+        QFETCH(bool, withCopy);
+        saveFails("copy", byAutoSave, withCopy);
+    }
+
+    void newFileThatCannotBeWritten_data()
+    {
+        QTest::addColumn<QString>("hindrance");
+        QTest::addColumn<bool>("byAutoSave");
+        QTest::newRow("no room for the new file, Ctrl+S") << "new file" << false;
+        QTest::newRow("no room for the new file, auto-save") << "new file" << true;
+        QTest::newRow("a read-only document, Ctrl+S") << "read-only" << false;
+    }
+    void newFileThatCannotBeWritten()
+    {
+        QFETCH(QString, hindrance);
+        QFETCH(bool, byAutoSave);
+        saveFails(hindrance, byAutoSave, true);
     }
 
     // A kill while a save wrote the new file or the copy of the previous one left it under a

@@ -97,29 +97,24 @@ int versionOf(const QString &path)
 
 class TestSaveKill : public QObject {
     Q_OBJECT
-private slots:
-    void killedWhileSaving_data()
+
+    // The rows of a kill: after how many reported saves, and how long after the report.
+    static void killRows(quint32 seed, int count, const char *prefix)
     {
-        QTest::addColumn<bool>("withoutWaiting");
         QTest::addColumn<int>("killAfter");
         QTest::addColumn<int>("delayMicroseconds");
         // A fixed starting value, so that a failure can be run again exactly.
-        QRandomGenerator random(20240614);
-        for (int run = 0; run < 12; ++run) {
+        QRandomGenerator random(seed);
+        for (int run = 0; run < count; ++run) {
             const int after = 1 + int(random.bounded(saves - 1));
             const int delay = int(random.bounded(3000));
-            QTest::addRow("after save %d, +%dus", after, delay) << false << after << delay;
-        }
-        QRandomGenerator further(20250307);
-        for (int run = 0; run < 8; ++run) {
-            const int after = 1 + int(further.bounded(saves - 1));
-            const int delay = int(further.bounded(3000));
-            QTest::addRow("without waiting, after save %d, +%dus", after, delay) << true << after << delay;
+            QTest::addRow("%safter save %d, +%dus", prefix, after, delay) << after << delay;
         }
     }
-    void killedWhileSaving()
+
+    // Starts the saving child, kills it, and checks what it left.
+    static void killWhileSaving(bool withoutWaiting)
     {
-        QFETCH(bool, withoutWaiting);
         QFETCH(int, killAfter);
         QFETCH(int, delayMicroseconds);
         QTemporaryDir dir;
@@ -158,6 +153,14 @@ private slots:
             QVERIFY(backup <= version);
         }
     }
+
+private slots:
+    // Saves as the question before quitting runs them, one after the other.
+    void killedWhileSaving_data() { killRows(20240614, 12, ""); }
+    void killedWhileSaving() { killWhileSaving(false); }
+    // Saves as Ctrl+S makes them, without waiting.
+    void killedWhileSavingWithoutWaiting_data() { killRows(20250307, 8, "without waiting, "); }
+    void killedWhileSavingWithoutWaiting() { killWhileSaving(true); }
 
     // What a stopped save left beside the document (the new file, and the copy of the previous
     // one once it was written, each under a temporary name) goes with the next save of it, also
