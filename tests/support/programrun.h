@@ -65,6 +65,18 @@ public:
         env.insert(QStringLiteral("PINWELL_AUTOSAVE_HOLD"), holdPath());
         m_x.startProgram(m_process, program(), args, folder(), env);
     }
+    // The same as another user (`uid`, `gid`, no other groups): root only.
+    void startAs(uint uid, uint gid, const QStringList &args = {})
+    {
+        QProcessEnvironment env = m_x.environment();
+        env.insert(QStringLiteral("PINWELL_AUTOSAVE_HOLD"), holdPath());
+        env.insert(QStringLiteral("HOME"), folder());
+        m_x.startProgram(m_process, QStandardPaths::findExecutable(QStringLiteral("setpriv")),
+                         QStringList{QStringLiteral("--reuid=%1").arg(uid), QStringLiteral("--regid=%1").arg(gid),
+                                     QStringLiteral("--clear-groups"), QStringLiteral("--"), program()}
+                             + args,
+                         folder(), env);
+    }
     void stop() { XSession::stopProgram(m_process); }
     QProcess &process() { return m_process; }
 

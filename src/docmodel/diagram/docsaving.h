@@ -1,6 +1,6 @@
 // Saves of the current document that do not hold up the window: its text is written a slice at a
-// time between the window's events, and the file (the ".bak" copy of the previous one, then the
-// file itself) on a thread of its own, with the bytes, copy and atomic write of a save at once.
+// time between the window's events, and the file (with the ".bak" copy of the previous one) on a
+// thread of its own, with the bytes, copy and atomic write of a save at once.
 // Saves go one at a time, in the order they were asked for.
 #pragma once
 

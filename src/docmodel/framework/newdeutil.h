@@ -266,12 +266,14 @@ public:
     // The same for a stamp, safe on any thread; `stamp` is brought up to date when the file is
     // found unchanged.
     static bool fileChangedSince(FileStamp *stamp, const QString &path);
-    // Writes bytes as the file: the ".bak" copy of the previous file, made under a temporary
-    // name and renamed over the old copy, then an atomic write of the file. Both keep the
-    // previous file's mode bits, and its owner and group where this user may set them. When the
-    // copy cannot be made, nothing is written and the save fails: the file and its old copy stay
-    // as they were. Temporary copies that stopped saves left beside the file go first.
-    // `written`, when given, receives the stamp of the new file.
+    // Writes bytes as the file, and the previous file as its ".bak" copy: the new file and then
+    // the copy are written under temporary names beside it, and only then renamed into place, the
+    // copy first. Both keep the previous file's mode bits, and its owner and group where this
+    // user may set them. A save that cannot write both (a full disk, a file this user may not
+    // write, no right to the copy) fails and changes nothing: the file and its old copy stay as
+    // they were. A name that leaves no room for ".bak" in the folder has no copy. Temporary files
+    // that stopped saves left beside the file go first. `written`, when given, receives the stamp
+    // of the new file.
     static bool writeFileBytes(const QString &path, const QByteArray &bytes, FileStamp *written = nullptr);
     // Called by writeFileBytes after each of its changes on the disk, on the thread that writes;
     // lets a test look at the files as a write stopped there would leave them. Empty otherwise.

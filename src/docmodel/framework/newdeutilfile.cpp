@@ -13,8 +13,9 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QPointer>
-#include <QSaveFile>
+#include <QRandomGenerator>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -156,40 +157,6 @@ void takeOverFrom(int fd, const struct stat &previous)
     ::fchmod(fd, previous.st_mode & 07777);
 }
 
-// Writes bytes as the file at path through a file beside it that is then renamed over it.
-bool replaceFile(const QString &path, const QByteArray &bytes, FileStamp *written)
-{
-    struct stat previous;
-    const bool replacing = ::stat(QFile::encodeName(path).constData(), &previous) == 0 && S_ISREG(previous.st_mode);
-    QSaveFile file(path);
-    // A file this user may not write is refused here.
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    // QSaveFile gives the new file the permissions Qt reports for this user, who may write a file
-    // that its owner may not (root): the new file would come out writable. The bits, the owner
-    // and the group are taken over as they are.
-    if (replacing)
-        takeOverFrom(file.handle(), previous);
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    FileStamp stamp;
-    struct stat st;
-    // The new file's size and time as written: the rename keeps them.
-    if (written && file.flush() && ::fstat(file.handle(), &st) == 0) {
-        takeStat(st, &stamp);
-        stamp.path = path;
-        stamp.hash = hashOf(bytes.constData(), bytes.size());
-    }
-    stepDone();
-    if (!file.commit())
-        return false;
-    if (written)
-        *written = stamp;
-    return true;
-}
-
 bool writeWhole(int fd, const char *data, qint64 size)
 {
     while (size > 0) {
@@ -204,45 +171,150 @@ bool writeWhole(int fd, const char *data, qint64 size)
     return true;
 }
 
-// A file of a temporary name beside `name` ("<name>.XXXXXX", or a short one where that name would
-// be too long); its descriptor, or -1.
-int openTemporaryBeside(const QString &name, QByteArray *tempName)
+// A file's folder and name, and the stem of the temporary files a save puts beside it: the name,
+// or where "<name>.bak.XXXXXX" would be longer than the folder takes, a hash of the name (so that
+// the names still tell whose they are).
+struct Beside {
+    QByteArray folder;
+    QByteArray name;
+    QByteArray hashed;
+    QByteArray stem;
+    long longest = 255;
+};
+
+Beside besideFile(const QString &file)
 {
-    *tempName = QFile::encodeName(name) + ".XXXXXX";
-    int fd = ::mkostemp(tempName->data(), O_CLOEXEC);
-    if (fd < 0 && errno == ENAMETOOLONG) {
-        *tempName = QFile::encodeName(QFileInfo(name).absolutePath()) + "/.bak.XXXXXX";
-        fd = ::mkostemp(tempName->data(), O_CLOEXEC);
-    }
-    return fd;
+    const QFileInfo info(file);
+    Beside b;
+    b.folder = QFile::encodeName(info.absolutePath());
+    b.name = QFile::encodeName(info.fileName());
+    b.longest = ::pathconf(b.folder.constData(), _PC_NAME_MAX);
+    if (b.longest <= 0)
+        b.longest = 255;
+    b.hashed = '.' + QCryptographicHash::hash(b.name, QCryptographicHash::Sha1).toHex().left(16);
+    b.stem = b.name.size() + 11 <= b.longest ? b.name : b.hashed;
+    return b;
 }
 
-// The same, held under an exclusive lock for as long as the descriptor in `lock` is open (it
-// outlives the first one's close): a temporary file that nobody holds is a leftover of a save
-// that was stopped, and a later save removes it (removeLeftoverCopies). Where the file system
-// has no locks the file is not held, and no save takes it for a leftover either.
-int openHeldTemporaryBeside(const QString &name, QByteArray *tempName, int *lock)
+// The file a save replaces: the one that the symbolic links at path lead to (the links stay).
+QString fileToReplace(const QString &path)
 {
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        const int fd = openTemporaryBeside(name, tempName);
-        if (fd < 0)
-            return -1;
-        *lock = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-        const bool held = *lock >= 0 && ::flock(*lock, LOCK_EX | LOCK_NB) == 0;
-        const bool takenByOther = !held && errno == EWOULDBLOCK;
-        struct stat st;
-        // Another save may have taken it for a leftover between its making and the lock.
-        if (*lock >= 0 && !takenByOther && ::fstat(fd, &st) == 0 && st.st_nlink > 0)
-            return fd;
-        if (*lock >= 0)
-            ::close(*lock);
-        *lock = -1;
-        ::close(fd);
-    }
-    return -1;
+    QFileInfo info(path);
+    int depth = 128;
+    while (--depth && info.isSymLink())
+        info.setFile(info.symLinkTarget());
+    return depth > 0 ? info.filePath() : path;
 }
 
-// Whether `name` is "<prefix>" followed by six characters of mkostemp's.
+// Where a save of the file at `path` puts things: the new file, written under a temporary name
+// beside the file it replaces, and the ".bak" copy of the previous file beside `path`, written
+// under a temporary name beside it. The temporary names are a prefix and six letters or digits.
+// A name that leaves no room for ".bak" in its folder has no copy.
+struct SavePlaces {
+    QByteArray file;
+    QByteArray newFolder;
+    QByteArray newPrefix;
+    QByteArray backup; // empty: no copy
+    QByteArray copyFolder;
+    QByteArray copyPrefix;
+    // The folders, and the prefixes in each, under which stopped saves of this file may have left
+    // files.
+    QList<QPair<QByteArray, QList<QByteArray>>> leftovers;
+};
+
+SavePlaces savePlaces(const QString &path)
+{
+    const QString target = fileToReplace(path);
+    const Beside file = besideFile(target);
+    const Beside named = target == path ? file : besideFile(path);
+    SavePlaces p;
+    p.file = QFile::encodeName(target);
+    p.newFolder = file.folder;
+    p.newPrefix = file.stem + ".new.";
+    if (named.name.size() + 4 <= named.longest)
+        p.backup = QFile::encodeName(path) + ".bak";
+    p.copyFolder = named.folder;
+    p.copyPrefix = named.stem + ".bak.";
+    for (const Beside *b : {&file, &named}) {
+        if (b == &named && target == path)
+            break;
+        // ".bak.": where earlier versions put the copy of a file whose name left no room for theirs
+        p.leftovers.append({b->folder,
+                            {b->name + ".new.", b->name + ".bak.", b->hashed + ".new.", b->hashed + ".bak.",
+                             QByteArray(".bak.")}});
+    }
+    return p;
+}
+
+// A file of a temporary name beside the file, held under an exclusive lock for as long as
+// `lock` is open (it outlives `fd`): a temporary file that nobody holds is a leftover of a save
+// that was stopped, and a later save removes it (removeLeftovers). Where the file system has no
+// locks the file is not held, and no save takes it for a leftover either.
+struct HeldTemporary {
+    QByteArray name;
+    int fd = -1;
+    int lock = -1;
+
+    // A new file of this user's usual mode (0666 less the umask, as a file that had not been
+    // there before the save would have), which the caller may change.
+    bool open(const QByteArray &folder, const QByteArray &prefix)
+    {
+        static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            name = folder + '/' + prefix;
+            for (int i = 0; i < 6; ++i)
+                name += letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)];
+            fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd < 0) {
+                const bool taken = errno == EEXIST;
+                name.clear();
+                if (taken)
+                    continue;
+                return false;
+            }
+            lock = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+            const bool held = lock >= 0 && ::flock(lock, LOCK_EX | LOCK_NB) == 0;
+            const bool takenByOther = !held && errno == EWOULDBLOCK;
+            struct stat st;
+            // Another save may have taken it for a leftover between its making and the lock.
+            if (lock >= 0 && !takenByOther && ::fstat(fd, &st) == 0 && st.st_nlink > 0)
+                return true;
+            if (lock >= 0)
+                ::close(lock);
+            lock = -1;
+            ::close(fd);
+            fd = -1;
+            name.clear();
+        }
+        return false;
+    }
+    bool close()
+    {
+        const bool closed = ::close(fd) == 0;
+        fd = -1;
+        return closed;
+    }
+    // Puts the file in place of `target`, in one step.
+    bool renameTo(const QByteArray &target)
+    {
+        if (::rename(name.constData(), target.constData()) != 0)
+            return false;
+        name.clear();
+        return true;
+    }
+    // Removes what is still there under the temporary name.
+    ~HeldTemporary()
+    {
+        if (fd >= 0)
+            ::close(fd);
+        if (!name.isEmpty())
+            ::unlink(name.constData());
+        if (lock >= 0)
+            ::close(lock);
+    }
+};
+
+// Whether `name` is "<prefix>" followed by six letters or digits.
 bool isTemporaryOf(const char *name, const QByteArray &prefix)
 {
     if (std::strncmp(name, prefix.constData(), size_t(prefix.size())) != 0)
@@ -257,70 +329,118 @@ bool isTemporaryOf(const char *name, const QByteArray &prefix)
     return n == 6;
 }
 
-// Removes what saves that were stopped (a kill, a crash) left of their copies of the file:
-// "<backup>.XXXXXX" beside it, plain files that no save holds now. Nothing else is touched.
-void removeLeftoverCopies(const QString &backup)
+// Removes what saves that were stopped (a kill, a crash) left of the file: plain files under its
+// temporary names that no save holds now. Nothing else is touched.
+void removeLeftovers(const SavePlaces &places)
 {
-    const QFileInfo info(backup);
-    const QByteArray folder = QFile::encodeName(info.absolutePath());
-    const QByteArray prefix = QFile::encodeName(info.fileName()) + '.';
-    DIR *dir = ::opendir(folder.constData());
-    if (!dir)
-        return;
-    const int dirFd = ::dirfd(dir);
-    while (const dirent *entry = ::readdir(dir)) {
-        if (!isTemporaryOf(entry->d_name, prefix))
+    for (const auto &folder : places.leftovers) {
+        DIR *dir = ::opendir(folder.first.constData());
+        if (!dir)
             continue;
-        const int fd = ::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        struct stat st;
-        // held: a save (of this program or another) is writing it
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            ::unlinkat(dirFd, entry->d_name, 0);
-        ::close(fd);
+        const int dirFd = ::dirfd(dir);
+        while (const dirent *entry = ::readdir(dir)) {
+            const bool temporary = std::any_of(folder.second.cbegin(), folder.second.cend(), [entry](const QByteArray &p) {
+                return isTemporaryOf(entry->d_name, p);
+            });
+            if (!temporary)
+                continue;
+            const int fd = ::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            if (fd < 0)
+                continue;
+            struct stat st;
+            // held: a save (of this program or another) is writing it
+            if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+                ::unlinkat(dirFd, entry->d_name, 0);
+            ::close(fd);
+        }
+        ::closedir(dir);
     }
-    ::closedir(dir);
 }
 
-// Makes `backup` a copy of the file at `path` (which is `source`), as one step: the copy is made
-// under a temporary name and renamed over the previous copy, so that at every moment one of the
-// two is there whole. It has the file's owner, group and mode bits. False when no copy was made;
-// the previous copy then stays.
-bool replaceBackup(const QString &path, const QString &backup, const struct stat &source)
+// Writes bytes into a new temporary file beside the file; it takes over the previous file's
+// owner, group and mode bits (`previous`, when there is one). `written`, when given, receives
+// its size and time: the rename keeps them.
+bool writeTemporary(const SavePlaces &places, const QByteArray &bytes, const struct stat *previous,
+                    HeldTemporary *out, FileStamp *written)
 {
-    const int in = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (!out->open(places.newFolder, places.newPrefix))
+        return false;
+    if (previous)
+        takeOverFrom(out->fd, *previous);
+    if (!writeWhole(out->fd, bytes.constData(), bytes.size()) || ::fdatasync(out->fd) != 0)
+        return false;
+    struct stat st;
+    if (written && ::fstat(out->fd, &st) == 0) {
+        takeStat(st, written);
+        written->hash = hashOf(bytes.constData(), bytes.size());
+    }
+    return out->close();
+}
+
+// Copies the file (which is `source`) into a new temporary file beside it, with the file's
+// owner, group and mode bits.
+bool copyToTemporary(const SavePlaces &places, const struct stat &source, HeldTemporary *out)
+{
+    const int in = ::open(places.file.constData(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
         return false;
-    QByteArray tempName;
-    int lock = -1;
-    const int out = openHeldTemporaryBeside(backup, &tempName, &lock);
-    bool copied = out >= 0;
+    bool copied = out->open(places.copyFolder, places.copyPrefix);
     if (copied) {
         QByteArray buffer(1 << 20, Qt::Uninitialized);
         for (;;) {
             const ssize_t n = ::read(in, buffer.data(), size_t(buffer.size()));
             if (n < 0 && errno == EINTR)
                 continue;
-            if (n < 0 || (n > 0 && !writeWhole(out, buffer.constData(), n)))
+            if (n < 0 || (n > 0 && !writeWhole(out->fd, buffer.constData(), n)))
                 copied = false;
             if (n <= 0 || !copied)
                 break;
         }
         if (copied)
-            takeOverFrom(out, source);
-        copied = ::close(out) == 0 && copied;
-        if (copied)
-            stepDone();
-        copied = copied && ::rename(tempName.constData(), QFile::encodeName(backup).constData()) == 0;
-        if (!copied)
-            ::unlink(tempName.constData());
-        ::close(lock);
+            takeOverFrom(out->fd, source);
+        copied = out->close() && copied;
     }
     ::close(in);
-    if (copied)
-        stepDone();
     return copied;
+}
+
+// Writes bytes as the file at path, and (with `keepCopy`) the previous file as its ".bak" copy.
+// Both are written under temporary names first, the new file before the copy, and only then
+// renamed into place, the copy first: a save that cannot write both (no room, no right) changes
+// nothing, and at every moment the file and its copy are each one whole version. A file this
+// user may not write is refused before anything is written.
+bool replaceFile(const QString &path, const QByteArray &bytes, FileStamp *written, bool keepCopy)
+{
+    const SavePlaces places = savePlaces(path);
+    // first, so that their room is free for this save
+    removeLeftovers(places);
+    struct stat previous;
+    const bool replacing = ::stat(places.file.constData(), &previous) == 0 && S_ISREG(previous.st_mode);
+    if (replacing && ::faccessat(AT_FDCWD, places.file.constData(), W_OK, AT_EACCESS) != 0)
+        return false;
+    HeldTemporary fresh;
+    FileStamp stamp;
+    if (!writeTemporary(places, bytes, replacing ? &previous : nullptr, &fresh, written ? &stamp : nullptr))
+        return false;
+    stepDone();
+    // Without a previous file there is nothing to copy, and the previous copy stays; a name that
+    // leaves no room for ".bak" has no copy.
+    if (keepCopy && replacing && !places.backup.isEmpty()) {
+        HeldTemporary copy;
+        if (!copyToTemporary(places, previous, &copy))
+            return false;
+        stepDone();
+        if (!copy.renameTo(places.backup))
+            return false;
+        stepDone();
+    }
+    if (!fresh.renameTo(places.file))
+        return false;
+    if (written) {
+        *written = stamp;
+        written->path = path;
+    }
+    return true;
 }
 
 bool readWhole(const QString &path, QByteArray *bytes)
@@ -339,7 +459,7 @@ bool readBackupOfEmpty(const QString &path, QByteArray *bytes)
 {
     if (!readWhole(path + QStringLiteral(".bak"), bytes))
         return false;
-    replaceFile(path, *bytes, nullptr);
+    replaceFile(path, *bytes, nullptr, false);
     return true;
 }
 
@@ -520,17 +640,7 @@ std::function<void()> NewDeUtil::writeStepDone;
 
 bool NewDeUtil::writeFileBytes(const QString &path, const QByteArray &bytes, FileStamp *written)
 {
-    const QString backup = path + QStringLiteral(".bak");
-    // first, so that their room is free for the copy
-    removeLeftoverCopies(backup);
-    // The previous file becomes the ".bak" copy before it is replaced; without a file there is
-    // nothing to copy, and the previous copy stays. A copy that cannot be made (a full disk, no
-    // right to write it) stops the save: the previous version would otherwise be nowhere.
-    struct stat previous;
-    if (::stat(QFile::encodeName(path).constData(), &previous) == 0 && S_ISREG(previous.st_mode)
-        && !replaceBackup(path, backup, previous))
-        return false;
-    return replaceFile(path, bytes, written);
+    return replaceFile(path, bytes, written, true);
 }
 
 bool NewDeUtil::load(const QString &path)

@@ -10,6 +10,7 @@
 #include "shell/flow/flow.h"
 #include "configtestutil.h"
 #include "docmodel/filetesting.h"
+#include "support/filesizelimit.h"
 
 using filetesting::readAll;
 using filetesting::versionErrors;
@@ -289,18 +290,39 @@ private slots:
                  QStringList{"config.json"});
     }
 
+    // A save whose new file cannot be written (a full disk: room for the copy of the previous
+    // file, not for the settings) changes nothing: the previous file stays, and so does the lack
+    // of a ".bak" copy. A name near the length limit, too long for "NAME.bak.XXXXXX", saves.
+    void failedWriteKeepsThePreviousFile_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<bool>("fullDisk");
+        QTest::newRow("full disk") << 11 << true;
+        QTest::newRow("250 bytes") << 250 << false;
+    }
     void failedWriteKeepsThePreviousFile()
     {
-        // The temporary file of an atomic write is named after the file with a suffix; a name
-        // at the length limit leaves no room for it, so the write fails after the backup.
-        const QString name = QString(250, QChar('c'));
+        QFETCH(int, length);
+        QFETCH(bool, fullDisk);
+        const QString name = length == 11 ? QString("config.json") : QString(length, QChar('c'));
         const QString file = m_dir->filePath(name);
         ConfigUtil *u = ConfigUtil::instance();
         ConfigUtil::currentConfig()->props()->setFps(1);
         writeAll(file, "previous content");
-        QVERIFY(!u->save(file));
-        QCOMPARE(readAll(file), QByteArray("previous content"));
-        QCOMPARE(readAll(file + ".bak"), QByteArray("previous content"));
+        bool saved = false;
+        QVERIFY(whileWritingFails(fullDisk ? "disk" : "", m_dir->path(), 1000, [&] { saved = u->save(file); }));
+        QCOMPARE(saved, !fullDisk);
+        if (fullDisk) {
+            QCOMPARE(readAll(file), QByteArray("previous content"));
+            QVERIFY(!QFileInfo::exists(file + ".bak"));
+        } else {
+            QCOMPARE(readObject(file).value("props").toObject().value("fps").toObject().value("value").toInt(), 1);
+            QCOMPARE(readAll(file + ".bak"), QByteArray("previous content"));
+        }
+        QStringList expected{name};
+        if (!fullDisk)
+            expected << name + ".bak";
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
     }
 
     // Settings whose ".bak" copy cannot be made are not written, as any failed save of them:

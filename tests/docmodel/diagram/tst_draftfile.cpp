@@ -62,6 +62,37 @@ QJsonObject savedSample(const QString &path)
     return QJsonDocument::fromJson(readAll(path)).object();
 }
 
+// Runs `write` as the owner of `files` (mode 0444: the owner may not write them) with `folder`
+// theirs to write into, as a user who made their document read-only. Root takes another user's
+// ids for it and its own back afterwards; root would write the files anyway. False when the ids
+// could not be taken.
+bool asOwnerOfReadOnlyFiles(const QString &folder, const QStringList &files, const std::function<void()> &write)
+{
+    const bool root = geteuid() == 0;
+    const uid_t user = root ? 65534 : geteuid();
+    const gid_t group = root ? 65534 : getegid();
+    QStringList present;
+    for (const QString &f : files)
+        if (QFileInfo::exists(f))
+            present << f;
+    const QStringList owned = QStringList(present) << folder;
+    for (const QString &f : owned)
+        if (chown(QFile::encodeName(f).constData(), user, group) != 0)
+            return false;
+    for (const QString &f : present)
+        if (chmod(QFile::encodeName(f).constData(), 0444) != 0)
+            return false;
+    // the group first, while this process may still change it
+    if (root && (setresgid(group, group, 0) != 0 || setresuid(user, user, 0) != 0))
+        return false;
+    write();
+    if (root && (setresuid(0, 0, 0) != 0 || setresgid(0, 0, 0) != 0))
+        qFatal("could not take the ids back");
+    for (const QString &f : present)
+        chmod(QFile::encodeName(f).constData(), 0644);
+    return true;
+}
+
 } // namespace
 
 class TestDraftFile : public QObject {
@@ -457,38 +488,104 @@ private slots:
             QVERIFY(!QFile::exists(target));
     }
 
-    // The temporary file of the atomic write is named after the file with a suffix: a name at the
-    // length limit leaves no room for it, so the write fails after the backup is made.
-    void failedWriteKeepsThePreviousFile()
+    // Names near the folder's limit of 255 bytes: every save writes the file, with a ".bak" copy
+    // of the previous one where "NAME.bak" fits and without one where it does not (nothing is
+    // hidden elsewhere). The temporary files of a name too long for "NAME.bak.XXXXXX" are named
+    // otherwise, and nothing is left beside the file.
+    void namesNearTheLengthLimit_data()
     {
-        const QString file = m_dir->filePath(QString(250, QChar('d')));
+        QTest::addColumn<int>("length");
+        QTest::addColumn<bool>("background");
+        for (int length : {244, 245, 248, 249, 250, 251, 252, 253, 255})
+            for (bool background : {false, true})
+                QTest::addRow("%d bytes, %s", length, background ? "in the background" : "at once")
+                    << length << background;
+    }
+    void namesNearTheLengthLimit()
+    {
+        QFETCH(int, length);
+        QFETCH(bool, background);
+        if (pathconf(QFile::encodeName(m_dir->path()).constData(), _PC_NAME_MAX) != 255)
+            QSKIP("names in this folder are not limited to 255 bytes");
+        const QString name = QString(length - 6, QChar('d')) + ".draft";
+        const QString file = m_dir->filePath(name);
         writeAll(file, "previous content");
+        const QByteArray older = "older copy";
+        const bool copyFits = length + 4 <= 255;
+        if (copyFits)
+            writeAll(file + ".bak", older);
         Sample s;
-        QVERIFY(!s.util.save(file));
-        QCOMPARE(readAll(file), QByteArray("previous content"));
-        QCOMPARE(readAll(file + ".bak"), QByteArray("previous content"));
+        const QByteArray bytes = "{\"second\": 2}";
+        for (const QByteArray &expected : {QByteArray("first"), bytes}) {
+            const QByteArray previous = readAll(file);
+            bool saved = false;
+            if (background) {
+                s.util.writeFileInBackground(file, expected, [&saved](NewDeUtil::WriteOutcome outcome) {
+                    saved = outcome == NewDeUtil::WriteOutcome::Written;
+                });
+                s.util.finishBackgroundWrite();
+            } else {
+                saved = s.util.save(file);
+            }
+            QVERIFY(saved);
+            if (background)
+                QCOMPARE(readAll(file), expected);
+            else
+                QVERIFY(readAll(file).contains("\"majorVersion\""));
+            if (copyFits)
+                QCOMPARE(readAll(file + ".bak"), previous);
+            QStringList expectedFiles{name};
+            if (copyFits)
+                expectedFiles << name + ".bak";
+            QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expectedFiles);
+        }
     }
 
-    // When the ".bak" copy of the previous file cannot be made (a full disk, something in the
-    // copy's way), nothing is written: the previous version would be nowhere. The file and its
-    // old copy stay as they were, nothing is left beside them, and the save fails. A first save,
-    // which has nothing to copy, is not hindered.
-    void copyThatCannotBeMadeStopsTheSave_data()
+    // A document opened through a symbolic link is written into the file the link leads to; the
+    // link stays, and the ".bak" copy lies beside the link's name.
+    void documentBehindALinkIsWrittenThroughIt()
+    {
+        QVERIFY(QDir().mkpath(m_dir->filePath("real")));
+        const QString target = m_dir->filePath("real/doc.draft");
+        writeAll(target, "previous content");
+        QVERIFY(QFile::link("real/doc.draft", path()));
+        Sample s;
+        QVERIFY(s.util.save(path()));
+        QVERIFY(QFileInfo(path()).isSymLink());
+        QVERIFY(readAll(target).contains("\"majorVersion\""));
+        QCOMPARE(readAll(path() + ".bak"), QByteArray("previous content"));
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+                 QStringList({"doc.draft", "doc.draft.bak", "real"}));
+        QCOMPARE(QDir(m_dir->filePath("real")).entryList(QDir::Files | QDir::Hidden), QStringList({"doc.draft"}));
+    }
+
+    // A save that cannot write both the new file and the ".bak" copy of the previous one changes
+    // nothing: the file and its old copy stay byte for byte, nothing is left beside them, and the
+    // save fails. The hindrances: a full disk with room for the new file but not for the copy, or
+    // for the copy but not for the new file; something in the copy's way; a document this user
+    // may not write (its own, mode 0444, in a folder the user may write). A first save, which has
+    // nothing to copy, is hindered only by what hinders the new file.
+    void saveThatCannotWriteBothChangesNothing_data()
     {
         QTest::addColumn<QString>("hindrance");
         QTest::addColumn<bool>("background");
         for (bool background : {false, true}) {
             const char *how = background ? "in the background" : "at once";
             QTest::addRow("full disk, %s", how) << "disk" << background;
+            QTest::addRow("room for the copy, not for the new file, %s", how) << "disk, new file" << background;
             QTest::addRow("a folder in the copy's place, %s", how) << "folder" << background;
+            QTest::addRow("a read-only document, %s", how) << "read-only document" << background;
         }
     }
-    void copyThatCannotBeMadeStopsTheSave()
+    void saveThatCannotWriteBothChangesNothing()
     {
         QFETCH(QString, hindrance);
         QFETCH(bool, background);
-        // A larger previous file than the document now written, and an older copy of it.
-        const QByteArray previous = "{\"majorVersion\": 1, \"minorVersion\": 0" + QByteArray(100000, ' ') + "}";
+        // A larger previous file than the document now written (a smaller one where the new file
+        // is what does not fit), and an older copy of it.
+        const bool newFileTooLarge = hindrance == "disk, new file";
+        const QByteArray previous = "{\"majorVersion\": 1, \"minorVersion\": 0"
+                                    + QByteArray(newFileTooLarge ? 1000 : 100000, ' ') + "}";
         const QString copy = path() + ".bak";
         writeAll(path(), previous);
         if (hindrance == "folder")
@@ -496,6 +593,11 @@ private slots:
         else
             writeAll(copy, "older");
         Sample s;
+        QByteArray bytes = "{}";
+        if (newFileTooLarge) {
+            s.notes[0]->setText(QString(100000, QChar('n')));
+            bytes = "{\"majorVersion\": 1, \"minorVersion\": 0" + QByteArray(100000, ' ') + "}";
+        }
         bool saved = false;
         const auto save = [&] {
             if (!background) {
@@ -503,13 +605,18 @@ private slots:
                 return;
             }
             saved = false;
-            s.util.writeFileInBackground(path(), "{}", [&saved](NewDeUtil::WriteOutcome outcome) {
+            s.util.writeFileInBackground(path(), bytes, [&saved](NewDeUtil::WriteOutcome outcome) {
                 saved = outcome == NewDeUtil::WriteOutcome::Written;
             });
             s.util.finishBackgroundWrite();
         };
-        // room for the document, not for the copy
-        QVERIFY(whileWritingFails(hindrance, m_dir->path(), 60000, save));
+        const auto hindered = [&] {
+            if (hindrance == "read-only document")
+                return asOwnerOfReadOnlyFiles(m_dir->path(), {path(), copy}, save);
+            // 60,000 bytes: room for the small file, not for the large one
+            return whileWritingFails(hindrance.startsWith("disk") ? "disk" : hindrance, m_dir->path(), 60000, save);
+        };
+        QVERIFY(hindered());
         QVERIFY(!saved);
         QCOMPARE(readAll(path()), previous);
         if (hindrance == "folder")
@@ -519,8 +626,10 @@ private slots:
         QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden),
                  QStringList({"doc.draft", "doc.draft.bak"}));
 
+        if (newFileTooLarge)
+            return;
         QVERIFY(QFile::remove(path()));
-        QVERIFY(whileWritingFails(hindrance, m_dir->path(), 60000, save));
+        QVERIFY(hindered());
         QVERIFY(saved);
         QVERIFY(readAll(path()).startsWith("{"));
     }
@@ -636,6 +745,38 @@ private slots:
             QCOMPARE(stat(QFile::encodeName(path() + ".bak").constData(), &st), 0);
             QCOMPARE(int(st.st_mode & 07777), mode);
         }
+    }
+
+    // A file saved where there was none has the mode of any new file of this user: 0666 less the
+    // umask.
+    void newFileHasTheUsualMode_data()
+    {
+        QTest::addColumn<int>("mask");
+        QTest::addColumn<bool>("background");
+        for (int mask : {022, 027, 002})
+            for (bool background : {false, true})
+                QTest::addRow("umask %03o, %s", mask, background ? "in the background" : "at once") << mask << background;
+    }
+    void newFileHasTheUsualMode()
+    {
+        QFETCH(int, mask);
+        QFETCH(bool, background);
+        Sample s;
+        const mode_t before = umask(mode_t(mask));
+        bool written = false;
+        if (background) {
+            s.util.writeFileInBackground(path(), "{}", [&written](NewDeUtil::WriteOutcome outcome) {
+                written = outcome == NewDeUtil::WriteOutcome::Written;
+            });
+            s.util.finishBackgroundWrite();
+        } else {
+            written = s.util.save(path());
+        }
+        umask(before);
+        QVERIFY(written);
+        struct stat st;
+        QCOMPARE(stat(QFile::encodeName(path()).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 07777), 0666 & ~mask);
     }
 
     // A file of another owner, saved by one who may give it away (root): the new file and the

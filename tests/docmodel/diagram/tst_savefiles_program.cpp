@@ -1,13 +1,16 @@
 // The real program saving its document, under a window manager in Xvfb, where saves leave files
-// behind: a save whose ".bak" copy of the previous file cannot be made says "保存失败！" and
-// keeps both files (the program's files stop growing at 68 KB, as on a nearly full disk: too
-// little for a copy of the 107 KB document, enough for what is saved), and a save removes the
-// temporary copies that stopped saves of the same document left beside it.
+// behind: a save that cannot write both the new file and the ".bak" copy of the previous one
+// says "保存失败！" and keeps both files as they were (a nearly full disk, a read-only
+// document), and a save removes the temporary files that stopped saves of the same document
+// left beside it.
 #include "diagramtest.h"
 #include "support/filesizelimit.h"
 #include "support/programrun.h"
 
 #include <QJsonArray>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 class TestSaveFilesProgram : public QObject {
     Q_OBJECT
@@ -36,6 +39,88 @@ class TestSaveFilesProgram : public QObject {
         return names;
     }
 
+    // A save that cannot write both the new file and the ".bak" copy of the previous one says
+    // "保存失败！" and changes nothing: the title keeps its "*", the document and its copy stay
+    // byte for byte, and nothing is left beside them. `hindrance`: "copy", no room for the copy
+    // of a document of 14 long notes (the program's files stop growing at 68 KB; everything
+    // deleted, the new file is small); "new file", no room for the new file (a document of 4 long
+    // notes, some 51 KB, copied and pasted into itself; files stop at 80 KB); "read-only", a
+    // document the user made read-only (mode 0444, the folder theirs).
+    void saveFails(const QString &hindrance, bool byAutoSave, bool withCopy)
+    {
+        ProgramRun run(x);
+        QVERIFY(run.install());
+        const QString path = run.path("g.draft");
+        const int notes = hindrance == "copy" ? 14 : hindrance == "new file" ? 4 : 2;
+        QVERIFY(writeDocument(path, notes, hindrance == "read-only" ? 10 : 7600));
+        if (hindrance == "copy")
+            QVERIFY(QFileInfo(path).size() > 100 * 1024);
+        if (hindrance == "new file")
+            QVERIFY(QFileInfo(path).size() < 60 * 1024);
+        if (withCopy)
+            QVERIFY(writeDocument(path + ".bak", 1, 10));
+        const QByteArray before = ProgramRun::readBytes(path);
+        const QByteArray copyBefore = ProgramRun::readBytes(path + ".bak");
+        // Only Ctrl+S saves where it is tried: an auto-save falling due behind its message would
+        // fail again once the message is gone.
+        if (!byAutoSave)
+            QVERIFY(run.holdAutoSave());
+        if (hindrance == "read-only") {
+            // The user's own folder and files; root runs the program as another user.
+            const bool root = geteuid() == 0;
+            const uid_t user = root ? 65534 : geteuid();
+            const gid_t group = root ? 65534 : getegid();
+            for (const QString &name : QDir(run.folder()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotDot))
+                QCOMPARE(lchown(QFile::encodeName(run.path(name)).constData(), user, group), 0);
+            QCOMPARE(chmod(QFile::encodeName(path).constData(), 0444), 0);
+            if (root)
+                run.startAs(user, group, {path});
+            else
+                run.start({path});
+        } else {
+            // inherited by the program
+            FileSizeLimit limit(hindrance == "copy" ? 68 * 1024 : 80 * 1024);
+            QVERIFY(limit.ok());
+            run.start({path});
+        }
+        const QString window = run.waitForWindow("g.draft");
+        QVERIFY(!window.isEmpty());
+        if (hindrance == "new file") {
+            // everything copied, and pasted where a click on empty canvas left the mark
+            QVERIFY(run.keys(window, {"ctrl+a", "ctrl+c"}));
+            QVERIFY(x.run({"mousemove", "--window", window, "--sync", "200", "700"}));
+            QVERIFY(x.run({"click", "1"}));
+            QVERIFY(run.keys(window, {"ctrl+v"}));
+        } else {
+            QVERIFY(run.keys(window, {"ctrl+a", "Delete"}));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(title(window), QString("g.draft*"), ProgramRun::Timeout);
+        if (!byAutoSave)
+            QVERIFY(run.keys(window, {"ctrl+s"}));
+
+        // What the save comes to: its message, or a title that says the document is saved.
+        QElapsedTimer clock;
+        clock.start();
+        QString message;
+        while (message.isEmpty() && title(window) != "g.draft" && run.running() && clock.elapsed() < ProgramRun::Timeout) {
+            message = x.windows(QStringLiteral("提示")).value(0);
+            QTest::qWait(200);
+        }
+        x.screenshot(shots.filePath(QStringLiteral("%1.png").arg(QTest::currentDataTag())));
+        QVERIFY2(!message.isEmpty(), "the save did not say that it failed");
+        QCOMPARE(title(window), QString("g.draft*"));
+        QCOMPARE(ProgramRun::readBytes(path), before);
+        QCOMPARE(ProgramRun::notesIn(path), notes);
+        QCOMPARE(ProgramRun::readBytes(path + ".bak"), copyBefore);
+        QStringList expected{"g.draft"};
+        if (withCopy)
+            expected << "g.draft.bak";
+        QCOMPARE(filesOf(run.folder(), "g.draft"), expected);
+        QVERIFY(run.keys(message, {"Return"}));
+        QVERIFY(run.waitForNoWindow(QStringLiteral("提示")));
+        QCOMPARE(title(window), QString("g.draft*"));
+    }
+
 private slots:
     void initTestCase()
     {
@@ -57,54 +142,27 @@ private slots:
     {
         QFETCH(bool, byAutoSave);
         QFETCH(bool, withCopy);
-        ProgramRun run(x);
-        QVERIFY(run.install());
-        const QString path = run.path("g.draft");
-        QVERIFY(writeDocument(path, 14, 7600));
-        QVERIFY(QFileInfo(path).size() > 100 * 1024);
-        if (withCopy)
-            QVERIFY(writeDocument(path + ".bak", 2, 10));
-        const QByteArray before = ProgramRun::readBytes(path);
-        const QByteArray copyBefore = ProgramRun::readBytes(path + ".bak");
-        {
-            // inherited by the program
-            FileSizeLimit limit(68 * 1024);
-            QVERIFY(limit.ok());
-            run.start({path});
-        }
-        const QString window = run.waitForWindow("g.draft");
-        QVERIFY(!window.isEmpty());
-        QVERIFY(run.keys(window, {"ctrl+a", "Delete"}));
-        QTRY_COMPARE_WITH_TIMEOUT(title(window), QString("g.draft*"), ProgramRun::Timeout);
-        if (!byAutoSave)
-            QVERIFY(run.keys(window, {"ctrl+s"}));
-
-        // What the save comes to: its message, or a title that says the document is saved.
-        QElapsedTimer clock;
-        clock.start();
-        QString message;
-        while (message.isEmpty() && title(window) != "g.draft" && run.running() && clock.elapsed() < ProgramRun::Timeout) {
-            message = x.windows(QStringLiteral("提示")).value(0);
-            QTest::qWait(200);
-        }
-        x.screenshot(shots.filePath(QStringLiteral("%1.png").arg(QTest::currentDataTag())));
-        QVERIFY2(!message.isEmpty(), "the save did not say that it failed");
-        QCOMPARE(title(window), QString("g.draft*"));
-        QCOMPARE(ProgramRun::readBytes(path), before);
-        QCOMPARE(ProgramRun::notesIn(path), 14);
-        QCOMPARE(ProgramRun::readBytes(path + ".bak"), copyBefore);
-        QStringList expected{"g.draft"};
-        if (withCopy)
-            expected << "g.draft.bak";
-        QCOMPARE(filesOf(run.folder(), "g.draft"), expected);
-        QVERIFY(run.keys(message, {"Return"}));
-        QVERIFY(run.waitForNoWindow(QStringLiteral("提示")));
-        QCOMPARE(title(window), QString("g.draft*"));
+        saveFails("copy", byAutoSave, withCopy);
     }
 
-    // A kill while a save copied the previous file left the copy under a temporary name. The next
-    // save of that document removes it; names of another pattern and another document's copies
-    // stay.
+    void newFileThatCannotBeWritten_data()
+    {
+        QTest::addColumn<QString>("hindrance");
+        QTest::addColumn<bool>("byAutoSave");
+        QTest::newRow("no room for the new file, Ctrl+S") << "new file" << false;
+        QTest::newRow("no room for the new file, auto-save") << "new file" << true;
+        QTest::newRow("a read-only document, Ctrl+S") << "read-only" << false;
+    }
+    void newFileThatCannotBeWritten()
+    {
+        QFETCH(QString, hindrance);
+        QFETCH(bool, byAutoSave);
+        saveFails(hindrance, byAutoSave, true);
+    }
+
+    // A kill while a save wrote the new file or the copy of the previous one left it under a
+    // temporary name. The next save of that document removes them; names of another pattern and
+    // another document's temporary files stay.
     void leftoverCopyGoesWithTheNextSave()
     {
         ProgramRun run(x);
@@ -112,7 +170,7 @@ private slots:
         const QString path = run.path("h.draft");
         QVERIFY(writeDocument(path, 2, 10));
         const QByteArray before = ProgramRun::readBytes(path);
-        const QStringList written{"h.draft.bak.Qx7Lm2", "h.draft.bak.kept", "other.draft.bak.Qx7Lm2"};
+        const QStringList written{"h.draft.bak.Qx7Lm2", "h.draft.new.Ab3De5", "h.draft.bak.kept", "other.draft.bak.Qx7Lm2"};
         for (const QString &name : written) {
             QFile f(run.path(name));
             QVERIFY(f.open(QIODevice::WriteOnly));

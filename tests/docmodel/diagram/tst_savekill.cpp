@@ -1,14 +1,16 @@
 // A program killed at any moment while it saves leaves a document that loads, and from the second
-// save on a ".bak" copy that loads too; a copy a stopped save left under a temporary name goes
-// with the next save. The saving program is this test's own executable run as a child with
+// save on a ".bak" copy that loads too; what a stopped save left under temporary names goes with
+// the next save. The saving program is this test's own executable run as a child with
 // "--save-run", which saves a growing document through the save action (as the question before
-// quitting runs it, or as Ctrl+S does, without waiting), or with "--stop-after-copy".
+// quitting runs it, or as Ctrl+S does, without waiting), or with "--stop-in-third-save".
 #include "doctesting.h"
 #include "docmodel/diagram/docsaving.h"
 
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QThread>
+
+#include <algorithm>
 
 #include <csignal>
 #include <cstdio>
@@ -23,11 +25,13 @@ using com::vorlen::pinwell::ui::framework::OnSaveDocAction;
 
 namespace {
 
-constexpr int saves = 200;
+// Few saves of long notes: every save waits for the disk, which a busy machine makes slow, and
+// the length of the text keeps each write long enough for a kill to land in it.
+constexpr int saves = 30;
 
-const QString padding(400, QLatin1Char('x'));
+const QString padding(3000, QLatin1Char('x'));
 
-// The child: saves 1..200, each a document of that many notes numbered in order, and reports
+// The child: saves 1..30, each a document of that many notes numbered in order, and reports
 // each save on standard output once it is done.
 int runSaves(const QString &path, bool withoutWaiting)
 {
@@ -57,16 +61,20 @@ int runSaves(const QString &path, bool withoutWaiting)
 }
 
 // The child: saves a document of one note, then of two, and stops (as a kill would) in the
-// third save, once its copy of the previous file is written and before it takes the ".bak"
-// name.
-int stopAfterCopy(const QString &path)
+// third save after its first change on the disk (the new file written under its temporary name)
+// or its second (the copy of the previous file written under its own).
+int stopInThirdSave(const QString &path, int step)
 {
     SingleDocUtil *util = SingleDocUtil::instance();
     util->newDocument();
     for (int i = 1; i <= 3; ++i) {
         util->createNote()->modifyText(QString::number(i) + padding);
+        int steps = 0;
         if (i == 3)
-            NewDeUtil::writeStepDone = [] { ::_exit(3); };
+            NewDeUtil::writeStepDone = [&steps, step] {
+                if (++steps == step)
+                    ::_exit(3);
+            };
         if (!util->save(path))
             return 1;
     }
@@ -89,29 +97,24 @@ int versionOf(const QString &path)
 
 class TestSaveKill : public QObject {
     Q_OBJECT
-private slots:
-    void killedWhileSaving_data()
+
+    // The rows of a kill: after how many reported saves, and how long after the report.
+    static void killRows(quint32 seed, int count, const char *prefix)
     {
-        QTest::addColumn<bool>("withoutWaiting");
         QTest::addColumn<int>("killAfter");
         QTest::addColumn<int>("delayMicroseconds");
         // A fixed starting value, so that a failure can be run again exactly.
-        QRandomGenerator random(20240614);
-        for (int run = 0; run < 12; ++run) {
+        QRandomGenerator random(seed);
+        for (int run = 0; run < count; ++run) {
             const int after = 1 + int(random.bounded(saves - 1));
             const int delay = int(random.bounded(3000));
-            QTest::addRow("after save %d, +%dus", after, delay) << false << after << delay;
-        }
-        QRandomGenerator further(20250307);
-        for (int run = 0; run < 8; ++run) {
-            const int after = 1 + int(further.bounded(saves - 1));
-            const int delay = int(further.bounded(3000));
-            QTest::addRow("without waiting, after save %d, +%dus", after, delay) << true << after << delay;
+            QTest::addRow("%safter save %d, +%dus", prefix, after, delay) << after << delay;
         }
     }
-    void killedWhileSaving()
+
+    // Starts the saving child, kills it, and checks what it left.
+    static void killWhileSaving(bool withoutWaiting)
     {
-        QFETCH(bool, withoutWaiting);
         QFETCH(int, killAfter);
         QFETCH(int, delayMicroseconds);
         QTemporaryDir dir;
@@ -151,48 +154,106 @@ private slots:
         }
     }
 
-    // The copy a stopped save left beside the document goes with the next save of it, and
-    // nothing else does: names of another pattern, copies of another document and a copy that
-    // another save is writing at this moment stay.
-    void leftoverCopyGoesWithTheNextSave()
+private slots:
+    // Saves as the question before quitting runs them, one after the other.
+    void killedWhileSaving_data() { killRows(20240614, 12, ""); }
+    void killedWhileSaving() { killWhileSaving(false); }
+    // Saves as Ctrl+S makes them, without waiting.
+    void killedWhileSavingWithoutWaiting_data() { killRows(20250307, 8, "without waiting, "); }
+    void killedWhileSavingWithoutWaiting() { killWhileSaving(true); }
+
+    // What a stopped save left beside the document (the new file, and the copy of the previous
+    // one once it was written, each under a temporary name) goes with the next save of it, also
+    // for names too long for "NAME.bak.XXXXXX" or "NAME.bak" (250 and 253 bytes); so does a copy
+    // that earlier versions left as ".bak.XXXXXX". Nothing else goes: names of another pattern,
+    // another document's temporary files and the temporary files that another save is writing
+    // at this moment stay.
+    void leftoversGoWithTheNextSave_data()
     {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("stopAtStep");
+        const QString bytes250 = QString(244, QLatin1Char('k')) + ".draft";
+        const QString bytes253 = QString(247, QLatin1Char('k')) + ".draft";
+        QTest::newRow("stopped with the new file written") << "kept.draft" << 1;
+        QTest::newRow("stopped with the copy written") << "kept.draft" << 2;
+        QTest::newRow("250 bytes, stopped with the new file written") << bytes250 << 1;
+        QTest::newRow("250 bytes, stopped with the copy written") << bytes250 << 2;
+        QTest::newRow("253 bytes (no room for .bak), stopped with the new file written") << bytes253 << 1;
+    }
+    void leftoversGoWithTheNextSave()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, stopAtStep);
         QTemporaryDir dir;
-        const QString path = dir.filePath("kept.draft");
+        if (pathconf(QFile::encodeName(dir.path()).constData(), _PC_NAME_MAX) != 255)
+            QSKIP("names in this folder are not limited to 255 bytes");
+        const QString path = dir.filePath(name);
+        const bool withCopy = name.toUtf8().size() + 4 <= 255;
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedChannels);
-        child.start(QCoreApplication::applicationFilePath(), {"--stop-after-copy", path});
+        child.start(QCoreApplication::applicationFilePath(), {"--stop-in-third-save", QString::number(stopAtStep), path});
         QVERIFY(child.waitForFinished(60000));
         QCOMPARE(child.exitCode(), 3);
-        const QStringList left = QDir(dir.path()).entryList({"kept.draft.bak.*"}, QDir::Files | QDir::Hidden);
-        QCOMPARE(left.size(), 1);
-        QVERIFY(QRegularExpression("^kept\\.draft\\.bak\\.[A-Za-z0-9]{6}$").match(left.first()).hasMatch());
         QCOMPARE(versionOf(path), 2);
-        QCOMPARE(versionOf(path + ".bak"), 1);
-        QCOMPARE(versionOf(dir.filePath(left.first())), 2);
+        if (withCopy)
+            QCOMPARE(versionOf(path + ".bak"), 1);
+        else
+            QVERIFY(!QFileInfo::exists(path + ".bak"));
+        const auto listed = [&dir] {
+            QStringList names = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+            names.sort();
+            return names;
+        };
+        QStringList kept{name};
+        if (withCopy)
+            kept << name + ".bak";
+        // the new file (the third version), then the copy of the second
+        QStringList left = listed();
+        for (const QString &k : kept)
+            left.removeOne(k);
+        QCOMPARE(left.size(), stopAtStep);
+        QList<int> versions;
+        for (const QString &l : left)
+            versions << versionOf(dir.filePath(l));
+        std::sort(versions.begin(), versions.end());
+        const QList<int> expectedVersions = stopAtStep == 1 ? QList<int>{3} : QList<int>{2, 3};
+        QCOMPARE(versions, expectedVersions);
+        if (name == "kept.draft") {
+            for (const QString &l : left)
+                QVERIFY2(QRegularExpression("^kept\\.draft\\.(new|bak)\\.[A-Za-z0-9]{6}$").match(l).hasMatch(),
+                         qPrintable(l));
+        }
 
-        const QStringList others{"kept.draft.bak.abc",    "kept.draft.bak.abcdefg", "kept.draft.bak.abc-de",
-                                 "other.draft.bak.abcdef", "kept.draft.abcdef",     "kept.draft.bak.Held01"};
-        for (const QString &name : others) {
-            QFile f(dir.filePath(name));
+        QStringList others{"other.draft.bak.abcdef", "other.draft.new.abcdef"};
+        if (name == "kept.draft")
+            others << "kept.draft.bak.abc" << "kept.draft.bak.abcdefg" << "kept.draft.bak.abc-de" << "kept.draft.abcdef"
+                   << "kept.draft.new.abcdefg" << "kept.draft.bak.Held01" << "kept.draft.new.Held02";
+        const QStringList written = QStringList(others) << ".bak.Old123";
+        for (const QString &n : written) {
+            QFile f(dir.filePath(n));
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("someone's");
         }
-        // held as a save under way holds its copy
-        const int held = ::open(QFile::encodeName(dir.filePath("kept.draft.bak.Held01")).constData(), O_RDONLY);
-        QVERIFY(held >= 0);
-        QCOMPARE(::flock(held, LOCK_EX), 0);
+        // held as a save under way holds its temporary files
+        QList<int> held;
+        for (const QString &n : others) {
+            if (!n.contains("Held"))
+                continue;
+            held << ::open(QFile::encodeName(dir.filePath(n)).constData(), O_RDONLY);
+            QVERIFY(held.last() >= 0);
+            QCOMPARE(::flock(held.last(), LOCK_EX), 0);
+        }
 
         QCOMPARE(versionOf(path), 2);
         QVERIFY(SingleDocUtil::instance()->save(path));
-        ::close(held);
-        QStringList expected = others;
-        expected << "kept.draft" << "kept.draft.bak";
+        for (int fd : held)
+            ::close(fd);
+        QStringList expected = kept + others;
         expected.sort();
-        QStringList listed = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
-        listed.sort();
-        QCOMPARE(listed, expected);
+        QCOMPARE(listed(), expected);
         QCOMPARE(versionOf(path), 2);
-        QCOMPARE(versionOf(path + ".bak"), 2);
+        if (withCopy)
+            QCOMPARE(versionOf(path + ".bak"), 2);
     }
 };
 
@@ -202,9 +263,9 @@ int main(int argc, char **argv)
         QCoreApplication app(argc, argv);
         return runSaves(QString::fromLocal8Bit(argv[2]), argc == 4 && qstrcmp(argv[3], "--without-waiting") == 0);
     }
-    if (argc == 3 && qstrcmp(argv[1], "--stop-after-copy") == 0) {
+    if (argc == 4 && qstrcmp(argv[1], "--stop-in-third-save") == 0) {
         QCoreApplication app(argc, argv);
-        return stopAfterCopy(QString::fromLocal8Bit(argv[2]));
+        return stopInThirdSave(QString::fromLocal8Bit(argv[3]), QByteArray(argv[2]).toInt());
     }
     QCoreApplication app(argc, argv);
     TestSaveKill test;
