@@ -9,6 +9,7 @@
 #include "docmodel/config/configutil.h"
 #include "docmodel/diagram/diagram.h"
 #include "docmodel/diagram/docsaving.h"
+#include "docmodel/diagram/doctracking.h"
 #include "docmodel/diagram/singledocutil.h"
 
 #include <QDir>
@@ -108,6 +109,8 @@ void saveToLastFileWithoutWaiting(MainWindow *window, const QString &path, bool 
     save.keepChangedFile = keepChangedFile;
     save.done = [window, path, root](doc::WriteOutcome outcome, bool unchanged) {
         if (outcome == doc::WriteOutcome::Failed) {
+            if (unchanged)
+                doc::dropAutoSaveRequest();
             showInformation(QStringLiteral("保存失败！"));
             return;
         }
@@ -167,6 +170,8 @@ void saveWithoutWaiting(MainWindow *window)
     save.done = [window, path, root](doc::WriteOutcome outcome, bool unchanged) {
         // The document keeps the chosen file ("lastFile") and its changes.
         if (outcome != doc::WriteOutcome::Written) {
+            if (unchanged)
+                doc::dropAutoSaveRequest();
             showInformation(QStringLiteral("保存失败！"));
             return;
         }
@@ -340,6 +345,7 @@ void saveDocumentAction(MainWindow *window)
             return;
         doc::copyViewIntoDocument();
         if (!SingleDocUtil::instance()->save(lastFile)) {
+            doc::dropAutoSaveRequest();
             showInformation(QStringLiteral("保存失败！"));
             return;
         }
@@ -360,6 +366,7 @@ void saveDocumentAction(MainWindow *window)
     if (!SingleDocUtil::instance()->save(info.path)) {
         // A failed save must not look saved.
         configProps()->setModified(wasModified || configProps()->modified());
+        doc::dropAutoSaveRequest();
         showInformation(QStringLiteral("保存失败！"));
         return;
     }

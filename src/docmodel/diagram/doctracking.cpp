@@ -276,6 +276,15 @@ void postAutoSave(qint64 requestTime, qint64 delay)
     ctx->requestPosted = true;
     ctx->postDelayed([requestTime] { runAutoSave(requestTime); }, int(qBound<qint64>(0, delay, autoSaveDelay)));
 }
+
+// Waiting is no change: the request keeps its time, so that a save failing meanwhile can still
+// drop it.
+void retryAutoSaveLater()
+{
+    AutoSaveCtx *ctx = autoSaveCtx();
+    if (!ctx->requestPosted)
+        postAutoSave(ctx->lastRequestTime, autoSaveDelay);
+}
 } // namespace
 
 void scheduleAutoSave()
@@ -292,6 +301,8 @@ void runAutoSave(qint64 requestTime)
 {
     AutoSaveCtx *ctx = autoSaveCtx();
     ctx->requestPosted = false;
+    if (ctx->lastRequestTime < 0)
+        return;
     if (requestTime != ctx->lastRequestTime) {
         // Superseded: wait until five seconds after the latest request.
         postAutoSave(ctx->lastRequestTime, ctx->lastRequestTime + autoSaveDelay - ctx->now());
@@ -299,7 +310,7 @@ void runAutoSave(qint64 requestTime)
     }
     // one save at a time: this one follows the save under way
     if (ctx->saving || documentSaveUnderWay()) {
-        scheduleAutoSave();
+        retryAutoSaveLater();
         return;
     }
     // Behind a question the file must stay as it is: "不保存" keeps what the file holds. Typing
@@ -308,7 +319,7 @@ void runAutoSave(qint64 requestTime)
     const bool editedInPlace = SingleDocUtil::currentDocument()->editingNoteRef() && !noteEditedApart();
     if (ctx->dialogOpen || openModalDialogs() > 0 || editedInPlace || typingHeld()
         || QGuiApplication::mouseButtons() != Qt::NoButton || heldByTest()) {
-        scheduleAutoSave();
+        retryAutoSaveLater();
         return;
     }
     const QString lastFile = configProps()->lastFile();
@@ -318,6 +329,8 @@ void runAutoSave(qint64 requestTime)
     copyViewIntoDocument();
     startAutoSaveWrite(lastFile);
 }
+
+void dropAutoSaveRequest() { autoSaveCtx()->lastRequestTime = -1; }
 
 namespace {
 

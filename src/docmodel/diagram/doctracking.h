@@ -60,8 +60,9 @@ public:
 
 class AutoSaveCtx : public QObject {
 public:
-    // Milliseconds since the epoch of the latest request: only the request carrying it may save.
-    qint64 lastRequestTime = 0;
+    // Milliseconds since the epoch of the latest request (-1: none): only the request carrying it
+    // may save.
+    qint64 lastRequestTime = -1;
     // One delayed call is in the queue: later requests only move lastRequestTime, and the call
     // waits out the latest of them before it saves.
     bool requestPosted = false;
@@ -103,6 +104,10 @@ void saveConfigDeferred(MainWindow *window);
 void requestAutoSave(MainWindow *window, bool modified);
 void scheduleAutoSave();
 void runAutoSave(qint64 requestTime);
+// A save of the document failed with no change made since it began: the auto-save that the
+// same changes asked for would only fail again and say so a second time, so it is dropped; the
+// next change asks again.
+void dropAutoSaveRequest();
 // The save of an auto-save (docsaving.h): the text is written a slice at a time between the
 // window's events and the file on another thread, with the same ".bak" copy and atomic write as
 // a save. A change made while the text is written abandons it (the change asks for the next

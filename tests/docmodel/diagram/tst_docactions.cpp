@@ -893,6 +893,46 @@ private slots:
         QVERIFY(!QFile::exists(path));
     }
 
+
+    // A save that fails says so once: the auto-save the same change asked for would fail the
+    // same way, so it waits for the next change, which tries again.
+    void failedSaveSaysSoOnce_data()
+    {
+        QTest::addColumn<bool>("waits");
+        QTest::newRow("保存") << true;
+        QTest::newRow("保存 without waiting") << false;
+    }
+    void failedSaveSaysSoOnce()
+    {
+        QFETCH(bool, waits);
+        const QString path = writeSample(QStringLiteral("failing %1.draft").arg(QTest::currentDataTag()), true);
+        OnOpenDocAction::fire(window, path);
+        const QByteArray previous = readAll(path);
+        autoSaveCtx()->sliceMs = 0;
+        changeDocument(QStringLiteral("pressed"));
+        QVERIFY(QDir().mkpath(path + ".bak/in the way"));
+        timers.advance(1000);
+        if (waits) {
+            OnSaveDocAction::fire(window);
+        } else {
+            const ui::SaveWithoutWaiting scope;
+            OnSaveDocAction::fire(window);
+        }
+        letSavesEnd();
+        timers.advance(30000);
+        autoSaveCtx()->sliceMs = 15;
+        QCOMPARE(dialogs.texts().count(QStringLiteral("保存失败！")), 1);
+        QCOMPARE(readAll(path), previous);
+        QVERIFY(props()->modified());
+        changeDocument(QStringLiteral("again"));
+        timers.advance(6000);
+        QCOMPARE(dialogs.texts().count(QStringLiteral("保存失败！")), 2);
+        QVERIFY(QDir(path + ".bak").removeRecursively());
+        changeDocument(QStringLiteral("third"));
+        timers.advance(6000);
+        QVERIFY(readAll(path).contains("third"));
+        QVERIFY(!props()->modified());
+    }
     void linkColourButton_data()
     {
         QTest::addColumn<int>("selected");
