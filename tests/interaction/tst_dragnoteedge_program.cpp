@@ -1,9 +1,9 @@
 // Clicks on a note's resize band in the real program, under Xvfb with a window manager and driven
 // by xdotool: a document of a plain note and a markup note, both fitting their text, is opened and
 // saved once with Ctrl+S. A press and release 3 pixels inside a note's left or right border (with
-// or without Ctrl+Alt held) leaves the title without "*", and the next Ctrl+S writes the note as
-// it was, still fitting its text. A drag in the band does change the note: the title gets its "*"
-// and the saved note has the new width and no longer fits its text.
+// or without Ctrl+Alt held) leaves the title without "*", and the next Ctrl+S writes both notes
+// as they were, still fitting their text. A drag in the band does change the note: the title gets
+// its "*" and the saved note has the new width and no longer fits its text.
 #include "canvas/canvastest.h"
 #include "docmodel/diagram/singledocutil.h"
 #include "programdocument.h"
@@ -32,6 +32,13 @@ QMap<QString, QString> savedNotes(const QString &path)
     return notes;
 }
 
+// A saved note's bound.
+QRect boundOf(const QString &saved)
+{
+    const QStringList b = saved.section(' ', 0, 0).split(',');
+    return b.size() == 4 ? QRect(b[0].toInt(), b[1].toInt(), b[2].toInt(), b[3].toInt()) : QRect();
+}
+
 // The plain note and the markup note, one above the other.
 const QRect PlainPlace(0, 0, 80, 40);
 const QRect MarkupPlace(0, 100, 112, 66);
@@ -43,18 +50,34 @@ class TestDragNoteEdgeProgram : public QObject {
     XSession x;
 
     bool xdo(const QStringList &args) { return x.run(args); }
-
     QString title(const QString &window) { return x.output({"getwindowname", window}).trimmed(); }
-    // The screen around a note's document bound (its selection frame included); null when no
-    // screenshot can be had.
-    QImage around(const ProgramRun &run, const QString &window, const QRect &bound)
+
+    // The screen over both notes (their selection frames included); null when no screenshot can
+    // be had.
+    QImage notesOnScreen(const ProgramRun &run, const QString &window)
     {
         const QString shot = run.path(QStringLiteral("shot.png"));
         const QRect w = x.windowRect(window);
         if (!w.isValid() || !x.screenshot(shot))
             return QImage();
-        return QImage(shot).copy(bound.translated(w.topLeft() + QPoint(OriginX, OriginY)).adjusted(-8, -8, 8, 8));
+        const QRect notes = PlainPlace.united(MarkupPlace).adjusted(-10, -10, 60, 10);
+        return QImage(shot).copy(notes.translated(w.topLeft() + QPoint(OriginX, OriginY)));
     }
+    // The screen over the notes once two pictures in a row agree.
+    QImage settled(const ProgramRun &run, const QString &window)
+    {
+        QImage last = notesOnScreen(run, window);
+        QImage now;
+        ProgramRun::waitUntil([&] {
+            QTest::qWait(300);
+            now = notesOnScreen(run, window);
+            const bool same = !now.isNull() && now == last;
+            last = now;
+            return same;
+        });
+        return now;
+    }
+
     // Ctrl+S, and the wait until the program wrote the file (its ".bak", removed before, is back)
     // and took the "*" from the title.
     bool save(ProgramRun &run, const QString &window, const QString &path)
@@ -67,6 +90,45 @@ class TestDragNoteEdgeProgram : public QObject {
                });
     }
 
+    // The program on the document of the two notes, saved once by it: its window, and the notes
+    // as the program has them (fitted to their text).
+    QString start(ProgramRun &run, const QString &path, QMap<QString, QString> *notes)
+    {
+        if (!run.install() || !saveMixedNotes(path, {PlainPlace, MarkupPlace}, {"甲乙", "标记"}, {false, true}))
+            return QString();
+        run.start({path});
+        const QString window = run.waitForWindow(QFileInfo(path).fileName());
+        if (window.isEmpty() || !save(run, window, path))
+            return QString();
+        *notes = savedNotes(path);
+        return window;
+    }
+
+    // The window point 3 pixels inside a border of the saved note, the pointer brought there as
+    // a user's comes; (-1, -1) when the pointer cannot be moved.
+    QPoint toTheBand(const QString &window, const QString &saved, bool right)
+    {
+        const QRect b = boundOf(saved);
+        const QPoint at(right ? b.left() + b.width() - 3 : b.left() + 3, b.top() + 10);
+        if (!pointTo(x, window, at.x() - 20, at.y()) || !pointTo(x, window, at.x(), at.y()))
+            return QPoint(-1, -1);
+        return at;
+    }
+    // A press there, the pointer moved by `move` with the button held, and the release.
+    bool pressAt(const QString &window, const QPoint &at, bool ctrlAlt, int move)
+    {
+        bool ok = at.x() >= 0;
+        if (ctrlAlt)
+            ok = ok && xdo({"keydown", "ctrl+alt"});
+        ok = ok && xdo({"mousedown", "1"});
+        for (int step = 1; step <= 4 && move > 0; ++step)
+            ok = ok && pointTo(x, window, at.x() + move * step / 4, at.y());
+        ok = ok && xdo({"mouseup", "1"});
+        if (ctrlAlt)
+            ok = ok && xdo({"keyup", "ctrl+alt"});
+        return ok;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -75,84 +137,60 @@ private slots:
     }
     void cleanupTestCase() { x.stop(); }
 
-    // Each row: the note, the border pressed 3 pixels inside, the keys held, how far the pointer
-    // then moves with the button held (a change only then).
-    void clickInTheBand_data()
+    // Each click on a band, after a click on empty canvas that selects nothing: once the screen
+    // shows the click handled (the note selected), the title has no "*"; the next save writes
+    // the notes as they were.
+    void clicksInTheBandChangeNothing()
     {
-        QTest::addColumn<QString>("note");
-        QTest::addColumn<bool>("right");
-        QTest::addColumn<bool>("ctrlAlt");
-        QTest::addColumn<int>("move");
-        QTest::newRow("plain note, left border") << "甲乙" << false << false << 0;
-        QTest::newRow("plain note, right border, Ctrl+Alt") << "甲乙" << true << true << 0;
-        QTest::newRow("markup note, left border, Ctrl+Alt") << "标记" << false << true << 0;
-        QTest::newRow("markup note, right border") << "标记" << true << false << 0;
-        QTest::newRow("markup note, right border dragged") << "标记" << true << false << 40;
-    }
-    void clickInTheBand()
-    {
-        QFETCH(QString, note);
-        QFETCH(bool, right);
-        QFETCH(bool, ctrlAlt);
-        QFETCH(int, move);
         ProgramRun run(x);
-        QVERIFY(run.install());
         const QString path = run.path("band.draft");
-        QVERIFY(saveMixedNotes(path, {PlainPlace, MarkupPlace}, {"甲乙", "标记"}, {false, true}));
-        run.start({path});
-        const QString window = run.waitForWindow("band.draft");
-        QVERIFY2(!window.isEmpty(), "the program showed no window for the document");
-        // the notes as the program has them, fitted to their text
-        QVERIFY2(save(run, window, path), "the first save did not come");
-        const QMap<QString, QString> before = savedNotes(path);
-        QVERIFY2(before.value(note).endsWith(" fits"), qPrintable(before.value(note)));
-
-        const QStringList bound = before.value(note).section(' ', 0, 0).split(',');
-        QCOMPARE(bound.size(), 4);
-        const int left = bound[0].toInt();
-        const int width = bound[2].toInt();
-        const int at = right ? left + width - 3 : left + 3;
-        const int y = bound[1].toInt() + 10;
-        const QRect place(left, bound[1].toInt(), width, bound[3].toInt());
-        // the pointer comes to the band, as a user's does; the screen settles
-        QVERIFY(pointTo(x, window, at - 20, y));
-        QVERIFY(pointTo(x, window, at, y));
-        QImage unselected = around(run, window, place);
-        QVERIFY(ProgramRun::waitUntil([&] {
-            QTest::qWait(300);
-            const QImage now = around(run, window, place);
-            const bool settled = !now.isNull() && now == unselected;
-            unselected = now;
-            return settled;
-        }));
-        if (ctrlAlt)
-            QVERIFY(xdo({"keydown", "ctrl+alt"}));
-        QVERIFY(xdo({"mousedown", "1"}));
-        if (move > 0) {
-            for (int step = 1; step <= 4; ++step)
-                QVERIFY(pointTo(x, window, at + move * step / 4, y));
+        QMap<QString, QString> before;
+        const QString window = start(run, path, &before);
+        QVERIFY2(!window.isEmpty(), "the program showed no window for the document, or did not save it");
+        QVERIFY2(before.value("甲乙").endsWith(" fits") && before.value("标记").endsWith(" fits"),
+                 qPrintable(before.values().join(" / ")));
+        struct Click {
+            const char *note;
+            bool right;
+            bool ctrlAlt;
+        };
+        const Click clicks[] = {{"甲乙", false, false}, {"甲乙", true, true}, {"标记", false, true}, {"标记", true, false}};
+        for (const Click &click : clicks) {
+            const QString what = QString("%1, %2 border%3")
+                                     .arg(click.note, click.right ? "right" : "left", click.ctrlAlt ? ", Ctrl+Alt" : "");
+            QVERIFY(pointTo(x, window, 400, 300) && xdo({"click", "1"}));
+            const QPoint at = toTheBand(window, before.value(click.note), click.right);
+            const QImage unselected = settled(run, window);
+            QVERIFY2(!unselected.isNull(), qPrintable(what + ": the screen did not settle"));
+            QVERIFY(pressAt(window, at, click.ctrlAlt, 0));
+            QVERIFY2(ProgramRun::waitUntil([&] { return notesOnScreen(run, window) != unselected; }),
+                     qPrintable(what + ": the click did not show"));
+            QVERIFY2(title(window) == "band.draft", qPrintable(what + ": the document is marked as changed"));
+            QVERIFY2(save(run, window, path), qPrintable(what + ": the save did not come"));
+            const QMap<QString, QString> after = savedNotes(path);
+            QVERIFY2(after == before, qPrintable(what + ": " + after.values().join(" / ")));
         }
-        QVERIFY(xdo({"mouseup", "1"}));
-        if (ctrlAlt)
-            QVERIFY(xdo({"keyup", "ctrl+alt"}));
+        run.stop();
+    }
 
-        // once the screen shows the note selected, the click has been handled: a drag marks the
-        // document as changed, a click does not
-        QVERIFY2(ProgramRun::waitUntil([&] { return around(run, window, place) != unselected; }),
-                 "the click did not select the note");
-        if (move > 0)
-            QVERIFY(ProgramRun::waitUntil([&] { return title(window) == "band.draft*"; }));
-        else
-            QCOMPARE(title(window), QString("band.draft"));
-        QVERIFY2(save(run, window, path), "the second save did not come");
-        const QMap<QString, QString> after = savedNotes(path);
-        if (move == 0) {
-            QCOMPARE(after, before);
-        } else {
-            QCOMPARE(after.value(note).section(' ', 0, 0).section(',', 0, 2),
-                     QString("%1,%2,%3").arg(left).arg(bound[1]).arg(width + move));
-            QVERIFY2(after.value(note).endsWith(" fixed"), qPrintable(after.value(note)));
-        }
+    // A drag of the markup note's right border by 40: the title gets its "*", and the saved note
+    // is 40 wider and no longer fits its text.
+    void aDragInTheBandChangesTheWidth()
+    {
+        ProgramRun run(x);
+        const QString path = run.path("band.draft");
+        QMap<QString, QString> before;
+        const QString window = start(run, path, &before);
+        QVERIFY2(!window.isEmpty(), "the program showed no window for the document, or did not save it");
+        QVERIFY(pressAt(window, toTheBand(window, before.value("标记"), true), false, 40));
+        QVERIFY(ProgramRun::waitUntil([&] { return title(window) == "band.draft*"; }));
+        QVERIFY2(save(run, window, path), "the save did not come");
+        const QString after = savedNotes(path).value("标记");
+        const QRect was = boundOf(before.value("标记"));
+        const QRect now = boundOf(after);
+        QCOMPARE(now.topLeft(), was.topLeft());
+        QCOMPARE(now.width(), was.width() + 40);
+        QVERIFY2(after.endsWith(" fixed"), qPrintable(after));
         run.stop();
     }
 };
