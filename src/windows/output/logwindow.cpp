@@ -59,22 +59,17 @@ bool lastLogOn() { return ConfigUtil::currentConfig()->props()->lastLog(); }
 
 } // namespace
 
-void LogWindow::addLines(const QString &text, bool replace)
+void LogWindow::addLines(const QString &text, bool replace, bool keepView)
 {
     QPlainTextEdit *log = m_ui->teLog;
-    if (replace) {
+    if (replace)
         log->clear();
-    } else if (m_held) {
-        // the message stays where the user reads it
-        QScrollBar *bar = log->verticalScrollBar();
-        const int top = bar->value();
-        for (QString line : text.split(QLatin1Char('\n'), Qt::KeepEmptyParts, Qt::CaseSensitive))
-            log->appendPlainText(line.remove(QLatin1Char('\r')));
-        bar->setValue(top);
-        return;
-    }
+    QScrollBar *bar = log->verticalScrollBar();
+    const int top = bar->value();
     for (QString line : text.split(QLatin1Char('\n'), Qt::KeepEmptyParts, Qt::CaseSensitive))
         log->appendPlainText(line.remove(QLatin1Char('\r')));
+    if (keepView && !replace)
+        bar->setValue(top);
 }
 
 bool LogWindow::replacesQuietly() const { return !m_held && lastLogOn(); }
@@ -117,7 +112,8 @@ void LogWindow::appendLog(QString text)
     LogWindow *w = instance();
     if (!w->isVisible() || text.isEmpty())
         return;
-    w->addLines(text, w->replacesQuietly());
+    // below a held message the view stays where the user reads it
+    w->addLines(text, w->replacesQuietly(), w->m_held);
 }
 
 void LogWindow::appendRunLog(QString text)
@@ -134,7 +130,7 @@ void LogWindow::showLog(QString text)
     CustomWidget::showAt(w);
     w->activateWindow();
     if (!text.isEmpty()) {
-        w->addLines(text, lastLogOn());
+        w->addLines(text, lastLogOn(), false);
         w->holdMessage();
     }
     w->raise();

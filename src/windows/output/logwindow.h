@@ -56,8 +56,9 @@ private:
     explicit LogWindow(QWidget *parent);
     ~LogWindow() override;
 
-    // Adds the lines below the log; the earlier output goes first when `replace`.
-    void addLines(const QString &text, bool replace);
+    // Adds the lines below the log; the earlier output goes first when `replace`. With
+    // `keepView` the view stays where it was.
+    void addLines(const QString &text, bool replace, bool keepView);
     // Whether quiet output may take the earlier output's place: "lastLog" on and no message held.
     bool replacesQuietly() const;
     void holdMessage();
