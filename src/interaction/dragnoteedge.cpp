@@ -291,8 +291,7 @@ void pressEdge(MainWindow *window, QMouseEvent *event)
     if (!st->onEdge)
         return;
     st->resizing = true;
-    if (GeNode *e = st->elementInDocument(); e && e->typeCode() == TypeNoteRef)
-        static_cast<NoteRef *>(e)->modifyAutofit(false);
+    st->changed = false;
     OnFunctionStart::fire(window, QStringLiteral("resize"));
 }
 
@@ -330,7 +329,11 @@ void dragEdge(MainWindow *window, QMouseEvent *event)
         Box next = current;
         if (!resizedNote(note, st, dx, &next) || next == current)
             return;
+        st->changed = true;
         resizeStep(window, note, [&] {
+            // a width the user chose: the note no longer fits its text
+            if (note->autofit())
+                note->modifyAutofit(false);
             note->modifyBound(next.toRect());
             measureNoteText(note);
             OnDragNoteEdgeWidthChanged::fire(window, note);
@@ -339,6 +342,7 @@ void dragEdge(MainWindow *window, QMouseEvent *event)
         const Box next = resizedShape(current, st, dx, dy);
         if (next == current)
             return;
+        st->changed = true;
         resizeStep(window, e, [&] { e->modifyBound(next.toRect()); });
     }
 }
@@ -350,6 +354,10 @@ void releaseEdge(MainWindow *window, QMouseEvent *)
         CursorUtil::instance()->setToolCursor();
     st->cursorChanged = false;
     st->resizing = false;
+    // a click on a band without a change is no step and leaves the document untouched
+    if (!st->changed)
+        return;
+    st->changed = false;
     // the markup notes showing the element in a container follow its new size, each holder in
     // turn; a file may chain them in a circle, which is walked once
     GeNode *e = st->elementInDocument();

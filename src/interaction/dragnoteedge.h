@@ -43,6 +43,8 @@ public:
     // The last tested point lies in the text of the note edited in place, whose cursor stays.
     bool insideEditedText = false;
     bool resizing = false;
+    // The resize under way has changed the element's bound: only then does the release commit.
+    bool changed = false;
     // The band found on a note is its left one.
     bool leftEdge = true;
     // The element whose band was found; null once it is gone.
@@ -70,11 +72,13 @@ void registerDragNoteEdge();
 // The band test at a window point: the topmost note or shape whose band holds the point, unless
 // a node above it holds the point; sets the state and the cursor.
 void hitEdge(MainWindow *window, int x, int y);
-// A press of any button on a band starts a resize (no drawing tool): the note's auto-fit goes off.
+// A press of any button on a band starts a resize (no drawing tool); it changes nothing yet.
 void pressEdge(MainWindow *window, QMouseEvent *event);
-// Each move while resizing: the dragged border follows the pointer, within the minimum sizes.
+// Each move while resizing: the dragged border follows the pointer, within the minimum sizes; a
+// note's auto-fit goes off with the first change of its width.
 void dragEdge(MainWindow *window, QMouseEvent *event);
-// The release re-measures the markup notes that hold the element, upward, and commits.
+// After a resize that changed the element, the release re-measures the markup notes that hold
+// it, upward, and commits; a press and release that changed nothing leave the document as it was.
 void releaseEdge(MainWindow *window, QMouseEvent *event);
 
 }}}}} // namespace com::vorlen::pinwell::ui::basic

@@ -292,8 +292,9 @@ private slots:
         QCOMPARE(w->bound()->left, rightStays ? 200 - least : 0);
     }
 
-    // The press turns the note's auto-fit off and announces the resize; every change of the width
-    // is announced with the note, measured already; the release closes one undo step.
+    // The press announces the resize and changes nothing; the first change of the width turns the
+    // note's auto-fit off; every change of the width is announced with the note, measured
+    // already; the release closes one undo step.
     void noteResizeIsOneUndoStep()
     {
         Scene scene;
@@ -303,9 +304,12 @@ private slots:
         auto *util = SingleDocUtil::instance();
         hover(QPoint(199, 25));
         mouse(QEvent::MouseButtonPress, 199, 25);
-        QVERIFY(!w->autofit());
+        QVERIFY(w->autofit());
         QVERIFY(dragNoteEdgeState()->resizing);
+        mouse(QEvent::MouseMove, 199, 30); // the same width: no change
+        QVERIFY(w->autofit());
         mouse(QEvent::MouseMove, 219, 25);
+        QVERIFY(!w->autofit());
         mouse(QEvent::MouseMove, 219, 30); // the same width: no change
         mouse(QEvent::MouseMove, 239, 25);
         QCOMPARE(log, (QStringList{"start:resize", "width:220", "width:240"}));
@@ -316,6 +320,71 @@ private slots:
         util->undo();
         QCOMPARE(rectText(w->bound()), QString("0,0,200,50"));
         QVERIFY(w->autofit());
+    }
+
+    // A press and release on a band that change no bound (no move, a move along the border, a
+    // move the minimum refuses) leave the document as it was: no undo step, the redo steps kept,
+    // nothing recorded, a note still fitting its text and its holders not measured again.
+    void pressAndReleaseWithoutAChange_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("press");
+        QTest::addColumn<QString>("moves");
+        QTest::addColumn<Qt::KeyboardModifiers>("keys");
+        QTest::newRow("note's left border") << "W" << "3,25" << "" << Qt::KeyboardModifiers();
+        QTest::newRow("note's right border") << "W" << "197,25" << "" << Qt::KeyboardModifiers();
+        QTest::newRow("note's left border, Ctrl+Alt") << "W" << "3,25" << "" << (Qt::ControlModifier | Qt::AltModifier);
+        QTest::newRow("along a note's border") << "W" << "197,25" << "197,40; 197,10" << Qt::KeyboardModifiers();
+        QTest::newRow("a note narrower than 30 refused") << "W" << "3,25" << "190,25" << Qt::KeyboardModifiers();
+        QTest::newRow("shape's corner") << "S" << "399,99" << "" << Qt::KeyboardModifiers();
+        QTest::newRow("shape's border past the other") << "S" << "301,50" << "390,50" << Qt::KeyboardModifiers();
+    }
+    void pressAndReleaseWithoutAChange()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, press);
+        QFETCH(QString, moves);
+        QFETCH(Qt::KeyboardModifiers, keys);
+        Scene scene;
+        showDocumentAtTop();
+        NoteRef *w = scene.note("W");
+        w->setAutofit(true);
+        // a shape S shown in the markup note H: a change of S would measure H again
+        auto *s = static_cast<ShapeRef *>(scene.named["S"]);
+        NoteRef *holder = scene.note("H");
+        holder->note()->setText(QStringLiteral("\\<inc:\"a\">"));
+        holder->setTextMode(int(TextMode::OX_TEXT));
+        auto *c = scene.attached(new Container());
+        holder->appendToIncContainerList(c);
+        c->setId("a");
+        c->setNode(s);
+        s->setContainer(c);
+        registerElements();
+        const QString holderBound = rectText(holder->bound());
+        auto *util = SingleDocUtil::instance();
+        // a step taken back: a click must not cost its redo
+        static_cast<GeNode *>(scene.named["U"])->modifyBound(new Rect(240, 110, 41, 40));
+        util->commit();
+        util->undo();
+        QCOMPARE(util->redoList.size(), 1);
+        const QString before = boundText(scene.named[name]);
+        const QPoint at = pointOf(press);
+        hover(at);
+        mouse(QEvent::MouseButtonPress, at.x(), at.y(), keys);
+        QPoint last = at;
+        for (const QString &p : moves.split(';', Qt::SkipEmptyParts)) {
+            last = pointOf(p);
+            mouse(QEvent::MouseMove, last.x(), last.y(), keys);
+        }
+        mouse(QEvent::MouseButtonRelease, last.x(), last.y(), keys);
+        QVERIFY(!dragNoteEdgeState()->resizing);
+        QCOMPARE(log.first(), QString("start:resize"));
+        QCOMPARE(boundText(scene.named[name]), before);
+        QVERIFY(w->autofit());
+        QCOMPARE(rectText(holder->bound()), holderBound);
+        QCOMPARE(util->undoList.size(), 0);
+        QCOMPARE(util->redoList.size(), 1);
+        QVERIFY(!util->transaction);
     }
 
     // A shape shown in a markup note's container: the release measures that note again, and the

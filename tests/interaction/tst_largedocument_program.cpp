@@ -8,6 +8,8 @@
 #include "support/xsession.h"
 #include "../../bench/draftgen.h"
 
+#include <QDateTime>
+#include <QFileInfo>
 #include <QtTest>
 
 using namespace canvastest;
@@ -78,15 +80,27 @@ private slots:
         QVERIFY(xdo({"click", "1"}));
         QVERIFY(run.keys(window, {"Right"}));
         // The auto-save comes five seconds after the change. A moved placement is fitted to its
-        // text again, so only its place is compared.
+        // text again, so only its place is compared. A document this large takes a while to
+        // read (and takes that time from the program): it is read again only when the file
+        // has changed.
         const auto place = [](const Saved &s) { return s.first.section(',', 0, 1); };
+        QPair<QDateTime, qint64> stamp;
         Saved s;
-        QTRY_VERIFY2_WITH_TIMEOUT(place(s = saved(path)) == "1,0", qPrintable(s.first), 120000);
+        const auto savedAt = [&](const QString &where) {
+            const QFileInfo info(path);
+            const QPair<QDateTime, qint64> now(info.lastModified(), info.size());
+            if (now != stamp) {
+                stamp = now;
+                s = saved(path);
+            }
+            return place(s) == where;
+        };
+        QVERIFY2(ProgramRun::waitUntil([&] { return savedAt("1,0"); }), qPrintable(s.first));
         QCOMPARE(s.notes, Notes);
         // the window goes on: the next change is made and saved as well
         QVERIFY(run.keys(window, {"Right"}));
         x.screenshot(run.path("large.png"));
-        QTRY_VERIFY2_WITH_TIMEOUT(place(s = saved(path)) == "2,0", qPrintable(s.first), 120000);
+        QVERIFY2(ProgramRun::waitUntil([&] { return savedAt("2,0"); }), qPrintable(s.first));
         QCOMPARE(s.notes, Notes);
         QVERIFY(QFile::exists(path + ".bak"));
         QCOMPARE(saved(path + ".bak").notes, Notes);

@@ -1,6 +1,6 @@
 // A real X server for the tests that drive the program as a user does: Xvfb on a free display,
-// xdotool for input and window lookup, ImageMagick's import for screenshots, and, on request, a
-// window manager.
+// xdotool for input and window lookup, screenshots read from the server (through ImageMagick's
+// import where that cannot be done), and, on request, a window manager.
 //
 // Xvfb runs with -noreset: without it the server resets whenever its last client disconnects
 // (every xdotool call is a client), and a program connecting during the reset fails. Before the
@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QProcess>
 #include <QRect>
 #include <QRegularExpression>
@@ -20,10 +21,13 @@
 #include <QtTest>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include <csignal>
 #include <sys/prctl.h>
 #include <unistd.h>
+
+#include <xcb/xcb.h>
 
 // A child of the test that ends with it, however the test ends: a failure, a crash, or CTest's
 // time limit killing the test. The kernel kills the child when the test process dies, so no
@@ -111,6 +115,10 @@ public:
 
     void stop()
     {
+        if (m_connection) {
+            xcb_disconnect(m_connection);
+            m_connection = nullptr;
+        }
         for (QProcess *p : {&m_windowManager, &m_server}) {
             if (p->state() == QProcess::NotRunning)
                 continue;
@@ -201,9 +209,51 @@ public:
         return QString::fromUtf8(p.readAllStandardOutput());
     }
 
-    // A picture of the whole screen.
+    // A picture of the whole screen, as the server holds it; null when it cannot be had.
+    QImage grab() const
+    {
+        if (!m_connection) {
+            m_connection = xcb_connect(m_display.toLocal8Bit().constData(), nullptr);
+            if (xcb_connection_has_error(m_connection)) {
+                xcb_disconnect(m_connection);
+                m_connection = nullptr;
+                return QImage();
+            }
+        }
+        const xcb_setup_t *setup = xcb_get_setup(m_connection);
+        const xcb_screen_t *screen = xcb_setup_roots_iterator(setup).data;
+        // pixels of 32 bits, blue first, as Qt's RGB32 has them
+        bool rgb32 = screen && screen->root_depth == 24 && setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST;
+        for (auto f = xcb_setup_pixmap_formats_iterator(setup); rgb32 && f.rem; xcb_format_next(&f)) {
+            if (f.data->depth == 24)
+                rgb32 = f.data->bits_per_pixel == 32;
+        }
+        if (!rgb32)
+            return QImage();
+        const int width = screen->width_in_pixels;
+        const int height = screen->height_in_pixels;
+        xcb_get_image_reply_t *reply = xcb_get_image_reply(
+            m_connection,
+            xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, 0, width, height, ~0u),
+            nullptr);
+        if (!reply)
+            return QImage();
+        QImage shot;
+        if (xcb_get_image_data_length(reply) >= width * height * 4) {
+            shot = QImage(xcb_get_image_data(reply), width, height, width * 4, QImage::Format_RGB32).copy();
+        }
+        std::free(reply);
+        return shot;
+    }
+
+    // A picture of the whole screen, written as PNG. Read from the server itself: a screenshot
+    // program would take a second or more on a busy machine, and tests take many.
     bool screenshot(const QString &path) const
     {
+        const QImage shot = grab();
+        // light compression: quick to write
+        if (!shot.isNull())
+            return shot.save(path, "PNG", 80);
         const QString import = QStandardPaths::findExecutable(QStringLiteral("import"));
         if (import.isEmpty())
             return false;
@@ -241,6 +291,8 @@ private:
     GuardedProcess m_windowManager;
     QString m_display;
     QString m_xdotool;
+    // For screen grabs, made at the first.
+    mutable xcb_connection_t *m_connection = nullptr;
 
     bool managerRunning() const
     {

@@ -55,10 +55,17 @@ bool install(const PythonSetup &setup, const QStringList &arguments)
         return false;
     // Output arrives in pieces that may split a character.
     std::unique_ptr<QTextDecoder> decoder(QTextCodec::codecForName("UTF-8")->makeDecoder());
+    // the first piece begins a new output, the others go on from where the last one ended
+    bool first = true;
     const auto show = [&] {
         const QByteArray piece = child.process.readAll();
-        if (!piece.isEmpty())
+        if (piece.isEmpty())
+            return;
+        if (first)
+            LogWindow::showNewText(decoder->toUnicode(piece));
+        else
             LogWindow::showText(decoder->toUnicode(piece));
+        first = false;
     };
     if (child.process.waitForReadyRead(pythonTimeLimit())) {
         while (!finished) {

@@ -8,6 +8,8 @@
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
 
 using com::vorlen::pinwell::config::ConfigUtil;
@@ -51,23 +53,73 @@ LogWindow *LogWindow::instance()
     return window;
 }
 
+namespace {
+
+bool lastLogOn() { return ConfigUtil::currentConfig()->props()->lastLog(); }
+
+} // namespace
+
+void LogWindow::addLines(const QString &text, bool replace, bool keepView)
+{
+    QPlainTextEdit *log = m_ui->teLog;
+    if (replace)
+        log->clear();
+    QScrollBar *bar = log->verticalScrollBar();
+    const int top = bar->value();
+    for (QString line : text.split(QLatin1Char('\n'), Qt::KeepEmptyParts, Qt::CaseSensitive))
+        log->appendPlainText(line.remove(QLatin1Char('\r')));
+    if (keepView && !replace)
+        bar->setValue(top);
+}
+
+bool LogWindow::replacesQuietly() const { return !m_held && lastLogOn(); }
+
+void LogWindow::holdMessage()
+{
+    if (m_held)
+        return;
+    m_held = true;
+    qApp->installEventFilter(this);
+}
+
+void LogWindow::releaseMessage()
+{
+    if (!m_held)
+        return;
+    m_held = false;
+    qApp->removeEventFilter(this);
+}
+
+bool LogWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::Drop:
+        releaseMessage();
+        break;
+    default:
+        break;
+    }
+    return CustomWidget::eventFilter(watched, event);
+}
+
 void LogWindow::appendLog(QString text)
 {
     LogWindow *w = instance();
     if (!w->isVisible() || text.isEmpty())
         return;
-    QPlainTextEdit *log = w->m_ui->teLog;
-    if (ConfigUtil::currentConfig()->props()->lastLog())
-        log->clear();
-    const QStringList lines = text.split(QLatin1Char('\n'), Qt::KeepEmptyParts, Qt::CaseSensitive);
-    for (QString line : lines)
-        log->appendPlainText(line.remove(QLatin1Char('\r')));
+    // below a held message the view stays where the user reads it
+    w->addLines(text, w->replacesQuietly(), w->m_held);
 }
 
 void LogWindow::appendRunLog(QString text)
 {
     LogWindow *w = instance();
-    if (text.isEmpty() && w->isVisible() && ConfigUtil::currentConfig()->props()->lastLog())
+    if (text.isEmpty() && w->isVisible() && w->replacesQuietly())
         w->m_ui->teLog->clear();
     appendLog(text);
 }
@@ -77,7 +129,10 @@ void LogWindow::showLog(QString text)
     LogWindow *w = instance();
     CustomWidget::showAt(w);
     w->activateWindow();
-    appendLog(text);
+    if (!text.isEmpty()) {
+        w->addLines(text, lastLogOn(), false);
+        w->holdMessage();
+    }
     w->raise();
 }
 
@@ -91,6 +146,18 @@ void LogWindow::showText(QString text)
     end.movePosition(QTextCursor::End, QTextCursor::MoveAnchor);
     end.insertText(text);
     w->raise();
+}
+
+void LogWindow::showNewText(QString text)
+{
+    LogWindow *w = instance();
+    CustomWidget::showAt(w);
+    QPlainTextEdit *log = w->m_ui->teLog;
+    if (w->replacesQuietly())
+        log->clear();
+    else if (!log->document()->lastBlock().text().isEmpty())
+        log->appendPlainText(QString());
+    showText(text);
 }
 
 void LogWindow::changeEvent(QEvent *event)

@@ -440,6 +440,37 @@ private slots:
         QCOMPARE(table->shape()->formula(), QString("x == 0"));
     }
 
+    // Several names in one statement, as the README writes them: declarations with commas,
+    // inputs and outputs with blanks, plots of one figure with commas. A damped spring, x'' =
+    // -k x - c x' from x(0) = 1 at rest, with k = 2 and c = 0.5.
+    void severalNamesInOneStatement()
+    {
+        Diagram d;
+        d.model({"diff(x, t, 1) == v", "diff(v, t, 1) == -k*x - c*v", "k == 2", "c == 0.5", "@var {t}",
+                 "@fun {x, v}", "@param {k, c}"});
+        d.into("@init { t==0; x==1; v==0 }");
+        d.input("@input {t}", "@linspace [0, 100, 10]");
+        ShapeRef *out = d.output("@output {t x v}");
+        ShapeRef *table = nullptr;
+        ShapeRef *figure = nullptr;
+        d.sink(out, "@data(3: 5, 5) {}", &table);
+        d.sink(out, "@to-shape {line: t x, points: t v}", &figure);
+        d.selectCompute();
+        ConfigCompute::compute();
+        const QStringList entries = tableEntries(table->shape()->formula());
+        QCOMPARE(entries.size(), 300);
+        const double w = std::sqrt(2 - 0.25 * 0.25);
+        for (int row = 0; row < 100; ++row) {
+            const double t = valueOf(entries.at(3 * row));
+            const double x = std::exp(-0.25 * t) * (std::cos(w * t) + 0.25 / w * std::sin(w * t));
+            QVERIFY2(qAbs(valueOf(entries.at(3 * row + 1)) - x) < 1e-2, qPrintable(entries.at(3 * row + 1)));
+        }
+        QVERIFY2(figure->shape()->svg().startsWith("<?xml"), qPrintable(logText()));
+        const QString script = lastScript();
+        QVERIFY2(script.contains("__plt.plot(t, x, 'r')") && script.contains("__plt.scatter(t, v,  20, 'r')"),
+                 qPrintable(script));
+    }
+
     // A model with a derivative fed by a table: the integration spans the table's values.
     void derivativeOverATable()
     {

@@ -52,6 +52,26 @@ class TestFormulaOps : public QObject {
     pythontest::Scope *scope = nullptr;
     pythontest::WorkArea *area = nullptr;
 
+    static void replacingColumns()
+    {
+        QTest::addColumn<QStringList>("formulas");
+        QTest::addColumn<QString>("panelText");
+        QTest::addColumn<QString>("result");
+    }
+    // The selected formulas (and the calculator's text) replaced: what the output window shows.
+    void checkReplacing()
+    {
+        QFETCH(QStringList, formulas);
+        QFETCH(QString, panelText);
+        QFETCH(QString, result);
+        FormulaDrawing d;
+        prepare(d, formulas, panelText, !panelText.isEmpty());
+        calculator()->runFunction("replace");
+        // the statements keep their own text
+        QCOMPARE(shown(), result);
+        QVERIFY(ConfigCompute::parsedFormulas().isEmpty());
+    }
+
 private slots:
     void initTestCase()
     {
@@ -172,11 +192,11 @@ private slots:
         QVERIFY(ConfigCompute::parsedFormulas().isEmpty());
     }
 
+    // SymPy runs once for every expression: the rows are split in two functions of one body,
+    // each well inside a test function's time on a busy machine.
     void replacing_data()
     {
-        QTest::addColumn<QStringList>("formulas");
-        QTest::addColumn<QString>("panelText");
-        QTest::addColumn<QString>("result");
+        replacingColumns();
         QTest::newRow("an expression") << QStringList{"x+y+1", "@replace { x+y:t }"} << ""
                                        << "t + 1\n@replace {\nx+y : t;\n}";
         QTest::newRow("a later pair of the same side wins") << QStringList{"a*x", "@replace { a:b; a:c }"} << ""
@@ -185,6 +205,11 @@ private slots:
             << QStringList{"b + a", "@replace { b:c; a:b }"} << "" << "2*c\n@replace {\nb : c;\na : b;\n}";
         QTest::newRow("two formulas in selection order") << QStringList{"y*2", "x + x", "@replace { x:z }"} << ""
                                                          << "2*y\n2*z\n@replace {\nx : z;\n}";
+    }
+    void replacing() { checkReplacing(); }
+    void replacingMore_data()
+    {
+        replacingColumns();
         QTest::newRow("the calculator's text last") << QStringList{"x + 1"} << "@replace { x:5 }"
                                                     << "6\n@replace {\nx : 5;\n}";
         QTest::newRow("a one-sided limit") << QStringList{"limit(1/(x - a), x, a, '+') + b", "@replace { b:3 }"} << ""
@@ -192,18 +217,7 @@ private slots:
         QTest::newRow("a change stays a change") << QStringList{"Delta(x)/Delta(t)", "@replace { t:s }"} << ""
                                                  << "Delta(x)/Delta(s)\n@replace {\nt : s;\n}";
     }
-    void replacing()
-    {
-        QFETCH(QStringList, formulas);
-        QFETCH(QString, panelText);
-        QFETCH(QString, result);
-        FormulaDrawing d;
-        prepare(d, formulas, panelText, !panelText.isEmpty());
-        calculator()->runFunction("replace");
-        // the statements keep their own text
-        QCOMPARE(shown(), result);
-        QVERIFY(ConfigCompute::parsedFormulas().isEmpty());
-    }
+    void replacingMore() { checkReplacing(); }
 
     void keywordNamesAsTyped_data()
     {

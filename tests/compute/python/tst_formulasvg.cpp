@@ -53,9 +53,13 @@ const char *const figureTemplate =
 
 QString logText() { return LogWindow::instance()->log()->toPlainText(); }
 
+// The user's next action: a key pressed.
+void userActs() { QTest::keyClick(LogWindow::instance(), Qt::Key_Shift); }
+
 void clearLog()
 {
     showLogWindow();
+    userActs();
     LogWindow::instance()->log()->clear();
 }
 
@@ -423,11 +427,59 @@ private slots:
         props->setLastLog(lastLog);
         const QString earlier = "ZeroDivisionError: division by zero";
         LogWindow::showLog(earlier);
+        userActs();
         const QString svg = python ? renderPythonSvg(text) : renderLatexSvg(text, false);
         const QString shown = logText();
         props->setLastLog(kept);
         QCOMPARE(svg.isEmpty(), !picture);
         QCOMPARE(shown, lastLog ? QString() : earlier);
+        QCOMPARE(boxes.shown, QStringList());
+    }
+
+    // A failure's reason stays in the output window for the rest of the action: a picture
+    // rendered after it (the next selected shape, a later sink) goes below it; after the user's
+    // next key the next picture's output replaces it.
+    void aFailureStaysForTheAction_data()
+    {
+        QTest::addColumn<bool>("python");
+        QTest::addColumn<QString>("failing");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("working");
+        QTest::addColumn<QString>("output");
+        QTest::newRow("notation, then a LaTeX picture")
+            << false << "@param {k c m}" << "语法错误" << "@param {k, c, m}" << "<svg";
+        QTest::newRow("a script's error, then its printing")
+            << true << "1/0" << "ZeroDivisionError: division by zero"
+            << "print('printed')\nprint('showon')\nprint('x')\nprint('showoff')" << "printed";
+        QTest::newRow("a script's error, then a run printing nothing else")
+            << true << "1/0" << "ZeroDivisionError: division by zero"
+            << "print('showon')\nprint('x')\nprint('showoff')" << "";
+    }
+    void aFailureStaysForTheAction()
+    {
+        QFETCH(bool, python);
+        QFETCH(QString, failing);
+        QFETCH(QString, reason);
+        QFETCH(QString, working);
+        QFETCH(QString, output);
+        Scope scope;
+        WorkArea area;
+        QVERIFY(area.ok());
+        Boxes boxes;
+        clearLog();
+        const auto render = [python](const QString &text) {
+            return python ? renderPythonSvg(text) : renderLatexSvg(text, true);
+        };
+        QCOMPARE(render(failing), QString());
+        QVERIFY2(logText().contains(reason), qPrintable(logText()));
+        QVERIFY(!render(working).isEmpty());
+        QVERIFY2(logText().contains(reason), qPrintable(logText()));
+        QVERIFY2(logText().contains(output), qPrintable(logText()));
+        // the next action's picture replaces it
+        userActs();
+        QVERIFY(!render(working).isEmpty());
+        QVERIFY2(!logText().contains(reason), qPrintable(logText()));
+        QVERIFY2(logText().contains(output), qPrintable(logText()));
         QCOMPARE(boxes.shown, QStringList());
     }
 

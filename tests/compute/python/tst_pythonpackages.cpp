@@ -147,6 +147,39 @@ private slots:
         QVERIFY(qgetenv("PATH").startsWith(pythonPathPrefix(python.folder()).toLocal8Bit()));
     }
 
+    // pip's output is a new output of its own: it begins on a line of its own after what the
+    // output window held, or replaces it ("lastLog").
+    void installOutputBeginsItsOwnLines_data()
+    {
+        QTest::addColumn<bool>("lastLog");
+        QTest::addColumn<QString>("expected");
+        const QString pip = "Installing matplotlib\nInstalling sympy\nInstalling scipy\n";
+        QTest::newRow("lastLog") << true << pip;
+        QTest::newRow("all output kept") << false << "语法错误\n" + pip;
+    }
+    void installOutputBeginsItsOwnLines()
+    {
+        QFETCH(bool, lastLog);
+        QFETCH(QString, expected);
+        Scope scope;
+        StubPython python;
+        const QString own = "pip 23.0.1 from " + python.folder() + "/lib/python3.11/site-packages/pip (python 3.11)\n";
+        QVERIFY(writeFile(python.folder() + "/version.txt", own.toUtf8()));
+        QVERIFY(writeFile(python.folder() + "/installed.txt", "matplotlib 3.6.3\nscipy 1.10.1\n"));
+        ConfigUtil::currentConfig()->props()->setPythonPath(python.folder());
+        ConfigUtil::currentConfig()->props()->setLastLog(lastLog);
+        LogWindow::instance()->log()->clear();
+        // an earlier failure, and the user's click on the menu that starts the check
+        LogWindow::showLog(QStringLiteral("语法错误"));
+        QTest::mouseClick(LogWindow::instance()->log()->viewport(), Qt::LeftButton);
+        Boxes boxes;
+        boxes.answers = {true};
+        checkMathLibraries();
+        QCOMPARE(boxes.shown.last(), QStringLiteral("info: 已安装成功"));
+        // its standard error comes with it ("a warning from pip")
+        QCOMPARE(LogWindow::instance()->log()->toPlainText().remove(QStringLiteral("a warning from pip\n")), expected);
+    }
+
     // An install that fails says so, not that it completed; pip's words are in the output window,
     // and the check runs again.
     void failedInstall_data()

@@ -205,14 +205,20 @@ void TestOxSymPyML::acceptsTheNotation_data()
                             "{ x == 1; y == 2 }", "@var{a in [0, 1], M 3*3, k}", "@to-shape{line: x y, points: t}",
                             "@data(3) {1 -2 3}", "@linspace (0, 100, 1]", "@to-latex, @compute",
                             "@init{x == 1; y == 2;}", "@replace{a : b; c : d}", "  x // end of line\n",
-                            "limit(f, x, 0, '-')", "Sum(1/k, (k, 1, n)).doit()"};
+                            "limit(f, x, 0, '-')", "Sum(1/k, (k, 1, n)).doit()",
+                            // several names in one statement, as the README writes them
+                            "@param {k, c, m}", "@fun {x, v}", "@var {t}", "@input {t u}", "@output {t x v}",
+                            "@solve{x y}", "@to-shape {line: t x, points: t v}", "@init { t==0; x==1; v==0 }"};
     const QStringList invalid{"2x", "pi_1", "012", "3.", ".5", "a = b", ";;", "sin x", "", "x +", "@nsolve{x y}",
                               "@var{M 3*3 in (0, 1)}", "@input{}",
                               // further refusals
                               "2 x", "x y", "007", "1e-3", "1.5E3", "5.", "in", "line", "@file a.csv",
                               "@file \"a.csv", "Integral(f, x)", "diff(f, x)", "pow(x, 1/3)", "pow(x, 2)",
                               "Product(f, (k, 1, n))", "Matrix([1, 2]).det()", "sin(x, y)", "norm(v)", "x < y < z",
-                              "@linspace [0, 1.5, 1]", "   ", "/* only a note */", "x; ;"};
+                              "@linspace [0, 1.5, 1]", "   ", "/* only a note */", "x; ;",
+                              // names separated the other way
+                              "@param {k c m}", "@fun {x v}", "@output {t, x}", "@input {t, u}", "@solve{x, y}",
+                              "@to-shape {line: t, x}"};
     for (const QString &t : valid)
         QTest::newRow(qPrintable("valid: " + t)) << t << true;
     for (const QString &t : invalid)

@@ -5,7 +5,9 @@
 #include "shell/ui/mainwindow.h"
 #include "windows/output/logwindow.h"
 
+#include <QMimeData>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QtTest>
 
@@ -22,6 +24,21 @@ QStringList paragraphs()
 }
 
 void setLastLog(bool on) { ConfigUtil::currentConfig()->props()->setLastLog(on); }
+
+// A widget that takes drops.
+class DropTarget : public QWidget {
+public:
+    DropTarget() { setAcceptDrops(true); }
+    bool dropped = false;
+
+protected:
+    void dragEnterEvent(QDragEnterEvent *event) override { event->acceptProposedAction(); }
+    void dropEvent(QDropEvent *event) override
+    {
+        dropped = true;
+        event->acceptProposedAction();
+    }
+};
 
 } // namespace
 
@@ -119,6 +136,103 @@ private slots:
         }
         QVERIFY(w->isVisible());
         QCOMPARE(paragraphs(), expected);
+    }
+
+    // A message (showLog) stays for the rest of the user's action: quiet output after it (a
+    // picture's SVG, a run's printing, a run that printed nothing) goes below it; the next
+    // message still replaces it, and after the user's next key, click or drop quiet output
+    // replaces it too. A new raw output (pip's) begins on a line of its own, or replaces the
+    // earlier output. Each row starts on a shown window whose log holds "old", after a key press.
+    void aMessageStaysForTheAction_data()
+    {
+        QTest::addColumn<bool>("lastLog");
+        QTest::addColumn<QStringList>("calls"); // as in entryPoints, and "new:", "run:", "key", "click", "drop"
+        QTest::addColumn<QStringList>("expected");
+
+        QTest::newRow("a picture after a failure") << true << QStringList{"show:语法错误", "append:<svg/>"}
+                                                   << QStringList{"语法错误", "<svg/>"};
+        QTest::newRow("a run that printed nothing after a failure")
+            << true << QStringList{"show:语法错误", "run:"} << QStringList{"语法错误"};
+        QTest::newRow("a run's printing after a failure") << true << QStringList{"show:语法错误", "run:a\nb"}
+                                                          << QStringList{"语法错误", "a", "b"};
+        QTest::newRow("the next message replaces it") << true << QStringList{"show:one", "append:x", "show:two"}
+                                                      << QStringList{"two"};
+        QTest::newRow("after a key quiet output replaces it")
+            << true << QStringList{"show:语法错误", "key", "append:<svg/>"} << QStringList{"<svg/>"};
+        QTest::newRow("after a click") << true << QStringList{"show:语法错误", "click", "run:"} << QStringList{""};
+        QTest::newRow("after a drop") << true << QStringList{"show:语法错误", "drop", "append:<svg/>"}
+                                      << QStringList{"<svg/>"};
+        QTest::newRow("without lastLog all adds up")
+            << false << QStringList{"show:语法错误", "key", "append:<svg/>"} << QStringList{"old", "语法错误", "<svg/>"};
+        QTest::newRow("quiet output alone replaces") << true << QStringList{"append:a", "append:b"} << QStringList{"b"};
+        QTest::newRow("a new raw output replaces the earlier")
+            << true << QStringList{"show:语法错误", "key", "new:Collecting", "text: sympy\n"}
+            << QStringList{"Collecting sympy", ""};
+        QTest::newRow("a new raw output on a line of its own")
+            << false << QStringList{"show:语法错误", "new:Collecting", "text: sympy"}
+            << QStringList{"old", "语法错误", "Collecting sympy"};
+        QTest::newRow("after a message of the action, below it")
+            << true << QStringList{"show:语法错误", "new:Collecting"} << QStringList{"语法错误", "Collecting"};
+        QTest::newRow("after a line break, on the empty line")
+            << false << QStringList{"text:x\n", "new:Collecting"} << QStringList{"oldx", "Collecting"};
+    }
+
+    void aMessageStaysForTheAction()
+    {
+        QFETCH(bool, lastLog);
+        QFETCH(QStringList, calls);
+        QFETCH(QStringList, expected);
+        LogWindow *w = LogWindow::instance();
+        showLogWindow();
+        // the user acted before the row: nothing of an earlier row is held
+        QTest::keyClick(m_main, Qt::Key_Shift);
+        w->log()->setPlainText(QStringLiteral("old"));
+        setLastLog(lastLog);
+        for (const QString &call : calls) {
+            const QString text = call.section(QLatin1Char(':'), 1);
+            if (call == QLatin1String("key")) {
+                QTest::keyClick(m_main, Qt::Key_A);
+            } else if (call == QLatin1String("click")) {
+                QTest::mouseClick(w->log()->viewport(), Qt::LeftButton);
+            } else if (call == QLatin1String("drop")) {
+                // as a drag brings it: entering the widget first
+                DropTarget target;
+                QMimeData data;
+                QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(&target, &enter);
+                QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(&target, &drop);
+                QVERIFY(target.dropped);
+            } else if (call.startsWith(QLatin1String("append:"))) {
+                LogWindow::appendLog(text);
+            } else if (call.startsWith(QLatin1String("run:"))) {
+                LogWindow::appendRunLog(text);
+            } else if (call.startsWith(QLatin1String("show:"))) {
+                LogWindow::showLog(text);
+            } else if (call.startsWith(QLatin1String("text:"))) {
+                LogWindow::showText(text);
+            } else if (call.startsWith(QLatin1String("new:"))) {
+                LogWindow::showNewText(text);
+            }
+        }
+        QCOMPARE(paragraphs(), expected);
+    }
+
+    // A failure's reason stays in view while a long picture text is added below it.
+    void aMessageStaysInView()
+    {
+        setLastLog(true);
+        LogWindow *w = LogWindow::instance();
+        showLogWindow();
+        QTest::keyClick(m_main, Qt::Key_Shift);
+        LogWindow::showLog(QStringLiteral("语法错误"));
+        QStringList svg;
+        for (int i = 0; i < 200; ++i)
+            svg << QStringLiteral("<path d=\"M 0 %1\"/>").arg(i);
+        LogWindow::appendLog(svg.join(QLatin1Char('\n')));
+        QCOMPARE(paragraphs().size(), 201);
+        QCOMPARE(w->log()->verticalScrollBar()->value(), 0);
+        QCOMPARE(w->log()->cursorForPosition(QPoint(2, 2)).block().text(), QStringLiteral("语法错误"));
     }
 
     // The user's caret and view stay where they were.
