@@ -469,25 +469,16 @@ private slots:
         QCOMPARE(QGuiApplication::primaryScreen()->size(), WindowSize);
     }
 
-    void init()
-    {
-        QFETCH_GLOBAL(int, zoomLevel);
-        zoom = zoomLevel;
-        run = new ProgramRun(x);
-    }
+    void init() { run = new ProgramRun(x); }
     void cleanup()
     {
         delete run;
         run = nullptr;
     }
-    void initTestCase_data()
-    {
-        QTest::addColumn<int>("zoomLevel");
-        QTest::newRow("20 %") << 30;
-        QTest::newRow("100 %") << 100;
-        QTest::newRow("400 %") << 160;
-    }
 
+    // Each group of gestures, at the zoom of the test function that runs it (a function each,
+    // so that each stays well within Qt Test's limit for one).
+private:
     // Clicks and Ctrl+clicks on group members and others.
     void clicks()
     {
@@ -711,6 +702,128 @@ private slots:
         QVERIFY(compare("the wheel, out"));
         finish();
         QVERIFY2(differed.isEmpty(), qPrintable(differed.join("\n")));
+    }
+
+private slots:
+    void clicksAt20()
+    {
+        zoom = 30;
+        clicks();
+    }
+    void clicksAt100()
+    {
+        zoom = 100;
+        clicks();
+    }
+    void clicksAt400()
+    {
+        zoom = 160;
+        clicks();
+    }
+    void bandAndHoverAt20()
+    {
+        zoom = 30;
+        bandAndHover();
+    }
+    void bandAndHoverAt100()
+    {
+        zoom = 100;
+        bandAndHover();
+    }
+    void bandAndHoverAt400()
+    {
+        zoom = 160;
+        bandAndHover();
+    }
+    void dropsUndoAndRedoAt20()
+    {
+        zoom = 30;
+        dropsUndoAndRedo();
+    }
+    void dropsUndoAndRedoAt100()
+    {
+        zoom = 100;
+        dropsUndoAndRedo();
+    }
+    void dropsUndoAndRedoAt400()
+    {
+        zoom = 160;
+        dropsUndoAndRedo();
+    }
+    void dropsAlongBackAndAwayAt20()
+    {
+        zoom = 30;
+        dropsAlongBackAndAway();
+    }
+    void dropsAlongBackAndAwayAt100()
+    {
+        zoom = 100;
+        dropsAlongBackAndAway();
+    }
+    void dropsAlongBackAndAwayAt400()
+    {
+        zoom = 160;
+        dropsAlongBackAndAway();
+    }
+    void resizeAndArrowKeysAt20()
+    {
+        zoom = 30;
+        resizeAndArrowKeys();
+    }
+    void resizeAndArrowKeysAt100()
+    {
+        zoom = 100;
+        resizeAndArrowKeys();
+    }
+    void resizeAndArrowKeysAt400()
+    {
+        zoom = 160;
+        resizeAndArrowKeys();
+    }
+    void orderLinkToolAndPropertyAt20()
+    {
+        zoom = 30;
+        orderLinkToolAndProperty();
+    }
+    void orderLinkToolAndPropertyAt100()
+    {
+        zoom = 100;
+        orderLinkToolAndProperty();
+    }
+    void orderLinkToolAndPropertyAt400()
+    {
+        zoom = 160;
+        orderLinkToolAndProperty();
+    }
+    void pansAt20()
+    {
+        zoom = 30;
+        pans();
+    }
+    void pansAt100()
+    {
+        zoom = 100;
+        pans();
+    }
+    void pansAt400()
+    {
+        zoom = 160;
+        pans();
+    }
+    void farPansAndWheelAt20()
+    {
+        zoom = 30;
+        farPansAndWheel();
+    }
+    void farPansAndWheelAt100()
+    {
+        zoom = 100;
+        farPansAndWheel();
+    }
+    void farPansAndWheelAt400()
+    {
+        zoom = 160;
+        farPansAndWheel();
     }
 };
 
