@@ -1,4 +1,4 @@
-// What the canvas shows in the real program, under Xvfb and driven by xdotool, after each kind of
+// Shared ground of the program tests of whole renders. What the canvas shows in the real program, under Xvfb and driven by xdotool, after each kind of
 // gesture, against a whole render of the same view: a document of groups (one of them with a
 // markup note), links with arrows and labels, an annotated link, a tray with notes on it, a
 // markup note whose box shows a shape and notes of their own style (shadow, outlines, shapes), in
@@ -18,6 +18,8 @@
 // view it reached. Before each picture is taken the program has handled everything sent to it:
 // a key it ignores is pressed twice, each time until the window's user time (set as the program
 // takes the key) has changed.
+#pragma once
+
 #include "canvas/painttest.h"
 #include "docmodel/diagram/singledocutil.h"
 #include "support/programrun.h"
@@ -189,8 +191,8 @@ struct Place {
 
 } // namespace
 
-class TestWholeRenderProgram : public QObject {
-    Q_OBJECT
+class WholeRenderTest : public QObject {
+protected:
     // the server the test itself runs on (its pictures are taken in-process)
     XSession &x = *xSession();
 
@@ -461,16 +463,16 @@ class TestWholeRenderProgram : public QObject {
         run->stop();
     }
 
-private slots:
-    void initTestCase()
+protected:
+    void startTestCase()
     {
         xprop = QStandardPaths::findExecutable("xprop");
         QVERIFY2(!xprop.isEmpty(), "xprop is missing (scripts/packages.txt)");
         QCOMPARE(QGuiApplication::primaryScreen()->size(), WindowSize);
     }
 
-    void init() { run = new ProgramRun(x); }
-    void cleanup()
+    void startRun() { run = new ProgramRun(x); }
+    void endRun()
     {
         delete run;
         run = nullptr;
@@ -478,7 +480,6 @@ private slots:
 
     // Each group of gestures, at the zoom of the test function that runs it (a function each,
     // so that each stays well within Qt Test's limit for one).
-private:
     // Clicks and Ctrl+clicks on group members and others.
     void clicks()
     {
@@ -703,129 +704,4 @@ private:
         finish();
         QVERIFY2(differed.isEmpty(), qPrintable(differed.join("\n")));
     }
-
-private slots:
-    void clicksAt20()
-    {
-        zoom = 30;
-        clicks();
-    }
-    void clicksAt100()
-    {
-        zoom = 100;
-        clicks();
-    }
-    void clicksAt400()
-    {
-        zoom = 160;
-        clicks();
-    }
-    void bandAndHoverAt20()
-    {
-        zoom = 30;
-        bandAndHover();
-    }
-    void bandAndHoverAt100()
-    {
-        zoom = 100;
-        bandAndHover();
-    }
-    void bandAndHoverAt400()
-    {
-        zoom = 160;
-        bandAndHover();
-    }
-    void dropsUndoAndRedoAt20()
-    {
-        zoom = 30;
-        dropsUndoAndRedo();
-    }
-    void dropsUndoAndRedoAt100()
-    {
-        zoom = 100;
-        dropsUndoAndRedo();
-    }
-    void dropsUndoAndRedoAt400()
-    {
-        zoom = 160;
-        dropsUndoAndRedo();
-    }
-    void dropsAlongBackAndAwayAt20()
-    {
-        zoom = 30;
-        dropsAlongBackAndAway();
-    }
-    void dropsAlongBackAndAwayAt100()
-    {
-        zoom = 100;
-        dropsAlongBackAndAway();
-    }
-    void dropsAlongBackAndAwayAt400()
-    {
-        zoom = 160;
-        dropsAlongBackAndAway();
-    }
-    void resizeAndArrowKeysAt20()
-    {
-        zoom = 30;
-        resizeAndArrowKeys();
-    }
-    void resizeAndArrowKeysAt100()
-    {
-        zoom = 100;
-        resizeAndArrowKeys();
-    }
-    void resizeAndArrowKeysAt400()
-    {
-        zoom = 160;
-        resizeAndArrowKeys();
-    }
-    void orderLinkToolAndPropertyAt20()
-    {
-        zoom = 30;
-        orderLinkToolAndProperty();
-    }
-    void orderLinkToolAndPropertyAt100()
-    {
-        zoom = 100;
-        orderLinkToolAndProperty();
-    }
-    void orderLinkToolAndPropertyAt400()
-    {
-        zoom = 160;
-        orderLinkToolAndProperty();
-    }
-    void pansAt20()
-    {
-        zoom = 30;
-        pans();
-    }
-    void pansAt100()
-    {
-        zoom = 100;
-        pans();
-    }
-    void pansAt400()
-    {
-        zoom = 160;
-        pans();
-    }
-    void farPansAndWheelAt20()
-    {
-        zoom = 30;
-        farPansAndWheel();
-    }
-    void farPansAndWheelAt100()
-    {
-        zoom = 100;
-        farPansAndWheel();
-    }
-    void farPansAndWheelAt400()
-    {
-        zoom = 160;
-        farPansAndWheel();
-    }
 };
-
-PW_XCB_TEST_MAIN(TestWholeRenderProgram)
-#include "tst_wholerender_program.moc"
