@@ -82,6 +82,15 @@ bool nodesOfStep(const OperationSet *set, QVector<GeNode *> *nodes)
             return false;
         *nodes << n;
     }
+    // and so do the frames of their groups' other members, which show while any member is
+    // selected (the step may change the selected flags it replays too)
+    QVector<GraphicElement *> named;
+    for (GeNode *n : qAsConst(*nodes))
+        named << n;
+    for (GraphicElement *m : groupMatesOf(named)) {
+        if (GeNode *n = node(m))
+            *nodes << n;
+    }
     return true;
 }
 

@@ -96,7 +96,8 @@ void deselectEverySelected()
 void announceSelection(MainWindow *window) { OnSelectedDocumentElement::fire(window); }
 
 // The picture where selection marks came or went: the places of the marks of the elements
-// selected before or after only.
+// selected before or after only, and of the other members of their groups (whose frames show
+// while any member is selected).
 void updateSelectionMarks(MainWindow *window, const QVector<GraphicElement *> &before,
                           const QVector<GraphicElement *> &after)
 {
@@ -110,6 +111,15 @@ void updateSelectionMarks(MainWindow *window, const QVector<GraphicElement *> &b
     for (GraphicElement *e : after) {
         if (!was.contains(e))
             changed << e;
+    }
+    if (changed.size() > selectionMarkPlacesLimit) {
+        updateCanvas(window);
+        return;
+    }
+    const QSet<GraphicElement *> named(changed.cbegin(), changed.cend());
+    for (GraphicElement *m : groupMatesOf(changed)) {
+        if (!named.contains(m))
+            changed << m;
     }
     if (changed.size() > selectionMarkPlacesLimit) {
         updateCanvas(window);

@@ -2,6 +2,7 @@
 // (offscreen) main window: what they render of the document picture (only what changed, when the
 // step changes nothing but placed nodes) and that the picture then is the one a full render gives.
 #include "shell/events/actionevents.h"
+#include "editing/groups.h"
 #include "editing/undoredo.h"
 #include "interaction/dragnoteedge.h"
 #include "interaction/dragtest.h"
@@ -15,8 +16,9 @@ using com::vorlen::pinwell::ui::framework::OnUndoAction;
 
 namespace {
 
-// Notes E alone, A and B in a group (a dashed border), X and Y joined by a link XY that AN
-// annotates, a hierarchy U over L, and a markup note K whose container shows a shape TM.
+// Notes E alone, A and B in a group (a dashed border), G1 and G2 in a group far apart, X and Y
+// joined by a link XY that AN annotates, a hierarchy U over L, and a markup note K whose
+// container shows a shape TM.
 struct Scene : NamedScene {
     Scene()
     {
@@ -25,11 +27,15 @@ struct Scene : NamedScene {
         named["E"] = placed(0, 100, 50, 30, "E");
         named["A"] = placed(0, 0, 50, 30, "A");
         named["B"] = placed(60, 0, 50, 30, "B");
-        auto *g = attached(new Group());
-        root->appendToGroupList(g);
-        for (const char *n : {"A", "B"}) {
-            g->appendToMemberList(named[n]);
-            node(n)->setGrouped(true);
+        named["G1"] = placed(560, 0, 40, 30, "G1");
+        named["G2"] = placed(560, 250, 40, 30, "G2");
+        for (const QStringList &members : {QStringList{"A", "B"}, QStringList{"G1", "G2"}}) {
+            auto *g = attached(new Group());
+            root->appendToGroupList(g);
+            for (const QString &n : members) {
+                g->appendToMemberList(named[n]);
+                node(n)->setGrouped(true);
+            }
         }
         named["X"] = placed(0, 200, 30, 30, "X");
         named["Y"] = placed(300, 200, 30, 30, "Y");
@@ -86,6 +92,7 @@ private slots:
         com::vorlen::pinwell::ui::crud::registerLinkNotes();
         registerUndoMenu();
         registerRedoMenu();
+        com::vorlen::pinwell::ui::crud::registerDrawGroupBox();
         com::vorlen::pinwell::AppStart::fire();
         replaceDragRun();
     }
@@ -151,26 +158,36 @@ private slots:
         }
     }
 
-    // Each row: a point on an element's right border and two steps of its drag (document points),
-    // and whether a step renders the whole picture; after each step, the release and the undo the
-    // picture is the one a full render gives.
+    // Each row: what is selected ("-" hides the group borders), a point on an element's right
+    // border and two steps of its drag (document points), and whether a step renders the whole picture; after each step, the
+    // release and the undo the picture is the one a full render gives (an undo leaves nothing
+    // selected: a selected group member's frames go from the other members too).
     void resizeSteps_data()
     {
+        QTest::addColumn<QStringList>("selection");
         QTest::addColumn<QString>("from");
         QTest::addColumn<QString>("steps");
         QTest::addColumn<bool>("whole");
-        QTest::newRow("a note alone") << "48,115" << "90,115; 70,115" << false;
-        QTest::newRow("a note under its group's border") << "48,15" << "56,15; 40,15" << false;
-        QTest::newRow("a link's end with its annotation") << "28,215" << "80,215; 60,215" << false;
-        QTest::newRow("a node below another") << "438,115" << "470,115; 450,115" << false;
-        QTest::newRow("a shape in a markup box") << "258,330" << "280,330; 270,330" << true;
+        QTest::newRow("a note alone") << QStringList{} << "48,115" << "90,115; 70,115" << false;
+        QTest::newRow("a note under its group's border") << QStringList{} << "48,15" << "56,15; 40,15" << false;
+        QTest::newRow("a selected group member") << QStringList{"A"} << "48,15" << "56,15; 40,15" << false;
+        QTest::newRow("a selected member of a group far apart")
+            << QStringList{"G1"} << "598,15" << "620,15; 610,15" << false;
+        QTest::newRow("a note, a member of a group far apart selected")
+            << QStringList{"G2", "-"} << "48,115" << "90,115; 70,115" << false;
+        QTest::newRow("a link's end with its annotation") << QStringList{} << "28,215" << "80,215; 60,215" << false;
+        QTest::newRow("a node below another") << QStringList{} << "438,115" << "470,115; 450,115" << false;
+        QTest::newRow("a shape in a markup box") << QStringList{} << "258,330" << "280,330; 270,330" << true;
     }
     void resizeSteps()
     {
+        QFETCH(QStringList, selection);
         QFETCH(QString, from);
         QFETCH(QString, steps);
         QFETCH(bool, whole);
         Scene scene;
+        scene.root->props()->setShowGroupBorder(!selection.removeAll("-"));
+        scene.select(selection);
         scene.root->props()->setHalfDragNoteEdgeWidth(2);
         showDocumentAtTop();
         window->repaint();

@@ -235,6 +235,27 @@ bool groupHasSelectedMember(Group *group)
     return std::any_of(members.cbegin(), members.cend(), [](GraphicElement *m) { return m && m->selected(); });
 }
 
+QVector<GraphicElement *> groupMatesOf(const QVector<GraphicElement *> &elements)
+{
+    QVector<GraphicElement *> mates;
+    if (elements.isEmpty())
+        return mates;
+    const QSet<const GraphicElement *> given(elements.cbegin(), elements.cend());
+    QSet<const GraphicElement *> taken;
+    for (const Group *group : document()->groupList()->list()) {
+        const QVector<GraphicElement *> members = group ? group->memberList()->list() : QVector<GraphicElement *>();
+        if (std::none_of(members.cbegin(), members.cend(), [&given](GraphicElement *m) { return given.contains(m); }))
+            continue;
+        for (GraphicElement *m : members) {
+            if (m && !taken.contains(m)) {
+                taken.insert(m);
+                mates << m;
+            }
+        }
+    }
+    return mates;
+}
+
 int zOrderIndexOf(GraphicElement *e)
 {
     if (!e)

@@ -53,6 +53,9 @@ Group *findGroupOf(GraphicElement *e);
 void addGroupMember(Group *group, GeNode *node);
 void ungroupMember(Group *group, GeNode *node);
 bool groupHasSelectedMember(Group *group);
+// The members of every group that holds one of the elements. While any member of a group is
+// selected every member shows a frame, so a change of one member's selection changes theirs.
+QVector<GraphicElement *> groupMatesOf(const QVector<GraphicElement *> &elements);
 
 // The index of e's entry in the paint order; -1 when it has none.
 int zOrderIndexOf(GraphicElement *e);

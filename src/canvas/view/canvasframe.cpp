@@ -294,8 +294,8 @@ void paintCanvas(MainWindow *window, QPaintEvent *event)
         ctx->staleParts.clear();
         ctx->prepared = PaintMainCtx::PreparedParts();
     } else if (pan->panning) {
-        // what the displaced picture shows in the window
-        const QRect shown(W1 - pan->offsetX, H1 - B - pan->offsetY, window->width(), window->height() - B);
+        // what the displaced picture shows in the window: the canvas, from the tool bars down
+        const QRect shown(W1 - pan->offsetX, H1 - pan->offsetY, window->width(), window->height() - B);
         completeDocumentCache(window, shown);
     } else {
         const QVector<QRect> parts = ctx->staleParts;

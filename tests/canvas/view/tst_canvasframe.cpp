@@ -226,6 +226,66 @@ private slots:
         QCOMPARE(after, during);
     }
 
+    // While a pan is held still, the window shows what a whole render at the view it reached
+    // shows (the release renders one without moving the view), in every direction, on the first
+    // pan after a render and on later ones: also along the bottom of the canvas, which the
+    // margins show as much as any other edge.
+    void panShowsWhatAWholeRenderShows_data()
+    {
+        QTest::addColumn<QVector<QPoint>>("moves");
+        QTest::newRow("up") << QVector<QPoint>{{0, -150}};
+        QTest::newRow("down") << QVector<QPoint>{{0, 150}};
+        QTest::newRow("left") << QVector<QPoint>{{-200, 0}};
+        QTest::newRow("right") << QVector<QPoint>{{200, 0}};
+        QTest::newRow("up and left") << QVector<QPoint>{{-120, -90}};
+        QTest::newRow("a small step up") << QVector<QPoint>{{0, -20}};
+        QTest::newRow("one pan after another") << QVector<QPoint>{{-150, -100}, {-150, -100}, {100, -150}};
+    }
+    void panShowsWhatAWholeRenderShows()
+    {
+        QFETCH(QVector<QPoint>, moves);
+        setMainWindow(nullptr);
+        delete window;
+        window = windowtest::openWindow();
+        QVERIFY(window);
+        Document doc;
+        const int B = window->toolBarsHeight();
+        // coloured notes in rows and columns over three window sizes each way
+        QVector<NoteRef *> notes;
+        for (int row = 0; row < 14; ++row) {
+            for (int column = 0; column < 12; ++column) {
+                NoteRef *n = doc.placed(-520 + 130 * column, -420 + 90 * row, 90, 40, QString("%1.%2").arg(row).arg(column));
+                n->setUseDefaultStyle(false);
+                n->setBackgroundColor(new QColor(QColor::fromHsv((row * 12 + column) * 7 % 360, 120, 255)));
+                notes << n;
+            }
+        }
+        doc.layer(2);
+        for (int i = 0; i + 13 < notes.size(); i += 5)
+            doc.join(notes[i], notes[i + 13]);
+        canvastest::setView(100, 100, B + 80);
+        updateCanvas(window);
+        window->grab();
+        const QPoint from(250, B + 150);
+        for (const QPoint &by : moves) {
+            press(window, Qt::RightButton, from.x(), from.y());
+            const QPoint to = from + by;
+            move(window, to.x(), to.y());
+            const QImage during = window->grab().toImage();
+            release(window, Qt::RightButton, to.x(), to.y());
+            QVERIFY(!coordinatesTranslationCtx()->panning);
+            const QImage whole = window->grab().toImage();
+            const QRect differs = inkBox(during, whole);
+            QVERIFY2(differs.isNull(), qPrintable(QString("pan by %1,%2: pixels differ in %3,%4 %5 x %6")
+                                                      .arg(by.x())
+                                                      .arg(by.y())
+                                                      .arg(differs.x())
+                                                      .arg(differs.y())
+                                                      .arg(differs.width())
+                                                      .arg(differs.height())));
+        }
+    }
+
     // The window's part first and the margins piece by piece, as a pan shows them, give the
     // picture a render of the whole makes; the margins keep what the window part holds.
     void windowFirstThenMarginsEqualsWhole()
