@@ -102,6 +102,15 @@ inline QPoint onToolBar(MainWindow *w)
     return bar ? bar->mapTo(w, bar->rect().center()) : QPoint();
 }
 
+// The window part of the document picture, what a render draws (around it the picture holds
+// what pans and the idle window rendered of the margins, and what renders drew beyond the part).
+inline QImage windowPicture(const MainWindow *w)
+{
+    const int W1 = w->width() + 1;
+    const int H1 = w->height() + 1;
+    return paintMainCtx()->documentCache->toImage().copy(W1, H1 - w->toolBarsHeight(), W1 - 1, H1 - 1);
+}
+
 // A move without buttons.
 inline void hoverAt(MainWindow *w, int x, int y) { sendMouse(w, QEvent::MouseMove, x, y, Qt::NoButton, Qt::NoButton); }
 

@@ -335,11 +335,11 @@ private slots:
         window->grab();
         QCOMPARE(ctx->documentRenders, renders);
         QCOMPARE(ctx->partRenders, parts + 2);
-        const QImage inParts = ctx->documentCache->toImage();
+        const QImage inParts = windowtest::windowPicture(window);
         updateCanvas(window);
         window->grab();
         QCOMPARE(ctx->documentRenders, renders + 1);
-        QCOMPARE(ctx->documentCache->toImage(), inParts);
+        QCOMPARE(windowtest::windowPicture(window), inParts);
         // a line more changes the bound: still only parts are rendered
         strokes(window, "Return");
         window->grab();
@@ -481,7 +481,7 @@ private slots:
         }
         QVERIFY(rectText(note->bound()) != was);
         QCOMPARE(ctx->documentRenders > renders, whole);
-        const QImage inParts = ctx->documentCache->toImage();
+        const QImage inParts = windowtest::windowPicture(window);
         // what the paint index followed through the edit is what it learns afresh
         PaintIndex &index = PaintIndex::instance();
         const PaintIndex::Snapshot followed = index.snapshot();
@@ -489,7 +489,7 @@ private slots:
         index.forget();
         updateCanvas(window);
         window->grab();
-        QCOMPARE(ctx->documentCache->toImage(), inParts);
+        QCOMPARE(windowtest::windowPicture(window), inParts);
         QVERIFY(index.snapshot() == followed);
         const DocumentWalk &learnt = *paintedWalk();
         QCOMPARE(walk.placedBoxes.size(), learnt.placedBoxes.size());

@@ -72,14 +72,15 @@ class TestUndoRedo : public DragWindowTest {
     Q_OBJECT
 
     PaintMainCtx *canvas() const { return com::vorlen::pinwell::ui::basic::paintMainCtx(); }
-    // The picture as it is, and whether a full render gives the same (it is one afterwards).
+    // The picture's window part as it is, and whether a full render gives the same (it is one
+    // afterwards).
     bool pictureIsAFullRender(QImage *held)
     {
         window->repaint();
-        *held = canvas()->documentCache->toImage();
+        *held = windowPicture(window);
         updateCanvas(window);
         window->repaint();
-        return canvas()->documentCache->toImage() == *held;
+        return windowPicture(window) == *held;
     }
 
 private slots:

@@ -1,5 +1,6 @@
 #include "canvas/paint/documentpainter.h"
 
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QPainterPath>
 #include <cmath>
@@ -339,46 +340,78 @@ void paintWholeDocumentIn(MainWindow *window, QPainter *painter, bool fireHooks,
         paintDocumentIn(window, painter, fireHooks, false, area.intersected(deviceArea(painter)));
 }
 
-void paintIndexedDocument(MainWindow *window, QPainter *painter, const QRectF &area)
+bool indexedEntries(QPainter *painter, const QRectF &area, QVector<int> *entries)
 {
+    entries->clear();
     if (!painter)
-        return;
+        return false;
     const QRectF device = area.intersected(deviceArea(painter));
     const QRectF seen = documentArea(painter, device);
     // z-order numbers take the pen and font of whatever was drawn before them: only a walk over
     // every entry draws them as they are
-    if (config::ConfigUtil::currentConfig()->props()->showZOrder() || seen.isEmpty()) {
-        paintDocumentIn(window, painter, true, false, device);
-        return;
-    }
+    if (config::ConfigUtil::currentConfig()->props()->showZOrder() || seen.isEmpty())
+        return false;
     PaintIndex &index = PaintIndex::instance();
     index.refresh();
+    index.entriesIn(seen, entries);
+    return true;
+}
+
+int paintIndexedSlice(MainWindow *window, QPainter *painter, const QRectF &area, const QVector<int> &entries,
+                      int from, int most, qint64 nanos)
+{
+    const int count = entries.size();
+    from = std::min(std::max(from, 0), count);
+    if (!painter)
+        return from;
+    QElapsedTimer clock;
+    clock.start();
+    PaintIndex &index = PaintIndex::instance();
+    index.refresh();
+    const QRectF seen = documentArea(painter, area.intersected(deviceArea(painter)));
     SingleDoc *doc = SingleDocUtil::currentDocument();
     const QFont font = documentFont();
     const QFontMetrics metrics(font);
     painter->setFont(font);
-    OnBeforeDrawAllNote::fire(window, painter);
+    if (from == 0)
+        OnBeforeDrawAllNote::fire(window, painter);
     const auto *order = doc->zOrderRefList();
     const int n = order->count();
-    QVector<int> entries;
-    index.entriesIn(seen, &entries);
     // the one piece of painter state an entry hands on: some switch antialiasing on, none off
     const auto antialiasing = [&](int at) {
         if (index.antialiasedAt(at) && !painter->testRenderHint(QPainter::Antialiasing))
             painter->setRenderHint(QPainter::Antialiasing, true);
     };
-    for (int i : qAsConst(entries)) {
+    const int last = int(std::min<qint64>(count, qint64(from) + std::max(most, 1)));
+    int k = from;
+    while (k < last && (k == from || nanos < 0 || clock.nsecsElapsed() < nanos)) {
+        const int i = entries[k++];
         antialiasing(i);
-        const ZOrderRef *entry = order->at(i);
+        const ZOrderRef *entry = i < n ? order->at(i) : nullptr;
         if (GraphicElement *e = entry ? entry->geRef() : nullptr)
             paintEntry(window, painter, e, n - 1 - i, font, metrics, true);
     }
+    if (k < count)
+        return k;
     antialiasing(n);
     QVector<int> groups;
     const SingleDocProps *props = doc->props();
     if (props->showGroupBorder())
         index.groupsIn(seen, props->border() == 0 ? 1 : std::abs(double(props->border())), &groups);
     paintAfterEntries(window, painter, true, false, &groups);
+    return k;
+}
+
+void paintIndexedDocument(MainWindow *window, QPainter *painter, const QRectF &area)
+{
+    if (!painter)
+        return;
+    QVector<int> entries;
+    if (!indexedEntries(painter, area, &entries)) {
+        paintDocumentIn(window, painter, true, false, area.intersected(deviceArea(painter)));
+        return;
+    }
+    paintIndexedSlice(window, painter, area, entries, 0, entries.size(), -1);
 }
 
 double markRoom(int fontHeight) { return 64 + 4 * fontHeight; }

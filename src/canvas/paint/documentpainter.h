@@ -39,6 +39,20 @@ void paintWholeDocumentIn(MainWindow *window, QPainter *painter, bool fireHooks,
 // paint index (PaintIndex), so that the cost follows what the area shows, not the document's
 // size; the pixels inside `area` are those of paintWholeDocument.
 void paintIndexedDocument(MainWindow *window, QPainter *painter, const QRectF &area);
+// The entries of the paint order that paintIndexedDocument paints for `area` (device coordinates
+// of the painter), ascending; false when it walks every entry instead (z-order numbers shown, or
+// an area it cannot place).
+bool indexedEntries(QPainter *painter, const QRectF &area, QVector<int> *entries);
+// paintIndexedDocument a slice of its walk at a time: the entries of `entries` (as
+// indexedEntries gave them for `area`) from `from` on, at most `most` of them and, once `nanos`
+// have passed (unless it is negative), no more after the first; with what comes before the
+// first entry when `from` is 0, and what comes after the last (the group borders and the closing
+// hooks) when the slice reaches the end. Answers where the next slice starts (the count: done).
+// Slices painted in order, each on a painter of its own with the same transform and clip and
+// nothing else set, give the pixels of paintIndexedDocument, as long as the document does not
+// change in between.
+int paintIndexedSlice(MainWindow *window, QPainter *painter, const QRectF &area, const QVector<int> &entries,
+                      int from, int most, qint64 nanos);
 
 // Where an entry of the paint order can be under a point: a note's or shape's bound, a link's
 // hit area (linkHitArea) with its tolerance in window pixels.

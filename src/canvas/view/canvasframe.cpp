@@ -4,6 +4,7 @@
 #include "shell/events/mainwinevents.h"
 #include "shell/flow/flow.h"
 #include "shell/modules/singletons.h"
+#include "shell/ui/helpers.h"
 #include "shell/ui/mainwindow.h"
 #include "canvas/paint/documentpainter.h"
 #include "canvas/paint/paintindex.h"
@@ -12,11 +13,20 @@
 #include "docmodel/config/configutil.h"
 #include "docmodel/diagram/singledocutil.h"
 
+#include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QRegion>
 #include <cmath>
+#include <cstdlib>
+#include <limits>
 #include <memory>
+
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#endif
 
 namespace com { namespace vorlen { namespace pinwell { namespace ui { namespace basic {
 
@@ -34,15 +44,56 @@ namespace {
 PaintMainCtx *paintMainSingleton = nullptr;
 [[maybe_unused]] const bool paintMainMade = loadTimeInstance(paintMainSingleton) != nullptr;
 
-// A transparent picture of the given size in `slot`: the one there when it has that size (its
-// content cleared), else a new one.
-void clearedPicture(QPixmap *&slot, const QSize &size)
+// Pixels that the system hands out zeroed as they are first touched, given back with the picture.
+struct ZeroedPixels {
+    void *data;
+    size_t bytes;
+};
+
+void releaseZeroedPixels(void *info)
 {
-    if (!slot || slot->size() != size) {
-        delete slot;
-        slot = new QPixmap(size);
+    auto *pixels = static_cast<ZeroedPixels *>(info);
+#ifdef Q_OS_LINUX
+    munmap(pixels->data, pixels->bytes);
+#else
+    std::free(pixels->data);
+#endif
+    delete pixels;
+}
+
+// A transparent picture whose memory is taken only where it is drawn into: transparent pixels
+// are zero bytes, as the system hands memory out.
+QPixmap *transparentPicture(const QSize &size)
+{
+    const size_t bytesPerLine = size_t(std::max(size.width(), 0)) * 4;
+    const size_t bytes = bytesPerLine * size_t(std::max(size.height(), 0));
+    void *data = nullptr;
+    if (bytes > 0 && bytesPerLine <= size_t(std::numeric_limits<int>::max())) {
+#ifdef Q_OS_LINUX
+        data = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (data == MAP_FAILED)
+            data = nullptr;
+        else // a huge page would be taken whole at its first pixel
+            madvise(data, bytes, MADV_NOHUGEPAGE);
+#else
+        data = std::calloc(bytes, 1);
+#endif
     }
-    slot->fill(Qt::transparent);
+    if (!data) {
+        auto *picture = new QPixmap(size);
+        picture->fill(Qt::transparent);
+        return picture;
+    }
+    QImage pixels(static_cast<uchar *>(data), size.width(), size.height(), int(bytesPerLine),
+                  QImage::Format_ARGB32_Premultiplied, &releaseZeroedPixels, new ZeroedPixels{data, bytes});
+    // the picture takes the pixels over as they are
+    return new QPixmap(QPixmap::fromImage(std::move(pixels), Qt::NoOpaqueDetection));
+}
+
+// The whole picture, in its own pixels, as documentCache holds it.
+QRect pictureRect(const PaintMainCtx *ctx)
+{
+    return ctx->documentCache ? QRect(QPoint(0, 0), ctx->documentCache->size()) : QRect();
 }
 
 // Whole-picture pixels of documentCache written: the shown copy takes them at the next paint.
@@ -59,20 +110,21 @@ void pictureWritten(PaintMainCtx *ctx, const QRect &part)
 // Renders the document into documentCache at the view of the last render: the whole picture,
 // or only its part `part` (whole-picture pixels; elsewhere anything may be drawn), or, with a
 // clip, only the pixels of `clip` (whole-picture pixels).
-void renderDocument(MainWindow *window, PaintMainCtx *ctx, const QRect &part = QRect(), const QRegion &clip = QRegion())
+void renderDocument(MainWindow *window, PaintMainCtx *ctx, const QRect &part = QRect(), const QRegion &clip = QRegion(),
+                    bool counted = true)
 {
-    ++ctx->canvasChanges;
+    if (counted)
+        ++ctx->canvasChanges;
     QPainter cache(ctx->documentCache);
-    // documentCache may hold a part of the whole picture only
-    const QRect device = (part.isEmpty() ? ctx->keptPart() : part).translated(-ctx->cacheOrigin);
-    pictureWritten(ctx, device.translated(ctx->cacheOrigin));
+    const QRect device = part.isEmpty() ? pictureRect(ctx) : part;
+    pictureWritten(ctx, device);
     if (!clip.isEmpty())
-        cache.setClipRegion(clip.translated(-ctx->cacheOrigin));
+        cache.setClipRegion(clip);
     // what the last render left goes; the picture already has its alpha channel
     cache.setCompositionMode(QPainter::CompositionMode_Source);
     cache.fillRect(device, Qt::transparent);
     cache.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    cache.translate(ctx->renderedDx - ctx->cacheOrigin.x(), ctx->renderedDy - ctx->cacheOrigin.y());
+    cache.translate(ctx->renderedDx, ctx->renderedDy);
     cache.scale(ctx->renderedScale, ctx->renderedScale);
     paintIndexedDocument(window, &cache, QRectF(device));
 }
@@ -101,10 +153,10 @@ constexpr qint64 heldRingPixels = 512 * 512;
 // was. And the clip is kept from being a rectangle (a pixel of the ring is left out): a
 // rectangular clip cuts thin lines before they are rasterised, which moves their pixels all
 // along them; another clip is applied to the pixels only.
-void renderPart(MainWindow *window, PaintMainCtx *ctx, const QRect &part)
+void renderPart(MainWindow *window, PaintMainCtx *ctx, const QRect &part, bool counted = true)
 {
     const int reach = clipEdgeReach(ctx);
-    const QRect around = part.adjusted(-reach, -reach, reach, reach) & ctx->keptPart();
+    const QRect around = part.adjusted(-reach, -reach, reach, reach) & pictureRect(ctx);
     // the ring's pixels as they are, into the top left of a picture held for the small parts
     // (grown when too small); a large part's is made for it alone
     std::unique_ptr<QPixmap> own;
@@ -123,7 +175,7 @@ void renderPart(MainWindow *window, PaintMainCtx *ctx, const QRect &part)
     {
         QPainter keep(ring);
         keep.setCompositionMode(QPainter::CompositionMode_Source);
-        keep.drawPixmap(QPoint(0, 0), *ctx->documentCache, around.translated(-ctx->cacheOrigin));
+        keep.drawPixmap(QPoint(0, 0), *ctx->documentCache, around);
     }
     QRegion clip(around);
     for (const QPoint &corner : {around.topLeft(), around.topRight(), around.bottomLeft(), around.bottomRight()}) {
@@ -132,23 +184,11 @@ void renderPart(MainWindow *window, PaintMainCtx *ctx, const QRect &part)
             break;
         }
     }
-    renderDocument(window, ctx, around, clip);
+    renderDocument(window, ctx, around, clip, counted);
     QPainter cache(ctx->documentCache);
-    cache.translate(-ctx->cacheOrigin);
     cache.setClipRegion(QRegion(around).subtracted(QRegion(part)));
     cache.setCompositionMode(QPainter::CompositionMode_Source);
     cache.drawPixmap(around.topLeft(), *ring, QRect(QPoint(0, 0), around.size()));
-}
-
-// documentCache as the part `kept` of the whole picture: the picture there when it has that
-// size, else a new one.
-void keepPart(PaintMainCtx *ctx, const QRect &kept)
-{
-    if (!ctx->documentCache || ctx->documentCache->size() != kept.size()) {
-        clearedPicture(ctx->documentCache, kept.size());
-        ctx->shownCopyCurrent = false;
-    }
-    ctx->cacheOrigin = kept.topLeft();
 }
 
 // Adds a part to the stale ones, joined with those it meets; many scattered parts become one.
@@ -205,6 +245,8 @@ PaintMainCtx::~PaintMainCtx()
 {
     delete documentCache;
     delete shownCopy;
+    delete standIn;
+    delete spare;
     delete toolOverlay;
     delete background;
     delete partRing;
@@ -236,6 +278,271 @@ const QPixmap *shownCopy(PaintMainCtx *ctx, const QRect &windowPart)
     return ctx->shownCopy;
 }
 
+// From the stand-in's pixels to the picture's: a document point shows at the same place in both.
+QTransform standInTransform(const PaintMainCtx *ctx)
+{
+    const double k = ctx->renderedScale / ctx->standInScale;
+    return QTransform(k, 0, 0, k, ctx->renderedDx - k * ctx->standInDx, ctx->renderedDy - k * ctx->standInDy);
+}
+
+// The stand-in is no longer shown: it is kept as the picture the next render in slices draws
+// into, while it has the picture's size.
+void retireStandIn(PaintMainCtx *ctx)
+{
+    if (!ctx->standIn)
+        return;
+    if (ctx->standIn->size() == ctx->pictureSize) {
+        delete ctx->spare;
+        ctx->spare = ctx->standIn;
+    } else {
+        delete ctx->standIn;
+    }
+    ctx->standIn = nullptr;
+    ctx->standInPart = QRegion();
+}
+
+// A picture of `size` for a new render: the spare when it has that size (its memory taken
+// already: the system's first touch of a page costs more than drawing it), else a new one.
+QPixmap *freshPicture(PaintMainCtx *ctx, const QSize &size)
+{
+    const bool spare = ctx->spare && ctx->spare->size() == size;
+    QPixmap *picture = spare ? ctx->spare : transparentPicture(size);
+    if (!spare)
+        delete ctx->spare;
+    ctx->spare = nullptr;
+    ctx->slicing.blank = !spare;
+    return picture;
+}
+
+// The whole picture's window part for the window's size (all of the window, the band under the
+// tool bars included).
+QRect windowPartOf(const MainWindow *window)
+{
+    const int W1 = window->width() + 1;
+    const int H1 = window->height() + 1;
+    return QRect(W1, H1 - window->toolBarsHeight(), W1 - 1, H1 - 1);
+}
+
+// Paints a slice of the render under way into the picture's window part, for about `nanos` (one
+// entry at least). Once the closing hooks are painted the picture is done there, and the
+// stand-in goes.
+void renderSlice(MainWindow *window, PaintMainCtx *ctx, qint64 nanos)
+{
+    PaintMainCtx::Slicing &slicing = ctx->slicing;
+    const QRect part = ctx->pendingPart.boundingRect();
+    const int count = slicing.entries.size();
+    const int most = slicing.mostEntries > 0 ? slicing.mostEntries : count + 1;
+    ++ctx->canvasChanges;
+    ctx->renderingDocument = true;
+    {
+        QPainter cache(ctx->documentCache);
+        if (slicing.painted == 0 && !slicing.blank) {
+            // what the last render left goes, as in a render at once (a new picture is blank: its
+            // pages are taken as the slices draw)
+            cache.setCompositionMode(QPainter::CompositionMode_Source);
+            cache.fillRect(part, Qt::transparent);
+            cache.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        }
+        cache.translate(ctx->renderedDx, ctx->renderedDy);
+        cache.scale(ctx->renderedScale, ctx->renderedScale);
+        slicing.painted =
+            paintIndexedSlice(window, &cache, QRectF(part), slicing.entries, slicing.painted, most, nanos);
+    }
+    ctx->renderingDocument = false;
+    ++ctx->sliceRenders;
+    if (slicing.painted >= count) {
+        ctx->pendingPart = QRegion();
+        ctx->renderedPart = QRegion(part);
+        slicing.entries.clear();
+        pictureWritten(ctx, part);
+        retireStandIn(ctx);
+    }
+}
+
+void scheduleCanvasWork(MainWindow *window, int delay = 1);
+
+// How many entries of the paint order may paint in the picture's pixels `part`, at the view of
+// the last render.
+int entriesPaintedIn(const PaintMainCtx *ctx, const QRect &part)
+{
+    const double s = ctx->renderedScale;
+    const QRectF area((part.left() - ctx->renderedDx) / s, (part.top() - ctx->renderedDy) / s, part.width() / s,
+                      part.height() / s);
+    PaintIndex &index = PaintIndex::instance();
+    index.refresh();
+    QVector<int> found;
+    index.entriesIn(area, &found);
+    return found.size();
+}
+
+// A piece of the margins to render ahead in one go, from the start of `missing`: within the size
+// whose ring the held picture keeps, and painted by few enough entries to take a moment.
+QRect aheadPiece(const PaintMainCtx *ctx, const QRegion &missing)
+{
+    constexpr int side = 448;
+    constexpr int fewEntries = 150;
+    QRect piece = *missing.begin();
+    const int reach = clipEdgeReach(ctx);
+    for (;;) {
+        const bool large = piece.width() > side || piece.height() > side;
+        if (!large && (piece.width() * piece.height() <= 64
+                       || entriesPaintedIn(ctx, piece.adjusted(-reach, -reach, reach, reach)) <= fewEntries))
+            return piece;
+        if (piece.width() >= piece.height())
+            piece.setWidth((piece.width() + 1) / 2);
+        else
+            piece.setHeight((piece.height() + 1) / 2);
+    }
+}
+
+// Renders, while the window idles, the margins this close around the window part, a piece at a
+// time, so that a pan's first steps find them: only once the picture is done, while no button is
+// held (a gesture is under way) and no render is due. False when there is nothing left to do.
+bool renderAhead(MainWindow *window, PaintMainCtx *ctx)
+{
+    const int m = ctx->aheadMargin;
+    if (m <= 0 || !ctx->documentCache || ctx->documentDirty || !ctx->pendingPart.isEmpty()
+        || ctx->pictureSize != QSize(3 * (window->width() + 1), 3 * (window->height() + 1)))
+        return false;
+    const QRect wanted = windowPartOf(window).adjusted(-m, -m, m, m) & pictureRect(ctx);
+    const QRegion missing = QRegion(wanted).subtracted(ctx->renderedPart);
+    if (missing.isEmpty())
+        return false;
+    if (coordinatesTranslationCtx()->panning || QGuiApplication::mouseButtons() != Qt::NoButton) {
+        scheduleCanvasWork(window, 50);
+        return false;
+    }
+    // a part renders only its own pixels, outside what the picture holds a render of: a
+    // preparation still holds
+    const QRect piece = aheadPiece(ctx, missing);
+    renderPart(window, ctx, piece, false);
+    ctx->renderedPart += piece;
+    ++ctx->aheadRenders;
+    return true;
+}
+
+// The window's work between events: the slices of a render under way, then the margins ahead.
+void continueCanvasWork(MainWindow *window)
+{
+    PaintMainCtx *ctx = paintMainCtx();
+    if (!ctx->pendingPart.isEmpty()) {
+        // a render due anyway starts over at the next paint, and one of a changed paint order too
+        if (ctx->documentDirty && !coordinatesTranslationCtx()->panning)
+            return;
+        if (SingleDocUtil::currentDocument()->zOrderRefList()->count() != ctx->slicing.orderCount) {
+            updateCanvas(window);
+            return;
+        }
+        renderSlice(window, ctx, ctx->slicing.nanos);
+        if (ctx->pendingPart.isEmpty())
+            window->update();
+        scheduleCanvasWork(window);
+        return;
+    }
+    if (renderAhead(window, ctx))
+        scheduleCanvasWork(window);
+}
+
+// The work goes on after the window has taken what input came meanwhile.
+void scheduleCanvasWork(MainWindow *window, int delay)
+{
+    PaintMainCtx *ctx = paintMainCtx();
+    // (a call posted to a window that went has gone with it)
+    if (ctx->slicing.posted && ctx->slicing.postedFor == window)
+        return;
+    ctx->slicing.posted = true;
+    ctx->slicing.postedFor = window;
+    const QPointer<MainWindow> target(window);
+    // after a moment's wait: the event loop looks for input once it has nothing else to do
+    postToMainWindow(
+        [target] {
+            PaintMainCtx *ctx = paintMainCtx();
+            if (ctx->slicing.postedFor != target)
+                return;
+            ctx->slicing.posted = false;
+            if (target)
+                continueCanvasWork(target);
+        },
+        delay);
+}
+
+// Renders the document at the current view into a picture of `size`: its window part at once,
+// or, when that would hold the window long, in slices of the paint order between events (the
+// first ones now), the last picture standing in meanwhile.
+void renderView(MainWindow *window, PaintMainCtx *ctx, const QSize &size, const QRect &windowPart)
+{
+    const ConfigProps *view = ConfigUtil::currentConfig()->props();
+    const int W1 = window->width() + 1;
+    const int H1 = window->height() + 1;
+    const int B = window->toolBarsHeight();
+    const double wasDx = ctx->renderedDx;
+    const double wasDy = ctx->renderedDy;
+    const double wasScale = ctx->renderedScale;
+    // document point p lands in the window at (centerX + s p.x, centerY + s p.y)
+    ctx->renderedDx = double(view->centerX()) + W1;
+    ctx->renderedDy = double(view->centerY()) - B + H1;
+    ctx->renderedScale = ::com::vorlen::utils::currentScale();
+    const bool madeAfresh = !ctx->documentCache || ctx->documentCache->size() != size;
+    if (madeAfresh) {
+        if (ctx->pendingPart.isEmpty() && ctx->documentCache && !ctx->renderedPart.isEmpty()) {
+            // kept as the stand-in should this render go in slices
+            retireStandIn(ctx);
+            ctx->standIn = ctx->documentCache;
+            ctx->standInPart = ctx->renderedPart;
+            ctx->standInDx = wasDx;
+            ctx->standInDy = wasDy;
+            ctx->standInScale = wasScale;
+        } else {
+            delete ctx->documentCache;
+        }
+        ctx->documentCache = freshPicture(ctx, size);
+        ctx->shownCopyCurrent = false;
+    }
+    ctx->pictureSize = size;
+    ctx->staleParts.clear();
+    ctx->prepared = PaintMainCtx::PreparedParts();
+    ++ctx->documentRenders;
+    PaintMainCtx::Slicing &slicing = ctx->slicing;
+    if (!madeAfresh)
+        slicing.blank = false;
+    bool sliced = false;
+    if (!windowPart.isEmpty()) {
+        QPainter probe(ctx->documentCache);
+        probe.translate(ctx->renderedDx, ctx->renderedDy);
+        probe.scale(ctx->renderedScale, ctx->renderedScale);
+        sliced = indexedEntries(&probe, QRectF(windowPart), &slicing.entries) && slicing.entries.size() > slicing.above;
+    }
+    if (!sliced) {
+        slicing.entries.clear();
+        ctx->pendingPart = QRegion();
+        retireStandIn(ctx);
+        ctx->renderingDocument = true;
+        renderDocument(window, ctx, windowPart);
+        ctx->renderingDocument = false;
+        ctx->renderedPart = QRegion(windowPart);
+        scheduleCanvasWork(window);
+        return;
+    }
+    if (ctx->pendingPart.isEmpty() && !ctx->renderedPart.isEmpty() && !ctx->standIn) {
+        // the last picture, done where it was rendered, stands in until the slices are done: it
+        // is drawn into no more, a new one takes its place
+        ctx->standIn = ctx->documentCache;
+        ctx->standInPart = ctx->renderedPart;
+        ctx->standInDx = wasDx;
+        ctx->standInDy = wasDy;
+        ctx->standInScale = wasScale;
+        ctx->documentCache = freshPicture(ctx, size);
+        ctx->shownCopyCurrent = false;
+    }
+    // (a render in slices under way keeps its stand-in; what it painted goes)
+    ctx->pendingPart = QRegion(windowPart);
+    ctx->renderedPart = QRegion();
+    slicing.painted = 0;
+    slicing.orderCount = SingleDocUtil::currentDocument()->zOrderRefList()->count();
+    renderSlice(window, ctx, slicing.nanos);
+    scheduleCanvasWork(window);
+}
+
 } // namespace
 
 void paintCanvas(MainWindow *window, QPaintEvent *event)
@@ -263,41 +570,16 @@ void paintCanvas(MainWindow *window, QPaintEvent *event)
         ctx->background->fill(colour);
         ctx->backgroundColour = colour;
     }
-    const ConfigProps *config = ConfigUtil::currentConfig()->props();
     // The overlay is held while something drawn into it is left (a band, or a tool's drawing
     // until a tool clears it), and only at the size it was drawn for.
     if (ctx->toolOverlay && (ctx->overlayInk.isEmpty() || ctx->overlaySize != cacheSize))
         dropToolOverlay(ctx);
 
+    const QRect windowPart = windowPartOf(window);
     if (!ctx->documentCache || (ctx->documentDirty && !pan->panning)) {
-        const ConfigProps *view = config;
-        // document point p lands in the window at (centerX + s p.x, centerY + s p.y)
-        ctx->renderedDx = double(view->centerX()) + W1;
-        ctx->renderedDy = double(view->centerY()) - B + H1;
-        ctx->renderedScale = ::com::vorlen::utils::currentScale();
-        // Only a pan shows the margins; a pan in progress gets the whole picture at once.
-        const QRect windowPart(W1, H1 - B, W1 - 1, H1 - 1);
-        const QRect whole(QPoint(0, 0), cacheSize);
-        const bool windowOnly = !pan->panning && !windowPart.isEmpty();
-        ctx->pictureSize = cacheSize;
-        // a whole picture held for the pans is kept, only its window part rendered
-        const bool holdsWhole = ctx->documentCache && ctx->documentCache->size() == cacheSize;
-        if (!holdsWhole)
-            keepPart(ctx, windowOnly ? windowPart : whole);
-        else
-            ctx->cacheOrigin = QPoint(0, 0);
-        ++ctx->documentRenders;
-        ctx->renderingDocument = true;
-        renderDocument(window, ctx, windowOnly ? windowPart : QRect());
-        ctx->renderingDocument = false;
-        ctx->renderedPart = QRegion(windowOnly ? windowPart : whole);
-        ctx->staleParts.clear();
-        ctx->prepared = PaintMainCtx::PreparedParts();
-    } else if (pan->panning) {
-        // what the displaced picture shows in the window: the canvas, from the tool bars down
-        const QRect shown(W1 - pan->offsetX, H1 - pan->offsetY, window->width(), window->height() - B);
-        completeDocumentCache(window, shown);
-    } else {
+        renderView(window, ctx, cacheSize, windowPart);
+    } else if (!pan->panning && ctx->pendingPart.isEmpty()) {
+        // (parts marked while slices are under way wait for them)
         const QVector<QRect> parts = ctx->staleParts;
         ctx->staleParts.clear();
         PaintMainCtx::PreparedParts &ready = ctx->prepared;
@@ -308,7 +590,7 @@ void paintCanvas(MainWindow *window, QPaintEvent *event)
             QPainter cache(ctx->documentCache);
             cache.setCompositionMode(QPainter::CompositionMode_Source);
             for (int i = 0; i < parts.size(); ++i) {
-                cache.drawPixmap(parts[i].topLeft() - ctx->cacheOrigin, ready.pixels[i]);
+                cache.drawPixmap(parts[i].topLeft(), ready.pixels[i]);
                 pictureWritten(ctx, parts[i]);
                 ++ctx->partRenders;
             }
@@ -321,6 +603,11 @@ void paintCanvas(MainWindow *window, QPaintEvent *event)
             }
         }
     }
+    if (pan->panning) {
+        // what the displaced picture shows of the canvas, below the tool bars
+        const QRect shown(W1 - pan->offsetX, H1 - pan->offsetY, window->width(), window->height() - B);
+        completeDocumentCache(window, shown);
+    }
 
     const bool shifted = pan->panning;
     const int x = shifted ? pan->offsetX - W1 : -W1;
@@ -329,13 +616,22 @@ void paintCanvas(MainWindow *window, QPaintEvent *event)
         painter.fillRect(QRect(0, B, W1, H1), colour);
     else
         painter.drawPixmap(0, B, *ctx->background);
-    // the window's pixels of the whole picture (outside a pan the window shows its window part)
-    const QRect windowPart(W1, H1 - B, W1 - 1, H1 - 1);
-    if (!shifted && ctx->cacheOrigin.isNull() && ctx->documentCache->size() == cacheSize) {
+    if (!ctx->pendingPart.isEmpty()) {
+        // While slices are under way the picture holds no render yet: the last picture stands in,
+        // moved and scaled to the view, where it held one.
+        if (ctx->standIn) {
+            const QTransform standIn = standInTransform(ctx);
+            painter.save();
+            painter.setClipRegion(standIn.map(ctx->standInPart).translated(x, y));
+            painter.setTransform(standIn * QTransform::fromTranslate(x, y));
+            painter.drawPixmap(0, 0, *ctx->standIn);
+            painter.restore();
+        }
+    } else if (!shifted && ctx->documentCache->size() == cacheSize) {
         const QPixmap *shown = shownCopy(ctx, windowPart);
         painter.drawPixmap(x + windowPart.x(), y + windowPart.y(), *shown);
     } else {
-        painter.drawPixmap(x + ctx->cacheOrigin.x(), y + ctx->cacheOrigin.y(), *ctx->documentCache);
+        painter.drawPixmap(x, y, *ctx->documentCache);
     }
     if ((ctx->documentDirty || ctx->toolDirty) && !pan->panning)
         OnDrawToolPaint::fire(window, event, ctx->toolOverlay);
@@ -462,22 +758,12 @@ void completeDocumentCache(MainWindow *window, const QRect &needed)
     PaintMainCtx *ctx = paintMainCtx();
     if (!ctx->documentCache)
         return;
-    const QRect whole(QPoint(0, 0), ctx->pictureSize);
+    const QRect whole = pictureRect(ctx);
     const QRect wanted = needed.isNull() ? whole : needed & whole;
-    if (QRegion(wanted).subtracted(ctx->renderedPart).isEmpty())
-        return;
-    if (ctx->documentCache->size() != ctx->pictureSize) {
-        // From now on the whole picture is held. What the window part held was rendered on a
-        // picture of the window's size, whose edges cut long thin lines otherwise than the whole
-        // picture's do: it is rendered again here, as the rest, where it shows.
-        delete ctx->documentCache;
-        ctx->documentCache = new QPixmap(ctx->pictureSize);
-        ctx->documentCache->fill(Qt::transparent);
-        ctx->cacheOrigin = QPoint(0, 0);
-        ctx->renderedPart = QRegion();
-        ctx->shownCopyCurrent = false;
-    }
+    // the margins wait for slices under way: they paint over them
     const QRegion missing = QRegion(wanted).subtracted(ctx->renderedPart);
+    if (missing.isEmpty() || !ctx->pendingPart.isEmpty())
+        return;
     for (const QRect &part : missing)
         renderPart(window, ctx, part);
     ctx->renderedPart += missing;
@@ -493,7 +779,7 @@ void updateCanvasArea(MainWindow *window, const QRectF &area)
         return;
     const QRectF box = area.normalized();
     const double s = ctx->renderedScale;
-    const QRectF picture(ctx->keptPart());
+    const QRectF picture(pictureRect(ctx));
     // held near the picture before rounding, so that far document points cannot overflow an int
     const QRectF mapped = QRectF(box.left() * s + ctx->renderedDx, box.top() * s + ctx->renderedDy,
                                  box.width() * s, box.height() * s)
@@ -501,7 +787,8 @@ void updateCanvasArea(MainWindow *window, const QRectF &area)
     if (mapped.isNull())
         return;
     // antialiased edges reach into the next pixel; what no render holds yet waits for one
-    const QRect part = mapped.toAlignedRect().adjusted(-2, -2, 2, 2) & ctx->keptPart() & ctx->renderedPart.boundingRect();
+    const QRect part = mapped.toAlignedRect().adjusted(-2, -2, 2, 2) & pictureRect(ctx)
+                       & (ctx->renderedPart + ctx->pendingPart).boundingRect();
     if (part.isEmpty())
         return;
     addStalePart(ctx, part);
@@ -531,7 +818,7 @@ quint64 prepareCanvasAreas(MainWindow *window, const QVector<QRectF> &areas, con
     static quint64 serials = 0;
     ctx->prepared = PaintMainCtx::PreparedParts();
     if (!window || !ctx->documentCache || ctx->documentDirty || !ctx->staleParts.isEmpty()
-        || coordinatesTranslationCtx()->panning)
+        || !ctx->pendingPart.isEmpty() || coordinatesTranslationCtx()->panning)
         return 0;
     // the parts as marking the areas out of date makes them, then left as they were
     updateCanvasAreas(nullptr, areas);
@@ -543,18 +830,18 @@ quint64 prepareCanvasAreas(MainWindow *window, const QVector<QRectF> &areas, con
     // each part rendered as a paint renders it after the change, its pixels taken, the old put back
     QVector<QPixmap> before;
     for (const QRect &part : qAsConst(ready.parts))
-        before << ctx->documentCache->copy(part.translated(-ctx->cacheOrigin));
+        before << ctx->documentCache->copy(part);
     enter();
     for (const QRect &part : qAsConst(ready.parts)) {
         renderPart(window, ctx, part);
-        ready.pixels << ctx->documentCache->copy(part.translated(-ctx->cacheOrigin));
+        ready.pixels << ctx->documentCache->copy(part);
     }
     leave();
     {
         QPainter cache(ctx->documentCache);
         cache.setCompositionMode(QPainter::CompositionMode_Source);
         for (int i = 0; i < ready.parts.size(); ++i)
-            cache.drawPixmap(ready.parts[i].topLeft() - ctx->cacheOrigin, before[i]);
+            cache.drawPixmap(ready.parts[i].topLeft(), before[i]);
     }
     ready.changes = ctx->canvasChanges;
     ctx->prepared = ready;

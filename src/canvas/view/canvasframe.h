@@ -1,7 +1,9 @@
 // The canvas frame: every paint of the main window draws the background, the document picture
 // and the drawing tools' overlay. The document is rendered into a picture three window sizes wide
-// and high, only when something marked it out of date, so that overlay repaints and pans cost a few blits; of it only the window part is kept until a pan
-// needs the rest.
+// and high, only when something marked it out of date, so that overlay repaints and pans cost a
+// few blits. A render draws the window's part of it; a pan renders the margins as it shows them.
+// A render that would keep the window busy long (the whole of a large document in view) goes in
+// slices between events, the last picture standing in, moved and scaled, where it has not come.
 #pragma once
 
 #include "shell/modules/featuremodule.h"
@@ -12,6 +14,7 @@
 #include <QObject>
 #include <QPixmap>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QRectF>
 #include <QRegion>
@@ -34,20 +37,18 @@ namespace com { namespace vorlen { namespace pinwell { namespace ui { namespace 
 class PaintMainCtx : public QObject {
 public:
     ~PaintMainCtx() override;
-    // The document at the view of the last render. The whole picture is 3(w + 1) x 3(h + 1),
-    // drawn at (-(w + 1), B - (h + 1)). Until a pan needs the margins only its window part is
-    // held (at cacheOrigin in it); from the first pan on, the whole picture is held and kept for
-    // later pans while the window keeps its size, so that a press allocates nothing.
+    // The document at the view of the last render, the whole picture, 3(w + 1) x 3(h + 1), drawn
+    // at (-(w + 1), B - (h + 1)). Its memory is taken as it is first drawn into (the system hands
+    // pages out zeroed, which is transparent): a render costs the window part's pixels, and the
+    // margins cost what the pans show of them. Kept for later renders while the window keeps its
+    // size.
     QPixmap *documentCache = nullptr;
-    QPoint cacheOrigin;
     // The whole picture's size at the last render.
     QSize pictureSize;
-    // The part of the whole picture that documentCache holds.
-    QRect keptPart() const { return documentCache ? QRect(cacheOrigin, documentCache->size()) : QRect(); }
-    // While the whole picture is held, a copy of its window part that the paints outside a pan
-    // show: read out of the whole picture's long rows, the same pixels take about twice as long.
-    // It is brought up to date at each such paint from `shownStale`, the whole-picture pixels
-    // written since (all of it when `shownCopyCurrent` is false).
+    // A copy of the whole picture's window part that the paints outside a pan show: read out of
+    // the whole picture's long rows, the same pixels take about twice as long. It is brought up to
+    // date at each such paint from `shownStale`, the whole-picture pixels written since (all of it
+    // when `shownCopyCurrent` is false).
     QPixmap *shownCopy = nullptr;
     bool shownCopyCurrent = false;
     QRegion shownStale;
@@ -69,12 +70,52 @@ public:
     // How often the document has been rendered into documentCache, the render under way
     // included.
     quint64 documentRenders = 0;
-    // That render is under way (not one of a part or of the margins): what the document holds
-    // now is what the picture shows once the paint is done.
+    // That render is under way (not one of a part or of the margins; of a render in slices, any
+    // of its slices): what the document holds now is what the picture shows once it is done.
     bool renderingDocument = false;
     // The whole-picture pixels that hold the last render: its window part, and what a pan has
     // shown of the margins since (rendered when it first shows them, at that render's view).
     QRegion renderedPart;
+    // The window part while a render in slices is under way (empty otherwise): the picture does
+    // not hold a render there yet. The window shows `standIn` meanwhile, the last picture that was
+    // done, moved and scaled from its view (`standInDx`, `standInDy`, `standInScale`) to the
+    // picture's, where that held a render (`standInPart`), and the background elsewhere.
+    QRegion pendingPart;
+    QPixmap *standIn = nullptr;
+    QRegion standInPart;
+    // The last stand-in, kept while it has the picture's size: the next render in slices draws
+    // into it (the system's first touch of a page costs more than drawing it).
+    QPixmap *spare = nullptr;
+    double standInDx = 0;
+    double standInDy = 0;
+    double standInScale = 1;
+    // A render that would hold the window long goes in slices of the paint order (the same pixels
+    // as a render at once), painted between events: when more than `above` entries paint in the
+    // window part. A slice takes about `nanos` (one entry at least), and holds at most
+    // `mostEntries` entries when that is above 0. `entries`: what the render under way paints, in
+    // paint order, of which `painted` are done; `orderCount`: the paint order's length it was made
+    // for.
+    struct Slicing {
+        int above = 1500;
+        qint64 nanos = 12000000;
+        int mostEntries = 0;
+        QVector<int> entries;
+        int painted = 0;
+        int orderCount = 0;
+        // The picture it paints into was made for it: blank, nothing to clear.
+        bool blank = false;
+        // The window's work between events is asked for, for that window.
+        bool posted = false;
+        QPointer<MainWindow> postedFor;
+    };
+    Slicing slicing;
+    // How often a slice has been painted.
+    quint64 sliceRenders = 0;
+    // Once the picture is done and the window idles, the margins this many pixels around the
+    // window part are rendered ahead, a piece at a time, so that a pan's first steps find them;
+    // how often a piece was.
+    int aheadMargin = 128;
+    quint64 aheadRenders = 0;
     // How often parts of the margins have been rendered for a pan.
     quint64 marginRenders = 0;
     // Parts of documentCache (picture pixels) out of date while the rest is current: the next
@@ -190,8 +231,9 @@ void updateToolOverlay(MainWindow *window, const QRect &before);
 QImage toolOverlayImage(MainWindow *window);
 
 // Renders what of `needed` (whole-picture pixels) the picture does not hold yet, at the view of
-// the last render, holding the whole picture from then on. A pan shows the margins this way, a
-// part when it first comes into the window; null: all of the margins.
+// the last render; nothing while a render in slices is under way (its slices paint over the
+// margins too). A pan shows the margins this way, a part when it first comes into the window;
+// null: all of the margins.
 void completeDocumentCache(MainWindow *window, const QRect &needed = QRect());
 
 }}}}} // namespace com::vorlen::pinwell::ui::basic

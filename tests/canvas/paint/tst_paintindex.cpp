@@ -168,6 +168,17 @@ QImage render(MainWindow *window, const QTransform &t, const QRect &part, bool i
     return image;
 }
 
+// Runs the window's events until the canvas has painted `count` slices of a render; false when
+// it does not come to that.
+bool slicesUntil(quint64 count)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (paintMainCtx()->sliceRenders < count && clock.elapsed() < 20000)
+        QCoreApplication::processEvents();
+    return paintMainCtx()->sliceRenders >= count;
+}
+
 // The canvas's picture against a walk over every entry at the canvas's transform, wherever the
 // picture holds the last render; the first pixel that differs, or an empty text.
 QString canvasDiffers(MainWindow *window)
@@ -178,12 +189,12 @@ QString canvasDiffers(MainWindow *window)
     QImage full(cache.size(), QImage::Format_ARGB32_Premultiplied);
     full.fill(Qt::transparent);
     QPainter p(&full);
-    p.translate(ctx->renderedDx - ctx->cacheOrigin.x(), ctx->renderedDy - ctx->cacheOrigin.y());
+    p.translate(ctx->renderedDx, ctx->renderedDy);
     p.scale(ctx->renderedScale, ctx->renderedScale);
     paintWholeDocument(window, &p, true);
     p.end();
     for (const QRect &r : ctx->renderedPart) {
-        const QRect held = r.translated(-ctx->cacheOrigin) & cache.rect();
+        const QRect held = r & cache.rect();
         const QRect diff = inkBox(cache.copy(held), full.copy(held));
         if (!diff.isNull())
             return QString("pixels differ at %1,%2 (%3 x %4)")
@@ -360,6 +371,70 @@ private slots:
         }
         sendMouse(window, QEvent::MouseButtonRelease, 600, -200, Qt::RightButton, Qt::NoButton);
         QCOMPARE(canvasDiffers(window), QString());
+    }
+
+    // A render in slices of the paint order, painted between events, ends with the pixels of a
+    // walk over every entry, at zoom levels from 1:10 to 5:1 with slices of one entry and of a few;
+    // and so does one that meets a change of a note, a zoom step or a pan half-way.
+    void slicesAsAFullWalk_data()
+    {
+        QTest::addColumn<int>("zoom");
+        QTest::addColumn<int>("most");
+        QTest::addColumn<QString>("meanwhile");
+        for (int zoom : {0, 60, 100, 170}) {
+            for (int most : {1, 7})
+                QTest::newRow(qPrintable(QString("zoom %1, %2 a slice").arg(zoom).arg(most))) << zoom << most << "";
+        }
+        QTest::newRow("a note moved half-way") << 60 << 5 << "move";
+        QTest::newRow("a note's text changed half-way") << 100 << 5 << "text";
+        QTest::newRow("a zoom step half-way") << 60 << 5 << "zoom";
+        QTest::newRow("a pan half-way") << 100 << 5 << "pan";
+    }
+    void slicesAsAFullWalk()
+    {
+        QFETCH(int, zoom);
+        QFETCH(int, most);
+        QFETCH(QString, meanwhile);
+        Drawing d;
+        PaintMainCtx *ctx = paintMainCtx();
+        const int above = ctx->slicing.above;
+        ctx->slicing.above = 0;
+        ctx->slicing.mostEntries = most;
+        const QTransform t = viewOf(zoom, 160, window->toolBarsHeight() + 120);
+        // a hover mark on a note
+        const QPointF onNote = t.map(QPointF(d.nodes[6]->bound()->left + 5, d.nodes[6]->bound()->top + 5));
+        hoverAt(window, int(onNote.x()), int(onNote.y()));
+        updateCanvas(window);
+        const quint64 slices = ctx->sliceRenders;
+        window->grab();
+        QVERIFY(!ctx->pendingPart.isEmpty());
+        // half-way through the slices the render needs
+        const int needed = (ctx->slicing.entries.size() + most - 1) / most;
+        QVERIFY2(needed >= 2 || meanwhile.isEmpty(), qPrintable(QString::number(needed)));
+        QVERIFY(slicesUntil(slices + needed / 2));
+        QVERIFY2(!ctx->pendingPart.isEmpty() || needed < 2, "the slices were done before half-way");
+        NoteRef *note = static_cast<NoteRef *>(d.nodes[10]);
+        if (meanwhile == "move") {
+            updateCanvasNodes(window, {note}, [&] { note->modifyBound(new Rect(420, 260, 110, 50)); });
+        } else if (meanwhile == "text") {
+            updateCanvasNodes(window, {note}, [&] { note->note()->modifyText("another text, long enough to wrap"); });
+        } else if (meanwhile == "zoom") {
+            com::vorlen::utils::zoomStepAt(200, 200, 1);
+            updateCanvas(window);
+        } else if (meanwhile == "pan") {
+            sendMouse(window, QEvent::MouseButtonPress, 200, 200, Qt::RightButton, Qt::RightButton);
+            sendMouse(window, QEvent::MouseMove, 240, 170, Qt::NoButton, Qt::RightButton);
+            window->grab();
+            QVERIFY(slicesUntil(ctx->sliceRenders + 2));
+            sendMouse(window, QEvent::MouseButtonRelease, 240, 170, Qt::RightButton, Qt::NoButton);
+        }
+        SingleDocUtil::instance()->commit();
+        QTRY_VERIFY(ctx->pendingPart.isEmpty() && !ctx->documentDirty);
+        QCOMPARE(canvasDiffers(window), QString());
+        QVERIFY(ctx->staleParts.isEmpty());
+        ctx->slicing.above = above;
+        ctx->slicing.mostEntries = 0;
+        hoverAt(window, -50, -50);
     }
 
 private:

@@ -89,6 +89,46 @@ class TestCanvasFrame : public QObject {
     FrameParts parts;
     MainWindow *window = nullptr;
 
+    // The window shown instead, so that a grab paints at the window's size without resizing it
+    // and the tool bars have their height.
+    void reopenShown()
+    {
+        setMainWindow(nullptr);
+        delete window;
+        window = windowtest::openWindow();
+        QVERIFY(window);
+    }
+
+    // The strongest of a pixel's red, green and blue, as a pure colour of the shapes here.
+    static QColor hueOf(QRgb pixel)
+    {
+        const QColor c(pixel);
+        return c.red() > std::max(c.green(), c.blue()) ? QColor(200, 0, 0)
+               : c.green() > c.blue()                  ? QColor(0, 160, 0)
+                                                       : QColor(0, 0, 200);
+    }
+
+    // Where the picture holds a render, whether it has the pixels of a render of the whole
+    // document at once at its view; an empty text, or where they differ.
+    static QString pictureDiffers()
+    {
+        const PaintMainCtx *ctx = paintMainCtx();
+        const QImage picture = ctx->documentCache->toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QImage whole(picture.size(), QImage::Format_ARGB32_Premultiplied);
+        whole.fill(Qt::transparent);
+        QPainter p(&whole);
+        p.translate(ctx->renderedDx, ctx->renderedDy);
+        p.scale(ctx->renderedScale, ctx->renderedScale);
+        paintWholeDocument(nullptr, &p, true);
+        p.end();
+        for (const QRect &r : ctx->renderedPart) {
+            const QRect diff = inkBox(picture.copy(r), whole.copy(r));
+            if (!diff.isNull())
+                return QString("pixels differ at %1,%2").arg(diff.x() + r.x()).arg(diff.y() + r.y());
+        }
+        return QString();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -123,34 +163,31 @@ private slots:
         QCOMPARE(QColor(shot.pixel(169, B + 139)), NoteColour);
         QVERIFY(QColor(shot.pixel(149, B + 120)) != NoteColour);
         QVERIFY(QColor(shot.pixel(150, B + 119)) != NoteColour);
-        // the picture is three window sizes (plus one) wide and high; until a pan only its window
-        // part is kept, and with nothing drawn there is no overlay
+        // the picture is three window sizes (plus one) wide and high, of which a render draws the
+        // window part; with nothing drawn there is no overlay
         PaintMainCtx *ctx = paintMainCtx();
         QCOMPARE(ctx->pictureSize, QSize(3 * 501, 3 * 401));
-        QCOMPARE(ctx->documentCache->size(), QSize(500, 400));
-        QCOMPARE(ctx->cacheOrigin, QPoint(501, 401 - B));
-        QVERIFY(!ctx->toolOverlay);
-        press(window, Qt::RightButton, 10, 10);
-        move(window, 12, 10);
-        window->grab();
         QCOMPARE(ctx->documentCache->size(), QSize(3 * 501, 3 * 401));
-        QCOMPARE(ctx->cacheOrigin, QPoint(0, 0));
-        release(window, Qt::RightButton, 12, 10);
-        window->grab();
-        // the whole picture stays for the next pan, which allocates none
+        QCOMPARE(ctx->renderedPart, QRegion(QRect(501, 401 - B, 500, 400)));
+        QVERIFY(!ctx->toolOverlay);
+        // pans, the first one too, and the renders after them keep the picture: none makes one
         const QPixmap *held = ctx->documentCache;
         // the serial number of the pixels, kept while they are painted on
         const qint64 pixels = held->cacheKey() >> 32;
-        QCOMPARE(ctx->renderedPart, QRegion(QRect(501, 401 - B, 500, 400)));
-        press(window, Qt::RightButton, 10, 10);
-        move(window, 30, 20);
-        window->grab();
-        QCOMPARE(ctx->documentCache, held);
-        QCOMPARE(ctx->documentCache->cacheKey() >> 32, pixels);
-        release(window, Qt::RightButton, 30, 20);
+        for (int dx : {2, 20}) {
+            press(window, Qt::RightButton, 10, 10);
+            move(window, 10 + dx, 10);
+            window->grab();
+            QCOMPARE(ctx->documentCache, held);
+            QCOMPARE(ctx->documentCache->cacheKey() >> 32, pixels);
+            release(window, Qt::RightButton, 10 + dx, 10);
+            window->grab();
+            QCOMPARE(ctx->documentCache, held);
+            QCOMPARE(ctx->renderedPart, QRegion(QRect(501, 401 - B, 500, 400)));
+        }
         window->resize(520, 400);
         window->grab();
-        QCOMPARE(ctx->documentCache->size(), QSize(520, 400));
+        QCOMPARE(ctx->documentCache->size(), QSize(3 * 521, 3 * 401));
     }
 
     // Of the overlay only the part drawn into is held, shown where it lies in the whole picture;
@@ -413,6 +450,145 @@ private slots:
         QCOMPARE(hue(notes[8]), QColor(Qt::blue));
     }
 
+    // Once the window has idled after a render, the margins around the window part are rendered:
+    // the first steps of a pan render nothing, and the picture holds there what a render of the
+    // whole gives.
+    void firstPanStepsFindTheMarginsRendered()
+    {
+        reopenShown();
+        Document doc;
+        for (int i = 0; i < 30; ++i)
+            doc.placed(-150 + 37 * i, -120 + 29 * (i % 9), 70, 25, QString("note %1").arg(i))->setOutline(i % 5);
+        doc.layer(2);
+        doc.join(doc.box(-100, -80, 40, 40, Qt::darkGreen), doc.box(700, 500, 40, 40, Qt::darkBlue));
+        const int B = window->toolBarsHeight();
+        canvastest::setView(100, 30, B + 20);
+        PaintMainCtx *ctx = paintMainCtx();
+        updateCanvas(window);
+        window->grab();
+        QVERIFY(ctx->aheadMargin >= 40);
+        QTRY_VERIFY(!ctx->slicing.posted);
+        const quint64 margins = ctx->marginRenders;
+        const quint64 renders = ctx->documentRenders;
+        press(window, Qt::RightButton, 200, 200);
+        for (const QPoint &to : {QPoint(205, 198), QPoint(230, 180), QPoint(160, 240)}) {
+            move(window, to.x(), to.y());
+            window->grab();
+            QCOMPARE(ctx->marginRenders, margins);
+            QCOMPARE(ctx->documentRenders, renders);
+        }
+        release(window, Qt::RightButton, 160, 240);
+        QCOMPARE(pictureDiffers(), QString());
+        window->grab();
+    }
+
+    // A pan shows the document down to the window's bottom edge: the margin below the window
+    // that comes into view is rendered, across the last rows as high as the tool bars as well.
+    void panShowsTheCanvasDownToTheBottom()
+    {
+        reopenShown();
+        Styled doc;
+        const int B = window->toolBarsHeight();
+        QVERIFY(B > 40);
+        const int h = window->height();
+        // below the window's bottom edge at the view (0, B), further than a render of the window
+        // part draws around it
+        NoteRef *low = doc.placed(100, h - B + 200, 20, 20, QString());
+        low->setUseDefaultStyle(false);
+        low->setBackgroundColor(new QColor(NoteColour));
+        low->setBorder(0);
+        low->setOutline(int(NoteOutline::None));
+        PaintMainCtx *ctx = paintMainCtx();
+        const int ahead = ctx->aheadMargin;
+        ctx->aheadMargin = 0;
+        canvastest::setView(100, 0, B);
+        updateCanvas(window);
+        window->grab();
+        // 240 up: the note comes 40 to 20 pixels above the bottom edge
+        press(window, Qt::RightButton, 200, 300);
+        move(window, 200, 60);
+        const QImage shot = window->grab().toImage();
+        release(window, Qt::RightButton, 200, 60);
+        ctx->aheadMargin = ahead;
+        QCOMPARE(QColor(shot.pixel(110, h - 40)), NoteColour);
+        QCOMPARE(QColor(shot.pixel(119, h - 21)), NoteColour);
+    }
+
+    // While a render goes in slices, the window shows the last picture moved and scaled to the
+    // view, never a half-painted one: after a pan its pixels moved as far (the background where
+    // it held no render), after a zoom step its shapes where they are now. Once the slices are done
+    // the window shows what a render at once shows.
+    void slicesShowTheLastPictureMeanwhile()
+    {
+        reopenShown();
+        Document doc;
+        QVector<QPair<QRectF, QColor>> boxes;
+        const QColor colours[] = {QColor(200, 0, 0), QColor(0, 160, 0), QColor(0, 0, 200)};
+        for (int i = 0; i < 9; ++i) {
+            const QRectF area(-60 + 110 * (i % 4), -40 + 90 * (i / 4), 60, 40);
+            doc.box(int(area.x()), int(area.y()), 60, 40, colours[i % 3]);
+            boxes << qMakePair(area, colours[i % 3]);
+        }
+        for (int i = 0; i < 10; ++i)
+            doc.placed(-80 + 45 * i, 250, 40, 20, QString("n%1").arg(i));
+        doc.layer(2);
+        doc.join(doc.placed(-100, 300, 30, 20, "a"), doc.placed(400, 320, 30, 20, "b"));
+        const int B = window->toolBarsHeight();
+        PaintMainCtx *ctx = paintMainCtx();
+        const int above = ctx->slicing.above;
+        const int ahead = ctx->aheadMargin;
+        ctx->aheadMargin = 0;
+        canvastest::setView(100, 150, B + 120);
+        updateCanvas(window);
+        const QImage before = window->grab().toImage();
+
+        ctx->slicing.above = 0;
+        ctx->slicing.mostEntries = 1;
+        // the view moved as a pan moves it
+        canvastest::setView(100, 150 + 37, B + 120 + 21);
+        updateCanvas(window);
+        const QImage during = window->grab().toImage();
+        QVERIFY(!ctx->pendingPart.isEmpty());
+        const QColor background = *SingleDocUtil::currentDocument()->props()->backgroundColor();
+        int differ = 0;
+        // (what showed under the tool bars before is not seen here)
+        for (int y = B + 21; y < window->height(); ++y) {
+            for (int x = 0; x < window->width(); ++x) {
+                const QColor expected = x >= 37 ? QColor(before.pixel(x - 37, y - 21)) : background;
+                differ += QColor(during.pixel(x, y)) != expected;
+            }
+        }
+        QCOMPARE(differ, 0);
+        QTRY_VERIFY(ctx->pendingPart.isEmpty());
+        const QImage done = window->grab().toImage();
+        ctx->slicing.above = above;
+        updateCanvas(window);
+        QCOMPARE(done, window->grab().toImage());
+
+        // a zoom step: each shape's middle shows its fill
+        ctx->slicing.above = 0;
+        wheel(window, 300, 200, 120);
+        const QImage zoomed = window->grab().toImage();
+        QVERIFY(!ctx->pendingPart.isEmpty());
+        QTRY_VERIFY(ctx->pendingPart.isEmpty());
+        const QImage zoomedDone = window->grab().toImage();
+        int shown = 0;
+        for (const auto &box : qAsConst(boxes)) {
+            const QPoint middle(int(com::vorlen::utils::documentToScreenX(box.first.center().x())),
+                                int(com::vorlen::utils::documentToScreenY(box.first.center().y())));
+            if (!QRect(5, B + 5, window->width() - 10, window->height() - B - 10).contains(middle))
+                continue;
+            ++shown;
+            QCOMPARE(QColor(zoomed.pixel(middle)), QColor(zoomedDone.pixel(middle)));
+            QCOMPARE(hueOf(zoomed.pixel(middle)), box.second);
+        }
+        QVERIFY(shown >= 4);
+        QCOMPARE(pictureDiffers(), QString());
+        ctx->slicing.above = above;
+        ctx->slicing.mostEntries = 0;
+        ctx->aheadMargin = ahead;
+    }
+
     void otherButtonsAndPlainClicks()
     {
         Scene scene;
@@ -518,7 +694,7 @@ private slots:
         QCOMPARE(paintMainCtx()->documentCache->size(), before); // until the next paint
         window->grab();
         QCOMPARE(paintMainCtx()->pictureSize, after);
-        QCOMPARE(paintMainCtx()->documentCache->size(), QSize(window->width(), window->height()));
+        QCOMPARE(paintMainCtx()->documentCache->size(), after);
         canvastest::view()->setCurrentTool(0);
     }
 
