@@ -36,6 +36,7 @@
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 #include <cstdio>
 #include <functional>
@@ -576,6 +577,9 @@ double memoryAfterNewVsIdle()
     setDialogAnswerHook([](const DialogRequest &) { return QVariant(1); });
     ui::framework::OnNewDocAction::fire(g_window);
     idle();
+    // the freed memory goes back to the system a moment later, off the window's thread
+    QTest::qWait(500);
+    QThreadPool::globalInstance()->waitForDone();
     const long afterKb = benchreport::statusKb("VmRSS");
     if (document()->noteRefList()->count() != 0 || idleKb <= 0 || afterKb <= 0)
         return -1;

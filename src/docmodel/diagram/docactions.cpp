@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QPointer>
+#include <QThreadPool>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -48,6 +49,9 @@ const QString draftFilter = QStringLiteral("草图 (*.draft)");
 ConfigProps *configProps() { return ConfigUtil::currentConfig()->props(); }
 
 int withoutWaitingScopes = 0;
+
+// Long enough for the window to paint the new document first.
+constexpr int freedMemoryDelay = 100;
 
 // The unsaved-changes question; false when the action must stop.
 bool mayReplaceDocument(MainWindow *window)
@@ -215,14 +219,19 @@ void rebuildPaintOrder()
 }
 
 // The allocator keeps what a large document and its history freed for the process; once the
-// window has done what the new document asks of it, the free pages go back to the system.
+// window has done what the new document asks of it, the free pages go back to the system. On a
+// thread of its own: handing back the pages of a large document takes the window's thread
+// hundreds of milliseconds (each page range is a call into the system), while the window waits
+// for its next event.
 void giveFreedMemoryBack()
 {
-    postToMainWindow([] {
+    postToMainWindow(
+        [] {
 #ifdef __GLIBC__
-        malloc_trim(0);
+            QThreadPool::globalInstance()->start([] { malloc_trim(0); });
 #endif
-    });
+        },
+        freedMemoryDelay);
 }
 
 void startHistoryAfresh()
