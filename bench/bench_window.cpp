@@ -578,7 +578,7 @@ double memoryAfterNewVsIdle()
     ui::framework::OnNewDocAction::fire(g_window);
     idle();
     // the freed memory goes back to the system a moment later, off the window's thread
-    QTest::qWait(500);
+    QTest::qWait(1500);
     QThreadPool::globalInstance()->waitForDone();
     const long afterKb = benchreport::statusKb("VmRSS");
     if (document()->noteRefList()->count() != 0 || idleKb <= 0 || afterKb <= 0)

@@ -50,8 +50,9 @@ ConfigProps *configProps() { return ConfigUtil::currentConfig()->props(); }
 
 int withoutWaitingScopes = 0;
 
-// Long enough for the window to paint the new document first.
-constexpr int freedMemoryDelay = 100;
+// Long enough for the window to have shown the new document and to idle: while the pages go
+// back, the window's own allocations wait.
+constexpr int freedMemoryDelay = 1000;
 
 // The unsaved-changes question; false when the action must stop.
 bool mayReplaceDocument(MainWindow *window)
