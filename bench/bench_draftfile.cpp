@@ -1,9 +1,10 @@
 // Loading and saving a "*.draft" document of 10,000 notes against the bare JSON work on the same
 // file, measured in the same run: reading and parsing the file with QJsonDocument, and
 // serialising the parsed document and writing it. Also the peak memory of the load and of the
-// save, the time a new document takes to replace a large one, and how long the window waits at
-// most while a larger document is auto-saved, and while a document of 10,000 notes is saved as
-// Ctrl+S saves it (against a stretch of 100 ms measured the same way in the same run).
+// save, and how long the window waits at most while a larger document is auto-saved, and while a
+// document of 10,000 notes is saved as Ctrl+S saves it (against a stretch of 100 ms measured the
+// same way in the same run). "新建" after a large document is measured in the whole program's
+// window (bench_window).
 //
 // Prints Google Benchmark's table, then each figure, and ends with lines a script can read:
 //   ratio <name> <value>
@@ -42,7 +43,6 @@ namespace {
 using com::vorlen::pinwell::doc::SingleDocUtil;
 
 const draftgen::Counts kLarge{10000, 500, 3000, 200};
-const draftgen::Counts kReplaced{2000, 0, 2000, 0};
 const draftgen::Counts kAutoSaved{10000, 1000, 10000, 400};
 // the document of the window's Ctrl+S
 const draftgen::Counts kCtrlS{10000, 100, 6000, 20};
@@ -95,17 +95,6 @@ void save(benchmark::State &state)
     for (auto _ : state) {
         if (!util->save(g_out))
             state.SkipWithError("save failed");
-    }
-}
-
-void newDocumentAfterALargeOne(benchmark::State &state)
-{
-    SingleDocUtil *util = SingleDocUtil::instance();
-    for (auto _ : state) {
-        state.PauseTiming();
-        draftgen::generate(kReplaced);
-        state.ResumeTiming();
-        util->newDocument();
     }
 }
 
@@ -174,7 +163,6 @@ BENCHMARK(bareParse)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(
 BENCHMARK(load)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 BENCHMARK(bareSerialiseAndWrite)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 BENCHMARK(save)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
-BENCHMARK(newDocumentAfterALargeOne)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
 
 } // namespace
 
@@ -264,7 +252,6 @@ int main(int argc, char **argv)
     const benchreport::Collector::Figure loaded = figure("load");
     const benchreport::Collector::Figure write = figure("bareSerialiseAndWrite");
     const benchreport::Collector::Figure saved = figure("save");
-    const benchreport::Collector::Figure replaced = figure("newDocumentAfterALargeOne");
     const auto line = [](const char *what, const benchreport::Collector::Figure &f) {
         std::printf("  %-52s %9.1f ms processor %9.1f ms wall\n", what, f.cpuMs, f.realMs);
     };
@@ -273,8 +260,6 @@ int main(int argc, char **argv)
     line("load", loaded);
     line("bare serialise and write", write);
     line("save", saved);
-    const QString replacing = QStringLiteral("new document after %1 notes and %2 links");
-    line(qPrintable(replacing.arg(kReplaced.notes).arg(kReplaced.links)), replaced);
     std::printf("  peak memory above the start: bare parse %.1f MB, load %.1f MB; above the loaded document: "
                 "save %.1f MB\n",
                 parsePeakKb / 1024.0, loadPeakKb / 1024.0, savePeakKb / 1024.0);

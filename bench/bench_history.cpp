@@ -8,10 +8,9 @@
 // The window is the program's, assembled and started as main does; it is not shown, so no
 // painting is timed. Then, in a process of its own state (run before the timed benchmarks):
 // - history bytes per moved element: what the undo and redo lists hold after a nudge of
-//   everything at 10,000 notes (and after its undo), by element moved;
-// - memory after new against idle: the resident memory after the select-all gestures (Ctrl+A,
-//   nudges, their undos and redos, a move of everything by a drop) and "新建", against the idle
-//   figure with the 10,000-note document open.
+//   everything at 10,000 notes (and after its undo), by element moved.
+// (The memory after gestures on everything and "新建" is measured in the shown window of
+// bench_window.)
 // A figure that cannot be measured fails the program.
 //
 // Prints Google Benchmark's table, then each figure, and ends with lines a script can read:
@@ -29,12 +28,9 @@
 
 #include "app/main/mainwindowassembly.h"
 #include "app/main/registration.h"
-#include "canvas/state/functioncheck.h"
-#include "canvas/state/movenotescontext.h"
 #include "docmodel/config/configutil.h"
 #include "docmodel/diagram/diagram.h"
 #include "docmodel/diagram/singledocutil.h"
-#include "interaction/movenotes.h"
 #include "shell/events/actionevents.h"
 #include "shell/events/menuevents.h"
 #include "shell/events/docevents.h"
@@ -222,57 +218,6 @@ double historyBytesPerMovedElement()
     return double(std::max(afterNudge, afterUndo)) / moved;
 }
 
-// A drop of everything carried by a drag from the first note, as the move's drop makes it.
-bool moveEverything(int dx, int dy)
-{
-    ui::basic::MoveNotesContext *ctx = ui::basic::moveNotesContext();
-    ctx->draggedElements.clear();
-    for (GraphicElement *e : document()->selectedRefList()->list()) {
-        if (e->typeCode() == TypeNoteRef || e->typeCode() == TypeShapeRef)
-            ctx->draggedElements.append(static_cast<GeNode *>(e));
-    }
-    ctx->startX = 10;
-    ctx->startY = 10;
-    ctx->currentX = 10 + dx;
-    ctx->currentY = 10 + dy;
-    const int before = leftOfFirstNote();
-    ui::framework::FunctionCheck::beginFunction();
-    ui::basic::moveDrop(false, g_window, false, false, ctx->currentX, ctx->currentY);
-    settle();
-    return leftOfFirstNote() == before + dx;
-}
-
-// The resident memory after the select-all gestures and "新建", by that of the program idle with
-// the document open; -1 when it could not be measured.
-double memoryAfterNewVsIdle()
-{
-    if (!open(kLarge))
-        return -1;
-    const long idleKb = benchreport::statusKb("VmRSS");
-    key(Qt::Key_A, Qt::ControlModifier);
-    for (int i = 0; i < 6; ++i)
-        key(i % 2 ? Qt::Key_Down : Qt::Key_Right);
-    for (int i = 0; i < 3; ++i)
-        key(Qt::Key_Z, Qt::ControlModifier);
-    for (int i = 0; i < 3; ++i)
-        key(Qt::Key_Y, Qt::ControlModifier);
-    key(Qt::Key_A, Qt::ControlModifier);
-    if (!moveEverything(40, 30))
-        return -1;
-    key(Qt::Key_Z, Qt::ControlModifier);
-    const long busyKb = benchreport::statusKb("VmRSS");
-    // "新建", its question answered "不保存"
-    setDialogAnswerHook([](const DialogRequest &) { return QVariant(1); });
-    ui::framework::OnNewDocAction::fire(g_window);
-    settle();
-    const long afterKb = benchreport::statusKb("VmRSS");
-    if (document()->noteRefList()->count() != 0 || idleKb <= 0 || afterKb <= 0)
-        return -1;
-    std::printf("resident memory: idle with 10000 notes %.1f MB, after the gestures %.1f MB, after new %.1f MB\n",
-                idleKb / 1024.0, busyKb / 1024.0, afterKb / 1024.0);
-    return double(afterKb) / idleKb;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -294,8 +239,7 @@ int main(int argc, char **argv)
     ui::OnMainWinCreate::fire(&window);
     settle();
 
-    // Before the timed runs: the memory figures of a process that has done nothing else yet.
-    const double memoryRatio = memoryAfterNewVsIdle();
+    // Before the timed runs: the history figure of a process that has done nothing else yet.
     const double bytesPerElement = historyBytesPerMovedElement();
 
     benchmark::Initialize(&argc, argv);
@@ -311,7 +255,7 @@ int main(int argc, char **argv)
         }
     }
     std::printf("targets: a nudge of 10000 notes within 100x that of 100 notes; at most 2048 bytes of history\n"
-                "a moved element; after new within 1.3x the idle memory with the 10000-note document\n");
+                "a moved element\n");
     collector.printRatio("selectAll_10000_vs_100", "selectAll/10000", "selectAll/100");
     collector.printRatio("nudgeAll_10000_vs_100", "nudgeAll/10000", "nudgeAll/100");
     collector.printRatio("undoNudge_10000_vs_100", "undoNudge/10000", "undoNudge/100");
@@ -320,12 +264,6 @@ int main(int argc, char **argv)
         std::printf("ratio historyBytesPerMovedElement %.0f\n", bytesPerElement);
     } else {
         std::printf("no ratio historyBytesPerMovedElement: the nudge could not be measured\n");
-        measured = false;
-    }
-    if (memoryRatio > 0) {
-        std::printf("ratio memoryAfterNew_vs_idle_10000 %.2f\n", memoryRatio);
-    } else {
-        std::printf("no ratio memoryAfterNew_vs_idle_10000: the gestures could not be measured\n");
         measured = false;
     }
     setMainWindow(nullptr);

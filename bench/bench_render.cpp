@@ -25,16 +25,15 @@
 //   drag entering the window and its first move with the repaint, against a drag move;
 // - link drag: the same with the first move onto the next note (the link target), and the later
 //   moves onto the next note and the one after it in turn, each marking another target;
-// - drop: the first note dragged 20 units lower (and back at the next step) and dropped, with the
-//   repaint: the move as one undo step;
 // - wheel zoom: one notch in or out in turn over the middle of the block of notes, and the repaint;
-// - undo of a move: Ctrl+Z after a move of the first note, and the repaint;
 // - edge drag step: one move of the first note's right border while it is dragged, and the
 //   repaint (the note is measured again);
 // - pan press: the right-button press that starts a pan and the repaint, against a pan step; a
 //   pan before has made the picture that the later ones keep;
 // - dragging everything: with every element selected, the first step of a drag and the drop
 //   (figures, and their growth from 100 to 10,000 notes).
+// A drop, a link drop and the undo of a move are measured in the whole program's window
+// (bench_window), with everything the window does after them.
 // The ratios compare 10,000 notes with 100 notes (a block of 10 x 10 around the pointer, as in the
 // large one), the first steps of a band and of a drag with their later ones, and a pan press with a
 // pan step. Also the peak memory of the idle program with a small document. A benchmark that could not measure what it is meant to reports
@@ -79,7 +78,6 @@
 #include "interaction/rectselect.h"
 #include "canvas/state/editnotestate.h"
 #include "editing/editnote.h"
-#include "editing/undoredo.h"
 #include "shell/events/crudevents.h"
 #include "benchreport.h"
 #include "draftgen.h"
@@ -518,38 +516,6 @@ void linkDragStep(benchmark::State &state)
         state.SkipWithError("the drag did not run");
 }
 
-// A drag of the first note dropped 20 units lower (the next iteration drops it back), and the
-// repaint: the move as one undo step.
-void drop(benchmark::State &state)
-{
-    prepare(countsOf(state));
-    bool ok = true;
-    int step = 0;
-    for (auto _ : state) {
-        Pause pause{state};
-        pause.now();
-        idleAfterGesture();
-        const int dy = step++ % 2 ? -20 : 20;
-        const QPoint grip = noteCentre(0) + QPoint(0, dy > 0 ? 0 : 20);
-        const int undos = com::vorlen::pinwell::doc::SingleDocUtil::instance()->undoList.size();
-        bool entered = false;
-        ok = dragFrom(grip, [&] {
-            entered = dragEnters(grip + QPoint(1, 0));
-            dragTo(grip + QPoint(0, dy));
-            g_window->repaint();
-            pause.resume();
-            dropAt(grip + QPoint(0, dy));
-            g_window->repaint();
-            pause.now();
-        }) && entered && com::vorlen::pinwell::doc::SingleDocUtil::instance()->undoList.size() == undos + 1;
-        pause.resume();
-        if (!ok)
-            break;
-    }
-    if (!ok)
-        state.SkipWithError("no drop moved the note");
-}
-
 // One wheel notch over the middle of the block of notes, in and out in turn, and the repaint.
 void wheelZoom(benchmark::State &state)
 {
@@ -566,40 +532,6 @@ void wheelZoom(benchmark::State &state)
     }
     if (ConfigUtil::currentConfig()->props()->zoom() != zoom + (step % 2 ? 10 : 0))
         state.SkipWithError("the wheel did not zoom");
-}
-
-void sendCtrl(int key)
-{
-    QKeyEvent press(QEvent::KeyPress, key, Qt::ControlModifier, QString());
-    QCoreApplication::sendEvent(g_window, &press);
-}
-
-// Ctrl+Z after a move of the first note (made and committed as a drop makes it, and painted),
-// and the repaint.
-void undoMove(benchmark::State &state)
-{
-    prepare(countsOf(state));
-    using namespace com::vorlen::pinwell::doc;
-    SingleDocUtil *util = SingleDocUtil::instance();
-    NoteRef *first = SingleDocUtil::currentDocument()->noteRefList()->at(0);
-    bool ok = true;
-    for (auto _ : state) {
-        state.PauseTiming();
-        const Rect *b = first->bound();
-        first->modifyBound(new Rect(b->left + 10, b->top + 20, b->width, b->height));
-        util->commit();
-        updateCanvas(g_window);
-        g_window->repaint();
-        const int left = first->bound()->left;
-        state.ResumeTiming();
-        sendCtrl(Qt::Key_Z);
-        g_window->repaint();
-        ok = first->bound()->left == left - 10;
-        if (!ok)
-            break;
-    }
-    if (!ok)
-        state.SkipWithError("the undo did not move the note back");
 }
 
 // One move of the first note's right border while it is dragged, to one and to another width in
@@ -819,9 +751,7 @@ BENCHMARK(caretBlink)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond)->UseR
 BENCHMARK(dragFirstStep)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 BENCHMARK(linkDragFirstStep)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 BENCHMARK(linkDragStep)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
-BENCHMARK(drop)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 BENCHMARK(wheelZoom)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
-BENCHMARK(undoMove)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 BENCHMARK(edgeDragStep)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 BENCHMARK(panPress)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 // each step carries every element: a few are enough
@@ -849,8 +779,6 @@ int main(int argc, char **argv)
     com::vorlen::pinwell::ui::crud::registerLinkNotes();
     registerAnnotationLink();
     com::vorlen::pinwell::ui::crud::registerEditNote();
-    registerUndoKey();
-    registerUndoMenu();
     com::vorlen::pinwell::AppStart::fire();
     MainWindow window;
     g_window = &window;
@@ -889,8 +817,8 @@ int main(int argc, char **argv)
     const auto figure = [&](const std::string &name) { return collector.figure(name); };
     std::printf("\nmedian of the repetitions (window 1920 x 1080):\n");
     const char *names[] = {"fullRender", "panStep",  "hoverMove",     "hoverChange", "bandMove",
-                           "dragMove",   "editKeystroke", "caretBlink", "drop",        "wheelZoom",
-                           "undoMove",   "edgeDragStep",  "click"};
+                           "dragMove",   "editKeystroke", "caretBlink", "wheelZoom", "edgeDragStep",
+                           "click"};
     const char *figures[] = {"dragFirstStep", "linkDragFirstStep", "linkDragStep", "panPress", "dragAllFirstStep",
                              "dropAll"};
     for (const char *name : names) {
@@ -911,7 +839,7 @@ int main(int argc, char **argv)
     const benchreport::Collector::Figure first = figure("bandFirstStep/10000");
     std::printf("  %-12s %6s notes %9.3f ms processor %9.3f ms wall\n", "bandFirst", "10000", first.cpuMs, first.realMs);
     std::printf("target: a full render, a pan step, a hover move, a hover change, a band move, a drag move, an edit "
-                "keystroke, a caret blink, a drop, a wheel notch, the undo of a move, a step of an edge drag and a "
+                "keystroke, a caret blink, a wheel notch, a step of an edge drag and a "
                 "click at 10000 notes within 2x their cost at 100 notes; the first step of a band, of a drag and of a link "
                 "drag within 3x a later one; a pan press within 3x a pan step; the idle program under 100 MB\n");
     for (const char *name : names)

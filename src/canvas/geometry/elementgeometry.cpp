@@ -1,6 +1,7 @@
 #include "canvas/geometry/elementgeometry.h"
 
 #include <QFontMetrics>
+#include <QHash>
 #include <QImage>
 #include <algorithm>
 #include <cmath>
@@ -326,26 +327,90 @@ int minimumNoteWidth(const NoteRef *note)
     return clampToInt(widest + 2 * qint64(documentProps()->edgeWidth()));
 }
 
+namespace {
+
+// What a fitted note's size follows: its text in its font.
+struct TextFit {
+    int lineHeight = 0;
+    qint64 maxWidth = 0;
+    qint64 extra = 0;
+};
+
+TextFit measureTextFit(const QFont &font, const QString &text)
+{
+    const QFontMetrics metrics(font);
+    TextFit fit;
+    fit.lineHeight = metrics.height() + noteLineGap;
+    qint64 lineWidth = 0;
+    for (QChar c : text) {
+        const int w = characterWidth(metrics, c);
+        if (c == QLatin1Char('\n')) {
+            lineWidth = w;
+            fit.extra += fit.lineHeight;
+        } else {
+            lineWidth += w;
+        }
+        fit.maxWidth = std::max(fit.maxWidth, lineWidth);
+    }
+    return fit;
+}
+
+// Fits already measured, by font family, pixel size and text: a step that moves thousands of
+// notes measures each again, and a moved note's text and font have seldom changed. The text is
+// shared with the note, not copied.
+struct FitKey {
+    QString family;
+    int pixelSize = 0;
+    QString text;
+    bool operator==(const FitKey &other) const
+    {
+        return pixelSize == other.pixelSize && family == other.family && text == other.text;
+    }
+};
+
+uint qHash(const FitKey &key, uint seed = 0)
+{
+    return ::qHash(key.text, seed) ^ ::qHash(key.family, seed) ^ uint(key.pixelSize);
+}
+
+constexpr int fitCacheLimit = 1 << 16;
+
+QHash<FitKey, TextFit> &fitCache()
+{
+    static QHash<FitKey, TextFit> fits;
+    return fits;
+}
+
+TextFit textFitOf(const NoteRef *note)
+{
+    const bool own = !note->useDefaultStyle();
+    const int size = own ? note->fontSize() : documentProps()->fontSize();
+    // a font without a pixel size follows the application's default size: not kept
+    if (size <= 0)
+        return measureTextFit(noteFont(note), noteText(note));
+    FitKey key{own ? note->fontName() : documentProps()->fontName(), size, noteText(note)};
+    QHash<FitKey, TextFit> &fits = fitCache();
+    const auto found = fits.constFind(key);
+    if (found != fits.constEnd())
+        return found.value();
+    const TextFit fit = measureTextFit(pixelFont(key.family, size), key.text);
+    if (fits.size() >= fitCacheLimit)
+        fits.clear();
+    fits.insert(key, fit);
+    return fit;
+}
+
+} // namespace
+
 void autofitNoteBound(NoteRef *note)
 {
     if (!note)
         return;
-    const QFontMetrics metrics(noteFont(note));
-    const int lineHeight = metrics.height() + noteLineGap;
+    const TextFit fit = textFitOf(note);
+    const int lineHeight = fit.lineHeight;
     const qint64 pad = 2 * qint64(documentProps()->edgeWidth());
-    qint64 lineWidth = 0;
-    qint64 maxWidth = 0;
-    qint64 extra = 0;
-    for (QChar c : noteText(note)) {
-        const int w = characterWidth(metrics, c);
-        if (c == QLatin1Char('\n')) {
-            lineWidth = w;
-            extra += lineHeight;
-        } else {
-            lineWidth += w;
-        }
-        maxWidth = std::max(maxWidth, lineWidth);
-    }
+    const qint64 maxWidth = fit.maxWidth;
+    const qint64 extra = fit.extra;
     const Rect *b = note->bound();
     const Rect current = b ? Rect(b->left, b->top, b->width, b->height) : Rect();
     const int newWidth = clampToInt(pad + maxWidth);

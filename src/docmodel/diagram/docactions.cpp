@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QPointer>
+#include <QThreadPool>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -49,6 +50,10 @@ const QString draftFilter = QStringLiteral("草图 (*.draft)");
 ConfigProps *configProps() { return ConfigUtil::currentConfig()->props(); }
 
 int withoutWaitingScopes = 0;
+
+// Long enough for the window to have shown the new document and to idle: while the pages go
+// back, the window's own allocations wait.
+constexpr int freedMemoryDelay = 1000;
 
 // The unsaved-changes question; false when the action must stop.
 bool mayReplaceDocument(MainWindow *window)
@@ -220,14 +225,19 @@ void rebuildPaintOrder()
 }
 
 // The allocator keeps what a large document and its history freed for the process; once the
-// window has done what the new document asks of it, the free pages go back to the system.
+// window has done what the new document asks of it, the free pages go back to the system. On a
+// thread of its own: handing back the pages of a large document takes the window's thread
+// hundreds of milliseconds (each page range is a call into the system), while the window waits
+// for its next event.
 void giveFreedMemoryBack()
 {
-    postToMainWindow([] {
+    postToMainWindow(
+        [] {
 #ifdef __GLIBC__
-        malloc_trim(0);
+            QThreadPool::globalInstance()->start([] { malloc_trim(0); });
 #endif
-    });
+        },
+        freedMemoryDelay);
 }
 
 void startHistoryAfresh()

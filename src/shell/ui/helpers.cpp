@@ -128,7 +128,8 @@ bool runToInvokeEvent(QEvent *event)
     } else if (e->delay <= 0) {
         e->function();
     } else {
-        auto *timer = new QTimer;
+        // held by the application, so that a call still waiting at the end goes with it
+        auto *timer = new QTimer(QCoreApplication::instance());
         std::function<void()> f = std::move(e->function);
         // Not single-shot: the first timeout ends the timer, so the call runs once.
         QObject::connect(timer, &QTimer::timeout, timer, [timer, f] {

@@ -454,6 +454,53 @@ private slots:
         QVERIFY(c.operations().isEmpty());
     }
 
+    // A fit follows every change of what the size follows, also after the same text was fitted
+    // in the same font before (a fit measured once is taken again): the size the metrics give.
+    void autofitFollowsEachChange_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("nothing") << "";
+        QTest::newRow("document font size") << "size";
+        QTest::newRow("document font family") << "family";
+        QTest::newRow("text") << "text";
+        QTest::newRow("the note's own font") << "own";
+    }
+    void autofitFollowsEachChange()
+    {
+        QFETCH(QString, change);
+        Canvas c;
+        c.root->props()->setEdgeWidth(6);
+        c.root->props()->setFontName("DejaVu Sans");
+        c.root->props()->setFontSize(18);
+        NoteRef *n = c.noteAt(0, 0, 10, 10, "Hello\nwide world");
+        NoteRef *twin = c.noteAt(500, 70, 10, 10, "Hello\nwide world");
+        ::autofitNoteBound(n);
+        ::autofitNoteBound(twin);
+        QCOMPARE(twin->bound()->width, n->bound()->width);
+        QCOMPARE(twin->bound()->height, n->bound()->height);
+        QString family = "DejaVu Sans";
+        int size = 18;
+        if (change == "size")
+            c.root->props()->setFontSize(size = 25);
+        else if (change == "family")
+            c.root->props()->setFontName(family = "DejaVu Serif");
+        else if (change == "text")
+            n->note()->setText("Hi\nthere, a longer line");
+        if (change == "own") {
+            n->setUseDefaultStyle(false);
+            n->setFontName(family = "DejaVu Sans Mono");
+            n->setFontSize(size = 11);
+        }
+        ::autofitNoteBound(n);
+        const QFontMetrics m = metricsOf(family, size);
+        int widest = 0;
+        const QStringList lines = n->note()->text().split('\n');
+        for (int i = 0; i < lines.size(); ++i)
+            widest = std::max(widest, widthOf(m, (i > 0 ? "\n" : "") + lines[i]));
+        const int height = (lines.size() - 1) * (m.height() + 1) + 12 + m.height() + 1;
+        QCOMPARE(rectText(n->bound()), QString("0,0,%1,%2").arg(widest + 12).arg(height));
+    }
+
     void emptyNoteFitsItsMargins()
     {
         Canvas c;

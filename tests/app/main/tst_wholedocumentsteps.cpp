@@ -1,0 +1,193 @@
+// Steps that touch every element, in the program's window as main assembles it: a generated
+// document (notes, markup notes, shapes, links with annotations, containers, groups, an outline)
+// opened from its file, everything selected, then Delete, an arrow key with and without Control,
+// or a drag of everything and its drop; Ctrl+Z gives back the document as its file held it (the
+// bytes a save writes are the file's), and Ctrl+Y the step again (the same bytes as after the
+// step). Then "新建" from the changed document leaves an empty one.
+#include "assembledwindow.h"
+#include "canvas/state/movenotescontext.h"
+#include "docmodel/config/configutil.h"
+#include "docmodel/diagram/diagram.h"
+#include "docmodel/diagram/singledocutil.h"
+#include "shell/events/menuevents.h"
+#include "shell/ui/helpers.h"
+#include "../../../bench/draftgen.h"
+
+#include <QDragMoveEvent>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <functional>
+#include <memory>
+
+using namespace com::vorlen::pinwell;
+using namespace com::vorlen::pinwell::doc;
+using com::vorlen::pinwell::config::ConfigUtil;
+
+namespace {
+
+SingleDoc *document() { return SingleDocUtil::currentDocument(); }
+SingleDocUtil *util() { return SingleDocUtil::instance(); }
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A drag that Qt would run: entered, moved and dropped at once.
+std::function<void()> dragBody;
+Qt::DropAction runDrag(QDrag *, Qt::DropActions, Qt::DropAction)
+{
+    if (dragBody)
+        dragBody();
+    return Qt::MoveAction;
+}
+
+} // namespace
+
+class TestWholeDocumentSteps : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+    std::unique_ptr<MainWindow> window;
+
+    QString file() const { return dir.filePath("whole.draft"); }
+    QPoint origin() const { return QPoint(100, window->toolBarsHeight() + 200); }
+
+    // What the event loop runs after an event, repaints included.
+    void idle()
+    {
+        for (int round = 0; round < 4; ++round) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+    }
+    void key(int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QKeyEvent press(QEvent::KeyPress, k, modifiers);
+        QCoreApplication::sendEvent(window.get(), &press);
+        QKeyEvent release(QEvent::KeyRelease, k, modifiers);
+        QCoreApplication::sendEvent(window.get(), &release);
+        idle();
+    }
+    void send(QEvent *e)
+    {
+        QCoreApplication::sendEvent(window.get(), e);
+        idle();
+    }
+    QByteArray saved(const QString &name)
+    {
+        const QString path = dir.filePath(name);
+        return util()->save(path) ? bytesOf(path) : QByteArray("not saved");
+    }
+    int placed() { return document()->noteRefList()->count() + document()->shapeRefList()->count(); }
+
+    // Everything selected dragged by the first note 30 units right and 20 down, and dropped.
+    bool dragEverything()
+    {
+        const QPoint grip = origin() + QPoint(50, 25);
+        const QPoint to = grip + QPoint(30, 20);
+        QMouseEvent press(QEvent::MouseButtonPress, grip, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        send(&press);
+        QMimeData mime;
+        bool entered = false;
+        dragBody = [&] {
+            QDragEnterEvent enter(grip, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            enter.ignore();
+            send(&enter);
+            entered = enter.isAccepted();
+            QDragMoveEvent move(to, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            move.accept();
+            send(&move);
+            QDropEvent drop(to, Qt::MoveAction, &mime, Qt::NoButton, Qt::NoModifier);
+            send(&drop);
+        };
+        setExecDragHook(&runDrag);
+        QMouseEvent move(QEvent::MouseMove, grip + QPoint(1, 0), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        send(&move);
+        setExecDragHook(nullptr);
+        dragBody = nullptr;
+        return entered && !ui::basic::moveNotesContext()->dragging;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir.isValid());
+        window = startAssembledWindow(dir.filePath("config.json"));
+        window->resize(1200, 800);
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        setDialogAnswerHook([](const DialogRequest &) { return QVariant(1); });
+        SingleDoc *root = draftgen::generate({300, 12, 200, 8, 20});
+        root->props()->setCX(origin().x());
+        root->props()->setCY(origin().y());
+        root->props()->setZm(100);
+        util()->discardTransaction();
+        // the file as the program writes an opened document: the ids it reads are those it writes
+        const QString generated = dir.filePath("generated.draft");
+        QVERIFY(util()->save(generated));
+        ui::framework::OnOpenDocAction::fire(window.get(), generated);
+        idle();
+        QVERIFY(util()->save(file()));
+    }
+    void cleanupTestCase()
+    {
+        setDialogAnswerHook(nullptr);
+        stopAssembledWindow(window);
+    }
+
+    void undoGivesBackTheFile_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::newRow("Delete") << "delete";
+        QTest::newRow("Right") << "right";
+        QTest::newRow("Ctrl+Down") << "ctrl+down";
+        QTest::newRow("a drag of everything") << "drag";
+    }
+    void undoGivesBackTheFile()
+    {
+        QFETCH(QString, step);
+        ui::framework::OnOpenDocAction::fire(window.get(), file());
+        idle();
+        QCOMPARE(ConfigUtil::currentConfig()->props()->lastFile(), file());
+        const QByteArray original = bytesOf(file());
+        QCOMPARE(saved("opened.draft"), original);
+        const int nodes = placed();
+
+        key(Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(document()->selectedRefList()->count(), document()->zOrderRefList()->count());
+        const int top = document()->noteRefList()->at(0)->bound()->top;
+        if (step == "delete") {
+            key(Qt::Key_Delete);
+            QCOMPARE(placed(), 0);
+        } else if (step == "right") {
+            key(Qt::Key_Right);
+        } else if (step == "ctrl+down") {
+            key(Qt::Key_Down, Qt::ControlModifier);
+            QCOMPARE(document()->noteRefList()->at(0)->bound()->top, top + 10);
+        } else {
+            QVERIFY2(dragEverything(), "the drag did not run");
+            QCOMPARE(document()->noteRefList()->at(0)->bound()->top, top + 20);
+        }
+        const QByteArray after = saved("after.draft");
+        QVERIFY(after != original);
+
+        key(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(placed(), nodes);
+        QCOMPARE(saved("undone.draft"), original);
+        key(Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(saved("redone.draft"), after);
+
+        // "新建" from the changed document, "不保存" answered
+        ui::framework::OnNewDocAction::fire(window.get());
+        idle();
+        QCOMPARE(document()->noteRefList()->count(), 0);
+        QVERIFY(ConfigUtil::currentConfig()->props()->lastFile().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestWholeDocumentSteps)
+#include "tst_wholedocumentsteps.moc"
