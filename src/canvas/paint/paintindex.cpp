@@ -603,7 +603,12 @@ void PaintIndex::recompute(int index)
     const bool antialias = entry.antialias;
     const PlacedBox placed = entry.placed;
     compute(&entry);
-    if (entry.reach != reach || entry.box != box) {
+    // a box in the very cells it was filed in (a small move) stays filed as it is
+    const bool sameCells = reach == Reach::Box && entry.reach == Reach::Box && !entry.wide && entry.c1 >= 0
+                           && finite(entry.box) && m_bounds.contains(entry.box)
+                           && columnOf(entry.box.left()) == entry.c0 && columnOf(entry.box.right()) == entry.c1
+                           && rowOf(entry.box.top()) == entry.r0 && rowOf(entry.box.bottom()) == entry.r1;
+    if ((entry.reach != reach || entry.box != box) && !sameCells) {
         // filed by the old box, then by the new
         const Reach now = entry.reach;
         const QRectF nowBox = entry.box;
@@ -779,8 +784,8 @@ void PaintIndex::refresh()
     }
     if (!m_dirty.isEmpty()) {
         // an element no longer in the paint order is not looked at: it may be gone
-        const QSet<const GraphicElement *> dirty = m_dirty;
-        m_dirty.clear();
+        QSet<const GraphicElement *> dirty;
+        dirty.swap(m_dirty);
         for (const GraphicElement *e : qAsConst(dirty)) {
             const int index = m_indexOf.value(e, -1);
             if (index < 0)
