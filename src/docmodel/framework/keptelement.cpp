@@ -83,6 +83,7 @@ KeptElement::~KeptElement() { freeDetached(m_element); }
 void KeptElement::take(NewDeOwner *e, bool recorded)
 {
     SerializeContext *c = m_util->context;
+    m_ids.reserve(m_ids.size() + 1 + e->propertyList.size());
     if (c->contains(e))
         m_ids.append({e, c->idOf(e)});
     c->removeObj(e);
@@ -171,7 +172,7 @@ bool KeptElement::dependsOnMissing() const
     for (const Held &h : m_held) {
         if (h.container->kind() != KindDependRef || h.targets.isEmpty())
             continue;
-        const Registered &t = h.targets.first();
+        const Target &t = h.targets.first();
         auto *now = dynamic_cast<NewDeOwner *>(m_util->context->objectOf(t.id));
         const bool kept = isHeld(t.object);
         // a target inside the element comes back with it
@@ -189,7 +190,7 @@ void KeptElement::attach()
     for (const Held &h : qAsConst(m_held)) {
         auto *container = static_cast<NewDeContainer *>(h.container);
         QVector<NewDeOwner *> targets;
-        for (const Registered &t : h.targets) {
+        for (const Target &t : h.targets) {
             auto *now = dynamic_cast<NewDeOwner *>(c->objectOf(t.id));
             if (now && container->accepts(now))
                 targets.append(now);
@@ -309,7 +310,7 @@ QJsonValue KeptElement::json() const
                 value = referenceOf(h.targets.first().id, h.targets.first().type);
         } else {
             QJsonArray array;
-            for (const Registered &t : h.targets)
+            for (const Target &t : h.targets)
                 array.append(referenceOf(t.id, t.type));
             value = array;
         }

@@ -51,13 +51,17 @@ private:
     struct Registered {
         serialize::DocumentElement *object;
         int id;
-        // a held target's class (the target may go while held)
+    };
+    // What a container held: its targets (a list's items in order) with their ids and classes
+    // (a target may go while held).
+    struct Target {
+        serialize::DocumentElement *object;
+        int id;
         QString type;
     };
-    // What a container held: its targets (a list's items in order) with their ids.
     struct Held {
         NewDocumentElement *container;
-        QVector<Registered> targets;
+        QVector<Target> targets;
     };
     void take(NewDeOwner *e, bool recorded);
     void sever(NewDocumentElement *container);
