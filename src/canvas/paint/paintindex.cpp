@@ -432,7 +432,13 @@ void PaintIndex::compute(Entry *entry)
             if (!keepable || !(key == entry->content)) {
                 QRectF drawn;
                 bool antialias = false;
-                if (key.markup) {
+                // shared by notes of the same content, but for the one edited in place (its frame)
+                const bool shared = key.markup && keepable && note != SingleDocUtil::currentDocument()->editingNoteRef();
+                const auto known = shared ? m_measured.constFind(key) : m_measured.constEnd();
+                if (known != m_measured.constEnd()) {
+                    drawn = known->box.isNull() ? QRectF() : known->box.translated(origin);
+                    antialias = known->antialias;
+                } else if (key.markup) {
                     ++measurements;
                     ExtentDevice device;
                     QPainter painter(&device);
@@ -441,6 +447,12 @@ void PaintIndex::compute(Entry *entry)
                     antialias = painter.testRenderHint(QPainter::Antialiasing);
                     painter.end();
                     drawn = device.engine.box;
+                    if (shared) {
+                        constexpr int limit = 1 << 15;
+                        if (m_measured.size() >= limit)
+                            m_measured.clear();
+                        m_measured.insert(key, {drawn.isNull() ? QRectF() : drawn.translated(-origin), antialias});
+                    }
                 } else {
                     drawn = plainTextBox(note, props, *m_metrics, *m_widths);
                 }
@@ -492,6 +504,7 @@ void PaintIndex::build(SingleDoc *doc)
     m_layers = currentLayers();
     m_font = documentFont();
     m_metrics.emplace(m_font);
+    m_measured.clear();
     m_widths = std::make_shared<CharacterWidths>(*m_metrics);
     m_room = hookRoom;
     m_entries.clear();
