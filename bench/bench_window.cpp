@@ -4,7 +4,7 @@
 // window is the program's, assembled and started as main does, shown at 1920 x 1080; the
 // documents are generated (bench/draftgen.h), saved and opened as the user opens a file. Measured
 // in the same run:
-// - bare parse: reading the 10,000-note file and parsing it with QJsonDocument;
+// - bare parse: QJsonDocument::fromJson of the 10,000-note file's bytes (read beforehand);
 // - delete all: Delete with everything selected; undo delete all: Ctrl+Z after it;
 // - nudge all: an arrow key with everything selected (after a first, untimed one that fits the
 //   generated notes to their texts);
@@ -252,20 +252,37 @@ bool dragAndDrop(const QPoint &at, const QPoint &to, Pause *pause)
 
 // --- the bare parse -------------------------------------------------------------------------
 
+// QJsonDocument::fromJson of the file's bytes, read into memory beforehand, with the document
+// open as the steps have it; the parsed tree is freed untimed. A first parse is not timed: it
+// grows the heap, and on this kind of machine a page touched for the first time costs tens of
+// microseconds, so that a parse into fresh memory (and a read of the file into a fresh buffer)
+// costs several times the parse itself. The steps run in a heap grown as well.
 void bareParse(benchmark::State &state)
 {
-    if (!writeDocument(kLarge)) {
-        state.SkipWithError("the document could not be written");
+    if (!open(kLarge)) {
+        state.SkipWithError("the document did not open");
+        return;
+    }
+    QFile f(fileOf(kLarge));
+    if (!f.open(QIODevice::ReadOnly)) {
+        state.SkipWithError("the file could not be read");
+        return;
+    }
+    const QByteArray bytes = f.readAll();
+    if (!QJsonDocument::fromJson(bytes).isObject()) {
+        state.SkipWithError("the file did not parse");
         return;
     }
     for (auto _ : state) {
-        QFile f(fileOf(kLarge));
-        if (!f.open(QIODevice::ReadOnly)) {
-            state.SkipWithError("the file could not be read");
+        auto *parsed = new QJsonDocument(QJsonDocument::fromJson(bytes));
+        state.PauseTiming();
+        const bool ok = parsed->isObject();
+        delete parsed;
+        state.ResumeTiming();
+        if (!ok) {
+            state.SkipWithError("the file did not parse");
             break;
         }
-        const QJsonDocument parsed = QJsonDocument::fromJson(f.readAll());
-        benchmark::DoNotOptimize(parsed.isObject());
     }
 }
 

@@ -49,7 +49,7 @@ private:
     QPointer<doc::SingleDoc> m_document;
     bool m_current = false;
     // The link list as it was read (shared with the document's until that changes).
-    QVector<::com::vorlen::doc::NewDeOwner *> m_items;
+    QList<::com::vorlen::doc::NewDeOwner *> m_items;
     QVector<doc::LinkRef *> m_links;
     // (element, index in the link list), sorted: the links' ends, and the notes of their
     // annotations.

@@ -121,9 +121,18 @@ void onMainWindowCreated(MainWindow *window)
 
 void updateWindowTitle(MainWindow *window, bool modified)
 {
-    QString title = QFileInfo(ConfigUtil::currentConfig()->props()->lastFile()).fileName();
-    if (title.isEmpty())
-        title = QStringLiteral("未命名");
+    // Told of every change a step makes, thousands for a step on a large document: the file's
+    // name is taken again only when the file is another.
+    static QString lastFile;
+    static QString name = QStringLiteral("未命名");
+    const QString file = ConfigUtil::currentConfig()->props()->lastFile();
+    if (file != lastFile || file.isNull() != lastFile.isNull()) {
+        lastFile = file;
+        name = QFileInfo(file).fileName();
+        if (name.isEmpty())
+            name = QStringLiteral("未命名");
+    }
+    QString title = name;
     // typing held for the document is an unsaved change too
     if (modified || typingHeld())
         title += QLatin1Char('*');

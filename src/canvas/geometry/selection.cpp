@@ -102,7 +102,7 @@ void deselectAll()
                 ++leaving[e];
             }
         }
-        QVector<NewDeOwner *> kept;
+        QList<NewDeOwner *> kept;
         kept.reserve(list->count());
         for (NewDeOwner *item : *list->items) {
             auto it = leaving.find(item);

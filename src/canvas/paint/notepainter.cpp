@@ -1,6 +1,7 @@
 #include "canvas/paint/notepainter.h"
 
 #include <QFontMetrics>
+#include <QHash>
 #include <QPainter>
 #include <memory>
 #include <optional>
@@ -19,8 +20,13 @@ namespace com { namespace vorlen { namespace pinwell { namespace ui { namespace 
 using namespace ::com::vorlen::pinwell::doc;
 using ::com::vorlen::lang::parser::OxTextML;
 using ::com::vorlen::lang::parser::OxTextParse;
+using ::com::vorlen::pinwell::ui::formula::text::OxBlock;
 using ::com::vorlen::pinwell::ui::formula::text::OxStyle;
+using ::com::vorlen::pinwell::ui::formula::text::OxTable;
+using ::com::vorlen::pinwell::ui::formula::text::OxText;
+using ::com::vorlen::pinwell::ui::formula::text::OxTextBaseUnit;
 using ::com::vorlen::pinwell::ui::formula::text::OxTextFeature;
+using ::com::vorlen::pinwell::ui::formula::text::OxTextUnitTypeCode;
 using ::com::vorlen::utils::characterWidth;
 using ::com::vorlen::utils::clampCoordinate;
 using ::com::vorlen::utils::clampedRect;
@@ -245,6 +251,67 @@ void paintMarkupNote(MainWindow *window, QPainter *painter, NoteRef *noteRef, bo
     }
 }
 
+// The layout size of a markup text in the document's font. Without includes the text and the
+// font decide it alone (an include takes the size of what it shows), and measuring it again
+// would change nothing else while the note keeps no include records: a step that moves
+// thousands of notes laid each text out again.
+struct MarkupKey {
+    QString text;
+    QString family;
+    int size = 0;
+    bool operator==(const MarkupKey &o) const { return size == o.size && family == o.family && text == o.text; }
+};
+
+uint qHash(const MarkupKey &key, uint seed = 0) { return ::qHash(key.text, seed) ^ ::qHash(key.family, seed) ^ uint(key.size); }
+
+struct MarkupSize {
+    // false: the text does not parse, and measuring leaves the note as it is
+    bool laidOut = false;
+    qint64 right = 0;
+    qint64 bottom = 0;
+};
+
+QHash<MarkupKey, MarkupSize> &markupSizes()
+{
+    static QHash<MarkupKey, MarkupSize> sizes;
+    return sizes;
+}
+
+void keepMarkupSize(const MarkupKey &key, const MarkupSize &size)
+{
+    constexpr int limit = 1 << 14;
+    if (markupSizes().size() >= limit)
+        markupSizes().clear();
+    markupSizes().insert(key, size);
+}
+
+bool hasInclude(const OxTextBaseUnit *unit)
+{
+    if (!unit)
+        return false;
+    const QVector<OxTextBaseUnit *> *units = nullptr;
+    switch (unit->OxTextUnitType()) {
+    case OxTextUnitTypeCode::Container:
+        return true;
+    case OxTextUnitTypeCode::Text:
+        units = static_cast<const OxText *>(unit)->units;
+        break;
+    case OxTextUnitTypeCode::Block:
+        units = static_cast<const OxBlock *>(unit)->units;
+        break;
+    case OxTextUnitTypeCode::Table:
+        units = static_cast<const OxTable *>(unit)->units;
+        break;
+    default:
+        return false;
+    }
+    for (const OxTextBaseUnit *u : *units) {
+        if (hasInclude(u))
+            return true;
+    }
+    return false;
+}
+
 void setSize(NoteRef *noteRef, qint64 width, qint64 height)
 {
     const Rect *b = noteRef->bound();
@@ -285,15 +352,30 @@ void measureNoteText(NoteRef *noteRef)
     const qint64 edges = 2 * qint64(documentProps()->edgeWidth());
     const QString text = noteRef->note() ? noteRef->note()->text() : QString();
     if (noteRef->textMode() == int(TextMode::OX_TEXT)) {
+        // A width given to the note ("同宽", an edge drag) stays, as long as the text fits it.
+        const auto fit = [&](qint64 right, qint64 bottom) {
+            setSize(noteRef, noteRef->autofit() ? edges + right : std::max<qint64>(width, edges + right), edges + bottom);
+        };
+        const MarkupKey key{text, documentProps()->fontName(), documentProps()->fontSize()};
+        if (noteRef->incContainerList()->count() == 0) {
+            const auto known = markupSizes().constFind(key);
+            if (known != markupSizes().constEnd()) {
+                if (known->laidOut)
+                    fit(known->right, known->bottom);
+                return;
+            }
+        }
         const std::unique_ptr<OxTextParse> parsed = OxTextML::instance()->parseUnits(text);
-        if (!parsed->root)
+        if (!parsed->root) {
+            keepMarkupSize(key, MarkupSize());
             return;
+        }
         OxTextML::instance()->measureText(parsed->root, noteRef);
         const OxTextFeature *f = parsed->root->feature;
-        // A width given to the note ("同宽", an edge drag) stays, as long as the text fits it.
+        if (!hasInclude(parsed->root))
+            keepMarkupSize(key, f ? MarkupSize{true, f->right, f->bottom} : MarkupSize());
         if (f)
-            setSize(noteRef, noteRef->autofit() ? edges + f->right : std::max<qint64>(width, edges + f->right),
-                    edges + f->bottom);
+            fit(f->right, f->bottom);
         return;
     }
     if (noteRef->autofit()) {

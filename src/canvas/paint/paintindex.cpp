@@ -432,7 +432,13 @@ void PaintIndex::compute(Entry *entry)
             if (!keepable || !(key == entry->content)) {
                 QRectF drawn;
                 bool antialias = false;
-                if (key.markup) {
+                // shared by notes of the same content, but for the one edited in place (its frame)
+                const bool shared = key.markup && keepable && note != SingleDocUtil::currentDocument()->editingNoteRef();
+                const auto known = shared ? m_measured.constFind(key) : m_measured.constEnd();
+                if (known != m_measured.constEnd()) {
+                    drawn = known->box.isNull() ? QRectF() : known->box.translated(origin);
+                    antialias = known->antialias;
+                } else if (key.markup) {
                     ++measurements;
                     ExtentDevice device;
                     QPainter painter(&device);
@@ -441,6 +447,12 @@ void PaintIndex::compute(Entry *entry)
                     antialias = painter.testRenderHint(QPainter::Antialiasing);
                     painter.end();
                     drawn = device.engine.box;
+                    if (shared) {
+                        constexpr int limit = 1 << 15;
+                        if (m_measured.size() >= limit)
+                            m_measured.clear();
+                        m_measured.insert(key, {drawn.isNull() ? QRectF() : drawn.translated(-origin), antialias});
+                    }
                 } else {
                     drawn = plainTextBox(note, props, *m_metrics, *m_widths);
                 }
@@ -492,6 +504,7 @@ void PaintIndex::build(SingleDoc *doc)
     m_layers = currentLayers();
     m_font = documentFont();
     m_metrics.emplace(m_font);
+    m_measured.clear();
     m_widths = std::make_shared<CharacterWidths>(*m_metrics);
     m_room = hookRoom;
     m_entries.clear();
@@ -603,7 +616,12 @@ void PaintIndex::recompute(int index)
     const bool antialias = entry.antialias;
     const PlacedBox placed = entry.placed;
     compute(&entry);
-    if (entry.reach != reach || entry.box != box) {
+    // a box in the very cells it was filed in (a small move) stays filed as it is
+    const bool sameCells = reach == Reach::Box && entry.reach == Reach::Box && !entry.wide && entry.c1 >= 0
+                           && finite(entry.box) && m_bounds.contains(entry.box)
+                           && columnOf(entry.box.left()) == entry.c0 && columnOf(entry.box.right()) == entry.c1
+                           && rowOf(entry.box.top()) == entry.r0 && rowOf(entry.box.bottom()) == entry.r1;
+    if ((entry.reach != reach || entry.box != box) && !sameCells) {
         // filed by the old box, then by the new
         const Reach now = entry.reach;
         const QRectF nowBox = entry.box;
@@ -779,8 +797,8 @@ void PaintIndex::refresh()
     }
     if (!m_dirty.isEmpty()) {
         // an element no longer in the paint order is not looked at: it may be gone
-        const QSet<const GraphicElement *> dirty = m_dirty;
-        m_dirty.clear();
+        QSet<const GraphicElement *> dirty;
+        dirty.swap(m_dirty);
         for (const GraphicElement *e : qAsConst(dirty)) {
             const int index = m_indexOf.value(e, -1);
             if (index < 0)

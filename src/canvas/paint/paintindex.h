@@ -113,6 +113,15 @@ private:
                    && ownStyle == o.ownStyle && fontName == o.fontName && fontSize == o.fontSize
                    && alignment == o.alignment && border == o.border && outline == o.outline;
         }
+        friend uint qHash(const ContentKey &k, uint seed = 0)
+        {
+            return ::qHash(k.text, seed) ^ uint(k.width) ^ (uint(k.height) << 12) ^ (uint(k.fontSize) << 24);
+        }
+    };
+    // A markup text's drawing relative to the bound's corner, and whether it left antialiasing on.
+    struct Measured {
+        QRectF box;
+        bool antialias = false;
     };
     struct Entry {
         doc::GraphicElement *element = nullptr;
@@ -193,6 +202,10 @@ private:
     std::shared_ptr<CharacterWidths> m_widths;
     // the first entry after which antialiasing is on; -1: not known
     int m_firstAntialiased = -1;
+    // Markup texts measured, by what they are drawn from (of notes that show nothing included),
+    // for the entries that come with the same content: the notes a Delete took put back by its
+    // undo. Emptied by a build (the font they were measured in may change then).
+    QHash<ContentKey, Measured> m_measured;
 
     // the grid
     QRectF m_bounds;

@@ -149,7 +149,7 @@ void SingleDocUtil::updateFromJson(NewDeOwner *e, const QJsonObject &json)
         case KindReferenceList:
         case KindDependRefList: {
             auto *list = static_cast<NewDeWeakListBase *>(container);
-            const QVector<NewDeOwner *> old = *list->items;
+            const QList<NewDeOwner *> old = *list->items;
             for (NewDeOwner *item : old)
                 list->remove(item);
             for (const QJsonValue &item : m.toArray()) {
@@ -194,7 +194,7 @@ void SingleDocUtil::updateOwnedItems(NewDeOwnerListBase *list, const QJsonArray 
 
 void SingleDocUtil::keepOwnedItems(NewDeOwnerListBase *list, const QVector<NewDeOwner *> &wanted)
 {
-    const QVector<NewDeOwner *> old = *list->items;
+    const QList<NewDeOwner *> old = *list->items;
     for (NewDeOwner *e : old) {
         if (!wanted.contains(e) && list->contains(e))
             e->removeOnce();
@@ -310,7 +310,7 @@ void SingleDocUtil::updateFromState(NewDeOwner *e, const RecordedState &state)
         case KindReferenceList:
         case KindDependRefList: {
             auto *list = static_cast<NewDeWeakListBase *>(container);
-            const QVector<NewDeOwner *> old = *list->items;
+            const QList<NewDeOwner *> old = *list->items;
             for (NewDeOwner *item : old)
                 list->remove(item);
             if (!box || box->kind != RecordedBox::References)
@@ -363,6 +363,14 @@ static NewDeOwnerListBase *ownedListOf(NewDocumentElement *holder, const QString
             return static_cast<NewDeOwnerListBase *>(b->content);
     }
     return nullptr;
+}
+
+NewDeOwnerListBase *SingleDocUtil::listTaking(NewDocumentElement *holder, const QString &className)
+{
+    // as applyOperation puts back a removed element of the classes below the root
+    if (!isElementClass(className) || className == QLatin1String("SingleDocProps"))
+        return nullptr;
+    return ownedListOf(holder, className);
 }
 
 void SingleDocUtil::applyOperation(OperationType type, const QString &key, int parentOid, int oldOid, int oid,

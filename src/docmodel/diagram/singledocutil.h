@@ -112,6 +112,12 @@ public:
     // states write, which gives the same tree (the tests compare the two).
     bool replaysRecordedStates() const override { return readsStatesDirectly; }
     bool readsStatesDirectly = true;
+    // A recorded removal keeps the element (held by its record) for undo to put back; off, it is
+    // written down as JSON and built again from it, which gives the same tree (the tests compare
+    // the two).
+    bool keepsRemovedElements() const override { return keepsRemoved; }
+    bool keepsRemoved = true;
+    ::com::vorlen::doc::NewDeOwnerListBase *listTaking(NewDocumentElement *holder, const QString &className) override;
     void applyRecordedState(int oid, const ::com::vorlen::doc::RecordedState &state) override;
 
 private:

@@ -88,6 +88,12 @@ protected:
     // Raw store used where the holder is set without the virtual hook (box contents).
     void storeOwner(NewDocumentElement *owner) { m_owner = owner; }
     void setMarked() { m_marked = true; }
+    // Unmarked again, as a new element: a removed element that undo puts back.
+    void clearMarks()
+    {
+        m_marked = false;
+        m_removalNumber = 0;
+    }
 
     friend class NewDeBox;
 

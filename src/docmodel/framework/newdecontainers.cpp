@@ -1,5 +1,7 @@
 #include "docmodel/framework/newdecontainers.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 #include "docmodel/framework/newdeutil.h"
@@ -67,7 +69,7 @@ void NewDeReferenceBase::modify(NewDeOwner *target)
 // --- lists -------------------------------------------------------------------------------
 
 NewDeListBase::NewDeListBase(const QString &key, NewDocumentElement *owner)
-    : NewDeContainer(key, owner), items(new QVector<NewDeOwner *>())
+    : NewDeContainer(key, owner), items(new QList<NewDeOwner *>())
 {
 }
 
@@ -78,7 +80,7 @@ bool NewDeListBase::takeFirst(NewDeOwner *e)
     int i = items->indexOf(e);
     if (i < 0)
         return false;
-    items->remove(i);
+    items->removeAt(i);
     return true;
 }
 
@@ -87,7 +89,7 @@ int NewDeListBase::moveItem(NewDeOwner *e, int index)
     int old = items->indexOf(e);
     if (old < 0)
         return -1;
-    items->remove(old);
+    items->removeAt(old);
     items->insert(std::clamp(index, 0, items->size()), e);
     return old;
 }
@@ -141,10 +143,14 @@ void NewDeOwnerListBase::modifyMove(NewDeOwner *e, int index) { recordMove(e, in
 void NewDeOwnerListBase::removeWith(bool recorded)
 {
     // An item inserted twice is still one element, removed once.
-    QVector<NewDeOwner *> copy;
+    QList<NewDeOwner *> copy;
+    QSet<NewDeOwner *> seen;
+    seen.reserve(items->size());
     for (NewDeOwner *e : *items) {
-        if (!copy.contains(e))
+        if (!seen.contains(e)) {
+            seen.insert(e);
             copy.append(e);
+        }
     }
     RemovalRange range;
     for (NewDeOwner *e : copy) {

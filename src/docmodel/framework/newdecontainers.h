@@ -7,6 +7,7 @@
 // the typed accessors of the model classes.
 #pragma once
 
+#include <QList>
 #include <QVector>
 
 #include "docmodel/framework/newdeowner.h"
@@ -75,8 +76,10 @@ public:
     int indexOf(NewDeOwner *e) const { return items->indexOf(e); }
     bool contains(NewDeOwner *e) const { return items->contains(e); }
 
-    // The items in order; the framework reads the vector directly.
-    QVector<NewDeOwner *> *items;
+    // The items in order; the framework reads the list directly. A QList: taking the first item
+    // out or putting one in front costs no more than at the end, as removing thousands of
+    // elements in their order and putting them back does.
+    QList<NewDeOwner *> *items;
 
 protected:
     // Takes the first occurrence out; false when absent.

@@ -192,7 +192,7 @@ void NewDeOwner::releasePartReferences()
                 part->releasePartReferences();
         } else if (content->kind() == KindOwnerList) {
             auto *list = static_cast<NewDeOwnerListBase *>(content);
-            const QVector<NewDeOwner *> items = *list->items;
+            const QList<NewDeOwner *> items = *list->items;
             for (NewDeOwner *item : items) {
                 // A release may take a later part with it (one that depends on an earlier one).
                 if (!list->contains(item))
@@ -220,6 +220,7 @@ void NewDeOwner::removeWith(bool recorded)
     else
         releaseReferences();
 
+    Operation *keeping = nullptr;
     if (recorded && u && (!owner() || !owner()->isMarked())) {
         // Only the top of a removal is recorded; its parts are in its JSON. What others hold to
         // the parts is released first, so that undo rebuilds the parts before it points at them
@@ -228,19 +229,29 @@ void NewDeOwner::removeWith(bool recorded)
         u->flushPendingIfRegistered();
         Transaction *t = u->currentTransaction();
         int id = u->context->idOf(this);
-        const QJsonValue json = u->elementToJson(this, u->context);
-        t->pending.setOldJson(json);
-        t->pending.oldIndex = indexInOwner();
-        t->pending.setNewJson(json);
-        t->pending.newIndex = -1;
-        u->recordOperation(OpDelete, t->pending.key, t->pending.parentOid, t->pending.oldOid, id, json,
-                           t->pending.oldIndex, json, -1);
+        if (u->keepsRemovedElements()) {
+            // the element itself stands for its JSON: held by the record until undo
+            keeping = u->recordKeptRemoval(this, id);
+        } else {
+            const QJsonValue json = u->elementToJson(this, u->context);
+            t->pending.setOldJson(json);
+            t->pending.oldIndex = indexInOwner();
+            t->pending.setNewJson(json);
+            t->pending.newIndex = -1;
+            u->recordOperation(OpDelete, t->pending.key, t->pending.parentOid, t->pending.oldOid, id, json,
+                               t->pending.oldIndex, json, -1);
+        }
     }
 
     if (recorded)
         modifyDetachFromHolders();
     else
         detachFromHolders();
+
+    if (keeping) {
+        u->holdRemoved(keeping, this, true);
+        return;
+    }
 
     if (u) {
         u->context->removeObj(this);
@@ -249,6 +260,20 @@ void NewDeOwner::removeWith(bool recorded)
     }
     removeBoxContents(recorded);
     delete this;
+}
+
+bool NewDeOwner::removeKeeping(Operation *record)
+{
+    NewDeUtil *u = util();
+    if (isMarked() || !u)
+        return false;
+    setMarked();
+    u->notifyDeleted(this);
+    setAlive(false);
+    releaseReferences();
+    detachFromHolders();
+    u->holdRemoved(record, this, false);
+    return true;
 }
 
 void disposeElement(NewDocumentElement *e)

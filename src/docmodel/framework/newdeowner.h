@@ -12,6 +12,7 @@
 namespace com { namespace vorlen { namespace doc {
 
 class NewDeBox;
+class Operation;
 
 // An element class is built in the same steps every time: its constructor creates each typed
 // property (key, this, persistent) and each box (this, key, kind, element class name,
@@ -43,6 +44,15 @@ public:
 
     // The first box with that key, or null.
     NewDeBox *boxOf(const QString &key) const;
+
+    // For an element that a removal keeps (KeptElement): marked removed as a removal marks it,
+    // and unmarked again when it is put back.
+    void markRemoved() { setMarked(); }
+    void forgetRemoval() { clearMarks(); }
+    // The plain removal of an element whose util keeps what it removes (a redo of its recorded
+    // removal): as removeOnce, but the element is held by `record` instead of being deleted.
+    // False when the element was removed already.
+    bool removeKeeping(Operation *record);
 
     QList<NewDeBox *> boxList;
     QList<NewDocumentElement *> referrerList;

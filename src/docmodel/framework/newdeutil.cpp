@@ -1,5 +1,6 @@
 #include "docmodel/framework/newdeutil.h"
 
+#include "docmodel/framework/keptelement.h"
 #include "docmodel/framework/newdecontainers.h"
 #include "docmodel/framework/newdeowner.h"
 
@@ -16,6 +17,8 @@ NewDeUtil::~NewDeUtil()
     delete transaction;
     qDeleteAll(undoList);
     qDeleteAll(redoList);
+    for (NewDeOwner *e : qAsConst(m_newElements))
+        freeDetached(e);
     delete context;
 }
 
@@ -235,6 +238,122 @@ QJsonObject NewDeUtil::referenceJson(int id)
     if (e)
         json.insert(QStringLiteral("type"), e->typeName());
     return json;
+}
+
+}}} // namespace com::vorlen::doc
+
+namespace com { namespace vorlen { namespace doc {
+
+// --- removals that keep their element -------------------------------------------------------
+
+NewDeOwnerListBase *NewDeUtil::listTaking(NewDocumentElement *holder, const QString &className)
+{
+    auto *owner = holder && holder->kind() == KindOwner ? static_cast<NewDeOwner *>(holder) : nullptr;
+    if (!owner)
+        return nullptr;
+    for (NewDeBox *b : owner->boxList) {
+        if (b->content && b->content->kind() == KindOwnerList && b->elementTypeName == className)
+            return static_cast<NewDeOwnerListBase *>(b->content);
+    }
+    return nullptr;
+}
+
+Operation *NewDeUtil::recordKeptRemoval(NewDeOwner *e, int id)
+{
+    assignIds(e, context);
+    NewDocumentElement *holder = e->owner();
+    if (holder && isContainerKind(holder->kind()))
+        holder = holder->owner();
+    Transaction *t = currentTransaction();
+    const int index = e->indexInOwner();
+    recordOperation(OpDelete, t->pending.key, t->pending.parentOid, t->pending.oldOid, id, QJsonValue(), index,
+                    QJsonValue(), -1);
+    Operation *o = transaction->operationSet->operations.last();
+    o->keepsElement = true;
+    o->keptClass = e->typeName();
+    o->keptHolder = context->idOf(holder);
+    o->keptBy = this;
+    return o;
+}
+
+void NewDeUtil::holdRemoved(Operation *record, NewDeOwner *e, bool recorded)
+{
+    record->kept = std::make_unique<KeptElement>(this, e, record->keptHolder, recorded);
+}
+
+namespace {
+
+// A plain store of another property's value (of the same class).
+void copyValue(NewDeProp *to, const NewDeProp *from)
+{
+    if (auto *b = dynamic_cast<NewDeBoolean *>(to)) {
+        if (auto *f = dynamic_cast<const NewDeBoolean *>(from))
+            b->set(f->get());
+    } else if (auto *i = dynamic_cast<NewDeInt *>(to)) {
+        if (auto *f = dynamic_cast<const NewDeInt *>(from))
+            i->set(f->get());
+    } else if (auto *l = dynamic_cast<NewDeULong *>(to)) {
+        if (auto *f = dynamic_cast<const NewDeULong *>(from))
+            l->set(f->get());
+    } else if (auto *d = dynamic_cast<NewDeDouble *>(to)) {
+        if (auto *f = dynamic_cast<const NewDeDouble *>(from))
+            d->set(f->get());
+    } else if (auto *t = dynamic_cast<NewDeString *>(to)) {
+        if (auto *f = dynamic_cast<const NewDeString *>(from))
+            t->set(f->get());
+    } else if (auto *n = dynamic_cast<NewDeEnumBase *>(to)) {
+        if (auto *f = dynamic_cast<const NewDeEnumBase *>(from))
+            n->set(f->get());
+    } else if (auto *r = dynamic_cast<NewDeRect *>(to)) {
+        if (auto *f = dynamic_cast<const NewDeRect *>(from))
+            r->set(f->get() ? f->get()->clone() : nullptr);
+    } else if (auto *c = dynamic_cast<NewDeColor *>(to)) {
+        if (auto *f = dynamic_cast<const NewDeColor *>(from))
+            c->set(new QColor(f->get() ? *f->get() : QColor()));
+    }
+}
+
+} // namespace
+
+void NewDeUtil::resetUnsaved(NewDeOwner *e)
+{
+    const QString type = e->typeName();
+    NewDeOwner *fresh = m_newElements.value(type);
+    if (!fresh) {
+        NewDocumentElement *made = createByTypeName(type);
+        if (!made || made->kind() != KindOwner || made->typeName() != type) {
+            freeDetached(made);
+            return;
+        }
+        fresh = static_cast<NewDeOwner *>(made);
+        m_newElements.insert(type, fresh);
+    }
+    const int n = std::min(e->propertyList.size(), fresh->propertyList.size());
+    for (int i = 0; i < n; ++i) {
+        NewDeProp *p = e->propertyList.at(i);
+        if (!p->isPersistent())
+            copyValue(p, fresh->propertyList.at(i));
+    }
+}
+
+void NewDeUtil::replayKeptRemoval(Operation *o, bool putBack)
+{
+    replaying = true;
+    if (putBack) {
+        // as reading the JSON back: nothing when the id stands for another element already
+        if (o->kept && !context->objectOf(o->oid)) {
+            auto *holder = as<NewDocumentElement>(context, o->keptHolder);
+            NewDeOwnerListBase *list = listTaking(holder, o->keptClass);
+            if (list && o->kept->putBack(list, o->oldIndex))
+                o->kept.reset();
+        }
+    } else if (!o->kept) {
+        auto *e = as<NewDeOwner>(context, o->oid);
+        if (e && e->kind() == KindOwner && e->typeName() == o->keptClass)
+            e->removeKeeping(o);
+    }
+    notifyUpdated(as<NewDocumentElement>(context, o->oid));
+    replaying = false;
 }
 
 }}} // namespace com::vorlen::doc

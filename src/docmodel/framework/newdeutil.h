@@ -2,6 +2,7 @@
 // the open transaction that recorded operations write into.
 #pragma once
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -132,6 +133,20 @@ public:
     // Sets the element with that id to the state, as applyOperation does for an update whose JSON
     // b is the state's JSON; called like applyOperation, inside traceAndApplyState.
     virtual void applyRecordedState(int oid, const RecordedState &state);
+    // Whether a recorded removal keeps the removed element, held by its record and put back as
+    // it was on undo (KeptElement), instead of writing it down as JSON and building it anew.
+    virtual bool keepsRemovedElements() const { return false; }
+    // The owner list of `holder` that takes back a removed element of that class; null when
+    // none does (the element then stays out).
+    virtual NewDeOwnerListBase *listTaking(NewDocumentElement *holder, const QString &className);
+    // The record of a removal that keeps the element (its id given): the ids handed out as
+    // writing its JSON would hand them out, and its index in its owner; holdRemoved then gives
+    // the record the element, once it is out of its owner list.
+    Operation *recordKeptRemoval(NewDeOwner *e, int id);
+    void holdRemoved(Operation *record, NewDeOwner *e, bool recorded);
+    // The unsaved properties of e set as a new element of its class has them: as an element read
+    // from its JSON has them.
+    void resetUnsaved(NewDeOwner *e);
     virtual QString operationLetter(int type);
     virtual void recordOperation(OperationType type, const QString &key, int parentOid, int oldOid, int oid,
                                  const QJsonValue &oldJson, int oldIndex, const QJsonValue &newJson,
@@ -395,6 +410,10 @@ private:
     // Records the open transaction's pending update as an update operation, with its list
     // indexes or with none.
     void recordPending(bool withIndexes);
+    // The undo (put back) or the redo (removed again, held) of a removal that keeps its element.
+    void replayKeptRemoval(Operation *o, bool putBack);
+    // A new element of each class, for resetUnsaved.
+    QHash<QString, NewDeOwner *> m_newElements;
     // Elements whose boxes are being read; an item naming one of them would make a cycle.
     QList<NewDocumentElement *> m_reading;
 };

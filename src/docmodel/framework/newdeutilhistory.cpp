@@ -30,6 +30,8 @@ int oidIn(const QJsonValue &json) { return idIn(json, QStringLiteral("oid")); }
 // from its oid field.
 int replayedOid(const Operation *o)
 {
+    if (o->keepsElement)
+        return o->oid;
     if (o->type == OpUpdate && o->statesReadByKey())
         return o->newStateOid();
     return oidIn(o->type == OpDelete ? o->oldJson() : o->newJson());
@@ -216,6 +218,10 @@ void NewDeUtil::redoOperation(Operation *o)
 {
     if (!o || o->type < OpCreate || o->type > OpRemove)
         return;
+    if (o->keepsElement && o->type == OpDelete) {
+        replayKeptRemoval(o, false);
+        return;
+    }
     int id = replayedOid(o);
     if (o->type == OpUpdate && o->hasStates()) {
         replayUpdate(*o, id, false, o->oldIndex, o->newIndex);
@@ -245,6 +251,10 @@ void NewDeUtil::undoOperation(Operation *o)
 {
     if (!o)
         return;
+    if (o->keepsElement && o->type == OpDelete) {
+        replayKeptRemoval(o, true);
+        return;
+    }
     OperationType inverse;
     switch (o->type) {
     case OpCreate:
@@ -329,8 +339,8 @@ void NewDeUtil::replayListItem(OperationType type, const QString &key, int paren
             e->removeOnce();
             return;
         }
-        list->append(e);
-        list->move(e, indexB);
+        // at its place (held within the list), as appending it and moving it there would
+        list->insert(e, indexB);
         return;
     }
     case OpDelete:

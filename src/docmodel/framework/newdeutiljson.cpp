@@ -143,7 +143,7 @@ void resolveListPlaceholders(NewDeListBase *list, NewDeOwner *owner, SerializeCo
             context->removeObj(item);
         } else {
             context->addReadError(QStringLiteral("list item %1 not found").arg(item->oid()));
-            list->items->remove(i);
+            list->items->removeAt(i);
         }
         delete item;
     }

@@ -23,16 +23,15 @@ enum OperationType {
     OpRemove = 8
 };
 
+class KeptElement;
+class NewDeUtil;
+
 class Operation : public QObject {
 public:
-    Operation() = default;
+    Operation();
     Operation(OperationType type, const QString &key, int parentOid, int oldOid, int oid,
-              const QJsonValue &oldJson, int oldIndex, const QJsonValue &newJson, int newIndex)
-        : type(type), key(key), parentOid(parentOid), oldOid(oldOid), oid(oid), oldIndex(oldIndex),
-          newIndex(newIndex), m_oldJson(oldJson), m_newJson(newJson)
-    {
-    }
-    ~Operation() override = default;
+              const QJsonValue &oldJson, int oldIndex, const QJsonValue &newJson, int newIndex);
+    ~Operation() override;
 
     OperationType type = OpCreate;
     QString key;
@@ -67,6 +66,15 @@ public:
     void takeStatesOf(Operation &pending);
     // Empties both sides.
     void clearJson();
+
+    // A removal recorded by a util that keeps what it removes (NewDeUtil::keepsRemovedElements):
+    // no JSON is written; the element is held in `kept` while it is removed, and its JSON is
+    // written from it when asked for. The class and the holder's id are those of the JSON.
+    bool keepsElement = false;
+    QString keptClass;
+    int keptHolder = 0;
+    NewDeUtil *keptBy = nullptr;
+    std::unique_ptr<KeptElement> kept;
 
 private:
     QJsonValue m_oldJson;

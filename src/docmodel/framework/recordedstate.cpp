@@ -4,6 +4,10 @@
 
 #include "docmodel/framework/operation.h"
 
+#include "docmodel/framework/keptelement.h"
+#include "docmodel/framework/newdeowner.h"
+#include "docmodel/framework/newdeutil.h"
+
 namespace com { namespace vorlen { namespace doc {
 
 bool RecordedValue::operator==(const RecordedValue &other) const
@@ -107,10 +111,43 @@ RecordedState RecordedChange::applyTo(const RecordedState &before) const
 
 // --- operations --------------------------------------------------------------------------
 
-QJsonValue Operation::oldJson() const { return m_oldState ? recordedStateToJson(*m_oldState) : m_oldJson; }
+Operation::Operation() = default;
+
+Operation::Operation(OperationType type, const QString &key, int parentOid, int oldOid, int oid,
+                     const QJsonValue &oldJson, int oldIndex, const QJsonValue &newJson, int newIndex)
+    : type(type), key(key), parentOid(parentOid), oldOid(oldOid), oid(oid), oldIndex(oldIndex), newIndex(newIndex),
+      m_oldJson(oldJson), m_newJson(newJson)
+{
+}
+
+Operation::~Operation() = default;
+
+namespace {
+
+// The JSON of a removal that keeps its element: written from the element held, or from the
+// element put back (as it still is).
+QJsonValue keptJson(const Operation &o)
+{
+    if (o.kept)
+        return o.kept->json();
+    NewDeUtil *u = o.keptBy;
+    auto *e = u ? as<NewDeOwner>(u->context, o.oid) : nullptr;
+    return e && e->typeName() == o.keptClass ? u->elementToJson(e, u->context) : QJsonValue();
+}
+
+} // namespace
+
+QJsonValue Operation::oldJson() const
+{
+    if (keepsElement)
+        return keptJson(*this);
+    return m_oldState ? recordedStateToJson(*m_oldState) : m_oldJson;
+}
 
 QJsonValue Operation::newJson() const
 {
+    if (keepsElement)
+        return keptJson(*this);
     if (m_newState)
         return recordedStateToJson(*m_newState);
     if (m_oldState && m_change)

@@ -309,6 +309,18 @@ private slots:
             },
             [&] { d.nodes[20]->modifyRemoveOnce(); },
             [&] { note->modifyTextMode(int(TextMode::OX_TEXT)); },
+            // every note at once: undo puts back notes of the same texts, measured once
+            [&] {
+                QVector<QPointer<Note>> notes;
+                for (NoteRef *r : root()->noteRefList()->list()) {
+                    if (r->note() && !notes.contains(r->note()))
+                        notes << r->note();
+                }
+                for (const QPointer<Note> &n : notes) {
+                    if (n)
+                        n->modifyRemoveOnce();
+                }
+            },
         };
         for (int i = 0; i < changes.size(); ++i) {
             changes[i]();

@@ -238,7 +238,7 @@ struct Sample : Doc {
 template <class List>
 QList<NewDeOwner *> itemsOf(List *list)
 {
-    return QList<NewDeOwner *>::fromVector(*list->items);
+    return *list->items;
 }
 
 }

@@ -324,6 +324,116 @@ private slots:
             QCOMPARE(documents[1].at(i).toObject(), renumbered(documents[0].at(i), ids[0], ids[1]).toObject());
     }
 
+    // A removal that keeps its element for undo gives the very document, ids and notifications
+    // that writing the element down as JSON and reading it back gives, also when what it pointed
+    // at changed or went meanwhile without a record; while the element is held, the record's
+    // JSON is the element's as it was removed.
+    void keptRemovalsReplayAsTheirJson_data()
+    {
+        QTest::addColumn<Change>("change");
+        QTest::addColumn<Change>("meanwhile");
+        const Change nothing([](Sample &) {});
+        QTest::newRow("a note with its placements and links") << Change([](Sample &s) {
+            s.notes[1]->modifyRemoveOnce();
+        }) << nothing;
+        QTest::newRow("a placement holding a container")
+            << Change([](Sample &s) { s.noteRefs[2]->modifyRemoveOnce(); }) << nothing;
+        QTest::newRow("a link placement with its annotation")
+            << Change([](Sample &s) { s.linkRefs[0]->modifyRemoveOnce(); }) << nothing;
+        QTest::newRow("a shape") << Change([](Sample &s) { s.picture->modifyRemoveOnce(); }) << nothing;
+        QTest::newRow("an outline folder") << Change([](Sample &s) { s.folder->modifyRemoveOnce(); }) << nothing;
+        QTest::newRow("everything, first to last") << Change([](Sample &s) {
+            for (Note *n : s.notes)
+                n->modifyRemoveOnce();
+            s.picture->modifyRemoveOnce();
+            s.group->modifyRemoveOnce();
+        }) << nothing;
+        QTest::newRow("everything, last to first") << Change([](Sample &s) {
+            s.group->modifyRemoveOnce();
+            s.picture->modifyRemoveOnce();
+            for (int i = s.notes.size() - 1; i >= 0; --i)
+                s.notes[i]->modifyRemoveOnce();
+        }) << nothing;
+        QTest::newRow("a placement, a target of its gone meanwhile")
+            << Change([](Sample &s) { s.noteRefs[1]->modifyRemoveOnce(); })
+            << Change([](Sample &s) {
+                   if (s.root->groupList()->count())
+                       s.root->groupList()->at(0)->removeOnce();
+               });
+        QTest::newRow("a link placement, its other end gone meanwhile")
+            << Change([](Sample &s) { s.linkRefs[1]->modifyRemoveOnce(); })
+            << Change([](Sample &s) {
+                   if (s.root->noteRefList()->count() > 2)
+                       s.root->noteRefList()->at(2)->removeOnce();
+               });
+        QTest::newRow("a placement, its note changed meanwhile")
+            << Change([](Sample &s) { s.noteRefs[3]->modifyRemoveOnce(); })
+            << Change([](Sample &s) { s.notes[3]->setText(QString::fromUtf8("另一个")); });
+        QTest::newRow("a removal among other changes") << Change([](Sample &s) {
+            s.noteRefs[0]->modifyFontSize(30);
+            s.notes[4]->modifyRemoveOnce();
+            s.root->modifyMoveInZOrderRefList(s.root->zOrderRefList()->at(0), 3);
+            s.linkRefs[2]->modifyRemoveOnce();
+        }) << nothing;
+    }
+    void keptRemovalsReplayAsTheirJson()
+    {
+        QFETCH(Change, change);
+        QFETCH(Change, meanwhile);
+        QList<QJsonValue> documents[2];
+        QList<QJsonValue> records[2];
+        QMap<int, QJsonValue> stillHeld[2];
+        QStringList heard[2];
+        int ids[2] = {0, 0};
+        for (int kept = 0; kept < 2; ++kept) {
+            ids[kept] = nextId();
+            Sample s;
+            s.util.keepsRemoved = kept == 1;
+            const QJsonObject before = snapshot();
+            change(s);
+            s.util.commit();
+            const QJsonObject after = snapshot();
+            for (Operation *o : s.util.undoList.last()->operations) {
+                QCOMPARE(o->keepsElement, kept == 1 && o->type == OpDelete);
+                if (o->type == OpDelete)
+                    records[kept] << o->oldJson();
+            }
+            QStringList &log = heard[kept];
+            s.util.setListener([&log](NewDocumentElement *e, OperationType t) {
+                log << QString("%1 %2").arg(e->typeName()).arg(int(t));
+            });
+            s.util.undo();
+            QCOMPARE(snapshot(), before);
+            s.util.redo();
+            QCOMPARE(snapshot(), after);
+            meanwhile(s);
+            s.util.undo();
+            documents[kept] << snapshot();
+            s.util.redo();
+            documents[kept] << snapshot();
+            meanwhile(s);
+            s.util.undo();
+            documents[kept] << snapshot();
+            const QList<Operation *> undone = s.util.redoList.last()->operations;
+            for (int i = 0; i < undone.size(); ++i) {
+                if (undone.at(i)->type == OpDelete && (kept == 0 || undone.at(i)->kept))
+                    stillHeld[kept].insert(i, undone.at(i)->oldJson());
+            }
+            s.util.setListener(nullptr);
+            s.util.keepsRemoved = true;
+        }
+        QCOMPARE(heard[1], heard[0]);
+        QCOMPARE(documents[1].size(), documents[0].size());
+        for (int i = 0; i < documents[0].size(); ++i)
+            QCOMPARE(documents[1].at(i).toObject(), renumbered(documents[0].at(i), ids[0], ids[1]).toObject());
+        QCOMPARE(records[1].size(), records[0].size());
+        for (int i = 0; i < records[0].size(); ++i)
+            QCOMPARE(records[1].at(i).toObject(), renumbered(records[0].at(i), ids[0], ids[1]).toObject());
+        // an element that undo could not put back (what it depends on went) is still held
+        for (auto it = stillHeld[1].cbegin(); it != stillHeld[1].cend(); ++it)
+            QCOMPARE(it.value().toObject(), renumbered(stillHeld[0].value(it.key()), ids[0], ids[1]).toObject());
+    }
+
     // Taking back what an open transaction recorded since a mark: the document is as it was at
     // the mark, what was recorded before it stays to be committed, the history lists are kept,
     // and a transaction emptied by it is dropped.

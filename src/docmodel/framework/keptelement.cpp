@@ -1,0 +1,322 @@
+#include "docmodel/framework/keptelement.h"
+
+#include <QtCore/private/qobject_p.h>
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPair>
+
+#include <algorithm>
+
+#include "docmodel/framework/newdecontainers.h"
+#include "docmodel/framework/newdeowner.h"
+#include "docmodel/framework/newdeutil.h"
+
+namespace com { namespace vorlen { namespace doc {
+
+using serialize::SerializeContext;
+
+namespace {
+
+// What a QPointer reads of the element from now on is what it reads of a deleted one: a removed
+// element is gone for whoever watched it, also when undo puts it back (the JSON path gave a new
+// object then). A QPointer taken later watches it afresh. As ~QObject tells its watchers.
+void forgetWatchers(QObject *object)
+{
+    QObjectPrivate *d = QObjectPrivate::get(object);
+    QtSharedPointer::ExternalRefCountData *count = d->sharedRefcount.loadRelaxed();
+    if (!count)
+        return;
+    count->strongref.storeRelaxed(0);
+    if (!count->weakref.deref())
+        delete count;
+    d->sharedRefcount.storeRelaxed(nullptr);
+}
+
+bool isWeak(int kind) { return kind == KindReferenceList || kind == KindDependRefList; }
+bool isSingle(int kind) { return kind == KindReference || kind == KindDependRef; }
+
+} // namespace
+
+void freeDetached(NewDocumentElement *e)
+{
+    if (!e)
+        return;
+    switch (e->kind()) {
+    case KindOwner: {
+        auto *owner = static_cast<NewDeOwner *>(e);
+        for (NewDeBox *b : owner->boxList) {
+            NewDocumentElement *content = b->content;
+            b->content = nullptr;
+            freeDetached(content);
+        }
+        delete owner;
+        break;
+    }
+    case KindOwnerList: {
+        auto *list = static_cast<NewDeListBase *>(e);
+        const QList<NewDeOwner *> items = *list->items;
+        list->items->clear();
+        for (NewDeOwner *item : items)
+            freeDetached(item);
+        delete list;
+        break;
+    }
+    default:
+        // a reference or a list of references: what it points at is left alone
+        if (isWeak(e->kind()))
+            static_cast<NewDeListBase *>(e)->items->clear();
+        delete e;
+        break;
+    }
+}
+
+KeptElement::KeptElement(NewDeUtil *util, NewDeOwner *element, int holderId, bool recorded)
+    : m_util(util), m_element(element), m_holderId(holderId)
+{
+    take(element, recorded);
+}
+
+KeptElement::~KeptElement() { freeDetached(m_element); }
+
+void KeptElement::take(NewDeOwner *e, bool recorded)
+{
+    SerializeContext *c = m_util->context;
+    m_ids.reserve(m_ids.size() + 1 + e->propertyList.size());
+    if (c->contains(e))
+        m_ids.append({e, c->idOf(e)});
+    c->removeObj(e);
+    for (NewDeProp *p : e->propertyList) {
+        if (p->isPersistent() && c->contains(p))
+            m_ids.append({p, c->idOf(p)});
+        c->removeObj(p);
+    }
+    forgetWatchers(e);
+    // as a removal takes the box contents: an owned part is told of its removal and lets go of
+    // what others hold to it, then its own contents follow
+    const auto part = [this, recorded](NewDeOwner *item) {
+        if (!item || item->isMarked())
+            return;
+        m_util->notifyDeleted(item);
+        item->setAlive(false);
+        if (recorded)
+            item->modifyReleaseReferences();
+        else
+            item->releaseReferences();
+        item->markRemoved();
+        take(item, recorded);
+    };
+    const auto boxes = e->boxList;
+    for (NewDeBox *b : boxes) {
+        NewDocumentElement *content = b->content;
+        if (!content)
+            continue;
+        if (content->kind() == KindOwner) {
+            part(static_cast<NewDeOwner *>(content));
+        } else if (content->kind() == KindOwnerList) {
+            const QList<NewDeOwner *> items = *static_cast<NewDeListBase *>(content)->items;
+            for (NewDeOwner *item : items)
+                part(item);
+        } else {
+            sever(content);
+        }
+    }
+}
+
+void KeptElement::sever(NewDocumentElement *container)
+{
+    const int kind = container->kind();
+    if (!isSingle(kind) && !isWeak(kind))
+        return;
+    SerializeContext *c = m_util->context;
+    // the id a writer gave the target: the tree's, or the one the element's parts had here
+    const auto idOf = [this, c](NewDeOwner *t) {
+        if (c->contains(t))
+            return c->idOf(t);
+        for (const Registered &r : qAsConst(m_ids)) {
+            if (r.object == t)
+                return r.id;
+        }
+        return t->objectId();
+    };
+    Held held{container, {}};
+    if (isSingle(kind)) {
+        auto *ref = static_cast<NewDeSingleRefBase *>(container);
+        if (NewDeOwner *t = ref->target()) {
+            held.targets.append({t, idOf(t), t->typeName()});
+            ref->setTarget(nullptr);
+        }
+    } else {
+        auto *list = static_cast<NewDeWeakListBase *>(container);
+        const QList<NewDeOwner *> items = *list->items;
+        list->items->clear();
+        for (NewDeOwner *t : items) {
+            if (!t)
+                continue;
+            held.targets.append({t, idOf(t), t->typeName()});
+            t->removeReferrer(list);
+        }
+    }
+    m_held.append(held);
+}
+
+bool KeptElement::isHeld(const serialize::DocumentElement *object) const
+{
+    return std::any_of(m_ids.cbegin(), m_ids.cend(), [object](const Registered &r) { return r.object == object; });
+}
+
+bool KeptElement::dependsOnMissing() const
+{
+    // a dependent reference that finds nothing by its id makes a read drop the element
+    for (const Held &h : m_held) {
+        if (h.container->kind() != KindDependRef || h.targets.isEmpty())
+            continue;
+        const Target &t = h.targets.first();
+        auto *now = dynamic_cast<NewDeOwner *>(m_util->context->objectOf(t.id));
+        const bool kept = isHeld(t.object);
+        // a target inside the element comes back with it
+        if (!now && !kept)
+            return true;
+        if (now && !static_cast<NewDeContainer *>(h.container)->accepts(now))
+            return true;
+    }
+    return false;
+}
+
+void KeptElement::attach()
+{
+    SerializeContext *c = m_util->context;
+    for (const Held &h : qAsConst(m_held)) {
+        auto *container = static_cast<NewDeContainer *>(h.container);
+        QVector<NewDeOwner *> targets;
+        for (const Target &t : h.targets) {
+            auto *now = dynamic_cast<NewDeOwner *>(c->objectOf(t.id));
+            if (now && container->accepts(now))
+                targets.append(now);
+        }
+        if (isSingle(container->kind())) {
+            if (!targets.isEmpty())
+                static_cast<NewDeSingleRefBase *>(container)->setTarget(targets.first());
+        } else {
+            auto *list = static_cast<NewDeWeakListBase *>(container);
+            for (NewDeOwner *t : qAsConst(targets))
+                list->append(t);
+        }
+    }
+}
+
+bool KeptElement::putBack(NewDeOwnerListBase *list, int index)
+{
+    if (!m_element || !list || dependsOnMissing())
+        return false;
+    SerializeContext *c = m_util->context;
+    // as a read registers them: every element under its id, a saved property only where the id
+    // is free
+    for (const Registered &r : qAsConst(m_ids)) {
+        auto *e = static_cast<NewDocumentElement *>(r.object);
+        if (e->kind() == KindOwner)
+            c->registerObject(r.id, r.object);
+        else if (!c->objectOf(r.id) && !c->contains(r.object))
+            c->registerObject(r.id, r.object);
+    }
+    attach();
+    m_held.clear();
+    for (const Registered &r : qAsConst(m_ids)) {
+        auto *e = static_cast<NewDocumentElement *>(r.object);
+        if (e->kind() != KindOwner)
+            continue;
+        auto *owner = static_cast<NewDeOwner *>(e);
+        owner->setAlive(true);
+        owner->forgetRemoval();
+        m_util->resetUnsaved(owner);
+    }
+    list->insert(m_element, index);
+    m_element = nullptr;
+    m_ids.clear();
+    return true;
+}
+
+namespace {
+
+// Sets the members of the element objects in `json` (found by their ids) that `members` gives.
+QJsonValue withMembers(const QJsonValue &json, const QHash<int, QVector<QPair<QString, QJsonValue>>> &members)
+{
+    if (json.isArray()) {
+        QJsonArray array = json.toArray();
+        for (int i = 0; i < array.size(); ++i)
+            array[i] = withMembers(array.at(i), members);
+        return array;
+    }
+    if (!json.isObject())
+        return json;
+    QJsonObject object = json.toObject();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (it.value().isObject() || it.value().isArray())
+            it.value() = withMembers(it.value(), members);
+    }
+    const QJsonValue id = object.value(QLatin1String("oid"));
+    if (id.isDouble() && !object.value(QLatin1String("type")).toString().startsWith(QLatin1String("ref-"))) {
+        const auto found = members.constFind(id.toInt());
+        if (found != members.constEnd()) {
+            for (const auto &member : *found)
+                object.insert(member.first, member.second);
+        }
+    }
+    return object;
+}
+
+QJsonObject referenceOf(int id, const QString &type)
+{
+    QJsonObject json;
+    json.insert(QStringLiteral("oid"), id);
+    json.insert(QStringLiteral("type"), QStringLiteral("ref-") + type);
+    return json;
+}
+
+} // namespace
+
+QJsonValue KeptElement::json() const
+{
+    if (!m_element)
+        return QJsonValue();
+    // the ids the element, its parts and the holder had
+    SerializeContext ids;
+    for (const Registered &r : m_ids)
+        ids.registerObject(r.id, r.object);
+    NewDocumentElement *holder = m_element->owner();
+    if (holder && isContainerKind(holder->kind()))
+        holder = holder->owner();
+    if (holder && m_holderId)
+        ids.registerObject(m_holderId, holder);
+    // what the references held is written from their ids and classes as the removal found them,
+    // without touching the targets (they may be gone since)
+    QHash<int, QVector<QPair<QString, QJsonValue>>> members;
+    for (const Held &h : m_held) {
+        NewDocumentElement *owner = h.container->owner();
+        if (!owner || owner->kind() != KindOwner)
+            continue;
+        QString key;
+        for (NewDeBox *b : static_cast<NewDeOwner *>(owner)->boxList) {
+            if (b->content == h.container && b->persistent)
+                key = b->key;
+        }
+        const auto at = std::find_if(m_ids.cbegin(), m_ids.cend(), [owner](const Registered &r) { return r.object == owner; });
+        if (key.isEmpty() || at == m_ids.cend())
+            continue;
+        QJsonValue value;
+        if (isSingle(h.container->kind())) {
+            if (!h.targets.isEmpty())
+                value = referenceOf(h.targets.first().id, h.targets.first().type);
+        } else {
+            QJsonArray array;
+            for (const Target &t : h.targets)
+                array.append(referenceOf(t.id, t.type));
+            value = array;
+        }
+        members[at->id].append({key, value});
+    }
+    return withMembers(m_util->elementToJson(m_element, &ids), members);
+}
+
+}}} // namespace com::vorlen::doc
