@@ -53,14 +53,11 @@ const int AntialiasingStep = 3;
 const int IdleTimeout = 30000;
 
 // Differences between a part render and a whole render that are known and not mended yet: the
-// zoom and the start of the gesture's name. At 20 % a link's pen is thinner than a pixel and is
-// drawn by the raster engine's thin-line stroker, which starts the dashes of a dashed link where
-// the clip's box cuts it: the dashes of a long link drawn in a part come out shifted along all of
-// it. At 20 % the first step of a border drag leaves a selected long link's squares a few pixels
-// otherwise. At 400 % a pan shows the tray (a magnetic shape larger than the window) from a kept
-// part of its picture in another place than a whole render draws it.
-const QVector<QPair<int, const char *>> KnownFaults{
-    {30, "a pan held"}, {30, "a border drag, first step held"}, {160, "a pan held, down left"}};
+// zoom and the start of the gesture's name. At 20 % the first step of a border drag leaves a
+// selected long link's squares a few pixels otherwise. At 400 % a pan shows the tray (a magnetic
+// shape larger than the window) from a kept part of its picture in another place than a whole
+// render draws it.
+const QVector<QPair<int, const char *>> KnownFaults{{30, "a border drag, first step held"}, {160, "a pan held, down left"}};
 
 const QString Svg = QStringLiteral("<svg width=\"40\" height=\"30\"><rect x=\"2\" y=\"2\" width=\"36\" height=\"26\" "
                                    "fill=\"#80c0ff\" stroke=\"#204080\"/></svg>");
