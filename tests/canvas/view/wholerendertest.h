@@ -590,7 +590,9 @@ protected:
         QVERIFY(click(in(d, "R")));
         // the right border of a note, a step out and one back in
         const Rect *r = d.named["R"]->bound();
-        const QPoint border = at(r->left + r->width - 0.5, r->top + r->height / 2.0);
+        // the middle of the four units wide band inside the right border: a pixel is five units
+        // at 20 %, and one just off the note starts a band instead
+        const QPoint border = at(r->left + r->width - 2, r->top + r->height / 2.0);
         QVERIFY(drag(border, border + (at(20, 0) - at(0, 0)), 3, false));
         QVERIFY(compare("a border drag, first step held"));
         QVERIFY(moveHeld(border + (at(20, 0) - at(0, 0)), border + (at(8, 0) - at(0, 0)), 2));
