@@ -95,9 +95,26 @@ void deselectEverySelected()
 
 void announceSelection(MainWindow *window) { OnSelectedDocumentElement::fire(window); }
 
-// The picture where selection marks came or went: the places of the marks of the elements
-// selected before or after only, and of the other members of their groups (whose frames show
-// while any member is selected).
+// The action events and the keys do nothing while a note is edited in place: its keys are the
+// editor's.
+bool editingInPlace() { return noteEditedInPlace() != nullptr; }
+
+void runCommand(MainWindow *window, void (MouseSelectState::*command)())
+{
+    if (editingInPlace())
+        return;
+    (mouseSelectState()->*command)();
+    updateCanvas(window);
+}
+
+void runKeyCommand(MainWindow *window, void (MouseSelectState::*command)())
+{
+    wrapAction([command] { (mouseSelectState()->*command)(); })();
+    updateCanvas(window);
+}
+
+} // namespace
+
 void updateSelectionMarks(MainWindow *window, const QVector<GraphicElement *> &before,
                           const QVector<GraphicElement *> &after)
 {
@@ -131,26 +148,6 @@ void updateSelectionMarks(MainWindow *window, const QVector<GraphicElement *> &b
             updateCanvasArea(window, area);
     }
 }
-
-// The action events and the keys do nothing while a note is edited in place: its keys are the
-// editor's.
-bool editingInPlace() { return noteEditedInPlace() != nullptr; }
-
-void runCommand(MainWindow *window, void (MouseSelectState::*command)())
-{
-    if (editingInPlace())
-        return;
-    (mouseSelectState()->*command)();
-    updateCanvas(window);
-}
-
-void runKeyCommand(MainWindow *window, void (MouseSelectState::*command)())
-{
-    wrapAction([command] { (mouseSelectState()->*command)(); })();
-    updateCanvas(window);
-}
-
-} // namespace
 
 MouseSelectState *mouseSelectState() { return loadTimeInstance(mouseSelectSingleton); }
 

@@ -63,6 +63,12 @@ void paintLinkSelectionFrame(MainWindow *window, QPainter *painter, doc::LinkRef
 // the whole picture is rendered again instead of the places of their marks.
 constexpr int selectionMarkPlacesLimit = 64;
 
+// Renders again where selection marks came or went between the selection `before` and `after`:
+// the places of the marks of the elements selected in one of them only, and of the other members
+// of their groups (whose frames show while any member is selected).
+void updateSelectionMarks(MainWindow *window, const QVector<doc::GraphicElement *> &before,
+                          const QVector<doc::GraphicElement *> &after);
+
 // Where the element's selection mark is drawn while it is selected (document coordinates, with
 // room for the pen): a node's frame, a link's squares; null for an element without one.
 QRectF selectionMarkArea(const doc::GraphicElement *e);

@@ -286,9 +286,9 @@ void trackRectSelect(MainWindow *window, QMouseEvent *event)
     const qint64 y = screenToDocumentYRounded(event->y());
     if (event->modifiers() & (Qt::ShiftModifier | Qt::AltModifier))
         return;
+    const QVector<GraphicElement *> before = document()->selectedRefList()->list();
     if (event->modifiers() != Qt::ControlModifier) {
-        const QVector<GraphicElement *> selected = document()->selectedRefList()->list();
-        for (GraphicElement *e : selected)
+        for (GraphicElement *e : before)
             deselectElement(e);
     }
     ctx->bandX = int(std::min<qint64>(x, ctx->startX));
@@ -297,6 +297,16 @@ void trackRectSelect(MainWindow *window, QMouseEvent *event)
     ctx->bandHeight = clampToInt(std::abs(y - ctx->startY));
     const BandScene &scene = currentBandScene();
     selectTouched(scene, ctx);
+    // The marks of what the band deselected go from the document picture, as a render of it
+    // leaves them out (the first move takes away what the press had selected). The overlay shows
+    // the frames of what it selects.
+    QVector<GraphicElement *> went;
+    for (GraphicElement *e : before) {
+        if (!e->selected())
+            went << e;
+    }
+    if (!went.isEmpty())
+        updateSelectionMarks(window, went, {});
     paintOverlay(window, scene, ctx);
 }
 

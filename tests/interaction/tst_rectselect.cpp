@@ -382,6 +382,43 @@ private slots:
         }
     }
 
+    // A band that starts on a link (the press selects it) and grows past it without touching it
+    // again deselects it: the document picture leaves the link's squares out where they were, as
+    // a whole render of the document does.
+    void deselectedMarksGo()
+    {
+        Scene scene;
+        showDocumentAtTop();
+        shot();
+        mouse(QEvent::MouseButtonPress, 410, 210);
+        QCOMPARE(scene.selection(), QString("LR"));
+        shot();
+        mouse(QEvent::MouseMove, 425, 210);
+        QVERIFY(rectSelectContext()->active);
+        QCOMPARE(scene.selection(), QString());
+        shot();
+        const PaintMainCtx *ctx = paintMainCtx();
+        const QImage picture = ctx->documentCache->toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QImage whole(picture.size(), QImage::Format_ARGB32_Premultiplied);
+        whole.fill(Qt::transparent);
+        QPainter p(&whole);
+        p.setTransform(overlayTransform(window));
+        paintWholeDocument(window, &p, true);
+        p.end();
+        // the squares on the link's ends, away from the band
+        const QRectF marks = selectionMarkArea(scene.named["LR"]);
+        for (const QRectF &end : {QRectF(marks.left(), marks.top(), 20, marks.height()),
+                                  QRectF(marks.right() - 20, marks.top(), 20, marks.height())}) {
+            const QRect r = overlayArea(window, end);
+            const QRect differs = inkBox(picture.copy(r), whole.copy(r));
+            QVERIFY2(differs.isNull(), qPrintable(QString("pixels differ in %1,%2 %3 x %4")
+                                                      .arg(differs.x() + r.x())
+                                                      .arg(differs.y() + r.y())
+                                                      .arg(differs.width())
+                                                      .arg(differs.height())));
+        }
+    }
+
     // What changes under a band (and asks for a repaint, as every change does) is seen by its
     // next move.
     void seesChangesDuringTheBand()

@@ -310,4 +310,148 @@ void drawDashedPath(QPainter *painter, const QPainterPath &path)
     fill();
 }
 
+
+namespace {
+
+// The pixels the engine's thin-line stroker steps along a line: its major axis in 26.6 fixed
+// point, as it converts a device coordinate (the truncated value, kept as a double so that far
+// points do not overflow).
+double fixed26(double v) { return std::trunc(v * 64.0); }
+
+// Whether the engine draws the painter's pen through its thin-line stroker, and under a
+// transform of scales and moves only.
+bool thinStroked(const QPainter *painter, const QTransform &xf, qreal *deviceWidth)
+{
+    const QPaintEngine *engine = painter->paintEngine();
+    const QPaintDevice *device = painter->device();
+    const QPen &pen = painter->pen();
+    if (!engine || engine->type() != QPaintEngine::Raster || !device || device->devicePixelRatioF() != 1
+        || painter->testRenderHint(QPainter::Qt4CompatiblePainting) || pen.style() <= Qt::SolidLine
+        || pen.style() >= Qt::CustomDashLine || pen.dashPattern().isEmpty() || xf.type() > QTransform::TxScale)
+        return false;
+    const qreal scale = std::max(std::abs(xf.m11()), std::abs(xf.m22()));
+    const qreal width = pen.isCosmetic() ? (pen.widthF() == 0 ? 1 : pen.widthF()) : pen.widthF() * scale;
+    if (!(width > 0) || width > 1)
+        return false;
+    *deviceWidth = pen.isCosmetic() ? pen.widthF() : width;
+    return true;
+}
+
+} // namespace
+
+void drawAnchoredDashedPath(QPainter *painter, const QPainterPath &path)
+{
+    if (!painter)
+        return;
+    const QTransform xf = painter->combinedTransform();
+    qreal deviceWidth = 0;
+    bool lines = thinStroked(painter, xf, &deviceWidth);
+    for (int i = 0; lines && i < path.elementCount(); ++i)
+        lines = path.elementAt(i).isMoveTo() || path.elementAt(i).isLineTo();
+    if (!lines) {
+        drawDashedPath(painter, path);
+        return;
+    }
+    const QPen pen = painter->pen();
+    if (painter->brush().style() != Qt::NoBrush)
+        painter->fillPath(path, painter->brush());
+    // the pattern's length as the stroker counts it, in 64ths of a pixel
+    qint64 patternLength = 0;
+    for (const qreal dash : pen.dashPattern())
+        patternLength += qint64(std::max(1.0, dash * 64.0));
+    // Runs are drawn only within the device (and near the clip): the stroker never cuts them.
+    const QPaintDevice *device = painter->device();
+    QRectF shown(0, 0, device->width(), device->height());
+    // Pieces start on a grid along each line, a whole number of pixels from its start, and a run
+    // that starts between two grid points takes a piece of whole pixels to the next: a piece's
+    // pixels depend on where it lies on the line only, and a run that starts elsewhere (beyond a
+    // clip) changes no pixel within a step of this from its start.
+    constexpr double step = 16;
+    if (painter->hasClipping()) {
+        const QRectF clip = xf.mapRect(painter->clipBoundingRect()).adjusted(-3 * step, -3 * step, 3 * step, 3 * step);
+        shown &= clip;
+    }
+    if (shown.isEmpty())
+        return;
+
+    painter->save();
+    painter->resetTransform();
+    QPen thin = pen;
+    thin.setWidthF(deviceWidth);
+    QVector<QPointF> run;
+    qint64 runPhase = 0;
+    const auto flush = [&] {
+        if (run.size() >= 2) {
+            QPen p = thin;
+            p.setDashOffset(double(((runPhase % patternLength) + patternLength) % patternLength) / 64.0);
+            painter->setPen(p);
+            QPainterPath part(run.first());
+            for (int i = 1; i < run.size(); ++i)
+                part.lineTo(run.at(i));
+            painter->drawPath(part);
+        }
+        run.clear();
+    };
+    // the pattern's phase at the start of the line under way, in 64ths of a pixel
+    qint64 phase = 0;
+    QPointF a;
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        const QPointF b = xf.map(QPointF(e.x, e.y));
+        if (e.isMoveTo()) {
+            flush();
+            a = b;
+            phase = qint64(pen.dashOffset() * 64);
+            continue;
+        }
+        const QPointF d = b - a;
+        const bool vertical = std::abs(d.y()) > std::abs(d.x());
+        const double length = vertical ? std::abs(d.y()) : std::abs(d.x());
+        const double a26 = fixed26(vertical ? a.y() : a.x());
+        // the part of the line within `shown`, as parameters from a (0) to b (1)
+        double t0 = 0;
+        double t1 = 1;
+        const auto within = [&](double from, double by, double low, double high) {
+            if (by == 0) {
+                if (from < low || from > high)
+                    t1 = -1;
+                return;
+            }
+            double ta = (low - from) / by;
+            double tb = (high - from) / by;
+            if (ta > tb)
+                std::swap(ta, tb);
+            t0 = std::max(t0, ta);
+            t1 = std::min(t1, tb);
+        };
+        within(a.x(), d.x(), shown.left(), shown.right());
+        within(a.y(), d.y(), shown.top(), shown.bottom());
+        if (length > 0 && t0 <= t1 && std::isfinite(t0) && std::isfinite(t1)) {
+            // m: pixels along the major axis from a
+            const auto at = [&](double m) { return a + d * (m / length); };
+            const double first = t0 == 0 ? 0 : std::ceil(t0 * length);
+            const double last = t1 == 1 ? length : std::floor(t1 * length);
+            if (first < last) {
+                const QPointF start = at(first);
+                run << start;
+                runPhase = phase + qint64(std::fmod(std::abs(fixed26(vertical ? start.y() : start.x()) - a26),
+                                                    double(patternLength)));
+                for (double m = (std::floor(first / step) + 1) * step; m < last; m += step)
+                    run << at(m);
+                run << (t1 == 1 ? b : at(last));
+            }
+        }
+        // each line a run of its own: the stroker joins lines and closes a path as the run
+        // holds them, which depends on where the runs are cut
+        flush();
+        // the stroker counts a line's length along its major axis
+        const double b26 = fixed26(vertical ? b.y() : b.x());
+        if (std::isfinite(b26 - a26))
+            phase = (phase + qint64(std::fmod(std::abs(b26 - a26), double(patternLength)))) % patternLength;
+        a = b;
+    }
+    flush();
+    painter->restore();
+}
+
 }}}}} // namespace com::vorlen::pinwell::ui::basic

@@ -20,4 +20,13 @@ namespace com { namespace vorlen { namespace pinwell { namespace ui { namespace 
 // painter->drawPath(path) with the painter's pen and brush, as that draws it.
 void drawDashedPath(QPainter *painter, const QPainterPath &path);
 
+// A dashed path of lines (a link, a group border) drawn so that its pixels depend on where it
+// lies in the document only, not on where the picture lies: where the pen is a pixel wide or
+// less, the engine's thin-line stroker starts the dashes where the device's edge cuts a line, and
+// a line cut elsewhere (the picture of another view, a pan's margins) gets its dashes shifted all
+// along it. Here the dashes' phase runs from the path's start, and each line is handed over in
+// pieces at whole-pixel steps along it, within the device: the stroker cuts nothing. Other pens
+// and curves: drawDashedPath.
+void drawAnchoredDashedPath(QPainter *painter, const QPainterPath &path);
+
 }}}}} // namespace com::vorlen::pinwell::ui::basic

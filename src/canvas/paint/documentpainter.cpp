@@ -282,7 +282,7 @@ void paintAfterEntries(MainWindow *window, QPainter *painter, bool fireHooks, bo
             QPolygonF border = groupBorder(group);
             if (border.isEmpty())
                 continue;
-            drawDashedPath(painter, pathThrough(border));
+            drawAnchoredDashedPath(painter, pathThrough(border));
             OnAfterDrawGroupBorder::fire(group, &border, &colour, width);
         }
     }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "shell/events/drawevents.h"
+#include "canvas/paint/dashedstroke.h"
 #include "canvas/paint/documentpainter.h"
 #include "canvas/geometry/elementgeometry.h"
 #include "canvas/geometry/numeric.h"
@@ -103,7 +104,8 @@ void paintLink(MainWindow *window, QPainter *painter, LinkRef *linkRef, int numb
             QPolygonF line(QVector<QPointF>{E + pull, S - pull});
             QPainterPath path;
             path.addPolygon(line);
-            painter->drawPath(path);
+            // thin dashes as a whole render of any view draws them
+            drawAnchoredDashedPath(painter, path);
             OnAfterDrawOneLinkLine::fire(window, painter, linkRef, &line, &c);
         } else {
             QPolygonF arrow = arrowPolygon(*s, w);

@@ -323,6 +323,62 @@ private slots:
         }
     }
 
+    // Thin dashed lines (links and group borders where their pen is a pixel wide or less) that
+    // reach beyond the picture: held still, a pan shows the dashes a whole render at the view it
+    // reached draws, although the picture of the last view cut the lines elsewhere.
+    void panShowsThinDashesAsAWholeRender_data()
+    {
+        QTest::addColumn<int>("zoom");
+        QTest::addColumn<QPoint>("by");
+        QTest::newRow("20 %, right") << 30 << QPoint(200, 0);
+        QTest::newRow("20 %, down and left") << 30 << QPoint(-170, 130);
+        QTest::newRow("1:2, up") << 70 << QPoint(0, -150);
+        QTest::newRow("1:1, up and right") << 100 << QPoint(160, -90);
+    }
+    void panShowsThinDashesAsAWholeRender()
+    {
+        QFETCH(int, zoom);
+        QFETCH(QPoint, by);
+        reopenShown();
+        Document doc;
+        doc.root->props()->setShowGroupBorder(true);
+        doc.root->props()->setBorder(1);
+        doc.layer(1);
+        const int B = window->toolBarsHeight();
+        // document units per pixel
+        const double u = std::pow(10.0, (100 - zoom) / 100.0);
+        const auto far = [&](double x, double y, const char *text) {
+            return doc.placed(int(x * u), int(y * u), 90, 40, text);
+        };
+        // long dashed links across the picture and out of it on both sides, slanted either way
+        doc.join(far(-5000, -3100, "a"), far(5200, 3300, "b"));
+        doc.join(far(-4700, 2900, "c"), far(4900, -2600, "d"));
+        // a group whose dotted border runs out of the picture
+        auto *group = doc.attached(new Group());
+        doc.root->appendToGroupList(group);
+        for (NoteRef *member : {far(-4500, -800, "e"), far(4400, 700, "f")}) {
+            group->appendToMemberList(member);
+            member->setGrouped(true);
+        }
+        canvastest::setView(zoom, 300, B + 200);
+        updateCanvas(window);
+        window->grab();
+        const QPoint from(400, B + 250);
+        press(window, Qt::RightButton, from.x(), from.y());
+        const QPoint to = from + by;
+        move(window, to.x(), to.y());
+        const QImage during = window->grab().toImage();
+        release(window, Qt::RightButton, to.x(), to.y());
+        QVERIFY(!coordinatesTranslationCtx()->panning);
+        const QImage whole = window->grab().toImage();
+        const QRect differs = inkBox(during, whole);
+        QVERIFY2(differs.isNull(), qPrintable(QString("pixels differ in %1,%2 %3 x %4")
+                                                  .arg(differs.x())
+                                                  .arg(differs.y())
+                                                  .arg(differs.width())
+                                                  .arg(differs.height())));
+    }
+
     // The window's part first and the margins piece by piece, as a pan shows them, give the
     // picture a render of the whole makes; the margins keep what the window part holds.
     void windowFirstThenMarginsEqualsWhole()

@@ -52,16 +52,6 @@ const int AntialiasingStep = 3;
 // How long the program may take to handle what was sent to it.
 const int IdleTimeout = 30000;
 
-// Differences between a part render and a whole render that are known and not mended yet: the
-// zoom and the start of the gesture's name. At 20 % a link's pen is thinner than a pixel and is
-// drawn by the raster engine's thin-line stroker, which starts the dashes of a dashed link where
-// the clip's box cuts it: the dashes of a long link drawn in a part come out shifted along all of
-// it. At 20 % the first step of a border drag leaves a selected long link's squares a few pixels
-// otherwise. At 400 % a pan shows the tray (a magnetic shape larger than the window) from a kept
-// part of its picture in another place than a whole render draws it.
-const QVector<QPair<int, const char *>> KnownFaults{
-    {30, "a pan held"}, {30, "a border drag, first step held"}, {160, "a pan held, down left"}};
-
 const QString Svg = QStringLiteral("<svg width=\"40\" height=\"30\"><rect x=\"2\" y=\"2\" width=\"36\" height=\"26\" "
                                    "fill=\"#80c0ff\" stroke=\"#204080\"/></svg>");
 
@@ -201,6 +191,8 @@ protected:
     QString window;
     int zoom = 100;
     QString xprop;
+    // how far the pans so far moved the document in the window
+    QPoint panned;
     // comparisons made, and those whose pictures differed
     int compared = 0;
     QStringList differed;
@@ -378,9 +370,7 @@ protected:
                 whole.save(name + "-whole.png");
             }
         }
-        if (strong > 0 && knownFault(what))
-            qWarning("%s at %d %%: %d pixels differ: a known fault, left open", qPrintable(what), zoom, strong);
-        else if (strong > 0)
+        if (strong > 0)
             differed << QString("%1 at %2 %%: %3 pixels in %4,%5 %6 x %7")
                             .arg(what)
                             .arg(zoom)
@@ -390,17 +380,6 @@ protected:
                             .arg(box.width())
                             .arg(box.height());
         return true;
-    }
-
-    // Differences found and not mended yet, reported as warnings instead of failing the test:
-    // each names a gesture and the zoom where it shows.
-    bool knownFault(const QString &what) const
-    {
-        for (const auto &known : KnownFaults) {
-            if (zoom == known.first && what.startsWith(QLatin1String(known.second)))
-                return true;
-        }
-        return false;
     }
 
     // Starts the program on the drawing at the zoom; false when no window came.
@@ -426,6 +405,7 @@ protected:
             return false;
         compared = 0;
         differed.clear();
+        panned = QPoint();
         clock.start();
         // the pointer rests on empty canvas of the window, where the keys go
         return pointTo(empty()) && idle();
@@ -448,13 +428,42 @@ protected:
         QVERIFY(keys({"ctrl+y"}));
         QVERIFY(compare(what + ", redone"));
     }
-    // Right-button drags from the window's middle, each held still and compared.
-    void pan(const QVector<QPair<QPoint, QString>> &pans)
+    // A point of empty canvas near `p`, after the pans so far: a press there takes no element's
+    // border (a press of any button on one starts a resize, which a pan would carry on with) and
+    // picks up nothing.
+    QPoint emptyNear(const Drawing &d, const QPoint &p) const
+    {
+        for (int r = 0; r <= 240; r += 12) {
+            for (int dy = -r; dy <= r; dy += 12) {
+                for (int dx = -r; dx <= r; dx += 12) {
+                    if (std::max(std::abs(dx), std::abs(dy)) != r)
+                        continue;
+                    const QPoint c = p + QPoint(dx, dy);
+                    bool free = c.y() > 120 && c.y() < WindowSize.height() - 20 && c.x() > 20 && c.x() < WindowSize.width() - 20;
+                    for (auto n = d.named.cbegin(); free && n != d.named.cend(); ++n) {
+                        const Rect *b = n.value()->bound();
+                        const QRect shown = QRect(at(b->left, b->top), at(double(b->left) + b->width, double(b->top) + b->height))
+                                                .translated(panned)
+                                                .adjusted(-10, -10, 10, 10);
+                        free = !shown.contains(c);
+                    }
+                    if (free)
+                        return c;
+                }
+            }
+        }
+        return p;
+    }
+    // Right-button drags from about the window's middle, from empty canvas, each held still and
+    // compared.
+    void pan(const Drawing &d, const QVector<QPair<QPoint, QString>> &pans)
     {
         const QPoint middle(WindowSize.width() / 2, WindowSize.height() / 2);
         for (const auto &p : pans) {
-            QVERIFY(drag(middle - p.first / 2, middle + p.first / 2, 2, false, 3));
+            const QPoint from = emptyNear(d, middle - p.first / 2);
+            QVERIFY(drag(from, from + p.first, 2, false, 3));
             QVERIFY(comparePanRelease("a pan held, " + p.second));
+            panned += p.first;
         }
     }
     void finish()
@@ -581,7 +590,9 @@ protected:
         QVERIFY(click(in(d, "R")));
         // the right border of a note, a step out and one back in
         const Rect *r = d.named["R"]->bound();
-        const QPoint border = at(r->left + r->width - 0.5, r->top + r->height / 2.0);
+        // the middle of the four units wide band inside the right border: a pixel is five units
+        // at 20 %, and one just off the note starts a band instead
+        const QPoint border = at(r->left + r->width - 2, r->top + r->height / 2.0);
         QVERIFY(drag(border, border + (at(20, 0) - at(0, 0)), 3, false));
         QVERIFY(compare("a border drag, first step held"));
         QVERIFY(moveHeld(border + (at(20, 0) - at(0, 0)), border + (at(8, 0) - at(0, 0)), 2));
@@ -671,7 +682,7 @@ protected:
     {
         Drawing d(zoom);
         QVERIFY2(open(d, false), "the program showed no window for the document");
-        pan({{QPoint(0, -300), "up"},
+        pan(d, {{QPoint(0, -300), "up"},
              {QPoint(0, 300), "down"},
              {QPoint(-500, 0), "left"},
              {QPoint(500, 0), "right"},
@@ -689,7 +700,7 @@ protected:
     {
         Drawing d(zoom);
         QVERIFY2(open(d, false), "the program showed no window for the document");
-        pan({{QPoint(-700, -350), "far, 1"},
+        pan(d, {{QPoint(-700, -350), "far, 1"},
              {QPoint(-700, -350), "far, 2"},
              {QPoint(-700, -350), "far, 3"},
              {QPoint(-700, -350), "far, 4"},
