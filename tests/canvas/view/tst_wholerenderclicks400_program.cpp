@@ -1,0 +1,24 @@
+// The program test of whole renders (wholerendertest.h) at one zoom: clicks, bandAndHover.
+#include "wholerendertest.h"
+
+class TestWholeRenderClicks400Program : public WholeRenderTest {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { startTestCase(); }
+    void init() { startRun(); }
+    void cleanup() { endRun(); }
+    void clicksAt400()
+    {
+        zoom = 160;
+        clicks();
+    }
+    void bandAndHoverAt400()
+    {
+        zoom = 160;
+        bandAndHover();
+    }
+};
+
+PW_XCB_TEST_MAIN(TestWholeRenderClicks400Program)
+#include "tst_wholerenderclicks400_program.moc"
