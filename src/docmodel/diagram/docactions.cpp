@@ -13,6 +13,7 @@
 #include "docmodel/diagram/singledocutil.h"
 
 #include <QDir>
+#include <QMutex>
 #include <QPointer>
 #include <QThreadPool>
 
@@ -234,7 +235,13 @@ void giveFreedMemoryBack()
     postToMainWindow(
         [] {
 #ifdef __GLIBC__
-            QThreadPool::globalInstance()->start([] { malloc_trim(0); });
+            QThreadPool::globalInstance()->start([] {
+                // two hand-backs at once can meet the allocator still setting itself up (a process
+                // whose allocations go elsewhere, as under a sanitizer, sets it up at the first)
+                static QMutex one;
+                QMutexLocker hold(&one);
+                malloc_trim(0);
+            });
 #endif
         },
         freedMemoryDelay);
