@@ -368,9 +368,9 @@ struct FitKey {
     }
 };
 
-uint qHash(const FitKey &key, uint seed = 0)
+uint qHash(const FitKey &key, uint salt = 0)
 {
-    return ::qHash(key.text, seed) ^ ::qHash(key.family, seed) ^ uint(key.pixelSize);
+    return ::qHash(key.text, salt) ^ ::qHash(key.family, salt) ^ uint(key.pixelSize);
 }
 
 constexpr int fitCacheLimit = 1 << 16;

@@ -262,7 +262,7 @@ struct MarkupKey {
     bool operator==(const MarkupKey &o) const { return size == o.size && family == o.family && text == o.text; }
 };
 
-uint qHash(const MarkupKey &key, uint seed = 0) { return ::qHash(key.text, seed) ^ ::qHash(key.family, seed) ^ uint(key.size); }
+uint qHash(const MarkupKey &key, uint salt = 0) { return ::qHash(key.text, salt) ^ ::qHash(key.family, salt) ^ uint(key.size); }
 
 struct MarkupSize {
     // false: the text does not parse, and measuring leaves the note as it is

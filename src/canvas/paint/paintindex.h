@@ -113,9 +113,9 @@ private:
                    && ownStyle == o.ownStyle && fontName == o.fontName && fontSize == o.fontSize
                    && alignment == o.alignment && border == o.border && outline == o.outline;
         }
-        friend uint qHash(const ContentKey &k, uint seed = 0)
+        friend uint qHash(const ContentKey &k, uint salt = 0)
         {
-            return ::qHash(k.text, seed) ^ uint(k.width) ^ (uint(k.height) << 12) ^ (uint(k.fontSize) << 24);
+            return ::qHash(k.text, salt) ^ uint(k.width) ^ (uint(k.height) << 12) ^ (uint(k.fontSize) << 24);
         }
     };
     // A markup text's drawing relative to the bound's corner, and whether it left antialiasing on.

@@ -99,12 +99,12 @@ class TestSaveKill : public QObject {
     Q_OBJECT
 
     // The rows of a kill: after how many reported saves, and how long after the report.
-    static void killRows(quint32 seed, int count, const char *prefix)
+    static void killRows(quint32 start, int count, const char *prefix)
     {
         QTest::addColumn<int>("killAfter");
         QTest::addColumn<int>("delayMicroseconds");
         // A fixed starting value, so that a failure can be run again exactly.
-        QRandomGenerator random(seed);
+        QRandomGenerator random(start);
         for (int run = 0; run < count; ++run) {
             const int after = 1 + int(random.bounded(saves - 1));
             const int delay = int(random.bounded(3000));
