@@ -293,6 +293,10 @@ public:
     // Called by writeFileBytes after each of its changes on the disk, on the thread that writes;
     // lets a test look at the files as a write stopped there would leave them. Empty otherwise.
     static std::function<void()> writeStepDone;
+    // Called by writeFileBytes while it writes a file under a temporary name, after each piece,
+    // with that name, on the thread that writes; lets a test look at the file as a write stopped
+    // there would leave it. Empty otherwise.
+    static std::function<void(const QByteArray &)> temporaryWritten;
 
 protected:
     // enumToString and stringToEnum over a table. The text of the enumeration property's value

@@ -142,6 +142,12 @@ void stepDone()
         NewDeUtil::writeStepDone();
 }
 
+void pieceWritten(const QByteArray &temporary)
+{
+    if (NewDeUtil::temporaryWritten)
+        NewDeUtil::temporaryWritten(temporary);
+}
+
 // A file written under a temporary name takes the place of `previous`: its owner and group where
 // this user may set them (root may; another user only a group of their own), then all its mode
 // bits. The owner goes first, since a change of owner clears the set-id bits.
@@ -171,9 +177,16 @@ bool writeWhole(int fd, const char *data, qint64 size)
     return true;
 }
 
+// The temporary files of a save are named "<stem><mark><random>": the stem tells whose they are,
+// the mark that a save made them, and the random part is this many letters or digits. A name of
+// that form is hardly one a user makes, and nothing else is taken for a leftover.
+const QByteArray newMark = QByteArrayLiteral(".pinwell-new.");
+const QByteArray copyMark = QByteArrayLiteral(".pinwell-bak.");
+constexpr int randomLength = 12;
+
 // A file's folder and name, and the stem of the temporary files a save puts beside it: the name,
-// or where "<name>.bak.XXXXXX" would be longer than the folder takes, a hash of the name (so that
-// the names still tell whose they are).
+// or where "<name>.pinwell-bak.XXXXXXXXXXXX" would be longer than the folder takes, a hash of the
+// name (so that the names still tell whose they are).
 struct Beside {
     QByteArray folder;
     QByteArray name;
@@ -192,7 +205,7 @@ Beside besideFile(const QString &file)
     if (b.longest <= 0)
         b.longest = 255;
     b.hashed = '.' + QCryptographicHash::hash(b.name, QCryptographicHash::Sha1).toHex().left(16);
-    b.stem = b.name.size() + 11 <= b.longest ? b.name : b.hashed;
+    b.stem = b.name.size() + copyMark.size() + randomLength <= b.longest ? b.name : b.hashed;
     return b;
 }
 
@@ -208,8 +221,8 @@ QString fileToReplace(const QString &path)
 
 // Where a save of the file at `path` puts things: the new file, written under a temporary name
 // beside the file it replaces, and the ".bak" copy of the previous file beside `path`, written
-// under a temporary name beside it. The temporary names are a prefix and six letters or digits.
-// A name that leaves no room for ".bak" in its folder has no copy.
+// under a temporary name beside it. A name that leaves no room for ".bak" in its folder has no
+// copy.
 struct SavePlaces {
     QByteArray file;
     QByteArray newFolder;
@@ -230,18 +243,15 @@ SavePlaces savePlaces(const QString &path)
     SavePlaces p;
     p.file = QFile::encodeName(target);
     p.newFolder = file.folder;
-    p.newPrefix = file.stem + ".new.";
+    p.newPrefix = file.stem + newMark;
     if (named.name.size() + 4 <= named.longest)
         p.backup = QFile::encodeName(path) + ".bak";
     p.copyFolder = named.folder;
-    p.copyPrefix = named.stem + ".bak.";
+    p.copyPrefix = named.stem + copyMark;
     for (const Beside *b : {&file, &named}) {
         if (b == &named && target == path)
             break;
-        // ".bak.": where earlier versions put the copy of a file whose name left no room for theirs
-        p.leftovers.append({b->folder,
-                            {b->name + ".new.", b->name + ".bak.", b->hashed + ".new.", b->hashed + ".bak.",
-                             QByteArray(".bak.")}});
+        p.leftovers.append({b->folder, {b->name + newMark, b->name + copyMark, b->hashed + newMark, b->hashed + copyMark}});
     }
     return p;
 }
@@ -254,17 +264,50 @@ struct HeldTemporary {
     QByteArray name;
     int fd = -1;
     int lock = -1;
+    dev_t device = 0;
+    ino_t inode = 0;
 
-    // A new file of this user's usual mode (0666 less the umask, as a file that had not been
-    // there before the save would have), which the caller may change.
-    bool open(const QByteArray &folder, const QByteArray &prefix)
+    static QByteArray randomName(const QByteArray &folder, const QByteArray &prefix)
     {
         static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+        QByteArray n = folder + '/' + prefix;
+        for (int i = 0; i < randomLength; ++i)
+            n += letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)];
+        return n;
+    }
+
+    // Locks the file just made under `name` through `fd`; false, with both given up, when
+    // another save took it for a leftover between its making and the lock.
+    bool hold()
+    {
+        lock = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        const bool held = lock >= 0 && ::flock(lock, LOCK_EX | LOCK_NB) == 0;
+        const bool takenByOther = !held && errno == EWOULDBLOCK;
+        struct stat st;
+        struct stat named;
+        if (lock >= 0 && !takenByOther && ::fstat(fd, &st) == 0 && ::lstat(name.constData(), &named) == 0
+            && named.st_dev == st.st_dev && named.st_ino == st.st_ino) {
+            device = st.st_dev;
+            inode = st.st_ino;
+            return true;
+        }
+        if (lock >= 0)
+            ::close(lock);
+        lock = -1;
+        ::close(fd);
+        fd = -1;
+        name.clear();
+        return false;
+    }
+
+    // A new file, made with `mode`: nobody whom the file it stands for keeps out may open it while
+    // it is written (0666 less the umask, as a file that had not been there before the save
+    // would have, where there is no such file). The caller may change the mode.
+    bool open(const QByteArray &folder, const QByteArray &prefix, mode_t mode)
+    {
         for (int attempt = 0; attempt < 100; ++attempt) {
-            name = folder + '/' + prefix;
-            for (int i = 0; i < 6; ++i)
-                name += letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)];
-            fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            name = randomName(folder, prefix);
+            fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
             if (fd < 0) {
                 const bool taken = errno == EEXIST;
                 name.clear();
@@ -272,17 +315,35 @@ struct HeldTemporary {
                     continue;
                 return false;
             }
-            lock = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-            const bool held = lock >= 0 && ::flock(lock, LOCK_EX | LOCK_NB) == 0;
-            const bool takenByOther = !held && errno == EWOULDBLOCK;
-            struct stat st;
-            // Another save may have taken it for a leftover between its making and the lock.
-            if (lock >= 0 && !takenByOther && ::fstat(fd, &st) == 0 && st.st_nlink > 0)
+            if (hold())
                 return true;
-            if (lock >= 0)
-                ::close(lock);
-            lock = -1;
-            ::close(fd);
+        }
+        return false;
+    }
+
+    // A second name for the plain file at `existing`, held as a file made by `open` is (where
+    // this user may read it; unheld otherwise); removed with it unless renamed.
+    bool linkTo(const QByteArray &existing, const QByteArray &folder, const QByteArray &prefix)
+    {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            name = randomName(folder, prefix);
+            if (::link(existing.constData(), name.constData()) != 0) {
+                const bool taken = errno == EEXIST;
+                name.clear();
+                if (taken)
+                    continue;
+                return false;
+            }
+            const QByteArray made = name;
+            fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            if (fd < 0 && errno == EACCES)
+                return true;
+            if (fd >= 0 && hold())
+                return true;
+            // taken for a leftover, or held by another save that keeps the same copy
+            ::unlink(made.constData());
+            if (fd >= 0)
+                ::close(fd);
             fd = -1;
             name.clear();
         }
@@ -314,7 +375,7 @@ struct HeldTemporary {
     }
 };
 
-// Whether `name` is "<prefix>" followed by six letters or digits.
+// Whether `name` is "<prefix>" followed by exactly the random part of a temporary name.
 bool isTemporaryOf(const char *name, const QByteArray &prefix)
 {
     if (std::strncmp(name, prefix.constData(), size_t(prefix.size())) != 0)
@@ -323,10 +384,10 @@ bool isTemporaryOf(const char *name, const QByteArray &prefix)
     int n = 0;
     for (; tail[n]; ++n) {
         const char c = tail[n];
-        if (n == 6 || !((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+        if (n == randomLength || !((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
             return false;
     }
-    return n == 6;
+    return n == randomLength;
 }
 
 // Removes what saves that were stopped (a kill, a crash) left of the file: plain files under its
@@ -363,11 +424,15 @@ void removeLeftovers(const SavePlaces &places)
 bool writeTemporary(const SavePlaces &places, const QByteArray &bytes, const struct stat *previous,
                     HeldTemporary *out, FileStamp *written)
 {
-    if (!out->open(places.newFolder, places.newPrefix))
+    // no one whom the previous file keeps out may open the new one, not even before it has its bits
+    if (!out->open(places.newFolder, places.newPrefix, previous ? previous->st_mode & 0600 : 0666))
         return false;
     if (previous)
         takeOverFrom(out->fd, *previous);
-    if (!writeWhole(out->fd, bytes.constData(), bytes.size()) || ::fdatasync(out->fd) != 0)
+    if (!writeWhole(out->fd, bytes.constData(), bytes.size()))
+        return false;
+    pieceWritten(out->name);
+    if (::fdatasync(out->fd) != 0)
         return false;
     struct stat st;
     if (written && ::fstat(out->fd, &st) == 0) {
@@ -378,13 +443,14 @@ bool writeTemporary(const SavePlaces &places, const QByteArray &bytes, const str
 }
 
 // Copies the file (which is `source`) into a new temporary file beside it, with the file's
-// owner, group and mode bits.
+// owner, group and mode bits; until it has them, only this user may read it, and only where the
+// file lets its owner.
 bool copyToTemporary(const SavePlaces &places, const struct stat &source, HeldTemporary *out)
 {
     const int in = ::open(places.file.constData(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
         return false;
-    bool copied = out->open(places.copyFolder, places.copyPrefix);
+    bool copied = out->open(places.copyFolder, places.copyPrefix, source.st_mode & 0600);
     if (copied) {
         QByteArray buffer(1 << 20, Qt::Uninitialized);
         for (;;) {
@@ -393,6 +459,8 @@ bool copyToTemporary(const SavePlaces &places, const struct stat &source, HeldTe
                 continue;
             if (n < 0 || (n > 0 && !writeWhole(out->fd, buffer.constData(), n)))
                 copied = false;
+            else if (n > 0)
+                pieceWritten(out->name);
             if (n <= 0 || !copied)
                 break;
         }
@@ -404,11 +472,24 @@ bool copyToTemporary(const SavePlaces &places, const struct stat &source, HeldTe
     return copied;
 }
 
+// Whether this user may remove or replace the file that `st` describes from `folder`: a shared
+// folder (sticky) lets a user take away only their own files, unless it is theirs.
+bool mayTakeAway(const QByteArray &folder, const struct stat &st)
+{
+    struct stat f;
+    if (::stat(folder.constData(), &f) != 0)
+        return false;
+    const uid_t me = ::geteuid();
+    return !(f.st_mode & S_ISVTX) || me == 0 || st.st_uid == me || f.st_uid == me;
+}
+
 // Writes bytes as the file at path, and (with `keepCopy`) the previous file as its ".bak" copy.
 // Both are written under temporary names first, the new file before the copy, and only then
 // renamed into place, the copy first: a save that cannot write both (no room, no right) changes
 // nothing, and at every moment the file and its copy are each one whole version. A file this
-// user may not write is refused before anything is written.
+// user may not write is refused before anything is written. The previous copy keeps a second
+// name until the new file is in place: a folder that refuses the new file only then (a shared
+// folder, where the file is another user's) gets it back.
 bool replaceFile(const QString &path, const QByteArray &bytes, FileStamp *written, bool keepCopy)
 {
     const SavePlaces places = savePlaces(path);
@@ -425,17 +506,31 @@ bool replaceFile(const QString &path, const QByteArray &bytes, FileStamp *writte
     stepDone();
     // Without a previous file there is nothing to copy, and the previous copy stays; a name that
     // leaves no room for ".bak" has no copy.
+    HeldTemporary copy;
+    HeldTemporary older;
+    bool hadCopy = false;
     if (keepCopy && replacing && !places.backup.isEmpty()) {
-        HeldTemporary copy;
         if (!copyToTemporary(places, previous, &copy))
             return false;
         stepDone();
+        struct stat st;
+        hadCopy = ::lstat(places.backup.constData(), &st) == 0;
+        // a second name that this user could not take away again would stay behind
+        if (hadCopy && S_ISREG(st.st_mode) && mayTakeAway(places.copyFolder, st))
+            older.linkTo(places.backup, places.copyFolder, places.copyPrefix);
         if (!copy.renameTo(places.backup))
             return false;
         stepDone();
     }
-    if (!fresh.renameTo(places.file))
+    if (!fresh.renameTo(places.file)) {
+        struct stat st;
+        if (!older.name.isEmpty())
+            older.renameTo(places.backup);
+        else if (!hadCopy && copy.inode && ::lstat(places.backup.constData(), &st) == 0 && st.st_dev == copy.device
+                 && st.st_ino == copy.inode)
+            ::unlink(places.backup.constData());
         return false;
+    }
     if (written) {
         *written = stamp;
         written->path = path;
@@ -637,6 +732,7 @@ void NewDeUtil::endBackgroundWriteQuietly()
 }
 
 std::function<void()> NewDeUtil::writeStepDone;
+std::function<void(const QByteArray &)> NewDeUtil::temporaryWritten;
 
 bool NewDeUtil::writeFileBytes(const QString &path, const QByteArray &bytes, FileStamp *written)
 {

@@ -292,7 +292,8 @@ private slots:
 
     // A save whose new file cannot be written (a full disk: room for the copy of the previous
     // file, not for the settings) changes nothing: the previous file stays, and so does the lack
-    // of a ".bak" copy. A name near the length limit, too long for "NAME.bak.XXXXXX", saves.
+    // of a ".bak" copy. A name near the length limit, too long for "NAME.pinwell-bak.XXXXXXXXXXXX",
+    // saves.
     void failedWriteKeepsThePreviousFile_data()
     {
         QTest::addColumn<int>("length");

@@ -93,6 +93,30 @@ bool asOwnerOfReadOnlyFiles(const QString &folder, const QStringList &files, con
     return true;
 }
 
+// Runs `write` as a user (not root) who may write the document `file` of another user (root's,
+// mode 0666) in a shared folder (everyone's, with the sticky bit, mode 1777), and whose own is
+// the ".bak" copy `copy` when there is one: the folder lets this user make files in it, but
+// replace only their own. Root only; false when the ids could not be taken.
+bool asUserInASharedFolder(const QString &folder, const QString &file, const QString &copy,
+                           const std::function<void()> &write)
+{
+    const uid_t user = 65534;
+    const gid_t group = 65534;
+    if (chown(QFile::encodeName(folder).constData(), 0, 0) != 0 || chmod(QFile::encodeName(folder).constData(), 01777) != 0)
+        return false;
+    if (QFileInfo::exists(file)
+        && (chown(QFile::encodeName(file).constData(), 0, 0) != 0 || chmod(QFile::encodeName(file).constData(), 0666) != 0))
+        return false;
+    if (QFileInfo::exists(copy) && chown(QFile::encodeName(copy).constData(), user, group) != 0)
+        return false;
+    if (setresgid(group, group, 0) != 0 || setresuid(user, user, 0) != 0)
+        return false;
+    write();
+    if (setresuid(0, 0, 0) != 0 || setresgid(0, 0, 0) != 0)
+        qFatal("could not take the ids back");
+    return chmod(QFile::encodeName(folder).constData(), 0700) == 0;
+}
+
 } // namespace
 
 class TestDraftFile : public QObject {
@@ -490,13 +514,13 @@ private slots:
 
     // Names near the folder's limit of 255 bytes: every save writes the file, with a ".bak" copy
     // of the previous one where "NAME.bak" fits and without one where it does not (nothing is
-    // hidden elsewhere). The temporary files of a name too long for "NAME.bak.XXXXXX" are named
-    // otherwise, and nothing is left beside the file.
+    // hidden elsewhere). The temporary files of a name too long for "NAME.pinwell-bak.XXXXXXXXXXXX"
+    // (more than 230 bytes) are named otherwise, and nothing is left beside the file.
     void namesNearTheLengthLimit_data()
     {
         QTest::addColumn<int>("length");
         QTest::addColumn<bool>("background");
-        for (int length : {244, 245, 248, 249, 250, 251, 252, 253, 255})
+        for (int length : {230, 231, 244, 245, 248, 249, 250, 251, 252, 253, 255})
             for (bool background : {false, true})
                 QTest::addRow("%d bytes, %s", length, background ? "in the background" : "at once")
                     << length << background;
@@ -563,8 +587,10 @@ private slots:
     // nothing: the file and its old copy stay byte for byte, nothing is left beside them, and the
     // save fails. The hindrances: a full disk with room for the new file but not for the copy, or
     // for the copy but not for the new file; something in the copy's way; a document this user
-    // may not write (its own, mode 0444, in a folder the user may write). A first save, which has
-    // nothing to copy, is hindered only by what hinders the new file.
+    // may not write (its own, mode 0444, in a folder the user may write); another user's document
+    // in a shared folder (sticky), which refuses to let it be replaced only once the copy is in
+    // place, with or without an older copy of this user's. A first save, which has nothing to
+    // copy, is hindered only by what hinders the new file.
     void saveThatCannotWriteBothChangesNothing_data()
     {
         QTest::addColumn<QString>("hindrance");
@@ -575,12 +601,18 @@ private slots:
             QTest::addRow("room for the copy, not for the new file, %s", how) << "disk, new file" << background;
             QTest::addRow("a folder in the copy's place, %s", how) << "folder" << background;
             QTest::addRow("a read-only document, %s", how) << "read-only document" << background;
+            QTest::addRow("another user's document in a shared folder, %s", how) << "shared" << background;
+            QTest::addRow("the same without a copy, %s", how) << "shared, no copy" << background;
         }
     }
     void saveThatCannotWriteBothChangesNothing()
     {
         QFETCH(QString, hindrance);
         QFETCH(bool, background);
+        const bool shared = hindrance.startsWith("shared");
+        if (shared && geteuid() != 0)
+            QSKIP("only root may run a save as another user");
+        const bool hadCopy = hindrance != "shared, no copy";
         // A larger previous file than the document now written (a smaller one where the new file
         // is what does not fit), and an older copy of it.
         const bool newFileTooLarge = hindrance == "disk, new file";
@@ -590,7 +622,7 @@ private slots:
         writeAll(path(), previous);
         if (hindrance == "folder")
             QVERIFY(QDir().mkpath(copy + "/inside"));
-        else
+        else if (hadCopy)
             writeAll(copy, "older");
         Sample s;
         QByteArray bytes = "{}";
@@ -613,6 +645,8 @@ private slots:
         const auto hindered = [&] {
             if (hindrance == "read-only document")
                 return asOwnerOfReadOnlyFiles(m_dir->path(), {path(), copy}, save);
+            if (shared)
+                return asUserInASharedFolder(m_dir->path(), path(), copy, save);
             // 60,000 bytes: room for the small file, not for the large one
             return whileWritingFails(hindrance.startsWith("disk") ? "disk" : hindrance, m_dir->path(), 60000, save);
         };
@@ -621,10 +655,12 @@ private slots:
         QCOMPARE(readAll(path()), previous);
         if (hindrance == "folder")
             QVERIFY(QFileInfo(copy + "/inside").isDir());
-        else
+        else if (hadCopy)
             QCOMPARE(readAll(copy), QByteArray("older"));
-        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden),
-                 QStringList({"doc.draft", "doc.draft.bak"}));
+        QStringList left{"doc.draft"};
+        if (hadCopy)
+            left << "doc.draft.bak";
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden), left);
 
         if (newFileTooLarge)
             return;
@@ -721,6 +757,15 @@ private slots:
         }
         QCOMPARE(chmod(QFile::encodeName(path()).constData(), mode_t(mode)), 0);
         const bool writable = access(QFile::encodeName(path()).constData(), W_OK) == 0;
+        // Every file the save writes allows no more than the file's bits while it is written,
+        // whatever this user's usual mode.
+        QStringList wider;
+        NewDeUtil::temporaryWritten = [&wider, mode](const QByteArray &name) {
+            struct stat t;
+            if (lstat(name.constData(), &t) != 0 || (t.st_mode & 07777 & ~mode_t(mode)) != 0)
+                wider << QString("%1 %2").arg(QFile::decodeName(name)).arg(t.st_mode & 07777, 0, 8);
+        };
+        const mode_t usual = umask(022);
         bool written = false;
         if (route == "save") {
             written = s.util.save(path());
@@ -734,6 +779,9 @@ private slots:
             QVERIFY(SingleDocUtil::instance()->load(path()));
             written = readAll(path()) == bytes;
         }
+        umask(usual);
+        NewDeUtil::temporaryWritten = nullptr;
+        QVERIFY2(wider.isEmpty(), qPrintable(wider.join(", ")));
         QCOMPARE(written, writable);
         struct stat st;
         QCOMPARE(stat(QFile::encodeName(path()).constData(), &st), 0);

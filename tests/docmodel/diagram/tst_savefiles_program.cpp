@@ -45,12 +45,21 @@ class TestSaveFilesProgram : public QObject {
     // of a document of 14 long notes (the program's files stop growing at 68 KB; everything
     // deleted, the new file is small); "new file", no room for the new file (a document of 4 long
     // notes, some 51 KB, copied and pasted into itself; files stop at 80 KB); "read-only", a
-    // document the user made read-only (mode 0444, the folder theirs).
+    // document the user made read-only (mode 0444, the folder theirs); "shared", another user's
+    // document (root's, mode 0666) in a shared folder (everyone's, mode 1777 with the sticky bit),
+    // beside the user's own ".bak": the user may write both, but the folder lets them replace only
+    // their own files.
     void saveFails(const QString &hindrance, bool byAutoSave, bool withCopy)
     {
         ProgramRun run(x);
         QVERIFY(run.install());
-        const QString path = run.path("g.draft");
+        const bool shared = hindrance == "shared";
+        if (shared && geteuid() != 0)
+            QSKIP("only root may run the program as another user");
+        const QString folder = shared ? run.path("shared") : run.folder();
+        if (shared)
+            QVERIFY(QDir().mkpath(folder));
+        const QString path = folder + "/g.draft";
         const int notes = hindrance == "copy" ? 14 : hindrance == "new file" ? 4 : 2;
         QVERIFY(writeDocument(path, notes, hindrance == "read-only" ? 10 : 7600));
         if (hindrance == "copy")
@@ -77,6 +86,16 @@ class TestSaveFilesProgram : public QObject {
                 run.startAs(user, group, {path});
             else
                 run.start({path});
+        } else if (shared) {
+            // The program's folder the user's, the shared folder and the document root's.
+            for (const QString &name : QDir(run.folder()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotDot))
+                QCOMPARE(lchown(QFile::encodeName(run.path(name)).constData(), 65534, 65534), 0);
+            QCOMPARE(chown(QFile::encodeName(folder).constData(), 0, 0), 0);
+            QCOMPARE(chmod(QFile::encodeName(folder).constData(), 01777), 0);
+            QCOMPARE(chown(QFile::encodeName(path).constData(), 0, 0), 0);
+            QCOMPARE(chmod(QFile::encodeName(path).constData(), 0666), 0);
+            QCOMPARE(chown(QFile::encodeName(path + ".bak").constData(), 65534, 65534), 0);
+            run.startAs(65534, 65534, {path});
         } else {
             // inherited by the program
             FileSizeLimit limit(hindrance == "copy" ? 68 * 1024 : 80 * 1024);
@@ -115,7 +134,7 @@ class TestSaveFilesProgram : public QObject {
         QStringList expected{"g.draft"};
         if (withCopy)
             expected << "g.draft.bak";
-        QCOMPARE(filesOf(run.folder(), "g.draft"), expected);
+        QCOMPARE(filesOf(folder, "g.draft"), expected);
         QVERIFY(run.keys(message, {"Return"}));
         QVERIFY(run.waitForNoWindow(QStringLiteral("提示")));
         QCOMPARE(title(window), QString("g.draft*"));
@@ -152,6 +171,8 @@ private slots:
         QTest::newRow("no room for the new file, Ctrl+S") << "new file" << false;
         QTest::newRow("no room for the new file, auto-save") << "new file" << true;
         QTest::newRow("a read-only document, Ctrl+S") << "read-only" << false;
+        QTest::newRow("another user's document in a shared folder, Ctrl+S") << "shared" << false;
+        QTest::newRow("another user's document in a shared folder, auto-save") << "shared" << true;
     }
     void newFileThatCannotBeWritten()
     {
@@ -161,8 +182,8 @@ private slots:
     }
 
     // A kill while a save wrote the new file or the copy of the previous one left it under a
-    // temporary name. The next save of that document removes them; names of another pattern and
-    // another document's temporary files stay.
+    // temporary name. The next save of that document removes them; the user's own files whose
+    // names only look like them and another document's temporary files stay.
     void leftoverCopyGoesWithTheNextSave()
     {
         ProgramRun run(x);
@@ -170,7 +191,10 @@ private slots:
         const QString path = run.path("h.draft");
         QVERIFY(writeDocument(path, 2, 10));
         const QByteArray before = ProgramRun::readBytes(path);
-        const QStringList written{"h.draft.bak.Qx7Lm2", "h.draft.new.Ab3De5", "h.draft.bak.kept", "other.draft.bak.Qx7Lm2"};
+        const QStringList users{"h.draft.bak.kept", "h.draft.bak.backup", "h.draft.new.2024v1", "h.draft.bak.240101",
+                                ".bak.backup", "b.draft.bak.abc123", ".0123456789abcdef.new.abc123",
+                                "other.draft.pinwell-bak.Qx7Lm2Ab3De5"};
+        const QStringList written = QStringList(users) << "h.draft.pinwell-bak.Qx7Lm2Ab3De5" << "h.draft.pinwell-new.Ab3De5Qx7Lm2";
         for (const QString &name : written) {
             QFile f(run.path(name));
             QVERIFY(f.open(QIODevice::WriteOnly));
@@ -185,8 +209,11 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(title(window), QString("h.draft"), ProgramRun::Timeout);
         QCOMPARE(ProgramRun::notesIn(path), 0);
         QCOMPARE(ProgramRun::readBytes(path + ".bak"), before);
-        QCOMPARE(filesOf(run.folder(), "h.draft"), QStringList({"h.draft", "h.draft.bak", "h.draft.bak.kept"}));
-        QVERIFY(QFile::exists(run.path("other.draft.bak.Qx7Lm2")));
+        QCOMPARE(filesOf(run.folder(), "h.draft"),
+                 QStringList({"h.draft", "h.draft.bak", "h.draft.bak.240101", "h.draft.bak.backup", "h.draft.bak.kept",
+                              "h.draft.new.2024v1"}));
+        for (const QString &name : users)
+            QVERIFY2(QFile::exists(run.path(name)), qPrintable(name));
     }
 };
 

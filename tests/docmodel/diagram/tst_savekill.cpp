@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -79,6 +80,29 @@ int stopInThirdSave(const QString &path, int step)
             return 1;
     }
     return 0;
+}
+
+// The child: saves a document of one note, makes the file private (`mode`), and stops (as a kill
+// would) in the next save once a piece of the ".bak" copy is written under its temporary name:
+// the second file that save writes, after the new one.
+int stopInCopy(const QString &path, mode_t mode)
+{
+    ::umask(022);
+    SingleDocUtil *util = SingleDocUtil::instance();
+    util->newDocument();
+    util->createNote()->modifyText(QStringLiteral("1") + padding);
+    if (!util->save(path) || ::chmod(QFile::encodeName(path).constData(), mode) != 0)
+        return 1;
+    util->createNote()->modifyText(QStringLiteral("2") + padding);
+    QByteArray first;
+    NewDeUtil::temporaryWritten = [&first](const QByteArray &name) {
+        if (first.isEmpty())
+            first = name;
+        else if (name != first)
+            ::_exit(3);
+    };
+    util->save(path);
+    return 1;
 }
 
 // The numbers of the notes of a saved document, or -1 when it does not load or is not whole.
@@ -162,12 +186,46 @@ private slots:
     void killedWhileSavingWithoutWaiting_data() { killRows(20250307, 8, "without waiting, "); }
     void killedWhileSavingWithoutWaiting() { killWhileSaving(true); }
 
+    // A save killed while it wrote the ".bak" copy of a private document leaves that copy under
+    // its temporary name: readable by no one the document does not let read it. So is the new
+    // file beside it. The next save removes both.
+    void copyLeftByAKillKeepsTheDocumentPrivate_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("0600") << 0600;
+        QTest::newRow("0640") << 0640;
+    }
+    void copyLeftByAKillKeepsTheDocumentPrivate()
+    {
+        QFETCH(int, mode);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("priv.draft");
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {"--stop-in-copy", QString::number(mode, 8), path});
+        QVERIFY(child.waitForFinished(60000));
+        QCOMPARE(child.exitCode(), 3);
+        QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        QVERIFY(left.removeOne("priv.draft"));
+        QCOMPARE(left.size(), 2);
+        for (const QString &name : left) {
+            struct stat st;
+            QCOMPARE(::stat(QFile::encodeName(dir.filePath(name)).constData(), &st), 0);
+            QVERIFY2((st.st_mode & 07777 & ~mode_t(mode)) == 0,
+                     qPrintable(QString("%1 has mode %2").arg(name).arg(st.st_mode & 07777, 0, 8)));
+            QVERIFY(st.st_size > 0);
+        }
+        QVERIFY(SingleDocUtil::instance()->save(path));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"priv.draft", "priv.draft.bak"}));
+    }
+
     // What a stopped save left beside the document (the new file, and the copy of the previous
     // one once it was written, each under a temporary name) goes with the next save of it, also
-    // for names too long for "NAME.bak.XXXXXX" or "NAME.bak" (250 and 253 bytes); so does a copy
-    // that earlier versions left as ".bak.XXXXXX". Nothing else goes: names of another pattern,
-    // another document's temporary files and the temporary files that another save is writing
-    // at this moment stay.
+    // for names too long for "NAME.pinwell-bak.XXXXXXXXXXXX" or "NAME.bak" (250 and 253 bytes).
+    // Nothing else goes: names that only look like them (the user's own copies, such as
+    // "NAME.bak.240101", and what earlier versions named otherwise, which nothing tells apart from
+    // them), another document's temporary files and the temporary files that another save is
+    // writing at this moment stay.
     void leftoversGoWithTheNextSave_data()
     {
         QTest::addColumn<QString>("name");
@@ -220,15 +278,19 @@ private slots:
         QCOMPARE(versions, expectedVersions);
         if (name == "kept.draft") {
             for (const QString &l : left)
-                QVERIFY2(QRegularExpression("^kept\\.draft\\.(new|bak)\\.[A-Za-z0-9]{6}$").match(l).hasMatch(),
+                QVERIFY2(QRegularExpression("^kept\\.draft\\.pinwell-(new|bak)\\.[A-Za-z0-9]{12}$").match(l).hasMatch(),
                          qPrintable(l));
         }
 
-        QStringList others{"other.draft.bak.abcdef", "other.draft.new.abcdef"};
+        QStringList others{"other.draft.pinwell-bak.abcdefABCDEF", "other.draft.pinwell-new.abcdefABCDEF",
+                           ".0123456789abcdef.pinwell-new.abcdefABCDEF", ".bak.backup", ".bak.Old123"};
         if (name == "kept.draft")
-            others << "kept.draft.bak.abc" << "kept.draft.bak.abcdefg" << "kept.draft.bak.abc-de" << "kept.draft.abcdef"
-                   << "kept.draft.new.abcdefg" << "kept.draft.bak.Held01" << "kept.draft.new.Held02";
-        const QStringList written = QStringList(others) << ".bak.Old123";
+            others << "kept.draft.bak.abcdef" << "kept.draft.new.abcdef" << "kept.draft.bak.backup"
+                   << "kept.draft.new.2024v1" << "kept.draft.bak.240101" << "kept.draft.pinwell-bak.abcdefABCDE"
+                   << "kept.draft.pinwell-bak.abcdefABCDEFG" << "kept.draft.pinwell-bak.abcdef-BCDEF"
+                   << "kept.draft.pinwell-new.abcdefABCDE" << "kept.draft.pinwell-bak" << "kept.draft.pinwell-new.Held02Held02"
+                   << "kept.draft.pinwell-bak.Held01Held01";
+        const QStringList written = others;
         for (const QString &n : written) {
             QFile f(dir.filePath(n));
             QVERIFY(f.open(QIODevice::WriteOnly));
@@ -262,6 +324,10 @@ int main(int argc, char **argv)
     if (argc >= 3 && qstrcmp(argv[1], "--save-run") == 0) {
         QCoreApplication app(argc, argv);
         return runSaves(QString::fromLocal8Bit(argv[2]), argc == 4 && qstrcmp(argv[3], "--without-waiting") == 0);
+    }
+    if (argc == 4 && qstrcmp(argv[1], "--stop-in-copy") == 0) {
+        QCoreApplication app(argc, argv);
+        return stopInCopy(QString::fromLocal8Bit(argv[3]), mode_t(QByteArray(argv[2]).toInt(nullptr, 8)));
     }
     if (argc == 4 && qstrcmp(argv[1], "--stop-in-third-save") == 0) {
         QCoreApplication app(argc, argv);
