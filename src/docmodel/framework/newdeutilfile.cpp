@@ -277,16 +277,18 @@ struct HeldTemporary {
     }
 
     // Locks the file just made under `name` through `fd`; false, with both given up, when
-    // another save took it for a leftover between its making and the lock.
-    bool hold()
+    // another save took it for a leftover between its making and the lock (`named`: the name
+    // must still lead to it; otherwise it must have a name at all).
+    bool hold(bool named)
     {
         lock = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
         const bool held = lock >= 0 && ::flock(lock, LOCK_EX | LOCK_NB) == 0;
         const bool takenByOther = !held && errno == EWOULDBLOCK;
         struct stat st;
-        struct stat named;
-        if (lock >= 0 && !takenByOther && ::fstat(fd, &st) == 0 && ::lstat(name.constData(), &named) == 0
-            && named.st_dev == st.st_dev && named.st_ino == st.st_ino) {
+        struct stat there;
+        if (lock >= 0 && !takenByOther && ::fstat(fd, &st) == 0
+            && (named ? ::lstat(name.constData(), &there) == 0 && there.st_dev == st.st_dev && there.st_ino == st.st_ino
+                      : st.st_nlink > 0)) {
             device = st.st_dev;
             inode = st.st_ino;
             return true;
@@ -315,7 +317,7 @@ struct HeldTemporary {
                     continue;
                 return false;
             }
-            if (hold())
+            if (hold(false))
                 return true;
         }
         return false;
@@ -338,7 +340,8 @@ struct HeldTemporary {
             fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
             if (fd < 0 && errno == EACCES)
                 return true;
-            if (fd >= 0 && hold())
+            // the file keeps its first name when another save removes this one
+            if (fd >= 0 && hold(true))
                 return true;
             // taken for a leftover, or held by another save that keeps the same copy
             ::unlink(made.constData());
