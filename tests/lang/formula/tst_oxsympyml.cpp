@@ -210,7 +210,10 @@ void TestOxSymPyML::acceptsTheNotation_data()
                             "limit(f, x, 0, '-')", "Sum(1/k, (k, 1, n)).doit()",
                             // several names in one statement, as the README writes them
                             "@param {k, c, m}", "@fun {x, v}", "@var {t}", "@input {t u}", "@output {t x v}",
-                            "@solve{x y}", "@to-shape {line: t x, points: t v}", "@init { t==0; x==1; v==0 }"};
+                            "@solve{x y}", "@to-shape {line: t x, points: t v}", "@init { t==0; x==1; v==0 }",
+                            // names the README offers for the words of the notation; T_0 between
+                            // blanks is two names
+                            "@param {E0, R, C}", "@fun {u, iR}", "@param {U}", "@input {T_0}", "@param {T, e}"};
     const QStringList invalid{"2x", "pi_1", "012", "3.", ".5", "a = b", ";;", "sin x", "", "x +", "@nsolve{x y}",
                               "@var{M 3*3 in (0, 1)}", "@input{}",
                               // further refusals
@@ -220,7 +223,10 @@ void TestOxSymPyML::acceptsTheNotation_data()
                               "@linspace [0, 1.5, 1]", "   ", "/* only a note */", "x; ;",
                               // names separated the other way
                               "@param {k c m}", "@fun {x v}", "@output {t, x}", "@input {t, u}", "@solve{x, y}",
-                              "@to-shape {line: t, x}"};
+                              "@to-shape {line: t, x}",
+                              // words of the notation where a name stands, as the README writes them
+                              "@param {E, R, C}", "@fun {u, i}", "@output {t line}", "@param {E_0}", "@fun {i_R}",
+                              "@param {T_0}"};
     for (const QString &t : valid)
         QTest::newRow(qPrintable("valid: " + t)) << t << true;
     for (const QString &t : invalid)
