@@ -14,6 +14,7 @@
 #include "support/programrun.h"
 #include "support/xsession.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -296,9 +297,14 @@ private slots:
             xdo({"mousemove", "--window", output, "--sync", "30", "30"});
             return formulashape::outputText(x, output).trimmed();
         };
-        QString text;
-        QTRY_VERIFY_WITH_TIMEOUT(!(text = shown()).isEmpty(), 90000);
-        QTRY_VERIFY2_WITH_TIMEOUT((text = shown()) == said, qPrintable(text), 20000);
+        QElapsedTimer clock;
+        clock.start();
+        QString text = shown();
+        while (text != said && clock.elapsed() < 90000) {
+            QTest::qWait(200);
+            text = shown();
+        }
+        QCOMPARE(text, said);
         if (drawn) {
             Targets saved;
             QTRY_VERIFY2_WITH_TIMEOUT(savedTargets(path, &saved) && saved.figureSvg.startsWith("<?xml"),
