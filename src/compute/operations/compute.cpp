@@ -116,6 +116,35 @@ bool classified(const FormulaNodes &list, FormulaNode *x)
     return false;
 }
 
+// The constant an equation gives a value to: the word as written when its left side is one of
+// the notation's constants alone, else empty.
+QString constantAssigned(FormulaNode *equation)
+{
+    FormulaNode *left = leftSide(equation);
+    QString word;
+    if (left) {
+        left->containsInChain([&word](FormulaNode *n) {
+            if (n->rule != QLatin1String("rConst") || n->key == QLatin1String("rConst"))
+                return false;
+            for (FormulaNode *leaf : n->childrenByKey(QStringLiteral("rConst")))
+                word = leaf->nodeText;
+            return true;
+        });
+    }
+    return word;
+}
+
+QString constantMeaning(const QString &word)
+{
+    if (word == QLatin1String("E"))
+        return QStringLiteral("自然常数 e");
+    if (word == QLatin1String("pi"))
+        return QStringLiteral("圆周率 π");
+    if (word == QLatin1String("oo"))
+        return QStringLiteral("无穷大");
+    return QStringLiteral("虚数单位");
+}
+
 } // namespace
 
 QString scriptPiece(const QString &piece) { return dedent(piece) + QStringLiteral("\r\n"); }
@@ -175,8 +204,11 @@ ComputePlan planCompute(FormulaNode *computeRoot)
     const FormulaNodes inits = ConfigCompute::initShapes(computeRoot);
     const FormulaNodes inputs = ConfigCompute::inputShapes(computeRoot);
     FormulaNodes sources;
+    // Shapes linked into an input shape whose notation does not read: a source all the same.
+    int unreadableSources = 0;
     for (FormulaNode *input : inputs)
-        sources += ConfigCompute::sourceShapes(input);
+        sources += ConfigCompute::sourceShapes(input, &unreadableSources);
+    const QString unreadableSource = QStringLiteral("连接的数据来源无法读取（语法错误），请修改它的公式");
     plan.outputs = ConfigCompute::outputShapes(computeRoot);
     for (FormulaNode *output : plan.outputs)
         plan.sinks += ConfigCompute::sinkShapes(output);
@@ -185,7 +217,8 @@ ComputePlan planCompute(FormulaNode *computeRoot)
     if (inputs.isEmpty())
         fail(QStringLiteral("请选中一个 @input 图形"));
     if (sources.isEmpty())
-        fail(QStringLiteral("请选中一个数据源（@data、@linspace、@from-file）图形"));
+        fail(unreadableSources > 0 ? unreadableSource
+                                   : QStringLiteral("请选中一个数据源（@data、@linspace、@from-file）图形"));
     if (plan.outputs.isEmpty())
         fail(QStringLiteral("请选中一个 @output 图形"));
     if (plan.sinks.isEmpty())
@@ -195,6 +228,17 @@ ComputePlan planCompute(FormulaNode *computeRoot)
     // (V), functions (F) and parameters (P).
     if (anyNodeContains(models, ruleIs("rRealDimMatrix")))
         fail(QStringLiteral("暂不支持矩阵"));
+    // The notation reads these words as its constants, so an equation cannot give them another
+    // value: Python would compute with the constant and say nothing.
+    QStringList assignedConstants;
+    for (FormulaNode *e : everyNode(models + inits, ruleIs("rEquation"))) {
+        const QString word = constantAssigned(e);
+        if (!word.isEmpty() && !assignedConstants.contains(word)) {
+            assignedConstants << word;
+            fail(QStringLiteral("常量不能赋值：") + word + QStringLiteral("（") + constantMeaning(word) +
+                 QStringLiteral("），请换一个名字"));
+        }
+    }
     const FormulaNodes initLefts = findAllInNodes(inits, [](FormulaNode *n) {
         return n->key == QLatin1String("rLeft") && n->containsInChain(isQuantity);
     });
@@ -283,8 +327,13 @@ ComputePlan planCompute(FormulaNode *computeRoot)
     }
     if (inputs.size() != 1)
         fail(QStringLiteral("请指定一个输入 (@input)"));
-    if (sources.size() != 1)
+    if (unreadableSources > 0) {
+        // Said above when it left no source at all.
+        if (!sources.isEmpty())
+            fail(unreadableSource);
+    } else if (sources.size() != 1) {
         fail(QStringLiteral("请指定一个数据来源 (@data、@linspace、@from-file)"));
+    }
     // Only told: the outputs that can be computed still are.
     for (FormulaNode *output : plan.outputs) {
         output->walk([&](FormulaNode *n) {

@@ -48,9 +48,10 @@ FormulaNode *parseIntoList(const QString &text)
 enum class Direction { Incoming, Outgoing };
 
 // The walk every link query shares: each link end in the direction that is a shape placement is
-// parsed afresh and handed to take, which appends what the query keeps.
+// parsed afresh and handed to take, which appends what the query keeps. The ends whose text is no
+// formula notation are counted in unreadable, when given.
 FormulaNodes walkLinks(FormulaNode *root, Direction direction,
-                       const std::function<void(FormulaNode *, FormulaNodes *)> &take)
+                       const std::function<void(FormulaNode *, FormulaNodes *)> &take, int *unreadable = nullptr)
 {
     FormulaNodes out;
     ShapeRef *start = root ? root->sourceElement : nullptr;
@@ -66,16 +67,21 @@ FormulaNodes walkLinks(FormulaNode *root, Direction direction,
             continue;
         if (FormulaNode *parsed = ConfigCompute::parseShape(static_cast<ShapeRef *>(end)))
             take(parsed, &out);
+        else if (unreadable && static_cast<ShapeRef *>(end)->shape())
+            ++*unreadable;
     }
     return out;
 }
 
-FormulaNodes walkByRole(FormulaNode *root, Direction direction, const QStringList &rules)
+FormulaNodes walkByRole(FormulaNode *root, Direction direction, const QStringList &rules, int *unreadable = nullptr)
 {
-    return walkLinks(root, direction, [&rules](FormulaNode *parsed, FormulaNodes *out) {
-        if (ConfigCompute::hasRole(parsed, rules))
-            out->append(parsed);
-    });
+    return walkLinks(
+        root, direction,
+        [&rules](FormulaNode *parsed, FormulaNodes *out) {
+            if (ConfigCompute::hasRole(parsed, rules))
+                out->append(parsed);
+        },
+        unreadable);
 }
 
 } // namespace
@@ -149,10 +155,10 @@ FormulaNodes ConfigCompute::inputShapes(FormulaNode *root)
     return walkByRole(root, Direction::Incoming, {QStringLiteral("rInput")});
 }
 
-FormulaNodes ConfigCompute::sourceShapes(FormulaNode *root)
+FormulaNodes ConfigCompute::sourceShapes(FormulaNode *root, int *unreadable)
 {
     return walkByRole(root, Direction::Incoming,
-                      {QStringLiteral("rData"), QStringLiteral("rLinspace"), QStringLiteral("rFromFile")});
+                      {QStringLiteral("rData"), QStringLiteral("rLinspace"), QStringLiteral("rFromFile")}, unreadable);
 }
 
 FormulaNodes ConfigCompute::modelShapes(FormulaNode *root)

@@ -51,10 +51,11 @@ public:
     // Shapes linked into the root's shape, every one.
     static FormulaNodes linkedFormulaShapes(FormulaNode *root);
     // Shapes linked into it holding an "@init" statement, an "@input" statement, or a source
-    // ("@data", "@linspace", "@from-file").
+    // ("@data", "@linspace", "@from-file"); for the sources, the linked shapes whose text is no
+    // formula notation are counted in unreadable, when given.
     static FormulaNodes initShapes(FormulaNode *root);
     static FormulaNodes inputShapes(FormulaNode *root);
-    static FormulaNodes sourceShapes(FormulaNode *root);
+    static FormulaNodes sourceShapes(FormulaNode *root, int *unreadable = nullptr);
     // What is linked into each "@model" shape linked into it; the model shapes themselves are not
     // listed.
     static FormulaNodes modelShapes(FormulaNode *root);

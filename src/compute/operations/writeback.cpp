@@ -139,23 +139,41 @@ void figureSink(ComputePlan *plan, FormulaNode *output, FormulaNode *sink)
     const QStringList outputNames = columnNames(output);
     QStringList plots;
     bool threeD = false;
+    bool dropped = false;
     sink->walk([&](FormulaNode *n) {
         if (n->rule != QLatin1String("rShape") || n->childCount() == 0)
             return false;
         const QString word = n->child(0)->nodeText;
         if (word != QLatin1String("points") && word != QLatin1String("line"))
             return false;
+        // A plot draws exactly the names it is written with: one the output lacks, or a count
+        // other than two or three, would leave a call Matplotlib cannot make (or a 2-D plot
+        // turned 3-D), so such a plot is told and left out.
         QString names;
+        QStringList written;
         int count = 0;
+        bool complete = true;
         n->walk([&](FormulaNode *m) {
-            if (m->key == QLatin1String("rVariant") && outputNames.contains(m->toNumPyPlain())) {
-                names += m->toNumPyPlain() + QStringLiteral(", ");
-                ++count;
+            if (m->key != QLatin1String("rVariant"))
+                return false;
+            written << m->nodeText;
+            if (!outputNames.contains(m->toNumPyPlain())) {
+                LogWindow::showLog(QStringLiteral("输出缺少绘图变量：") + m->nodeText);
+                complete = false;
             }
+            names += m->toNumPyPlain() + QStringLiteral(", ");
+            ++count;
             return false;
         });
-        if (names.isEmpty())
+        if (complete && count != 2 && count != 3) {
+            LogWindow::showLog(QStringLiteral("绘图需要两个或三个变量：") + word + QStringLiteral(": ") +
+                               written.join(QLatin1Char(' ')));
+            complete = false;
+        }
+        if (!complete) {
+            dropped = true;
             return true;
+        }
         const bool flat = count == 2;
         threeD = threeD || !flat;
         if (word == QLatin1String("points"))
@@ -164,6 +182,9 @@ void figureSink(ComputePlan *plan, FormulaNode *output, FormulaNode *sink)
             plots << (flat ? "__plt.plot(" + names + "'r')" : "__ax.plot3D(" + names + "'r')");
         return true;
     });
+    // Nothing left to draw: the target keeps its picture rather than get an empty figure.
+    if (dropped && plots.isEmpty())
+        return;
     QStringList lines{QStringLiteral("__fig = __plt.figure()")};
     if (threeD)
         lines << QStringLiteral("__ax = __plt.axes(projection='3d')");

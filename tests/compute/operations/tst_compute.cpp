@@ -352,6 +352,34 @@ private slots:
             d.input("@input {t}", "@data (1){ 1 2 3 }");
             d.sink(d.output("@output {t y}"), "@data(2: 5, 5) {}");
         }) << QStringList{"缺少输入：s"} << false << true;
+        // The notation reads E as Euler's number: the spring would be computed with e = 2.718.
+        QTest::newRow("a constant given a value") << Build([](Diagram &d) {
+            d.model({"diff(x, t, 1) == v", "diff(v, t, 1) == -E*x - c*v", "E == 2", "c == 0.5", "@var {t}",
+                     "@fun {x, v}", "@param {c}"});
+            d.into("@init { t==0; x==1; v==0 }");
+            d.input("@input {t}", "@linspace [0, 100, 10]");
+            d.sink(d.output("@output {t x v}"), "@data(3: 5, 5) {}");
+        }) << QStringList{"常量不能赋值：E（自然常数 e），请换一个名字"} << false << true;
+        QTest::newRow("constants given values in a plain model and an init") << Build([](Diagram &d) {
+            d.model({"pi == 3", "(oo) == 1", "y == pi*t", "I == 2"});
+            d.into("@init { t==0; j==1 }");
+            d.input("@input {t}", "@data (1){ 1 2 3 }");
+            d.sink(d.output("@output {t y}"), "@data(2: 5, 5) {}");
+        }) << QStringList{"常量不能赋值：pi（圆周率 π），请换一个名字", "常量不能赋值：oo（无穷大），请换一个名字",
+                          "常量不能赋值：I（虚数单位），请换一个名字", "常量不能赋值：j（虚数单位），请换一个名字"}
+           << false << true;
+        // "@linspace" takes a count of points, not a step: the source does not read.
+        QTest::newRow("a source that does not read") << Build([](Diagram &d) {
+            d.model({"y == 2*t"});
+            d.input("@input {t}", "@linspace [0, 4*pi, pi/10]");
+            d.sink(d.output("@output {t y}"), "@data(2: 5, 5) {}");
+        }) << QStringList{"语法错误", "连接的数据来源无法读取（语法错误），请修改它的公式"} << false << true;
+        QTest::newRow("a source that does not read beside one that does") << Build([](Diagram &d) {
+            d.model({"y == 2*t"});
+            ShapeRef *input = d.input("@input {t}", "@data (1){ 1 2 3 }");
+            d.join(d.formula("@linspace [0, 4*pi, pi/10]"), input);
+            d.sink(d.output("@output {t y}"), "@data(2: 5, 5) {}");
+        }) << QStringList{"语法错误", "连接的数据来源无法读取（语法错误），请修改它的公式"} << false << true;
         QTest::newRow("an unknown output variable: the run goes on") << Build([](Diagram &d) {
             d.model({"y == 2*t"});
             d.input("@input {t}", "@data (1){ 1 2 3 }");
@@ -392,9 +420,11 @@ private slots:
                                                         "__ax = __plt.axes(projection='3d')",
                                                         "__ax.scatter3D(x, y, z, s=20, c='r')", "__plt.ioff()",
                                                         "__plt.show()", "ox.fig2svg.save(__fig)", ""};
-        QTest::newRow("a line, only the output's names")
-            << "@output {x z}" << "@to-shape {line: x y z}"
-            << QStringList{"__fig = __plt.figure()", "__plt.plot(x, z, 'r')", "ox.fig2svg.save(__fig)", ""};
+        QTest::newRow("a line in space") << "@output {x y z}" << "@to-shape {line: x y z}"
+                                         << QStringList{"__fig = __plt.figure()",
+                                                        "__ax = __plt.axes(projection='3d')",
+                                                        "__ax.plot3D(x, y, z, 'r')", "__plt.ioff()",
+                                                        "__plt.show()", "ox.fig2svg.save(__fig)", ""};
     }
     void figures()
     {
@@ -415,6 +445,54 @@ private slots:
         QVERIFY(!target->painted());
         QCOMPARE(target->shapeMLMode(), int(ShapeRefMLMode::SYMPY_EX));
         QCOMPARE(target->shape()->formula(), QString("x == 0"));
+    }
+
+    // A plot naming what the output lacks, or not two or three names, is told and left out: no
+    // name is dropped from it, and no 2-D plot becomes a 3-D call Matplotlib refuses. The other
+    // plots of the figure are drawn; a figure with none left keeps the target's picture.
+    void plotsThatCannotBeDrawn_data()
+    {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("sink");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<QString>("plots"); // the plot lines run, "" for no run
+        QTest::newRow("the README's spring with an unknown output name")
+            << "@output {t x w}" << "@to-shape {line: t x, points: t v}"
+            << QStringList{"无法输出变量：w", "输出缺少绘图变量：v"} << "__plt.plot(t, x, 'r')";
+        QTest::newRow("a line in space whose output lacks a name")
+            << "@output {x v}" << "@to-shape {line: x t v}" << QStringList{"输出缺少绘图变量：t"} << "";
+        QTest::newRow("one name") << "@output {t x v}" << "@to-shape {points: x, line: t x}"
+                                  << QStringList{"绘图需要两个或三个变量：points: x"} << "__plt.plot(t, x, 'r')";
+        QTest::newRow("four names") << "@output {t x v}" << "@to-shape {line: t x v t}"
+                                    << QStringList{"绘图需要两个或三个变量：line: t x v t"} << "";
+    }
+    void plotsThatCannotBeDrawn()
+    {
+        QFETCH(QString, output);
+        QFETCH(QString, sink);
+        QFETCH(QStringList, messages);
+        QFETCH(QString, plots);
+        Diagram d;
+        keepEveryMessage();
+        d.model({"diff(x, t, 1) == v", "diff(v, t, 1) == -k*x - c*v", "k == 2", "c == 0.5", "@var {t}",
+                 "@fun {x, v}", "@param {k, c}"});
+        d.into("@init { t==0; x==1; v==0 }");
+        d.input("@input {t}", "@linspace [0, 100, 10]");
+        ShapeRef *target = nullptr;
+        d.sink(d.output(output), sink, &target);
+        d.selectCompute();
+        ConfigCompute::compute();
+        QCOMPARE(logText().split('\n'), messages);
+        if (plots.isEmpty()) {
+            QVERIFY(!QFileInfo::exists(area->workFolder() + "/__pinwell.py"));
+            QCOMPARE(target->shape()->svg(), QString("<svg>before</svg>"));
+            QVERIFY(target->oxsvg());
+            return;
+        }
+        QVERIFY2(lastScript().endsWith("__fig = __plt.figure()\r\n" + plots + "\r\nox.fig2svg.save(__fig)\r\n"),
+                 qPrintable(lastScript()));
+        QVERIFY(target->shape()->svg().startsWith("<?xml"));
+        QVERIFY(!target->oxsvg());
     }
 
     // A figure sink and a table sink of one output: two runs, two undo steps.

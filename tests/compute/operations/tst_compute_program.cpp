@@ -4,14 +4,17 @@
 // output feeds a "@data" sink and a "@to-shape" sink, each linked to an empty target shape. A
 // click selects the compute shape, the tool bar's "计算器" opens the calculator and its
 // "组态计算" runs the computation. The auto-saved file then holds the table in the one target and
-// the figure's SVG in the other, and the screen shows the typeset table and the red curve.
+// the figure's SVG in the other, and the screen shows the typeset table and the red curve. Then
+// diagrams it cannot compute, and what it says of them in the output window "输出".
 #include "canvas/canvastest.h"
+#include "compute/editors/formulashape.h"
 #include "compute/editors/opencalculator.h"
 #include "docmodel/diagram/singledocutil.h"
 #include "interaction/programdocument.h"
 #include "support/programrun.h"
 #include "support/xsession.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -80,7 +83,52 @@ int countPixels(const QImage &shot, const QRect &region, const std::function<boo
     return n;
 }
 
+// A diagram whose output feeds one "@to-shape" sink, its target at figurePlace.
+struct FigureDiagram {
+    QStringList equations;
+    QString init;
+    QString source;
+    QString output;
+    QString sink;
+};
+
+bool saveFigureDiagram(const QString &path, const FigureDiagram &spec)
+{
+    Canvas c;
+    c.root->props()->setCX(OriginX);
+    c.root->props()->setCY(OriginY);
+    c.root->props()->setZm(100);
+    const auto shape = [&](const QString &formula, const QRect &place, const QString &fill) {
+        ShapeRef *r = c.shapeAt(place.x(), place.y(), place.width(), place.height());
+        r->shape()->setFormula(formula);
+        r->shape()->setSvg(boxSvg(fill, place.height() < 100 ? formula : QString()));
+        r->setShapeMLMode(int(ShapeRefMLMode::SYMPY_EX));
+        r->setOxsvg(false);
+        return r;
+    };
+    const auto small = [&](const QString &formula, int column, int row) {
+        return shape(formula, QRect(column * 150, row * 50 - 150, 140, 40), "#88aaff");
+    };
+    ShapeRef *compute = small("@compute", 0, 2);
+    ShapeRef *model = small("@model", 1, 2);
+    c.join(model, compute);
+    for (int i = 0; i < spec.equations.size(); ++i)
+        c.join(small(spec.equations.at(i), 2 + i % 4, i / 4), model);
+    c.join(small(spec.init, 1, 3), compute);
+    ShapeRef *input = small("@input {t}", 2, 3);
+    c.join(input, compute);
+    c.join(small(spec.source, 3, 3), input);
+    ShapeRef *output = small(spec.output, 6, 2);
+    c.join(compute, output);
+    ShapeRef *figure = small(spec.sink, 6, 3);
+    c.join(output, figure);
+    c.join(figure, shape("@data(1) {}", figurePlace, "#ffffff"));
+    return SingleDocUtil::instance()->save(path);
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(FigureDiagram)
 
 class TestComputeProgram : public QObject {
     Q_OBJECT
@@ -188,6 +236,80 @@ private slots:
                                      countPixels(shot, tableOnScreen, dark) > 50 &&
                                      countPixels(shot, figureOnScreen, red) > 50,
                                  30000);
+        QVERIFY(run.running());
+        run.stop();
+    }
+
+    // What "组态计算" cannot do, said in "输出" as the user reads it there (each message replacing
+    // the one before): a constant of the notation given a value, a source that does not read, a
+    // plot naming what the output lacks. The plots it can draw are drawn.
+    void computeSaysWhatItCannotDo_data()
+    {
+        QTest::addColumn<FigureDiagram>("diagram");
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<bool>("drawn");
+        // the README's damped spring
+        const QStringList spring{"diff(x, t, 1) == v", "diff(v, t, 1) == -k*x - c*v", "k == 2", "c == 0.5",
+                                 "@var {t}", "@fun {x, v}", "@param {k, c}"};
+        const QString init = "@init { t==0; x==1; v==0 }";
+        const QString sink = "@to-shape {line: t x, points: t v}";
+        QStringList withE = spring;
+        withE.replaceInStrings("k", "E");
+        withE.replaceInStrings("@param {E, c}", "@param {c}");
+        QTest::newRow("E given a value")
+            << FigureDiagram{withE, init, "@linspace [0, 100, 10]", "@output {t x v}", sink}
+            << "常量不能赋值：E（自然常数 e），请换一个名字" << false;
+        QTest::newRow("a step where the count of points goes")
+            << FigureDiagram{spring, init, "@linspace [0, 4*pi, pi/10]", "@output {t x v}", sink}
+            << "连接的数据来源无法读取（语法错误），请修改它的公式" << false;
+        QTest::newRow("an output without v")
+            << FigureDiagram{spring, init, "@linspace [0, 100, 10]", "@output {t x w}", sink}
+            << "输出缺少绘图变量：v" << true;
+    }
+    void computeSaysWhatItCannotDo()
+    {
+        QFETCH(FigureDiagram, diagram);
+        QFETCH(QString, said);
+        QFETCH(bool, drawn);
+        ProgramRun run(x);
+        QVERIFY(run.install());
+        const QString path = run.path("diagram.draft");
+        QVERIFY(saveFigureDiagram(path, diagram));
+
+        run.start({path});
+        const QString window = run.waitForWindow("diagram.draft");
+        QVERIFY2(!window.isEmpty(), "the program showed no window for the document");
+        QVERIFY(pointTo(x, window, 60, -30));
+        QVERIFY(xdo({"click", "1"}));
+        const QString calculator = opencalculator::openCalculator(x, run);
+        QVERIFY2(!calculator.isEmpty(), "no calculator");
+        QVERIFY(xdo({"windowmove", "--sync", calculator, "850", "560"}));
+        QVERIFY(xdo({"mousemove", "--window", calculator, "--sync", "160", "17"}));
+        QVERIFY(xdo({"click", "1"}));
+
+        // The messages come before any Python runs: well within the time one run may take.
+        const QString output = run.waitForWindow("输出", 90000);
+        QVERIFY2(!output.isEmpty(), "no output window");
+        QVERIFY(xdo({"windowmove", "--sync", output, "0", "600"}));
+        // The copy is made once the computation has ended; a copy may fail while it runs. (The
+        // pointer leaves the place the copy clicks first: a move to where it is would not end.)
+        const auto shown = [&] {
+            xdo({"mousemove", "--window", output, "--sync", "30", "30"});
+            return formulashape::outputText(x, output).trimmed();
+        };
+        QElapsedTimer clock;
+        clock.start();
+        QString text = shown();
+        while (text != said && clock.elapsed() < 90000) {
+            QTest::qWait(200);
+            text = shown();
+        }
+        QCOMPARE(text, said);
+        if (drawn) {
+            Targets saved;
+            QTRY_VERIFY2_WITH_TIMEOUT(savedTargets(path, &saved) && saved.figureSvg.startsWith("<?xml"),
+                                      qPrintable(saved.figureSvg.left(80)), ProgramRun::Timeout);
+        }
         QVERIFY(run.running());
         run.stop();
     }

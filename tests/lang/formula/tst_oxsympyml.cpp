@@ -164,6 +164,8 @@ class TestOxSymPyML : public QObject {
 private slots:
     void acceptsTheNotation_data();
     void acceptsTheNotation();
+    void wordsThatCannotBeNames_data();
+    void wordsThatCannotBeNames();
     void tokenOrderPutsDecimalsFirstAndKeywordsInWalkOrder();
     void rulesAreDefinedOnceInOrder();
     void statementTrees_data();
@@ -208,7 +210,10 @@ void TestOxSymPyML::acceptsTheNotation_data()
                             "limit(f, x, 0, '-')", "Sum(1/k, (k, 1, n)).doit()",
                             // several names in one statement, as the README writes them
                             "@param {k, c, m}", "@fun {x, v}", "@var {t}", "@input {t u}", "@output {t x v}",
-                            "@solve{x y}", "@to-shape {line: t x, points: t v}", "@init { t==0; x==1; v==0 }"};
+                            "@solve{x y}", "@to-shape {line: t x, points: t v}", "@init { t==0; x==1; v==0 }",
+                            // names the README offers for the words of the notation; T_0 between
+                            // blanks is two names
+                            "@param {E0, R, C}", "@fun {u, iR}", "@param {U}", "@input {T_0}", "@param {T, e}"};
     const QStringList invalid{"2x", "pi_1", "012", "3.", ".5", "a = b", ";;", "sin x", "", "x +", "@nsolve{x y}",
                               "@var{M 3*3 in (0, 1)}", "@input{}",
                               // further refusals
@@ -218,7 +223,10 @@ void TestOxSymPyML::acceptsTheNotation_data()
                               "@linspace [0, 1.5, 1]", "   ", "/* only a note */", "x; ;",
                               // names separated the other way
                               "@param {k c m}", "@fun {x v}", "@output {t, x}", "@input {t, u}", "@solve{x, y}",
-                              "@to-shape {line: t, x}"};
+                              "@to-shape {line: t, x}",
+                              // words of the notation where a name stands, as the README writes them
+                              "@param {E, R, C}", "@fun {u, i}", "@output {t line}", "@param {E_0}", "@fun {i_R}",
+                              "@param {T_0}"};
     for (const QString &t : valid)
         QTest::newRow(qPrintable("valid: " + t)) << t << true;
     for (const QString &t : invalid)
@@ -230,6 +238,45 @@ void TestOxSymPyML::acceptsTheNotation()
     QFETCH(QString, text);
     QFETCH(bool, valid);
     QCOMPARE(language()->isValid(text), valid);
+}
+
+// The README's list of the words of the notation that cannot be names: each is refused wherever a
+// name stands, also with "_" and more after it; a longer word beginning with one is a name. e and
+// T are names, but T_0 is not.
+void TestOxSymPyML::wordsThatCannotBeNames_data()
+{
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<bool>("name");
+    QTest::addColumn<bool>("withUnderscore"); // whether word + "_0" is a name
+    const QStringList reserved{
+        // constants
+        "E", "I", "i", "j", "pi", "oo",
+        // order terms, a declaration's interval, the plot kinds
+        "O", "o", "in", "points", "line", "surface",
+        // functions
+        "diff", "integrate", "Integral", "limit", "Sum", "Product", "sqrt", "pow", "exp", "ln", "log", "sin", "cos",
+        "tan", "cot", "asin", "acos", "atan", "acot", "abs", "Re", "Im", "Matrix",
+        // written after a dot
+        "det", "inv", "norm", "doit"};
+    for (const QString &w : reserved)
+        QTest::newRow(qPrintable("reserved: " + w)) << w << false << false;
+    QTest::newRow("T") << "T" << true << false;
+    for (const char *w : {"e", "Ex", "iR", "E0", "line2", "pix", "sinh", "Pi", "R", "C", "u"})
+        QTest::newRow(qPrintable(QString("a name: ") + w)) << QString(w) << true << true;
+}
+
+void TestOxSymPyML::wordsThatCannotBeNames()
+{
+    QFETCH(QString, word);
+    QFETCH(bool, name);
+    QFETCH(bool, withUnderscore);
+    const QStringList places{"@param {%1}",  "@fun {u, %1}", "@var {%1 in [0, 1]}",    "@input {t %1}",
+                             "@output {%1}", "@solve{%1}",   "@to-shape {line: t %1}", "@nsolve{%1}[1]"};
+    for (const QString &place : places)
+        QVERIFY2(language()->isValid(place.arg(word)) == name, qPrintable(place.arg(word)));
+    // Where names are separated by commas: between blanks, T_0 reads as the two names T and _0.
+    for (const QString &place : places.mid(0, 3))
+        QVERIFY2(language()->isValid(place.arg(word + "_0")) == withUnderscore, qPrintable(place.arg(word + "_0")));
 }
 
 void TestOxSymPyML::tokenOrderPutsDecimalsFirstAndKeywordsInWalkOrder()
