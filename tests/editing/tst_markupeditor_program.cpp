@@ -2,9 +2,12 @@
 // manager and driven by xdotool as a user drives it:
 // - typing held in the editor while "全部替换" of the find window changes its note: whatever then
 //   asks "记录已在别处修改，是否用标记编辑器中的文本替换？" (the editor's close button, Alt+F4 on it, a
-//   double click on another markup note, "新建") and is answered "否" leaves the editor on its
-//   note, in front, showing the newer text; its Ctrl+Z brings the typing back, its Ctrl+S writes
-//   it, and the saved file holds it;
+//   double click on another markup note, "新建", the main window's Ctrl+Z after a click on empty
+//   canvas) and is answered "否" leaves the editor on its note, in front, showing the newer text
+//   (after the undo: the text it brought back); its first Ctrl+Z brings the typing back, its
+//   Ctrl+S writes it, and the saved file holds it;
+// - the editor's right-click menu: "撤消" and "重做" step through the typing;
+// - opened the first time, the editor's frame covers neither the menus and tool bars nor its note;
 // - a markup note open in the editor and then clicked on the canvas is selected, and the canvas's
 //   keys and a drag act on it: Delete removes it, Ctrl+X and Ctrl+C put its text on the clipboard
 //   (with the typing written in first), Ctrl+Right moves it, and so does a drag of 400 pixels.

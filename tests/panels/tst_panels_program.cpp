@@ -3,7 +3,8 @@
 // at the size of a note's rows, a click on the shape and on empty canvas change it to the
 // shape's and the document's; with the note selected again, a click on its "固定" check box where
 // the layout puts it fixes that placement, and the auto-saved file differs from the opened one
-// in nothing else.
+// in nothing else. A size typed into the property strip's "大小" is one undo step once the
+// typing ends (Return, or a click on the canvas).
 #include "canvas/canvastest.h"
 #include "canvas/paint/notepainter.h"
 #include "docmodel/diagram/diagramtest.h"

@@ -3,7 +3,9 @@
 // opened by a double-click; a right-click on the second topic, "增加目录", "docs" and Return add a
 // folder, which the auto-saved file has right after that topic; then the first topic is dragged
 // below the second, and the next auto-save has them in that order; last, a note carried from the
-// canvas onto a topic row becomes a topic after it, and the note stays where it was.
+// canvas onto a topic row becomes a topic after it, and the note stays where it was. In a
+// document just opened, whose outline has no current row, typing in the find field selects the
+// first matching row (in a folded folder too), which "删除" then deletes.
 #include "canvas/canvastest.h"
 #include "docmodel/diagram/singledocutil.h"
 #include "outlineprogram.h"
