@@ -3,15 +3,15 @@
 #include "shell/ui/helpers.h"
 #include "shell/ui/mainwindow.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QScreen>
-#include <QVector>
-#include <QWindow>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QScreen>
 #include <QStyle>
+#include <QVector>
+#include <QWindow>
 
 CustomWidget::CustomWidget(QWidget *parent) : QWidget(parent, Qt::WindowFlags()) {}
 
@@ -164,12 +164,11 @@ void placeToolWindow(QWidget *w, const QRect &avoid)
     // A little room around the note, so that its frame and edges stay in sight.
     const QRect kept = avoid.isEmpty() ? QRect() : avoid.adjusted(-8, -8, 8, 8);
     if (!kept.isEmpty() && QRect(middle, frame).intersects(kept)) {
-        const QPoint centred = middle;
         const QVector<QPoint> beside = {
-            {kept.right() + 1, centred.y()},                // right of it
-            {kept.left() - frame.width(), centred.y()},     // left of it
-            {centred.x(), kept.bottom() + 1},               // below it
-            {centred.x(), kept.top() - frame.height()},     // above it
+            {kept.right() + 1, middle.y()},            // right of it
+            {kept.left() - frame.width(), middle.y()}, // left of it
+            {middle.x(), kept.bottom() + 1},           // below it
+            {middle.x(), kept.top() - frame.height()}, // above it
         };
         qint64 least = overlap(QRect(middle, frame), kept);
         for (const QPoint &p : beside) {
