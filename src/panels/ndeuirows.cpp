@@ -194,6 +194,9 @@ void NdeuiLineEdit::on_lineEdit_textChanged(const QString &text)
 void NdeuiSpinBox::createWidget()
 {
     auto *spin = new QSpinBox(parentWidget(this));
+    // A typed value is one edit, written when the typing ends (Return, or the field losing the
+    // keyboard), not one per keystroke; the arrows and the wheel write at once.
+    spin->setKeyboardTracking(false);
     widget = spin;
     connect(spin, QOverload<int>::of(&QSpinBox::valueChanged), this, &NdeuiSpinBox::on_spinBox_valueChanged);
 }
@@ -331,17 +334,32 @@ void NdeuiFontComboBox::createWidget()
 {
     auto *fonts = new QFontComboBox(parentWidget(this));
     widget = fonts;
-    connect(fonts, &QFontComboBox::currentTextChanged, this, &NdeuiFontComboBox::on_fontComboBox_currentTextChanged);
+    // A family chosen from the list is written at once; one typed into the field when the typing
+    // ends (Return, or the field losing the keyboard), not letter by letter.
+    connect(fonts, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            [this, fonts] { on_fontComboBox_currentTextChanged(fonts->currentText()); });
+    if (QLineEdit *typed = fonts->lineEdit())
+        connect(typed, &QLineEdit::editingFinished, this,
+                [this, fonts] { on_fontComboBox_currentTextChanged(fonts->currentText()); });
 }
 
 QString NdeuiFontComboBox::valueText() { return stringOf(boundObject()); }
 
 QFontComboBox *NdeuiFontComboBox::fontComboBox() const { return static_cast<QFontComboBox *>(widget.data()); }
 
-void NdeuiFontComboBox::loadBound() { fontComboBox()->setCurrentFont(QFont(valueText())); }
+void NdeuiFontComboBox::loadBound()
+{
+    fontComboBox()->setCurrentFont(QFont(valueText()));
+    m_written = fontComboBox()->currentText();
+}
 
 void NdeuiFontComboBox::on_fontComboBox_currentTextChanged(const QString &text)
 {
+    // Return reaches both signals: the second finds the family written already.
+    if (!updating && text == m_written)
+        return;
+    if (!updating)
+        m_written = text;
     writeChange([&text](NewDocumentElement *bound) { storeString(bound, text); });
 }
 

@@ -167,6 +167,10 @@ public slots:
 
 protected:
     void loadBound() override;
+
+private:
+    // The family shown as loaded or last written.
+    QString m_written;
 };
 
 // A flat button filled with the colour; code 1 opens the colour dialog.

@@ -145,6 +145,58 @@ private slots:
         QVERIFY(c.util.transaction);
     }
 
+    // A number or a font name typed into its field is written once, when the typing ends:
+    // nothing while the letters come, one write of the whole value on Return or when the field
+    // loses the keyboard.
+    void typedValueIsWrittenWhenTheTypingEnds_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("end");
+        QTest::newRow("spin box, Return") << "spin box" << "Return";
+        QTest::newRow("spin box, focus leaves") << "spin box" << "focus";
+        QTest::newRow("font combo box, Return") << "font combo box" << "Return";
+        QTest::newRow("font combo box, focus leaves") << "font combo box" << "focus";
+    }
+    void typedValueIsWrittenWhenTheTypingEnds()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, end);
+        Canvas c;
+        NoteRef *note = c.noteAt(0, 0, 10, 10);
+        note->setFontSize(16);
+        note->setFontName("Sans");
+        const bool spin = kind == "spin box";
+        OneRow w(spin ? "fontSize" : "fontName", [spin]() -> NdeuiRow * {
+            if (spin)
+                return new NdeuiSpinBox;
+            return new NdeuiFontComboBox;
+        });
+        QLineEdit outside(&w.host);
+        w.tree.setElementsProvider(provide({note}));
+        w.host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w.host));
+        QWidget *field = spin ? static_cast<QWidget *>(w.editor<QSpinBox>()) : w.editor<QFontComboBox>()->lineEdit();
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        const QString typed = spin ? "30" : QFontComboBox().itemText(1);
+        QTest::keyClicks(field, typed);
+        QCOMPARE(w.changes, 0);
+        QCOMPARE(note->fontSize(), 16);
+        QCOMPARE(note->fontName(), QString("Sans"));
+        if (end == "Return") {
+            QTest::keyClick(field, Qt::Key_Return);
+        } else {
+            outside.setFocus();
+            QTRY_VERIFY(outside.hasFocus());
+        }
+        QCOMPARE(w.changes, 1);
+        if (spin)
+            QCOMPARE(note->fontSize(), 30);
+        else
+            QCOMPARE(note->fontName(), typed);
+    }
+
     // Only the second element has the property: it is shown and written there alone.
     void onlyTheElementThatHasThePropertyIsEdited()
     {

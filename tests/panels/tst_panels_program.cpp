@@ -3,7 +3,8 @@
 // at the size of a note's rows, a click on the shape and on empty canvas change it to the
 // shape's and the document's; with the note selected again, a click on its "固定" check box where
 // the layout puts it fixes that placement, and the auto-saved file differs from the opened one
-// in nothing else.
+// in nothing else. A size typed into the property strip's "大小" is one undo step once the
+// typing ends (Return, or a click on the canvas).
 #include "canvas/canvastest.h"
 #include "canvas/paint/notepainter.h"
 #include "docmodel/diagram/diagramtest.h"
@@ -26,6 +27,12 @@ const int OriginY = 200;
 // rows 34 high under the window's top margin of 10, the editor 10 + 2 + 70 to the right of the
 // window's left edge; the box itself sits at the editor's left end.
 const QPoint FixedBox(2 + 10 + 70 + 8, 10 + 9 * 34 + 2 + 15);
+
+// The text part of the property strip's "大小" field, in the main window's coordinates: on the
+// second tool bar, after the 95-pixel check box row and the 150-pixel "字体" row and the label.
+const QPoint SizeField(312, 65);
+// The top of the screen, down to the canvas: the maximised window's title and tool bars.
+const QRect ToolBarsOnScreen(0, 0, 1600, 100);
 
 // The saved placements by their note's text ("shape" for the shape), each as its saved
 // properties.
@@ -148,6 +155,66 @@ private slots:
         for (auto it = expected.begin(); it != expected.end(); ++it)
             QCOMPARE(after.value(it.key()), it.value());
         QCOMPARE(after.size(), expected.size());
+        run.stop();
+    }
+
+    // A size typed into the strip's "大小" is one undo step, written when the typing ends: typing
+    // "30" over 24 and one undo give 24 back, and redo 30.
+    void typedSizeIsOneStep_data()
+    {
+        QTest::addColumn<QString>("end");
+        QTest::newRow("Return") << "Return";
+        QTest::newRow("a click on the canvas") << "click";
+    }
+    void typedSizeIsOneStep()
+    {
+        QFETCH(QString, end);
+        ProgramRun run(x);
+        QVERIFY(run.install());
+        const QString path = run.path("size.draft");
+        {
+            Canvas c;
+            c.root->props()->setCX(OriginX);
+            c.root->props()->setCY(OriginY);
+            c.root->props()->setZm(100);
+            NoteRef *note = c.noteAt(700, 50, 80, 40, QString::fromUtf8("一"));
+            note->setUseDefaultStyle(false);
+            note->setFontSize(24);
+            measureNoteText(note);
+            QVERIFY(SingleDocUtil::instance()->save(path));
+        }
+        const auto savedSize = [&path] { return valueOf(savedPlacements(path).value("一"), "fontSize"); };
+        QCOMPARE(savedSize(), QString("24"));
+
+        run.start({path});
+        const QString window = run.waitForWindow("size.draft");
+        QVERIFY2(!window.isEmpty(), "the program showed no window for the document");
+        const QRect strip = ToolBarsOnScreen;
+        QVERIFY(ProgramRun::waitUntil([&] { return !x.grab().isNull(); }, 30000));
+        const QImage documentStrip = x.grab().copy(strip);
+
+        // the note selected: the strip shows its rows
+        QVERIFY(clickDocument(window, 710, 70));
+        const bool followed = ProgramRun::waitUntil([&] { return x.grab().copy(strip) != documentStrip; }, 30000);
+        QVERIFY2(followed, "the strip did not follow the selected note");
+        QVERIFY(clickAt(window, SizeField.x(), SizeField.y()));
+        QVERIFY(x.pressKeys({"ctrl+a"}));
+        QVERIFY(run.type("30"));
+        if (end == "Return")
+            QVERIFY(x.pressKeys({"Return"}));
+        // the canvas takes the keyboard back (and ends the typing when Return did not)
+        QVERIFY(clickDocument(window, 600, 300));
+        x.screenshot(run.path("typed.png"));
+
+        QVERIFY(run.keys(window, {"ctrl+z"}));
+        QVERIFY(run.keys(window, {"ctrl+s"}));
+        QString size;
+        QVERIFY2(ProgramRun::waitUntil([&] { return (size = savedSize()) == "24"; }, 30000),
+                 qPrintable("one undo left the size " + size));
+        QVERIFY(run.keys(window, {"ctrl+y"}));
+        QVERIFY(run.keys(window, {"ctrl+s"}));
+        QVERIFY2(ProgramRun::waitUntil([&] { return (size = savedSize()) == "30"; }, 30000),
+                 qPrintable("redo left the size " + size));
         run.stop();
     }
 };

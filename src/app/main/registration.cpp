@@ -7,6 +7,7 @@
 #include "canvas/marks/lastclick.h"
 #include "canvas/paint/notepainter.h"
 #include "canvas/view/panzoom.h"
+#include "canvas/view/viewtransform.h"
 #include "canvas/paint/shapepainter.h"
 #include "canvas/drawing/drawtools.h"
 #include "compute/editors/shapeeditstate.h"
@@ -53,6 +54,10 @@
 #include "tools/script/runscript.h"
 #include "tools/search/searchnote.h"
 
+#include "shell/ui/customwidget.h"
+#include "shell/ui/helpers.h"
+#include "shell/ui/mainwindow.h"
+
 #include <QListView>
 
 namespace com { namespace vorlen { namespace pinwell {
@@ -63,6 +68,16 @@ void registerModules()
     // Registration makes no module and needs no application object.
     // The markup editor, below the canvas, fits the notes it writes with the canvas's measure.
     ui::crud::setNoteMeasure(ui::basic::measureNoteText);
+    // Tool windows open clear of the note or shape they work on, wherever the canvas shows it.
+    setDocumentRectOnScreen([](const QRect &r) -> QRect {
+        MainWindow *w = mainWindow();
+        if (!w || !w->isVisible() || r.isEmpty())
+            return QRect();
+        const QPoint first(utils::documentToScreenXRounded(r.left()), utils::documentToScreenYRounded(r.top()));
+        const QPoint last(utils::documentToScreenXRounded(r.left() + r.width()),
+                          utils::documentToScreenYRounded(r.top() + r.height()));
+        return QRect(w->mapToGlobal(first), w->mapToGlobal(last)).normalized();
+    });
     // A placement whose picture goes out of date lets the kept picture go with it.
     doc::setCachedPictureRelease([](quint64 key) { ui::basic::ShapePictures::instance().remove(key); });
     // Icons dragged out of the shape library, above the editing modules, become shapes on the canvas.

@@ -5,6 +5,8 @@
 #include "compute/python/latexrequest.h"
 #include "compute/python/packagechecks.h"
 #include "docmodel/config/configutil.h"
+#include "docmodel/diagram/diagram.h"
+#include "docmodel/diagram/singledocutil.h"
 #include "shell/events/crudevents.h"
 #include "shell/ui/helpers.h"
 #include "shell/ui/mainwindow.h"
@@ -211,6 +213,19 @@ ShapeEditor::ShapeEditor(QWidget *parent) : CustomWidget(parent), ui(new Ui_Shap
     ui->tbTemp->setFixedWidth(ui->tbTemp->sizeHint().width());
     ui->plainTextEdit->setAcceptDrops(false);
     setAcceptDrops(true);
+    // First shown over the canvas, beside the selected shapes it writes into.
+    placeOnFirstShow = true;
+    workedOn = [] {
+        using namespace ::com::vorlen::pinwell::doc;
+        QRect shapes;
+        for (GraphicElement *e : SingleDocUtil::currentDocument()->selectedRefList()->list()) {
+            if (!e || e->typeCode() != TypeShapeRef)
+                continue;
+            if (const com::vorlen::graphic::Rect *b = static_cast<ShapeRef *>(e)->bound())
+                shapes |= documentRectOnScreen(QRect(b->left, b->top, b->width, b->height));
+        }
+        return shapes;
+    };
 
     m_buttons = new QButtonGroup(this);
     m_buttons->addButton(ui->rbLaTeX);

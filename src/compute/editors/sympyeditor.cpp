@@ -159,6 +159,7 @@ SympyEditor::SympyEditor(QWidget *parent) : CustomWidget(parent), ui(new Ui_Symp
 {
     ui->setupUi(this);
     setAcceptDrops(true);
+    placeOnFirstShow = true;
 
     fillDropDown(ui->toolButton, algorithms(), &m_algorithmIndex, [this](const QString &key) { runAlgorithm(key); });
     fillDropDown(ui->tbExec, functions(), &m_functionIndex, [this](const QString &key) { runFunction(key); });

@@ -2,7 +2,13 @@
 
 #include "lang/text/oxtextml.h"
 
+#include "shell/ui/helpers.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QKeySequence>
+#include <QMenu>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -63,6 +69,27 @@ void OxPlainTextDocumentLayout::restart()
     edits.clear();
     current = 0;
     lastText = document()->toPlainText();
+}
+
+void OxPlainTextDocumentLayout::joinFollowed(int mark, const QString &before)
+{
+    if (mark < 0 || mark >= current || current != edits.size())
+        return; // nothing recorded since the mark
+    int start = mark;
+    QString from = before;
+    if (start > 0 && edits.at(start - 1).followed) {
+        const EditRecord &earlier = edits.at(start - 1);
+        const int at = qBound(0, earlier.position, from.length());
+        from.remove(at, earlier.addedCount);
+        from.insert(at, earlier.removedText);
+        --start;
+    }
+    EditRecord joined = changeBetween(from, lastText, qMax(from.length(), lastText.length()));
+    joined.followed = true;
+    edits.resize(start);
+    if (joined.removedCount != 0 || joined.addedCount != 0)
+        edits.append(joined); // followed back to where it was: nothing to undo
+    current = edits.size();
 }
 
 namespace {
@@ -151,6 +178,56 @@ void selectEnclosingElement(QPlainTextEdit *edit)
 
 OxPlainTextEdit::OxPlainTextEdit(QWidget *parent) : QPlainTextEdit(parent) {}
 
+OxPlainTextDocumentLayout *OxPlainTextEdit::history() const
+{
+    return dynamic_cast<OxPlainTextDocumentLayout *>(document()->documentLayout());
+}
+
+bool OxPlainTextEdit::step(bool undo)
+{
+    OxPlainTextDocumentLayout *layout = history();
+    if (!layout)
+        return false;
+    const auto apply = [this](QString &text, int position) {
+        setPlainText(text);
+        QTextCursor c = textCursor();
+        c.setPosition(clampedPosition(text, position));
+        setTextCursor(c);
+    };
+    const bool done = undo ? undoEdit(layout, apply) : redoEdit(layout, apply);
+    viewport()->update();
+    return done;
+}
+
+bool OxPlainTextEdit::undoTyping() { return step(true); }
+
+bool OxPlainTextEdit::redoTyping() { return step(false); }
+
+void OxPlainTextEdit::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu *menu = createStandardContextMenu(event->pos());
+    if (!menu)
+        return;
+    OxPlainTextDocumentLayout *layout = history();
+    // Qt wires them to the document's own history, which is switched off, and shows the keys of
+    // the platform (Ctrl+Shift+Z), not the editor's.
+    const auto rewire = [this, menu, layout](const char *name, bool undo) {
+        QAction *action = menu->findChild<QAction *>(QLatin1String(name));
+        if (!action)
+            return;
+        QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
+        connect(action, &QAction::triggered, this, [this, undo] { step(undo); });
+        action->setEnabled(!isReadOnly() && layout && (undo ? layout->canUndo() : layout->canRedo()));
+        const QKeySequence keys(undo ? Qt::CTRL + Qt::Key_Z : Qt::CTRL + Qt::Key_Y);
+        action->setText(action->text().section(QLatin1Char('\t'), 0, 0) + QLatin1Char('\t')
+                        + keys.toString(QKeySequence::NativeText));
+    };
+    rewire("edit-undo", true);
+    rewire("edit-redo", false);
+    execMenu(menu, event->globalPos());
+    delete menu;
+}
+
 void OxPlainTextEdit::keyPressEvent(QKeyEvent *event)
 {
     const int key = event->key();
@@ -174,19 +251,7 @@ void OxPlainTextEdit::keyPressEvent(QKeyEvent *event)
         if (!navigating)
             setReadOnly(false);
     } else if (controlOnly && (key == Qt::Key_Z || key == Qt::Key_Y)) {
-        if (auto *layout = dynamic_cast<OxPlainTextDocumentLayout *>(document()->documentLayout())) {
-            const auto apply = [this](QString &text, int position) {
-                setPlainText(text);
-                QTextCursor c = textCursor();
-                c.setPosition(clampedPosition(text, position));
-                setTextCursor(c);
-            };
-            if (key == Qt::Key_Z)
-                undoEdit(layout, apply);
-            else
-                redoEdit(layout, apply);
-            viewport()->update();
-        }
+        step(key == Qt::Key_Z);
     } else if (controlOnly && key == Qt::Key_Up) {
         selectEnclosingElement(this);
     }

@@ -9,6 +9,7 @@
 #include <QVector>
 #include <functional>
 
+class QContextMenuEvent;
 class QKeyEvent;
 class QTextDocument;
 
@@ -19,6 +20,8 @@ struct EditRecord {
     int addedCount = 0;
     QString removedText;
     QString addedText;
+    // The text came from elsewhere (the note changed and the editor followed it), not typed.
+    bool followed = false;
 };
 
 class OxPlainTextDocumentLayout : public QPlainTextDocumentLayout {
@@ -32,6 +35,12 @@ public:
 
     // Forgets every record: undo then stops at the text the document holds now.
     void restart();
+    // Makes the changes recorded since `mark` (the record count before them; `before` the text
+    // then) one change that came from elsewhere, joined with such a change right before it: one
+    // undo goes back past every text of the note the editor only followed, to what was typed.
+    void joinFollowed(int mark, const QString &before);
+    bool canUndo() const { return current > 0 && current <= edits.size(); }
+    bool canRedo() const { return current >= 0 && current < edits.size(); }
 
 protected:
     // Records a change of the text, then lays it out. Changes made while replaying or
@@ -59,6 +68,17 @@ public:
     // Read-only while set: Ctrl+Left, Ctrl+Right and Ctrl+Up move between elements.
     bool navigating = false;
 
+    // The edit history's undo and redo (Ctrl+Z, Ctrl+Y): false when there is nothing to take back
+    // or to do again.
+    bool undoTyping();
+    bool redoTyping();
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    // Qt's menu, whose "撤消" and "重做" step through the edit history as Ctrl+Z and Ctrl+Y do.
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    OxPlainTextDocumentLayout *history() const;
+    bool step(bool undo);
 };

@@ -381,6 +381,13 @@ NoteRef *OxTextEditor::sourceNoteRef() const
     return dynamic_cast<NoteRef *>(SingleDocUtil::instance()->context->objectOf(m_sourceNoteRefId));
 }
 
+QRect OxTextEditor::sourceNoteOnScreen() const
+{
+    NoteRef *noteRef = sourceNoteRef();
+    const com::vorlen::graphic::Rect *b = noteRef ? noteRef->bound() : nullptr;
+    return b ? documentRectOnScreen(QRect(b->left, b->top, b->width, b->height)) : QRect();
+}
+
 bool OxTextEditor::holdsTyping() const
 {
     return ui->plainTextEdit->toPlainText() != m_shownText && sourceNoteRef();
@@ -399,11 +406,18 @@ void OxTextEditor::showNoteText(const QString &text)
 {
     OxPlainTextEdit *edit = ui->plainTextEdit;
     const int position = edit->textCursor().position();
+    OxPlainTextDocumentLayout *history = editHistory();
+    const int mark = history ? history->current : 0;
+    const QString before = edit->toPlainText();
     // coloured as a loaded text is, also right after a find's selection
     suppressSync = false;
     m_loading = true;
     edit->setPlainText(text);
     m_loading = false;
+    // Texts of the note that the editor only followed (the newer text kept on "否", then the
+    // document's undo taking it back) are one step: Ctrl+Z goes straight back to the typing.
+    if (history)
+        history->joinFollowed(mark, before);
     m_writtenText = text;
     m_shownText = edit->toPlainText();
     QTextCursor c = edit->textCursor();
@@ -618,6 +632,9 @@ OxTextUtil *OxTextUtil::instance()
         setToolWindowFlags(editor);
         oxTextUtilSingleton->editor = editor;
         const QPointer<OxTextEditor> held(editor);
+        // First shown over the canvas, beside the note it opens on.
+        editor->placeOnFirstShow = true;
+        editor->workedOn = [held] { return held ? held->sourceNoteOnScreen() : QRect(); };
         setHeldTyping([held] { return held && held->holdsTyping(); },
                       [held] { return !held || held->writeBackUnwritten(); });
     }

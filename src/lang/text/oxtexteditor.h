@@ -92,6 +92,9 @@ public:
     // typing it keeps it, and writing it back asks before it replaces the newer text.
     void followNote(const QObject *changed);
 
+    // Where the canvas shows the note the source was loaded from, on the screen; empty without one.
+    QRect sourceNoteOnScreen() const;
+
     // The recording layout of the source.
     OxPlainTextDocumentLayout *editHistory() const;
 

@@ -1,10 +1,17 @@
 #include "shell/ui/customwidget.h"
 
+#include "shell/ui/helpers.h"
+#include "shell/ui/mainwindow.h"
+
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QScreen>
 #include <QStyle>
+#include <QVector>
+#include <QWindow>
 
 CustomWidget::CustomWidget(QWidget *parent) : QWidget(parent, Qt::WindowFlags()) {}
 
@@ -12,6 +19,10 @@ CustomWidget::~CustomWidget() = default;
 
 void CustomWidget::showAt(CustomWidget *w)
 {
+    if (w->firstShow && w->placeOnFirstShow) {
+        placeToolWindow(w, w->workedOn ? w->workedOn() : QRect());
+        w->programmaticMove = true;
+    }
     if (!w->firstShow) {
         int y = w->rememberedY;
         // A place the user dragged the window to was read from the frame;
@@ -86,6 +97,101 @@ void CustomWidget::showEvent(QShowEvent *event)
 {
     closing = false;
     QWidget::showEvent(event);
+}
+
+namespace {
+
+std::function<QRect(const QRect &)> &documentMapping()
+{
+    static std::function<QRect(const QRect &)> map;
+    return map;
+}
+
+// The frame a window has around its contents, when the window system has told it.
+bool knownFrame(QWidget *w, QMargins *margins)
+{
+    const QRect frame = w->frameGeometry();
+    const QRect inner = w->geometry();
+    if (!w->testAttribute(Qt::WA_WState_Created) || frame == inner)
+        return false;
+    *margins = QMargins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                        frame.bottom() - inner.bottom());
+    return true;
+}
+
+// Before the first show it is not known: a title bar above and thin borders, taken generously.
+QMargins guessedFrame(QWidget *w)
+{
+    return QMargins(6, qMax(30, w->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, w) + 8), 6, 6);
+}
+
+// The top-left corner that keeps a frame of this size inside the area, preferring `at`.
+QPoint clampedInto(const QRect &area, const QSize &size, QPoint at)
+{
+    at.setX(qMax(area.left(), qMin(at.x(), area.right() + 1 - size.width())));
+    at.setY(qMax(area.top(), qMin(at.y(), area.bottom() + 1 - size.height())));
+    return at;
+}
+
+qint64 overlap(const QRect &a, const QRect &b)
+{
+    const QRect both = a.intersected(b);
+    return both.isEmpty() ? 0 : qint64(both.width()) * both.height();
+}
+
+} // namespace
+
+void placeToolWindow(QWidget *w, const QRect &avoid)
+{
+    QMargins margins;
+    const bool known = knownFrame(w, &margins);
+    if (!known)
+        margins = guessedFrame(w);
+    const QSize frame = w->size().grownBy(margins);
+    MainWindow *main = mainWindow();
+    QScreen *screen = main && main->windowHandle() ? main->windowHandle()->screen() : QGuiApplication::primaryScreen();
+    const QRect screenArea = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    // Below the menus and tool bars: the canvas as the main window shows it, on the screen.
+    QRect area = screenArea;
+    if (main && main->isVisible()) {
+        const QPoint top = main->mapToGlobal(QPoint(0, main->toolBarsHeight()));
+        area = QRect(top, main->mapToGlobal(QPoint(main->width() - 1, main->height() - 1))).intersected(screenArea);
+        if (area.isEmpty())
+            area = screenArea;
+    }
+    const QPoint middle = clampedInto(area, frame, area.center() - QPoint(frame.width() / 2, frame.height() / 2));
+    QPoint chosen = middle;
+    // A little room around the note, so that its frame and edges stay in sight.
+    const QRect kept = avoid.isEmpty() ? QRect() : avoid.adjusted(-8, -8, 8, 8);
+    if (!kept.isEmpty() && QRect(middle, frame).intersects(kept)) {
+        const QVector<QPoint> beside = {
+            {kept.right() + 1, middle.y()},            // right of it
+            {kept.left() - frame.width(), middle.y()}, // left of it
+            {middle.x(), kept.bottom() + 1},           // below it
+            {middle.x(), kept.top() - frame.height()}, // above it
+        };
+        qint64 least = overlap(QRect(middle, frame), kept);
+        for (const QPoint &p : beside) {
+            const QPoint at = clampedInto(area, frame, p);
+            const qint64 covered = overlap(QRect(at, frame), kept);
+            if (covered < least) {
+                least = covered;
+                chosen = at;
+            }
+            if (covered == 0)
+                break;
+        }
+    }
+    // A window whose frame is known is moved by its frame; one never shown yet is put in place
+    // itself by the window system, its frame around it.
+    w->move(known ? chosen : chosen + QPoint(margins.left(), margins.top()));
+}
+
+void setDocumentRectOnScreen(std::function<QRect(const QRect &)> map) { documentMapping() = std::move(map); }
+
+QRect documentRectOnScreen(const QRect &documentRect)
+{
+    return documentMapping() ? documentMapping()(documentRect) : QRect();
 }
 
 CustomDialog::CustomDialog(QWidget *parent, Qt::WindowFlags flags) : QDialog(parent, flags) {}

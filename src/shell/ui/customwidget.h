@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QEvent>
+#include <QRect>
 #include <QWidget>
 #include <functional>
 
@@ -33,6 +34,11 @@ public:
     int rememberedX = 0;
     int rememberedY = 0;
     bool closing = false;         // a close was deferred; the next one is final
+    // Owners of tool windows that nothing else places set it: the first showAt puts the window
+    // over the canvas (placeToolWindow), clear of what `workedOn` answers, the global rectangle
+    // of the note or shape the window works on (empty: nothing).
+    bool placeOnFirstShow = false;
+    std::function<QRect()> workedOn;
     std::function<void(CustomWidget *)> closeCallback;
     std::function<void(CustomWidget *, QKeyEvent *)> keyCallback;
 
@@ -43,6 +49,16 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
 };
+
+// Puts a tool window, before it is shown, where it covers neither the main window's menus and
+// tool bars nor `avoid` (global coordinates): centred over the canvas, or beside `avoid` when the
+// middle would cover it; within the screen. Without a main window it is centred on the screen.
+void placeToolWindow(QWidget *w, const QRect &avoid = QRect());
+
+// A rectangle of document coordinates as the canvas shows it now, in global coordinates; empty
+// while nothing that can tell is installed. The canvas installs the mapping at start-up.
+void setDocumentRectOnScreen(std::function<QRect(const QRect &)> map);
+QRect documentRectOnScreen(const QRect &documentRect);
 
 class CustomDialog : public QDialog {
 public:

@@ -107,6 +107,7 @@ IconSelector::IconSelector(QWidget *parent) : CustomWidget(parent), m_ui(new Ui_
 {
     m_ui->setupUi(this);
     setAcceptDrops(true);
+    placeOnFirstShow = true;
     closeOnEscape = true;
     m_iconMenu = new QMenu(m_ui->lvIcon);
     QAction *remove = m_iconMenu->addAction(QStringLiteral("删除"));

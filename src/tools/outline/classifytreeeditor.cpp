@@ -91,6 +91,7 @@ ClassifyTreeEditor::ClassifyTreeEditor(QWidget *parent) : CustomWidget(parent)
 {
     setObjectName(QStringLiteral("ClassifyTreeEditor"));
     setWindowTitle(QStringLiteral("分类大纲"));
+    placeOnFirstShow = true;
     resize(551, 397);
 
     verticalLayout = new QVBoxLayout(this);
@@ -423,22 +424,41 @@ void ClassifyTreeEditor::deleteItem()
 
 void ClassifyTreeEditor::findNext()
 {
-    const QModelIndex start = tvClass->currentIndex();
-    if (!start.isValid())
+    if (!m_model || m_model->rowCount() == 0)
         return;
     const QString text = leFind->text().trimmed();
-    QModelIndex at = nextEntry(start);
-    const QModelIndex first = at;
-    while (at.isValid() && at != start) {
-        if (at.data().toString().contains(text, Qt::CaseSensitive)) {
-            tvClass->setCurrentIndex(at);
-            return;
-        }
-        at = nextEntry(at);
-        // Started at the root, the walk never meets the start again: one round is enough.
-        if (at == first)
-            return;
+    const auto matches = [&text](const QModelIndex &at) { return at.data().toString().contains(text, Qt::CaseSensitive); };
+    QModelIndex start = tvClass->currentIndex();
+    QModelIndex found;
+    if (!start.isValid()) {
+        // No current row (a document just opened): the search starts before the first row, so
+        // the top folder is a candidate too.
+        const QModelIndex root = m_model->index(0, 0);
+        if (matches(root))
+            found = root;
+        start = root;
     }
+    if (!found.isValid()) {
+        QModelIndex at = nextEntry(start);
+        const QModelIndex first = at;
+        while (at.isValid() && at != start) {
+            if (matches(at)) {
+                found = at;
+                break;
+            }
+            at = nextEntry(at);
+            // Started at the root, the walk never meets the start again: one round is enough.
+            if (at == first)
+                break;
+        }
+    }
+    if (!found.isValid() || found == tvClass->currentIndex())
+        return;
+    // A row inside folded folders is shown: the folders above it open.
+    for (QModelIndex up = found.parent(); up.isValid(); up = up.parent())
+        tvClass->expand(up);
+    tvClass->setCurrentIndex(found);
+    tvClass->scrollTo(found);
 }
 
 void ClassifyTreeEditor::showTopic(AbstractTopic *element)

@@ -37,6 +37,7 @@ LogWindow::LogWindow(QWidget *parent) : CustomWidget(parent), m_ui(new Ui_LogWin
 {
     m_ui->setupUi(this);
     closeOnEscape = true;
+    placeOnFirstShow = true;
     setParent(parent);
     setWindowTitle(QStringLiteral("输出"));
     setWindowFlags(windowFlags() | Qt::Tool);

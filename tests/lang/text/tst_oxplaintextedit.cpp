@@ -1,6 +1,10 @@
 // The markup source editor's own edit history and its navigation by markup element.
 #include "lang/text/oxplaintextedit.h"
+#include "shell/ui/helpers.h"
 
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QtTest>
@@ -197,6 +201,93 @@ private slots:
         press(edit.get(), Qt::Key(key), Qt::KeyboardModifiers(mods));
         QVERIFY(!edit->navigating);
         QVERIFY(!edit->isReadOnly());
+    }
+
+    // The right-click menu's "撤消" and "重做" are the history's Ctrl+Z and Ctrl+Y: enabled exactly
+    // when those keys change something, showing those keys, and doing what they do.
+    void contextMenuUndoAndRedo_data()
+    {
+        QTest::addColumn<int>("undos");     // Ctrl+Z pressed after typing "abc"
+        QTest::addColumn<QString>("entry"); // the entry triggered
+        QTest::addColumn<bool>("undoOn");
+        QTest::addColumn<bool>("redoOn");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("typed: undo") << 0 << "edit-undo" << true << false << "ab";
+        QTest::newRow("one undone: redo") << 1 << "edit-redo" << true << true << "abc";
+        QTest::newRow("all undone: redo") << 3 << "edit-redo" << false << true << "a";
+        QTest::newRow("all undone: undo does nothing") << 3 << "edit-undo" << false << true << "";
+    }
+    void contextMenuUndoAndRedo()
+    {
+        QFETCH(int, undos);
+        QFETCH(QString, entry);
+        QFETCH(bool, undoOn);
+        QFETCH(bool, redoOn);
+        QFETCH(QString, after);
+        auto edit = makeEdit();
+        QTest::keyClicks(edit.get(), "abc");
+        for (int i = 0; i < undos; ++i)
+            press(edit.get(), Qt::Key_Z);
+        QMap<QString, QString> texts;
+        QMap<QString, bool> enabled;
+        setExecMenuHook([&](QMenu *menu, const QPoint &) -> QAction * {
+            for (const char *name : {"edit-undo", "edit-redo"}) {
+                if (QAction *a = menu->findChild<QAction *>(QLatin1String(name))) {
+                    texts[name] = a->text();
+                    enabled[name] = a->isEnabled();
+                }
+            }
+            QAction *chosen = menu->findChild<QAction *>(entry);
+            // a greyed entry cannot be chosen
+            if (chosen && chosen->isEnabled())
+                chosen->trigger();
+            return chosen;
+        });
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), edit->viewport()->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(edit->viewport(), &event);
+        setExecMenuHook(nullptr);
+        QVERIFY2(texts.size() == 2, "the menu has no undo and redo entries");
+        QVERIFY2(texts["edit-undo"].endsWith("\tCtrl+Z"), qPrintable(texts["edit-undo"]));
+        QVERIFY2(texts["edit-redo"].endsWith("\tCtrl+Y"), qPrintable(texts["edit-redo"]));
+        QCOMPARE(enabled["edit-undo"], undoOn);
+        QCOMPARE(enabled["edit-redo"], redoOn);
+        QCOMPARE(edit->toPlainText(), after);
+    }
+
+    // Texts of the note the editor only followed are one step, joined with the one before when
+    // that one was followed too: one undo goes back to what was typed.
+    void followedTextsAreOneStep()
+    {
+        auto edit = makeEdit();
+        edit->setPlainText("size: 20");
+        historyOf(edit.get())->restart();
+        edit->moveCursor(QTextCursor::End);
+        QTest::keyClicks(edit.get(), "XY");
+        const auto follow = [&edit](const QString &text) {
+            OxPlainTextDocumentLayout *history = historyOf(edit.get());
+            const int mark = history->current;
+            const QString before = edit->toPlainText();
+            edit->setPlainText(text);
+            history->joinFollowed(mark, before);
+        };
+        follow("size: 30");
+        follow("size: 20");
+        QCOMPARE(historyOf(edit.get())->edits.size(), 3);
+        press(edit.get(), Qt::Key_Z);
+        QCOMPARE(edit->toPlainText(), QString("size: 20XY"));
+        press(edit.get(), Qt::Key_Y);
+        QCOMPARE(edit->toPlainText(), QString("size: 20"));
+        // typed again: a later text followed is a step of its own
+        QTest::keyClicks(edit.get(), "Z");
+        follow("other");
+        press(edit.get(), Qt::Key_Z);
+        QCOMPARE(edit->toPlainText(), QString("size: 20Z"));
+        press(edit.get(), Qt::Key_Y);
+        QCOMPARE(edit->toPlainText(), QString("other"));
+        // followed back to the typing itself: nothing of the followed texts is left to undo
+        follow("size: 20Z");
+        press(edit.get(), Qt::Key_Z);
+        QCOMPARE(edit->toPlainText(), QString("size: 20"));
     }
 
     void controlLeftOutsideNavigationMovesByWord()

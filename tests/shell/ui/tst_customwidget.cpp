@@ -1,8 +1,10 @@
-// Tool-window and dialog bases: remembered place, Escape, callbacks and the
-// first close that waits for one turn of the event loop.
+// Tool-window and dialog bases: remembered place, the first place of a placed window, Escape,
+// callbacks and the first close that waits for one turn of the event loop.
 #include "shell/ui/customwidget.h"
 
+#include <QGuiApplication>
 #include <QPointer>
+#include <QScreen>
 #include <QStyle>
 #include <QtTest>
 
@@ -175,6 +177,48 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QVERIFY(!w.firstShow);
         QCOMPARE(w.pos(), reference.pos());
+    }
+
+    // A window its owner marks to be placed opens, without a main window, over the middle of the
+    // screen, and beside what it works on when the middle would cover that; always inside the
+    // screen. Its frame is not known before the first show, so the checks allow for one.
+    void placedWindowOpensClearOfWhatItWorksOn_data()
+    {
+        QTest::addColumn<QString>("avoid");
+        QTest::newRow("nothing") << "";
+        QTest::newRow("a note in the middle") << "middle";
+        QTest::newRow("a note left of the middle") << "left";
+        QTest::newRow("the whole screen") << "all";
+    }
+    void placedWindowOpensClearOfWhatItWorksOn()
+    {
+        QFETCH(QString, avoid);
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QRect note;
+        if (avoid == "middle")
+            note = QRect(screen.center() - QPoint(50, 20), QSize(100, 40));
+        else if (avoid == "left")
+            note = QRect(screen.center() - QPoint(150, 20), QSize(100, 40));
+        else if (avoid == "all")
+            note = screen;
+        CustomWidget w;
+        makeFrameless(&w);
+        w.placeOnFirstShow = true;
+        w.workedOn = [note] { return note; };
+        CustomWidget::showAt(&w);
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QRect placed = w.geometry();
+        QVERIFY2(screen.contains(placed), qPrintable(QString("at %1,%2").arg(placed.x()).arg(placed.y())));
+        if (avoid.isEmpty()) {
+            const QPoint off = placed.center() - screen.center();
+            QVERIFY2(qAbs(off.x()) <= 20 && qAbs(off.y()) <= 40, qPrintable(QString("off by %1,%2").arg(off.x()).arg(off.y())));
+        } else if (avoid != "all") {
+            QVERIFY2(!placed.intersects(note), qPrintable(QString("at %1,%2").arg(placed.x()).arg(placed.y())));
+        }
+        // shown again at the same place
+        w.hide();
+        CustomWidget::showAt(&w);
+        QTRY_COMPARE(w.geometry(), placed);
     }
 
     void showAtReturnsToTheRememberedPlace()

@@ -3,7 +3,9 @@
 // opened by a double-click; a right-click on the second topic, "增加目录", "docs" and Return add a
 // folder, which the auto-saved file has right after that topic; then the first topic is dragged
 // below the second, and the next auto-save has them in that order; last, a note carried from the
-// canvas onto a topic row becomes a topic after it, and the note stays where it was.
+// canvas onto a topic row becomes a topic after it, and the note stays where it was. In a
+// document just opened, whose outline has no current row, typing in the find field selects the
+// first matching row (in a folded folder too), which "删除" then deletes.
 #include "canvas/canvastest.h"
 #include "docmodel/diagram/singledocutil.h"
 #include "outlineprogram.h"
@@ -16,7 +18,7 @@ using namespace canvastest;
 namespace {
 
 // The document's view: its origin at window point (OriginX, OriginY), so that the notes lie right
-// of the outline window, which shows at the screen's top-left corner.
+// of the outline window once it is moved to the screen's left edge.
 const int OriginX = 600;
 const int OriginY = 200;
 
@@ -100,6 +102,9 @@ private slots:
         QRect area;
         const QString outline = openOutline(run, &area);
         QVERIFY2(!outline.isEmpty(), "the outline button showed no window \"分类大纲\"");
+        // to the left of the notes, which it covers where it opens, over the canvas's middle
+        QVERIFY(xdo({"windowmove", "--sync", outline, "0", "100"}));
+        area = windowRect(outline);
 
         // the root row, opened by a double-click
         const QPoint root = waitForPicture(QImage(":/cursor/icon/pwDir.png"), area);
@@ -151,6 +156,75 @@ private slots:
         QTRY_VERIFY2_WITH_TIMEOUT((saved = savedOutline(path)) == "大纲[二 一 三 docs[] 三]", qPrintable(saved), 60000);
         QCOMPARE(savedBounds(path), QString("0,50 150,50 300,50"));
         QVERIFY(run.running());
+        run.stop();
+    }
+
+    // A document just opened has no current row in its folded outline: typing in the field above
+    // the tree selects the first row whose name holds the text all the same, opening the folders
+    // above it; "删除" of the right-click menu then deletes that row.
+    void searchWithoutACurrentRow_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("left");
+        QTest::newRow("a topic in a folded folder") << "RC" << "大纲[电路[] 其他]";
+        QTest::newRow("a topic of the top folder") << "其他" << "大纲[电路[RC 电路充电]]";
+    }
+    void searchWithoutACurrentRow()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, left);
+        ProgramRun run(x);
+        QVERIFY(run.install());
+        const QString path = run.path("search.draft");
+        {
+            Canvas c;
+            TopicFolder *root = c.util.createTopicFolder(nullptr);
+            root->setTopicName(QString::fromUtf8("大纲"));
+            c.root->setRootTopic(root);
+            TopicFolder *folder = c.util.createTopicFolder(nullptr);
+            folder->setTopicName(QString::fromUtf8("电路"));
+            folder->setExpanded(false);
+            c.util.createTopicRef(root, folder);
+            const char *names[] = {"RC 电路充电", "其他"};
+            for (int i = 0; i < 2; ++i) {
+                NoteRef *n = c.noteAt(i * 150, 50, 80, 40, QString::fromUtf8(names[i]));
+                Topic *t = c.util.createTopic(nullptr, n);
+                t->setTopicName(QString::fromUtf8(names[i]));
+                c.util.createTopicRef(i == 0 ? static_cast<TopicFolder *>(folder) : root, t);
+            }
+            c.root->props()->setCX(OriginX);
+            c.root->props()->setCY(OriginY);
+            c.root->props()->setZm(100);
+            QVERIFY(SingleDocUtil::instance()->save(path));
+        }
+        QCOMPARE(savedOutline(path), QString("大纲[电路[RC 电路充电] 其他]"));
+
+        run.start({path});
+        const QString main = run.waitForWindow("search.draft");
+        QVERIFY2(!main.isEmpty(), "the program showed no window for the document");
+        QRect area;
+        const QString outline = openOutline(run, &area);
+        QVERIFY2(!outline.isEmpty(), "the outline button showed no window \"分类大纲\"");
+
+        // the find field at the window's top, then the text
+        QVERIFY(xdo({"mousemove", "--window", outline, "--sync", "100", "10"}));
+        QVERIFY(xdo({"click", "1"}));
+        QVERIFY(run.type(typed));
+        x.screenshot(run.path("found.png"));
+
+        // the menu of the tree's empty part, below the rows: "删除", then "是"
+        const int before = programWindows(run).size();
+        QVERIFY(xdo({"mousemove", "--window", outline, "--sync", "100", "300"}));
+        QVERIFY(xdo({"click", "3"}));
+        QTRY_VERIFY_WITH_TIMEOUT(programWindows(run).size() > before, ProgramRun::Timeout);
+        QVERIFY(xdo({"key", "--delay", "100", "Down", "Down", "Down", "Return"}));
+        const QString question = run.waitForWindow("提示", 30000);
+        QVERIFY2(!question.isEmpty(), "\"删除\" asked nothing: no row was current");
+        QVERIFY(run.keys(question, {"Return"}));
+        QVERIFY(run.waitForNoWindow("提示"));
+        QVERIFY(run.keys(main, {"ctrl+s"}));
+        QString saved;
+        QTRY_VERIFY2_WITH_TIMEOUT((saved = savedOutline(path)) == left, qPrintable(saved), 60000);
         run.stop();
     }
 };
