@@ -6,6 +6,7 @@
 #include <QSvgRenderer>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <optional>
 
@@ -182,32 +183,86 @@ void drawStretched(QPainter *painter, const QRectF &target, const QImage &pictur
         const double at = ((double(pixel) + 0.5 - shift) / scale - start) * count / length;
         return int(std::min(std::max(std::floor(at), 0.0), double(count - 1)));
     };
-    const int w = int(right - left);
-    QVector<int> columns(w);
-    for (int i = 0; i < w; ++i)
-        columns[i] = texel(left + i, t.m11(), t.dx(), target.left(), target.width(), picture.width());
     const QImage source = picture.format() == QImage::Format_ARGB32_Premultiplied
                               ? picture
                               : picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    // in strips of about a megabyte; transparent strips change nothing
+    // Drawn over what is there, only the picture's pixels that are not transparent change
+    // anything (a shape's picture is mostly its free margin): the rows and columns between the
+    // first and last such pixels.
+    const bool over = painter->compositionMode() == QPainter::CompositionMode_SourceOver;
+    const auto rowOf = [&](int y) { return reinterpret_cast<const QRgb *>(source.constScanLine(y)); };
+    const auto inkIn = [&](int y) {
+        const QRgb *line = rowOf(y);
+        return !over || std::any_of(line, line + source.width(), [](QRgb p) { return p != 0; });
+    };
+    int inkTop = 0;
+    while (inkTop < source.height() && !inkIn(inkTop))
+        ++inkTop;
+    if (inkTop == source.height())
+        return;
+    int inkBottom = source.height() - 1;
+    while (!inkIn(inkBottom))
+        --inkBottom;
+    int inkLeft = source.width();
+    int inkRight = -1;
+    for (int y = inkTop; y <= inkBottom; ++y) {
+        const QRgb *line = rowOf(y);
+        for (int x = 0; x < inkLeft; ++x) {
+            if (line[x] || !over) {
+                inkLeft = x;
+                break;
+            }
+        }
+        for (int x = source.width() - 1; x > inkRight; --x) {
+            if (line[x] || !over) {
+                inkRight = x;
+                break;
+            }
+        }
+    }
+    // the device columns and rows whose picture pixels lie within those (a run of them: the map
+    // from device pixels to picture pixels is monotonic)
+    const auto within = [](qint64 from, qint64 to, int lowest, int highest, const std::function<int(qint64)> &map) {
+        qint64 begin = -1;
+        qint64 end = -1;
+        for (qint64 i = from; i < to; ++i) {
+            const int v = map(i);
+            if (v < lowest || v > highest)
+                continue;
+            if (begin < 0)
+                begin = i;
+            end = i + 1;
+        }
+        return std::make_pair(begin, end);
+    };
+    const auto columnOf = [&](qint64 x) { return texel(x, t.m11(), t.dx(), target.left(), target.width(), picture.width()); };
+    const auto rowAt = [&](qint64 y) { return texel(y, t.m22(), t.dy(), target.top(), target.height(), picture.height()); };
+    const auto [x0, x1] = within(left, right, inkLeft, inkRight, columnOf);
+    const auto [y0, y1] = within(top, bottom, inkTop, inkBottom, rowAt);
+    if (x0 < 0 || y0 < 0)
+        return;
+    const int w = int(x1 - x0);
+    QVector<int> columns(w);
+    for (int i = 0; i < w; ++i)
+        columns[i] = columnOf(x0 + i);
+    // in strips of about a megabyte
     const int strip = int(std::max<qint64>(1, (qint64(1) << 18) / w));
-    QImage pixels(w, int(std::min<qint64>(strip, bottom - top)), QImage::Format_ARGB32_Premultiplied);
+    QImage pixels(w, int(std::min<qint64>(strip, y1 - y0)), QImage::Format_ARGB32_Premultiplied);
     if (pixels.isNull())
         return;
     painter->save();
     painter->resetTransform();
-    for (qint64 y = top; y < bottom; y += strip) {
-        const int rows = int(std::min<qint64>(strip, bottom - y));
+    for (qint64 y = y0; y < y1; y += strip) {
+        const int rows = int(std::min<qint64>(strip, y1 - y));
         QRgb ink = 0;
         for (int r = 0; r < rows; ++r) {
-            const int row = texel(y + r, t.m22(), t.dy(), target.top(), target.height(), picture.height());
-            const QRgb *from = reinterpret_cast<const QRgb *>(source.constScanLine(row));
+            const QRgb *from = rowOf(rowAt(y + r));
             QRgb *to = reinterpret_cast<QRgb *>(pixels.scanLine(r));
             for (int i = 0; i < w; ++i)
                 ink |= to[i] = from[columns[i]];
         }
-        if (ink)
-            painter->drawImage(QPointF(double(left), double(y)), pixels, QRectF(0, 0, w, rows));
+        if (ink || !over)
+            painter->drawImage(QPointF(double(x0), double(y)), pixels, QRectF(0, 0, w, rows));
     }
     painter->restore();
 }
