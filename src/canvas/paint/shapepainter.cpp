@@ -1,10 +1,12 @@
 #include "canvas/paint/shapepainter.h"
 
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPixmap>
 #include <QSvgRenderer>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <optional>
 
@@ -138,6 +140,133 @@ void drawPicture(QPainter *painter, ShapeRef *shapeRef, qint64 W, qint64 H)
     }
 }
 
+// Draws `picture` stretched over `target` (painter coordinates). Under a scale the raster engine
+// samples a stretched picture one way where nothing or a rectangle clips it (counting from where
+// the clip starts) and another way under any other clip, so a part of the canvas rendered again
+// could show a row of the picture's pixels more or fewer than a render of the whole. Here each
+// device pixel whose centre the target covers takes the picture's pixel under that centre,
+// whatever clips the painter, and those pixels are copied unscaled.
+void drawStretched(QPainter *painter, const QRectF &target, const QImage &picture)
+{
+    if (picture.isNull() || target.isEmpty())
+        return;
+    const QTransform t = painter->combinedTransform();
+    const QPaintDevice *device = painter->device();
+    const QPaintEngine *engine = painter->paintEngine();
+    if (t.type() != QTransform::TxScale || !device || device->devicePixelRatioF() != 1.0 || !engine
+        || engine->type() != QPaintEngine::Raster || painter->testRenderHint(QPainter::SmoothPixmapTransform)) {
+        if (target.size() == QSizeF(picture.size()))
+            painter->drawImage(target.topLeft(), picture);
+        else
+            painter->drawImage(target, picture);
+        return;
+    }
+    // the device pixels the painter can still change whose centres lie in the target
+    const QRectF mapped = t.mapRect(target);
+    const QRectF reachable =
+        painter->hasClipping() ? t.mapRect(painter->clipBoundingRect()) : QRectF(0, 0, device->width(), device->height());
+    const double low[2] = {std::floor(reachable.left()), std::floor(reachable.top())};
+    const double high[2] = {std::ceil(reachable.right()), std::ceil(reachable.bottom())};
+    if (!(low[0] < high[0] && low[1] < high[1]) || high[0] - low[0] > std::numeric_limits<int>::max() / 4)
+        return;
+    const auto first = [&](double edge, int axis) {
+        return qint64(std::ceil(std::min(std::max(edge, low[axis]), high[axis]) - 0.5));
+    };
+    const qint64 left = first(mapped.left(), 0);
+    const qint64 right = first(mapped.right(), 0);
+    const qint64 top = first(mapped.top(), 1);
+    const qint64 bottom = first(mapped.bottom(), 1);
+    if (left >= right || top >= bottom)
+        return;
+    // the picture's pixel under a device pixel's centre, along one axis
+    const auto texel = [](qint64 pixel, double scale, double shift, double start, double length, int count) {
+        const double at = ((double(pixel) + 0.5 - shift) / scale - start) * count / length;
+        return int(std::min(std::max(std::floor(at), 0.0), double(count - 1)));
+    };
+    const QImage source = picture.format() == QImage::Format_ARGB32_Premultiplied
+                              ? picture
+                              : picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // Drawn over what is there, only the picture's pixels that are not transparent change
+    // anything (a shape's picture is mostly its free margin): the rows and columns between the
+    // first and last such pixels.
+    const bool over = painter->compositionMode() == QPainter::CompositionMode_SourceOver;
+    const auto rowOf = [&](int y) { return reinterpret_cast<const QRgb *>(source.constScanLine(y)); };
+    const auto inkIn = [&](int y) {
+        const QRgb *line = rowOf(y);
+        return !over || std::any_of(line, line + source.width(), [](QRgb p) { return p != 0; });
+    };
+    int inkTop = 0;
+    while (inkTop < source.height() && !inkIn(inkTop))
+        ++inkTop;
+    if (inkTop == source.height())
+        return;
+    int inkBottom = source.height() - 1;
+    while (!inkIn(inkBottom))
+        --inkBottom;
+    int inkLeft = source.width();
+    int inkRight = -1;
+    for (int y = inkTop; y <= inkBottom; ++y) {
+        const QRgb *line = rowOf(y);
+        for (int x = 0; x < inkLeft; ++x) {
+            if (line[x] || !over) {
+                inkLeft = x;
+                break;
+            }
+        }
+        for (int x = source.width() - 1; x > inkRight; --x) {
+            if (line[x] || !over) {
+                inkRight = x;
+                break;
+            }
+        }
+    }
+    // the device columns and rows whose picture pixels lie within those (a run of them: the map
+    // from device pixels to picture pixels is monotonic)
+    const auto within = [](qint64 from, qint64 to, int lowest, int highest, const std::function<int(qint64)> &map) {
+        qint64 begin = -1;
+        qint64 end = -1;
+        for (qint64 i = from; i < to; ++i) {
+            const int v = map(i);
+            if (v < lowest || v > highest)
+                continue;
+            if (begin < 0)
+                begin = i;
+            end = i + 1;
+        }
+        return std::make_pair(begin, end);
+    };
+    const auto columnOf = [&](qint64 x) { return texel(x, t.m11(), t.dx(), target.left(), target.width(), picture.width()); };
+    const auto rowAt = [&](qint64 y) { return texel(y, t.m22(), t.dy(), target.top(), target.height(), picture.height()); };
+    const auto [x0, x1] = within(left, right, inkLeft, inkRight, columnOf);
+    const auto [y0, y1] = within(top, bottom, inkTop, inkBottom, rowAt);
+    if (x0 < 0 || y0 < 0)
+        return;
+    const int w = int(x1 - x0);
+    QVector<int> columns(w);
+    for (int i = 0; i < w; ++i)
+        columns[i] = columnOf(x0 + i);
+    // in strips of about a megabyte
+    const int strip = int(std::max<qint64>(1, (qint64(1) << 18) / w));
+    QImage pixels(w, int(std::min<qint64>(strip, y1 - y0)), QImage::Format_ARGB32_Premultiplied);
+    if (pixels.isNull())
+        return;
+    painter->save();
+    painter->resetTransform();
+    for (qint64 y = y0; y < y1; y += strip) {
+        const int rows = int(std::min<qint64>(strip, y1 - y));
+        QRgb ink = 0;
+        for (int r = 0; r < rows; ++r) {
+            const QRgb *from = rowOf(rowAt(y + r));
+            QRgb *to = reinterpret_cast<QRgb *>(pixels.scanLine(r));
+            for (int i = 0; i < w; ++i)
+                ink |= to[i] = from[columns[i]];
+        }
+        if (ink || !over)
+            painter->drawImage(QPointF(double(x0), double(y)), pixels, QRectF(0, 0, w, rows));
+    }
+    painter->restore();
+}
+
 // What of a large shape's picture is rendered for one painter: the part the painter can still
 // change (its clip, else its device), in whole document units, at a scale no finer than
 // document pixels nor than the painter's, and within the size bound.
@@ -223,7 +352,7 @@ void paintLargeShape(QPainter *painter, ShapeRef *shapeRef)
     const QRectF area = serves ? kept->area : part->area;
     const double scale = serves ? kept->scale : part->scale;
     if (!picture.isNull())
-        painter->drawImage(QRectF(area.topLeft(), QSizeF(picture.width() / scale, picture.height() / scale)), picture);
+        drawStretched(painter, QRectF(area.topLeft(), QSizeF(picture.width() / scale, picture.height() / scale)), picture);
 }
 
 // The device pixels per document unit of a painter that draws unrotated, the same in both
@@ -334,7 +463,7 @@ void paintShape(MainWindow *window, QPainter *painter, ShapeRef *shapeRef, bool 
         if (!picture.isNull() && reduced > 0)
             drawReduced(painter, picture, corner);
         else if (!picture.isNull())
-            painter->drawImage(corner, picture);
+            drawStretched(painter, QRectF(corner, QSizeF(picture.size())), picture);
     } else {
         shapePixmap(shapeRef);
     }

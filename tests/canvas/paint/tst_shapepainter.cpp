@@ -543,6 +543,79 @@ private slots:
             QCOMPARE(image.pixel(device(b.left + b.width / 2.0, b.top + b.height / 2.0).toPoint()), qRgb(255, 255, 255));
     }
 
+    // Zoomed in, a part of a picture painted again under a clip (a rectangle, or a region that
+    // is none, as the canvas clips a part it renders again) shows the pixels a paint of the whole
+    // shows there: the picture's pixels are taken alike wherever the clip starts. Large shapes,
+    // whose parts are drawn the same way, too.
+    void partsPaintAsTheWholeZoomedIn_data()
+    {
+        QTest::addColumn<int>("zoom");
+        QTest::addColumn<bool>("large");
+        // about 150 %, 200 % and 400 %
+        for (const int zoom : {118, 130, 160}) {
+            QTest::newRow(qPrintable(QString("zoom %1").arg(zoom))) << zoom << false;
+            QTest::newRow(qPrintable(QString("zoom %1, large").arg(zoom))) << zoom << true;
+        }
+    }
+    void partsPaintAsTheWholeZoomedIn()
+    {
+        QFETCH(int, zoom);
+        QFETCH(bool, large);
+        Shapes s;
+        const QString circle = "<svg xmlns='http://www.w3.org/2000/svg' width='40' height='30' viewBox='0 0 40 30'>"
+                               "<circle cx='20' cy='15' r='12' fill='#e02020'/></svg>";
+        ShapeRef *shape = large ? s.placedShape(-3000, -2000, 7700, 7700, circle) : s.placedShape(3, 2, 80, 60, circle);
+        QCOMPARE(wholePictureFits(*shape->bound()), !large);
+        const double scale = std::pow(10.0, (zoom - 100) / 100.0);
+        const QSize size(500, 400);
+        // the small circle at a few places between pixels, the large one's top in the middle
+        const QVector<QPointF> shifts = large ? QVector<QPointF>{QPointF(250.3 - 850 * scale, 200.6 + 1230 * scale)}
+                                              : QVector<QPointF>{QPointF(13.4, 7.6), QPointF(101.5, 33.25)};
+        int compared = 0;
+        for (const QPointF &shift : shifts) {
+            // the antialiasing hint as what was painted before left it
+            const auto paint = [&](const QRegion &clip, bool antialiased) {
+                return picture([&](QPainter *p, const QFontMetrics *) {
+                    if (!clip.isEmpty())
+                        p->setClipRegion(clip);
+                    p->setRenderHint(QPainter::Antialiasing, antialiased);
+                    p->translate(shift);
+                    p->scale(scale, scale);
+                    paintShape(nullptr, p, shape, false);
+                }, size);
+            };
+            const QImage whole = paint(QRegion(), false);
+            QVERIFY(countOf(whole, QColor(0xe0, 0x20, 0x20)) > 1000);
+            for (int top = 0; top < size.height(); top += 23) {
+                for (const int left : {0, 71}) {
+                    const QRect part(left, top, 150, 61);
+                    QRegion notARectangle(part);
+                    notARectangle -= QRegion(part.right(), part.bottom(), 1, 1);
+                    for (const QRegion &clip : {QRegion(), QRegion(part), notARectangle}) {
+                        for (const bool antialiased : {false, true}) {
+                            const QImage again = paint(clip, antialiased);
+                            for (const QRect &r : clip.isEmpty() ? QRegion(whole.rect()) : clip) {
+                                const QRect differs = inkBox(again.copy(r), whole.copy(r));
+                                QVERIFY2(differs.isNull(),
+                                         qPrintable(QString("shift %1,%2, clip at %3,%4 (%5 rectangles)%6: pixels differ at %7,%8")
+                                                        .arg(shift.x())
+                                                        .arg(shift.y())
+                                                        .arg(left)
+                                                        .arg(top)
+                                                        .arg(clip.rectCount())
+                                                        .arg(antialiased ? ", antialiased" : "")
+                                                        .arg(differs.x() + r.x())
+                                                        .arg(differs.y() + r.y())));
+                            }
+                            ++compared;
+                        }
+                    }
+                }
+            }
+        }
+        QVERIFY(compared > 100);
+    }
+
     // A shape whose whole picture would be larger than the bound: only what the painter can show
     // is rendered, kept while later paints fall inside it at the same scale, and drawn where the
     // whole picture would be.
