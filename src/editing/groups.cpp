@@ -136,7 +136,7 @@ void paintGroupBox(MainWindow *, QPainter *painter, GeNode *placement)
     if (!painter || !placement || !placement->grouped() || !placement->bound())
         return;
     // a placement may say it is grouped while no group holds it (a pasted one): no frame
-    if (!groupHasSelectedMember(findGroupOf(placement)))
+    if (!groupHasMarkedMember(findGroupOf(placement)))
         return;
     const QColor *colour = SingleDocUtil::currentDocument()->props()->borderColor();
     const Rect *b = placement->bound();

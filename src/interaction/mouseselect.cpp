@@ -305,14 +305,14 @@ void drawSelectionFrame(QPainter *painter, const GeNode *node, const QColor &col
 
 void paintSelectionFrame(MainWindow *, QPainter *painter, GeNode *node)
 {
-    if (moveNotesContext()->dragging || !node || !node->selected())
+    if (moveNotesContext()->dragging || !node || !selectionMarked(node))
         return;
     drawSelectionFrame(painter, node, selectionFrameColour());
 }
 
 void paintLinkSelectionFrame(MainWindow *, QPainter *painter, LinkRef *link, int x1, int y1, int x2, int y2)
 {
-    if (moveNotesContext()->dragging || !painter || !link || !link->selected())
+    if (moveNotesContext()->dragging || !painter || !link || !selectionMarked(link))
         return;
     // a layer index read from a file may name no layer of the document: such a link gets no marks
     const Link *content = link->link();

@@ -214,12 +214,13 @@ QRectF frameArea(const GeNode *node)
     return boxOf(b).adjusted(-border - 2, -border - 2, border + 2, border + 2);
 }
 
-// The frames of the selected nodes of the paint order and the band, into the emptied overlay.
+// The frames of the selected nodes of the paint order and the band, into the emptied overlay
+// (during a paint, `update` false: that paint shows it).
 // The frames share colour and pen and are drawn without antialiasing, so the order in which
 // they are drawn leaves the same pixels: they are taken from the selection list rather than
 // from a walk of the whole paint order. Only what they cover is cleared and drawn, and only that
 // and what the last move drew are shown again.
-void paintOverlay(MainWindow *window, const BandScene &scene, const RectSelectContext *ctx)
+void paintOverlay(MainWindow *window, const BandScene &scene, const RectSelectContext *ctx, bool update = true)
 {
     PaintMainCtx *canvas = paintMainCtx();
     const QRect before = canvas->overlayInk;
@@ -246,6 +247,8 @@ void paintOverlay(MainWindow *window, const BandScene &scene, const RectSelectCo
             drawSelectionFrame(painter.get(), node, frame);
         fillBand(painter.get(), ctx);
     }
+    if (!update)
+        return;
     canvas->toolDirty = true;
     updateToolOverlay(window, before);
 }
@@ -272,6 +275,7 @@ void beginRectSelect(MainWindow *window, QMouseEvent *event)
     ctx->bandHeight = 0;
     ctx->active = true;
     bandScene() = BandScene();
+    holdSelectionMarks();
     OnFunctionStart::fire(window, QStringLiteral("rect-select"));
     FunctionCheck::beginFunction();
     // with a render asked for, during that render
@@ -297,14 +301,22 @@ void trackRectSelect(MainWindow *window, QMouseEvent *event)
     ctx->bandHeight = clampToInt(std::abs(y - ctx->startY));
     const BandScene &scene = currentBandScene();
     selectTouched(scene, ctx);
-    // The marks of what the band deselected go from the document picture, as a render of it
-    // leaves them out (the first move takes away what the press had selected). The overlay shows
-    // the frames of what it selects.
+    // The document picture does not mark what the band selects (the overlay frames it), so a band
+    // that shrinks changes nothing there but the marks of what was selected before it (the first
+    // move takes away what the press had selected): those go, as a render leaves them out.
+    const QSet<GraphicElement *> was(before.cbegin(), before.cend());
+    QVector<GraphicElement *> came;
+    for (GraphicElement *e : document()->selectedRefList()->list()) {
+        if (!was.contains(e))
+            came << e;
+    }
+    selectedByBand(came);
     QVector<GraphicElement *> went;
     for (GraphicElement *e : before) {
         if (!e->selected())
             went << e;
     }
+    went = deselectedByBand(went);
     if (!went.isEmpty())
         updateSelectionMarks(window, went, {});
     paintOverlay(window, scene, ctx);
@@ -315,18 +327,32 @@ void finishRectSelect(MainWindow *window, QMouseEvent *)
     RectSelectContext *ctx = rectSelectContext();
     ctx->active = false;
     bandScene() = BandScene();
+    releaseSelectionMarks();
     OnSelectedDocumentElement::fire(window);
     clearToolOverlay();
     updateCanvas(window);
 }
 
-void paintRectSelectBand(MainWindow *, QPainter *painter)
+void paintRectSelectBand(MainWindow *, QPainter *)
 {
+    // the band itself is the overlay's: drawn here as well, it would show twice
     if (paintMainCtx()->renderingDocument && !bandScene().holds())
         gatherBandScene();
-    if (painter)
-        fillBand(painter, rectSelectContext());
 }
+
+namespace {
+
+void repaintRectSelectOverlay(MainWindow *window, QPaintEvent *, QPixmap *)
+{
+    // the document was rendered again (at a view that may have changed) or the overlay went with
+    // the window's size: the band and its frames are drawn again for this paint
+    const PaintMainCtx *canvas = paintMainCtx();
+    if (!canvas->documentDirty && !canvas->overlayInk.isEmpty())
+        return;
+    paintOverlay(window, currentBandScene(), rectSelectContext(), false);
+}
+
+} // namespace
 
 void registerRectSelect()
 {
@@ -335,6 +361,7 @@ void registerRectSelect()
             {makeWhile([] { return !rectSelectContext()->active; }, OnMainWinMouseDown::create(&beginRectSelect)),
              makeParallelSequences({makeLoop(OnMainWinMouseMove::create(&trackRectSelect)),
                                     makeLoop(OnAfterDrawAllNote::create(&paintRectSelectBand)),
+                                    makeLoop(OnDrawToolPaint::create(&repaintRectSelectOverlay)),
                                     OnMainWinMouseUp::create(&finishRectSelect)})});
     });
 }

@@ -46,7 +46,8 @@ void beginRectSelect(MainWindow *window, QMouseEvent *event);
 // selected with exactly Ctrl held, instead of it otherwise; Shift or Alt held freeze it.
 void trackRectSelect(MainWindow *window, QMouseEvent *event);
 void finishRectSelect(MainWindow *window, QMouseEvent *event);
-// The band, should the document picture be rendered during it.
+// A render of the document picture during the band: the band shows in the overlay only, and the
+// picture leaves out the marks of what it selected (selectionMarked).
 void paintRectSelectBand(MainWindow *window, QPainter *painter);
 
 }}}}} // namespace com::vorlen::pinwell::ui::basic

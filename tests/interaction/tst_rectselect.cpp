@@ -5,6 +5,7 @@
 #include "shell/events/docevents.h"
 #include "shell/events/interactionevents.h"
 #include "canvas/drawing/drawtools.h"
+#include "canvas/geometry/selection.h"
 #include "canvas/paint/documentpainter.h"
 #include "canvas/state/functioncheck.h"
 #include "interaction/mouseselect.h"
@@ -226,12 +227,14 @@ private slots:
         QCOMPARE(at(during, 148, 120), bandOverWhite(QColor(160, 80, 80)));
         QCOMPARE(at(during, 135, 120), QColor(Qt::white));
 
-        // a render during the band shows it in the document picture as well
+        // a render of the document during the band shows neither the band nor the frame of what
+        // it selected: they are the overlay's, drawn over it
         QImage document = blank(QSize(300, 200));
         QPainter p(&document);
         paintWholeDocument(window, &p, true);
         p.end();
-        QCOMPARE(document.pixelColor(245, 145), bandOverWhite());
+        QCOMPARE(document.pixelColor(245, 145), QColor(Qt::white));
+        QCOMPARE(document.pixelColor(148, 120), QColor(Qt::white));
 
         announced = 0;
         mouse(QEvent::MouseButtonRelease, 140, 40);
@@ -380,6 +383,70 @@ private slots:
             QVERIFY2(toolOverlayImage(window) == expected, qPrintable(move));
             QVERIFY2(onScreen(window) == shot().convertToFormat(QImage::Format_RGB32), qPrintable(move));
         }
+    }
+
+    // A band held after it went over many notes and links and shrank, or while the document is
+    // rendered again as a whole (a change asks for it), shows what the same band drawn straight
+    // to its end shows: the band once, the frames of the nodes it selected, no squares on the
+    // links it selected (they come with the release), nothing where the larger band was. More
+    // than 64 elements leaving the band at once asked for a whole render that drew the band into
+    // the document picture under the overlay's.
+    void heldBandAsDrawnStraight_data()
+    {
+        QTest::addColumn<int>("zoom");
+        QTest::addColumn<bool>("renderedAgain");
+        QTest::addColumn<QString>("before");
+        QTest::newRow("shrunk, 1:1") << 100 << false << "";
+        QTest::newRow("shrunk, zoomed out") << 60 << false << "";
+        QTest::newRow("shrunk and rendered again") << 100 << true << "";
+        QTest::newRow("Ctrl, a selection before it, rendered again") << 100 << true << "LR";
+    }
+    void heldBandAsDrawnStraight()
+    {
+        QFETCH(int, zoom);
+        QFETCH(bool, renderedAgain);
+        QFETCH(QString, before);
+        Scene scene;
+        // a field of notes, each pair joined, below the scene
+        for (int row = 0; row < 6; ++row) {
+            for (int column = 0; column < 8; ++column) {
+                NoteRef *a = scene.placed(40 + column * 70, 430 + row * 40, 24, 16, "a");
+                NoteRef *b = scene.placed(70 + column * 70, 440 + row * 40, 24, 16, "b");
+                scene.join(a, b);
+            }
+        }
+        registerElements();
+        canvastest::setView(zoom, 0, top);
+        const Qt::KeyboardModifiers m = before.isEmpty() ? Qt::NoModifier : Qt::ControlModifier;
+        const auto band = [&](const QVector<QPoint> &moves, bool again) {
+            com::vorlen::utils::deselectAll();
+            if (!before.isEmpty())
+                scene.select({before});
+            updateCanvas(window);
+            shot();
+            mouse(QEvent::MouseButtonPress, 10, 420, m);
+            for (const QPoint &to : moves) {
+                mouse(QEvent::MouseMove, to.x(), to.y(), m);
+                QCoreApplication::processEvents();
+                shot();
+            }
+            if (again) {
+                updateCanvas(window);
+                QCoreApplication::processEvents();
+            }
+            const QImage shown = shot();
+            const QString selection = scene.selection();
+            mouse(QEvent::MouseButtonRelease, moves.last().x(), moves.last().y(), m);
+            QCoreApplication::processEvents();
+            shot();
+            return qMakePair(shown, selection);
+        };
+        // (a Ctrl band only adds: it grows)
+        const auto bent = before.isEmpty() ? band({{300, 500}, {700, 700}, {120, 470}, {400, 560}}, renderedAgain)
+                                           : band({{200, 480}, {300, 500}, {400, 560}}, renderedAgain);
+        const auto straight = band({{400, 560}}, false);
+        QCOMPARE(bent.second, straight.second);
+        QCOMPARE(inkBox(bent.first, straight.first), QRect());
     }
 
     // A band that starts on a link (the press selects it) and grows past it without touching it

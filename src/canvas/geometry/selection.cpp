@@ -235,6 +235,72 @@ bool groupHasSelectedMember(Group *group)
     return std::any_of(members.cbegin(), members.cend(), [](GraphicElement *m) { return m && m->selected(); });
 }
 
+namespace {
+
+// While a band is held: what it selected, which the picture does not mark.
+struct BandMarks {
+    bool holding = false;
+    QSet<const GraphicElement *> unmarked;
+};
+
+BandMarks &bandMarks()
+{
+    static BandMarks marks;
+    return marks;
+}
+
+} // namespace
+
+bool selectionMarked(const GraphicElement *e)
+{
+    const BandMarks &band = bandMarks();
+    return e && e->selected() && !(band.holding && band.unmarked.contains(e));
+}
+
+bool groupHasMarkedMember(Group *group)
+{
+    if (!group)
+        return false;
+    const QVector<GraphicElement *> members = group->memberList()->list();
+    return std::any_of(members.cbegin(), members.cend(), [](GraphicElement *m) { return selectionMarked(m); });
+}
+
+void holdSelectionMarks()
+{
+    BandMarks &band = bandMarks();
+    band.holding = true;
+    band.unmarked.clear();
+}
+
+void releaseSelectionMarks()
+{
+    BandMarks &band = bandMarks();
+    band.holding = false;
+    band.unmarked.clear();
+}
+
+void selectedByBand(const QVector<GraphicElement *> &selected)
+{
+    BandMarks &band = bandMarks();
+    if (!band.holding)
+        return;
+    for (const GraphicElement *e : selected)
+        band.unmarked.insert(e);
+}
+
+QVector<GraphicElement *> deselectedByBand(const QVector<GraphicElement *> &deselected)
+{
+    BandMarks &band = bandMarks();
+    if (!band.holding)
+        return deselected;
+    QVector<GraphicElement *> marked;
+    for (GraphicElement *e : deselected) {
+        if (!band.unmarked.remove(e))
+            marked << e;
+    }
+    return marked;
+}
+
 QVector<GraphicElement *> groupMatesOf(const QVector<GraphicElement *> &elements)
 {
     QVector<GraphicElement *> mates;

@@ -53,6 +53,21 @@ Group *findGroupOf(GraphicElement *e);
 void addGroupMember(Group *group, GeNode *node);
 void ungroupMember(Group *group, GeNode *node);
 bool groupHasSelectedMember(Group *group);
+
+// What the document picture marks as selected (frames, a link's squares, group boxes). While a
+// band is held the picture leaves out the marks of what the band selected: those show in its
+// overlay and go into the picture once it is released, so that a render during the band (a whole
+// one or of a part) leaves the picture as the band's moves do.
+bool selectionMarked(const GraphicElement *e);
+bool groupHasMarkedMember(Group *group);
+// The band begins, and ends.
+void holdSelectionMarks();
+void releaseSelectionMarks();
+// The band selected these (they were not selected before its move): the picture does not mark
+// them.
+void selectedByBand(const QVector<GraphicElement *> &selected);
+// Of the elements a move of the band deselected, those the picture marked until then.
+QVector<GraphicElement *> deselectedByBand(const QVector<GraphicElement *> &deselected);
 // The members of every group that holds one of the elements. While any member of a group is
 // selected every member shows a frame, so a change of one member's selection changes theirs.
 QVector<GraphicElement *> groupMatesOf(const QVector<GraphicElement *> &elements);

@@ -8,6 +8,7 @@
 #include "shell/ui/helpers.h"
 #include "shell/ui/mainwindow.h"
 #include "canvas/view/canvasframe.h"
+#include "canvas/view/panzoom.h"
 #include "canvas/view/viewtransform.h"
 #include "docmodel/config/configutil.h"
 #include "docmodel/diagram/singledocutil.h"
@@ -90,6 +91,23 @@ void recordLastClick(MainWindow *window, QMouseEvent *event)
         updateCanvasArea(window, crossAreaAt(event->x(), event->y()));
 }
 
+void keepCrossInWindow(MainWindow *, QPaintEvent *)
+{
+    // A pan shows the picture of the view it began at, moved with the pointer, while the cross
+    // keeps its place in the window: it goes from where the picture holds it to where that place
+    // lies in the picture now.
+    RecordLastClickCtx *ctx = recordLastClickCtx();
+    if (!coordinatesTranslationCtx()->panning || SingleDocUtil::currentDocument()->editingNoteRef()
+        || !ConfigUtil::currentConfig()->options()->showLastClick())
+        return;
+    const QRectF area = crossAreaAt(props()->lastOx(), props()->lastOy());
+    if (area == ctx->crossArea)
+        return;
+    if (!ctx->crossArea.isNull())
+        updateCanvasArea(nullptr, ctx->crossArea);
+    updateCanvasArea(nullptr, area);
+}
+
 void toggleLastClickMarker(MainWindow *window)
 {
     auto *options = ConfigUtil::currentConfig()->options();
@@ -132,7 +150,8 @@ void registerRecordLastClick()
                 {OnMainWinInitComplete::create(&startRandomNumbers),
                  makeParallel({makeSequenceOfOne(makeLoop(OnLastClickedAction::create(&toggleLastClickMarker))),
                                makeSequenceOfOne(click),
-                               makeSequenceOfOne(makeLoop(OnAfterDrawAll::create(&paintLastClickMarker)))})});
+                               makeSequenceOfOne(makeLoop(OnAfterDrawAll::create(&paintLastClickMarker))),
+                               makeSequenceOfOne(makeLoop(OnBeforeDrawToolPaint::create(&keepCrossInWindow)))})});
     });
 }
 

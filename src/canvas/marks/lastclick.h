@@ -14,6 +14,7 @@ class MainWindow;
 QT_BEGIN_NAMESPACE
 class QMouseEvent;
 class QPainter;
+class QPaintEvent;
 QT_END_NAMESPACE
 
 namespace com { namespace vorlen { namespace pinwell { namespace ui { namespace basic {
@@ -43,5 +44,7 @@ void trackClickDrag(MainWindow *window, QMouseEvent *event);
 void recordLastClick(MainWindow *window, QMouseEvent *event);
 void toggleLastClickMarker(MainWindow *window);
 void paintLastClickMarker(MainWindow *window, QPainter *painter);
+// At each paint while a pan is held: the cross keeps its place in the window.
+void keepCrossInWindow(MainWindow *window, QPaintEvent *event);
 
 }}}}} // namespace com::vorlen::pinwell::ui::basic

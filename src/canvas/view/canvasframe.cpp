@@ -578,8 +578,11 @@ void paintCanvas(MainWindow *window, QPaintEvent *event)
     const QRect windowPart = windowPartOf(window);
     if (!ctx->documentCache || (ctx->documentDirty && !pan->panning)) {
         renderView(window, ctx, cacheSize, windowPart);
-    } else if (!pan->panning && ctx->pendingPart.isEmpty()) {
-        // (parts marked while slices are under way wait for them)
+    } else if (ctx->pendingPart.isEmpty()) {
+        // A pan shows the picture as it was rendered, moved: what changed since (a mark, say)
+        // is rendered into it at its view as at any other paint, so that the pan shows it as a
+        // whole render of the view it reached does. (Parts marked while slices are under way
+        // wait for them.)
         const QVector<QRect> parts = ctx->staleParts;
         ctx->staleParts.clear();
         PaintMainCtx::PreparedParts &ready = ctx->prepared;
@@ -774,8 +777,9 @@ void updateCanvasArea(MainWindow *window, const QRectF &area)
 {
     PaintMainCtx *ctx = paintMainCtx();
     ++ctx->canvasChanges;
-    // with no picture yet or a full render due, the next paint renders everything
-    if (!ctx->documentCache || ctx->documentDirty)
+    // with no picture yet or a full render due, the next paint renders everything (a pan's paints
+    // render none: they render the parts)
+    if (!ctx->documentCache || (ctx->documentDirty && !coordinatesTranslationCtx()->panning))
         return;
     const QRectF box = area.normalized();
     const double s = ctx->renderedScale;

@@ -44,8 +44,9 @@ PW_EVENT(OnDocInit, MainWindow *);
 
 namespace basic {
 
-// Around the painting of the active drawing tool's overlay pixmap.
-PW_FIRE_ONLY_EVENT(OnBeforeDrawToolPaint, MainWindow *, QPaintEvent *);
+// Around the painting of the active drawing tool's overlay pixmap. The first comes at the start of
+// every paint of the canvas, before anything of the picture is rendered.
+PW_EVENT_NO_ADD(OnBeforeDrawToolPaint, MainWindow *, QPaintEvent *);
 PW_EVENT_NO_ADD(OnDrawToolPaint, MainWindow *, QPaintEvent *, QPixmap *);
 
 } // namespace basic

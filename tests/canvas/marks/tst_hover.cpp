@@ -284,6 +284,43 @@ private slots:
         }
     }
 
+    // A hover change that no paint has shown yet when a pan's press comes (the press follows the
+    // move at once) shows during the pan as after its release, which renders the whole picture:
+    // a mark that came, one that went. The pan carries the mark along with its element.
+    void hoverChangeBeforeAPanShowsDuringIt_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QPointF>("at");
+        QTest::newRow("onto the link") << "" << QPointF(410, 214);
+        QTest::newRow("onto a note") << "" << QPointF(20, 10);
+        QTest::newRow("off a note") << "A" << QPointF(250, 150);
+    }
+    void hoverChangeBeforeAPanShowsDuringIt()
+    {
+        QFETCH(QString, before);
+        QFETCH(QPointF, at);
+        Scene scene;
+        canvastest::setView(100, 20, B + 30);
+        if (!before.isEmpty())
+            moveToDocument(20, 10);
+        fullShot();
+        moveToDocument(at.x(), at.y());
+        const QPoint from(int(std::lround(documentToScreenX(at.x()))), int(std::lround(documentToScreenY(at.y()))));
+        sendMouse(window, QEvent::MouseButtonPress, from.x(), from.y(), Qt::RightButton, Qt::RightButton);
+        QVERIFY(coordinatesTranslationCtx()->panning);
+        const QPoint to = from + QPoint(60, 40);
+        sendMouse(window, QEvent::MouseMove, to.x(), to.y(), Qt::NoButton, Qt::RightButton);
+        const QImage during = shot();
+        sendMouse(window, QEvent::MouseButtonRelease, to.x(), to.y(), Qt::RightButton, Qt::NoButton);
+        QVERIFY(!coordinatesTranslationCtx()->panning);
+        const QRect differs = inkBox(during, shot());
+        QVERIFY2(differs.isNull(), qPrintable(QString("pixels differ in %1,%2 %3 x %4")
+                                                  .arg(differs.x())
+                                                  .arg(differs.y())
+                                                  .arg(differs.width())
+                                                  .arg(differs.height())));
+    }
+
     // The mark goes with the pointer, at once: off the note onto empty canvas, onto a tool bar,
     // or out of the window. The screen then shows what a full render shows, and the modes are off.
     void markLeavesWithThePointer_data()

@@ -48,6 +48,7 @@ private slots:
         MainWindow::setParts(&parts);
         registerPaintMain();
         registerRecordLastClick();
+        registerCoordinatesTranslation();
         window = openWindow();
         QVERIFY(window);
         com::vorlen::pinwell::AppStart::fire();
@@ -194,6 +195,57 @@ private slots:
             ctx->documentRenders = renders;
             before = shown;
         }
+    }
+
+    // While a pan is held the cross keeps its place in the window: at every step the window
+    // shows it where a whole render of the view the pan reached puts it, and nothing of it where
+    // the picture held it (each step of a pan down and right left one behind, in the margins it
+    // rendered). The release puts it where the pan ended.
+    void panKeepsTheCrossInTheWindow()
+    {
+        Styled doc;
+        doc.root->props()->setBackgroundColor(new QColor(Qt::white));
+        doc.placed(20, 20, 200, 100, "a note under the cross");
+        doc.placed(-300, -200, 120, 60, "a note above");
+        ConfigUtil::currentConfig()->options()->setShowLastClick(true);
+        const int B = window->toolBarsHeight();
+        canvastest::setView(100, 30, B + 10);
+        canvastest::view()->setLastOx(60);
+        canvastest::view()->setLastOy(B + 40);
+        updateCanvas(window);
+        window->grab();
+        const QPoint from(300, B + 150);
+        sendMouse(window, QEvent::MouseButtonPress, from.x(), from.y(), Qt::RightButton, Qt::RightButton);
+        QVERIFY(coordinatesTranslationCtx()->panning);
+        for (int step = 1; step <= 8; ++step) {
+            const QPoint to = from + QPoint(25, 20) * step;
+            sendMouse(window, QEvent::MouseMove, to.x(), to.y(), Qt::NoButton, Qt::RightButton);
+            const QImage during = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            // the document at the view reached, in the window's pixels: rendered into a
+            // transparent picture laid over the background, as the canvas does
+            QImage picture(during.size(), QImage::Format_ARGB32_Premultiplied);
+            picture.fill(Qt::transparent);
+            QPainter p(&picture);
+            p.translate(canvastest::view()->centerX(), canvastest::view()->centerY());
+            paintWholeDocument(nullptr, &p, true);
+            p.end();
+            QImage whole(during.size(), QImage::Format_RGB32);
+            whole.fill(Qt::white);
+            QPainter over(&whole);
+            over.drawImage(0, 0, picture);
+            over.end();
+            const QRect canvas(0, B, during.width(), during.height() - B);
+            const QRect differs = inkBox(during.copy(canvas), whole.copy(canvas));
+            QVERIFY2(differs.isNull(), qPrintable(QString("step %1: pixels differ in %2,%3 %4 x %5")
+                                                      .arg(step)
+                                                      .arg(differs.x())
+                                                      .arg(differs.y() + B)
+                                                      .arg(differs.width())
+                                                      .arg(differs.height())));
+        }
+        sendMouse(window, QEvent::MouseButtonRelease, from.x() + 200, from.y() + 160, Qt::RightButton, Qt::NoButton);
+        QVERIFY(!coordinatesTranslationCtx()->panning);
+        QCOMPARE(QPoint(canvastest::view()->lastOx(), canvastest::view()->lastOy()), from + QPoint(200, 160));
     }
 };
 

@@ -1,7 +1,8 @@
-// The program test of whole renders (wholerendertest.h) at one zoom: clicks, bandAndHover.
-#include "wholerendertest.h"
+// The program test of whole renders (wholerendertest.h) at one zoom: clicks, bandAndHover, a band
+// held after it shrank.
+#include "wholerenderheld.h"
 
-class TestWholeRenderClicks100Program : public WholeRenderTest {
+class TestWholeRenderClicks100Program : public WholeRenderHeldTest {
     Q_OBJECT
 
 private slots:
@@ -17,6 +18,11 @@ private slots:
     {
         zoom = 100;
         bandAndHover();
+    }
+    void bandHeldAfterShrinkingAt100()
+    {
+        zoom = 100;
+        bandHeldAfterShrinking();
     }
 };
 

@@ -1,9 +1,10 @@
-// The program test of whole renders (wholerendertest.h) at one zoom: clicks, bandAndHover.
+// The program test of whole renders (wholerendertest.h) at one zoom: clicks, bandAndHover, a band
+// held after it shrank.
 // Each zoom is an executable of its own, so that one stays well within the time limits on a
 // busy machine.
-#include "wholerendertest.h"
+#include "wholerenderheld.h"
 
-class TestWholeRenderClicks20Program : public WholeRenderTest {
+class TestWholeRenderClicks20Program : public WholeRenderHeldTest {
     Q_OBJECT
 
 private slots:
@@ -19,6 +20,11 @@ private slots:
     {
         zoom = 30;
         bandAndHover();
+    }
+    void bandHeldAfterShrinkingAt20()
+    {
+        zoom = 30;
+        bandHeldAfterShrinking();
     }
 };
 

@@ -1,7 +1,8 @@
-// The program test of whole renders (wholerendertest.h) at one zoom: clicks, bandAndHover.
-#include "wholerendertest.h"
+// The program test of whole renders (wholerendertest.h) at one zoom: clicks, bandAndHover, a band
+// held after it shrank.
+#include "wholerenderheld.h"
 
-class TestWholeRenderClicks400Program : public WholeRenderTest {
+class TestWholeRenderClicks400Program : public WholeRenderHeldTest {
     Q_OBJECT
 
 private slots:
@@ -17,6 +18,11 @@ private slots:
     {
         zoom = 160;
         bandAndHover();
+    }
+    void bandHeldAfterShrinkingAt400()
+    {
+        zoom = 160;
+        bandHeldAfterShrinking();
     }
 };
 

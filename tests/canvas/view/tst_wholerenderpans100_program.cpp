@@ -1,7 +1,8 @@
-// The program test of whole renders (wholerendertest.h) at one zoom: pans, farPansAndWheel.
-#include "wholerendertest.h"
+// The program test of whole renders (wholerendertest.h) at one zoom: pans, farPansAndWheel, the
+// first pan held right after opening, pans held with the pointer on a link.
+#include "wholerenderheld.h"
 
-class TestWholeRenderPans100Program : public WholeRenderTest {
+class TestWholeRenderPans100Program : public WholeRenderHeldTest {
     Q_OBJECT
 
 private slots:
@@ -17,6 +18,16 @@ private slots:
     {
         zoom = 100;
         farPansAndWheel();
+    }
+    void firstPanHeldAt100()
+    {
+        zoom = 100;
+        firstPanHeld();
+    }
+    void panHeldOnLinkAt100()
+    {
+        zoom = 100;
+        panHeldOnLink();
     }
 };
 

@@ -1,7 +1,8 @@
-// The program test of whole renders (wholerendertest.h) at one zoom: pans, farPansAndWheel.
-#include "wholerendertest.h"
+// The program test of whole renders (wholerendertest.h) at one zoom: pans, farPansAndWheel, the
+// first pan held right after opening, pans held with the pointer on a link.
+#include "wholerenderheld.h"
 
-class TestWholeRenderPans20Program : public WholeRenderTest {
+class TestWholeRenderPans20Program : public WholeRenderHeldTest {
     Q_OBJECT
 
 private slots:
@@ -17,6 +18,16 @@ private slots:
     {
         zoom = 30;
         farPansAndWheel();
+    }
+    void firstPanHeldAt20()
+    {
+        zoom = 30;
+        firstPanHeld();
+    }
+    void panHeldOnLinkAt20()
+    {
+        zoom = 30;
+        panHeldOnLink();
     }
 };
 

@@ -1,7 +1,8 @@
-// The program test of whole renders (wholerendertest.h) at one zoom: pans, farPansAndWheel.
-#include "wholerendertest.h"
+// The program test of whole renders (wholerendertest.h) at one zoom: pans, farPansAndWheel, the
+// first pan held right after opening, pans held with the pointer on a link.
+#include "wholerenderheld.h"
 
-class TestWholeRenderPans400Program : public WholeRenderTest {
+class TestWholeRenderPans400Program : public WholeRenderHeldTest {
     Q_OBJECT
 
 private slots:
@@ -17,6 +18,16 @@ private slots:
     {
         zoom = 160;
         farPansAndWheel();
+    }
+    void firstPanHeldAt400()
+    {
+        zoom = 160;
+        firstPanHeld();
+    }
+    void panHeldOnLinkAt400()
+    {
+        zoom = 160;
+        panHeldOnLink();
     }
 };
 

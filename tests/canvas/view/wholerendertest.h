@@ -201,6 +201,8 @@ protected:
     bool xdo(const QStringList &args) { return x.run(args); }
 
     double scale() const { return std::pow(10.0, (zoom - 100) / 100.0); }
+    // The view's scale as a percentage, and the zoom that gives it.
+    QString zoomText() const { return QString("%1 % (zoom %2)").arg(std::lround(100 * scale())).arg(zoom); }
     // The window point of a document point, at the opening view.
     QPoint at(double dx, double dy) const
     {
@@ -371,9 +373,9 @@ protected:
             }
         }
         if (strong > 0)
-            differed << QString("%1 at %2 %%: %3 pixels in %4,%5 %6 x %7")
+            differed << QString("%1 at %2: %3 pixels in %4,%5 %6 x %7")
                             .arg(what)
-                            .arg(zoom)
+                            .arg(zoomText())
                             .arg(strong)
                             .arg(box.x())
                             .arg(box.y())
@@ -468,7 +470,7 @@ protected:
     }
     void finish()
     {
-        qInfo("%d comparisons at %d %%", compared, zoom);
+        qInfo("%d comparisons at %s", compared, qPrintable(zoomText()));
         run->stop();
     }
 

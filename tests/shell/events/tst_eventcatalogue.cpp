@@ -210,7 +210,7 @@ const QVector<Row> &catalogue()
         HOOK("mainwin", NoAdd, pw::ui::OnMainWinResizeEvent, MW *, QResizeEvent *),
         HOOK("mainwin", NoAdd, pw::ui::OnNewDoc),
         HOOK("mainwin", Full, pw::ui::OnDocInit, MW *),
-        HOOK("mainwin", FireOnly, b::OnBeforeDrawToolPaint, MW *, QPaintEvent *),
+        HOOK("mainwin", NoAdd, b::OnBeforeDrawToolPaint, MW *, QPaintEvent *),
         HOOK("mainwin", NoAdd, b::OnDrawToolPaint, MW *, QPaintEvent *, QPixmap *),
 
         HOOK("interaction", NoAdd, b::OnLastClickedAction, MW *),
@@ -363,8 +363,8 @@ private slots:
         }
         QCOMPARE(catalogue().size(), 163);
         QCOMPARE(names.size(), 163); // no two hooks share a name, whatever their namespace
-        QCOMPARE(perKind[FireOnly], 20);
-        QCOMPARE(perKind[Full] + perKind[NoAdd] + perKind[SubscribeOnly], 143);
+        QCOMPARE(perKind[FireOnly], 19);
+        QCOMPARE(perKind[Full] + perKind[NoAdd] + perKind[SubscribeOnly], 144);
         QCOMPARE(perKind[SubscribeOnly], 3);
         QCOMPARE(perKind[Full], 34);
         const QMap<QString, int> expected{{"docdraw", 27}, {"mainwin", 27}, {"interaction", 18}, {"arrange", 25},
