@@ -119,6 +119,37 @@ BandScene &bandScene()
     return scene;
 }
 
+// What of the band the document picture may hold, for its steps and its end to render again only
+// there. The frames of what a step selects go into the overlay; the picture takes selection marks
+// only when it is rendered (a part of it, a slice, the margins), with the selection of that moment.
+struct BandMarks {
+    // Elements whose selection marks the picture may show: the selection at the band's start and
+    // at every render during it. Deselected, their places are rendered again.
+    QSet<GraphicElement *> shown;
+    // Elements whose selection a step changed: at the end, those selected have their marks
+    // rendered into the picture.
+    QSet<GraphicElement *> changed;
+    // The count of renders into the picture at the last step (none yet: the first step takes the
+    // selection as shown).
+    quint64 renders = 0;
+    bool stepped = false;
+    // Where a render during the band painted the band itself.
+    QRectF painted;
+};
+
+BandMarks &bandMarks()
+{
+    static BandMarks marks;
+    return marks;
+}
+
+// Every render into the document picture counts here.
+quint64 pictureRenders()
+{
+    const PaintMainCtx *c = paintMainCtx();
+    return c->documentRenders + c->sliceRenders + c->partRenders + c->aheadRenders + c->marginRenders;
+}
+
 // The closed box of a bound in doubles, whatever the signs of its width and height.
 QRectF boxOf(const Rect *b)
 {
@@ -272,6 +303,9 @@ void beginRectSelect(MainWindow *window, QMouseEvent *event)
     ctx->bandHeight = 0;
     ctx->active = true;
     bandScene() = BandScene();
+    bandMarks() = BandMarks();
+    for (GraphicElement *e : document()->selectedRefList()->list())
+        bandMarks().shown.insert(e);
     OnFunctionStart::fire(window, QStringLiteral("rect-select"));
     FunctionCheck::beginFunction();
     // with a render asked for, during that render
@@ -287,6 +321,15 @@ void trackRectSelect(MainWindow *window, QMouseEvent *event)
     if (event->modifiers() & (Qt::ShiftModifier | Qt::AltModifier))
         return;
     const QVector<GraphicElement *> before = document()->selectedRefList()->list();
+    BandMarks &marks = bandMarks();
+    // a render since the last step may have drawn the marks of what was selected then
+    const quint64 renders = pictureRenders();
+    if (!marks.stepped || renders != marks.renders) {
+        for (GraphicElement *e : before)
+            marks.shown.insert(e);
+    }
+    marks.stepped = true;
+    marks.renders = renders;
     if (event->modifiers() != Qt::ControlModifier) {
         for (GraphicElement *e : before)
             deselectElement(e);
@@ -298,12 +341,20 @@ void trackRectSelect(MainWindow *window, QMouseEvent *event)
     const BandScene &scene = currentBandScene();
     selectTouched(scene, ctx);
     // The marks of what the band deselected go from the document picture, as a render of it
-    // leaves them out (the first move takes away what the press had selected). The overlay shows
-    // the frames of what it selects.
+    // leaves them out (the first move takes away what the press had selected), where the picture
+    // may show them. The overlay shows the frames of what it selects.
+    const QSet<GraphicElement *> was(before.cbegin(), before.cend());
     QVector<GraphicElement *> went;
     for (GraphicElement *e : before) {
-        if (!e->selected())
-            went << e;
+        if (!e->selected()) {
+            marks.changed.insert(e);
+            if (marks.shown.contains(e))
+                went << e;
+        }
+    }
+    for (GraphicElement *e : document()->selectedRefList()->list()) {
+        if (!was.contains(e))
+            marks.changed.insert(e);
     }
     if (!went.isEmpty())
         updateSelectionMarks(window, went, {});
@@ -315,17 +366,40 @@ void finishRectSelect(MainWindow *window, QMouseEvent *)
     RectSelectContext *ctx = rectSelectContext();
     ctx->active = false;
     bandScene() = BandScene();
+    const BandMarks marks = std::move(bandMarks());
+    bandMarks() = BandMarks();
     OnSelectedDocumentElement::fire(window);
+    const QRect overlay = paintMainCtx()->overlayInk;
     clearToolOverlay();
-    updateCanvas(window);
+    updateToolOverlay(window, overlay);
+    // The picture takes the normal selection marks where the band changed them, and loses the
+    // band where a render drew it, as a render of the whole of it would: only there is it rendered
+    // again (a render under way, say of a large view drawn bit by bit, goes on).
+    // (from the selection list: what a key took away during the band is not looked at)
+    QVector<GraphicElement *> selected;
+    for (GraphicElement *e : document()->selectedRefList()->list()) {
+        if (marks.changed.contains(e))
+            selected << e;
+    }
+    if (!selected.isEmpty())
+        updateSelectionMarks(window, {}, selected);
+    if (!marks.painted.isNull())
+        updateCanvasArea(window, marks.painted);
 }
 
 void paintRectSelectBand(MainWindow *, QPainter *painter)
 {
     if (paintMainCtx()->renderingDocument && !bandScene().holds())
         gatherBandScene();
-    if (painter)
-        fillBand(painter, rectSelectContext());
+    if (!painter)
+        return;
+    const RectSelectContext *ctx = rectSelectContext();
+    fillBand(painter, ctx);
+    if (ctx->bandWidth > 0 && ctx->bandHeight > 0) {
+        QRectF &painted = bandMarks().painted;
+        const QRectF band(ctx->bandX, ctx->bandY, ctx->bandWidth, ctx->bandHeight);
+        painted = painted.isNull() ? band : painted.united(band);
+    }
 }
 
 void registerRectSelect()
