@@ -14,7 +14,8 @@
 // - drop: the first note dragged 20 units lower (and back) and dropped, as one undo step;
 // - link drop: the first note dropped onto a note of the third row (the link made; undone
 //   untimed);
-// - undo move: Ctrl+Z after such a drop.
+// - undo move: Ctrl+Z after such a drop;
+// - undo link: Ctrl+Z after such a link drop.
 // The ratios compare the whole-document steps at 10,000 notes with the bare parse of the same
 // document, and the single-element steps and "新建" at 10,000 notes with 100 notes. Before the
 // timed runs, in a process that has done nothing else: the resident memory after gestures on
@@ -551,6 +552,33 @@ void undoMove(benchmark::State &state)
         state.SkipWithError("the undo did not move the note back");
 }
 
+// Ctrl+Z after the first note was dropped onto the first note of the third row (the link made
+// then is taken away).
+void undoLink(benchmark::State &state)
+{
+    if (!open(countsOf(state))) {
+        state.SkipWithError("the document did not open");
+        return;
+    }
+    bool ok = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const int links = document()->linkRefList()->count();
+        ok = dragAndDrop(noteCentre(0), noteCentre(0) + QPoint(0, 160), nullptr)
+             && document()->linkRefList()->count() == links + 1;
+        state.ResumeTiming();
+        key(Qt::Key_Z, Qt::ControlModifier);
+        idle();
+        state.PauseTiming();
+        ok = ok && document()->linkRefList()->count() == links;
+        state.ResumeTiming();
+        if (!ok)
+            break;
+    }
+    if (!ok)
+        state.SkipWithError("the drop made no link, or its undo did not take it away");
+}
+
 // a step on everything at 10,000 notes costs seconds: a few are enough
 BENCHMARK(bareParse)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 BENCHMARK(deleteAll)->Arg(10000)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
@@ -562,6 +590,7 @@ BENCHMARK(newDocumentAfterALargeOne)->Arg(100)->Arg(10000)->Iterations(2)->Unit(
 BENCHMARK(drop)->Arg(100)->Arg(10000)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 BENCHMARK(linkDrop)->Arg(100)->Arg(10000)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 BENCHMARK(undoMove)->Arg(100)->Arg(10000)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(undoLink)->Arg(100)->Arg(10000)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 
 // The resident memory after gestures on everything and "新建", by that of the program idle with
 // the 10,000-note document open; -1 when it could not be measured.
@@ -834,13 +863,18 @@ int main(int argc, char **argv)
     g_window = &window;
     setMainWindow(&window);
     ui::OnMainWinCreate::fire(&window);
-    window.resize(1920, 1080);
     window.show();
     if (!QTest::qWaitForWindowExposed(&window)) {
         std::printf("error: the window was not shown\n");
         return 1;
     }
+    // sized once shown: a window is shown within the screen (the offscreen one's is 800 x 600)
+    window.resize(1920, 1080);
     idle();
+    if (window.size() != QSize(1920, 1080)) {
+        std::printf("error: the window is %d x %d, not 1920 x 1080\n", window.width(), window.height());
+        return 1;
+    }
 
     // The memory figure, from a process that does nothing else: this program run again.
     if (argc == 2 && QByteArray(argv[1]) == "--memory-after-new") {
@@ -875,12 +909,12 @@ int main(int argc, char **argv)
     line("bareParse");
     for (const char *name : {"deleteAll", "undoDeleteAll", "nudgeAll", "dragAllFirstStep", "dropAll"})
         line(std::string(name) + "/10000");
-    for (const char *name : {"newDocumentAfterALargeOne", "drop", "linkDrop", "undoMove"}) {
+    for (const char *name : {"newDocumentAfterALargeOne", "drop", "linkDrop", "undoMove", "undoLink"}) {
         line(std::string(name) + "/100");
         line(std::string(name) + "/10000");
     }
     std::printf("targets: a step on everything at 10000 notes within a fifth of the bare parse of its file; a drop, "
-                "a link drop, the undo of a move and \"新建\" at 10000 notes within 2x their cost at 100 notes; after "
+                "a link drop, the undo of a move, the undo of a link and \"新建\" at 10000 notes within 2x their cost at 100 notes; after "
                 "new within 1.3x the idle memory with the 10000-note document\n");
     collector.printRatio("deleteAll_10000_vs_bare_parse", "deleteAll/10000", "bareParse");
     collector.printRatio("undoDeleteAll_10000_vs_bare_parse", "undoDeleteAll/10000", "bareParse");
@@ -893,6 +927,7 @@ int main(int argc, char **argv)
     collector.printRatio("drop_10000_vs_100", "drop/10000", "drop/100");
     collector.printRatio("linkDrop_10000_vs_100", "linkDrop/10000", "linkDrop/100");
     collector.printRatio("undoMove_10000_vs_100", "undoMove/10000", "undoMove/100");
+    collector.printRatio("undoLink_10000_vs_100", "undoLink/10000", "undoLink/100");
     bool measured = true;
     if (clicks.error.isEmpty() && clicks.without > 0) {
         std::printf("\"看全图\" at 10000 notes complete after %.0f ms, with a click every 100 ms %.0f ms (%d clicks)\n",
