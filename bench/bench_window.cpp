@@ -14,7 +14,8 @@
 // - drop: the first note dragged 20 units lower (and back) and dropped, as one undo step;
 // - link drop: the first note dropped onto a note of the third row (the link made; undone
 //   untimed);
-// - undo move: Ctrl+Z after such a drop.
+// - undo move: Ctrl+Z after such a drop;
+// - undo link: Ctrl+Z after such a link drop.
 // The ratios compare the whole-document steps at 10,000 notes with the bare parse of the same
 // document, and the single-element steps and "新建" at 10,000 notes with 100 notes. Before the
 // timed runs, in a process that has done nothing else: the resident memory after gestures on
@@ -27,6 +28,11 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QMenu>
+#include <QPainter>
+#include <QTimer>
 #include <QDragMoveEvent>
 #include <QProcess>
 #include <QFile>
@@ -38,17 +44,23 @@
 #include <QTest>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 #include <functional>
 #include <string>
 
 #include "app/main/mainwindowassembly.h"
 #include "app/main/registration.h"
+#include "canvas/paint/documentpainter.h"
 #include "canvas/state/movenotescontext.h"
+#include "canvas/view/canvasframe.h"
+#include "canvas/view/viewtransform.h"
 #include "docmodel/config/configutil.h"
 #include "docmodel/diagram/diagram.h"
 #include "docmodel/diagram/doctracking.h"
 #include "docmodel/diagram/singledocutil.h"
+#include "editing/viewmenus.h"
 #include "shell/events/docevents.h"
 #include "shell/events/mainwinevents.h"
 #include "shell/events/menuevents.h"
@@ -540,6 +552,33 @@ void undoMove(benchmark::State &state)
         state.SkipWithError("the undo did not move the note back");
 }
 
+// Ctrl+Z after the first note was dropped onto the first note of the third row (the link made
+// then is taken away).
+void undoLink(benchmark::State &state)
+{
+    if (!open(countsOf(state))) {
+        state.SkipWithError("the document did not open");
+        return;
+    }
+    bool ok = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const int links = document()->linkRefList()->count();
+        ok = dragAndDrop(noteCentre(0), noteCentre(0) + QPoint(0, 160), nullptr)
+             && document()->linkRefList()->count() == links + 1;
+        state.ResumeTiming();
+        key(Qt::Key_Z, Qt::ControlModifier);
+        idle();
+        state.PauseTiming();
+        ok = ok && document()->linkRefList()->count() == links;
+        state.ResumeTiming();
+        if (!ok)
+            break;
+    }
+    if (!ok)
+        state.SkipWithError("the drop made no link, or its undo did not take it away");
+}
+
 // a step on everything at 10,000 notes costs seconds: a few are enough
 BENCHMARK(bareParse)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 BENCHMARK(deleteAll)->Arg(10000)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
@@ -551,6 +590,7 @@ BENCHMARK(newDocumentAfterALargeOne)->Arg(100)->Arg(10000)->Iterations(2)->Unit(
 BENCHMARK(drop)->Arg(100)->Arg(10000)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 BENCHMARK(linkDrop)->Arg(100)->Arg(10000)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 BENCHMARK(undoMove)->Arg(100)->Arg(10000)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(undoLink)->Arg(100)->Arg(10000)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 
 // The resident memory after gestures on everything and "新建", by that of the program idle with
 // the 10,000-note document open; -1 when it could not be measured.
@@ -605,6 +645,205 @@ double memoryAfterNewVsIdle()
     return double(afterKb) / idleKb;
 }
 
+// --- clicks while a large view is drawn bit by bit ------------------------------------------
+
+// The time from "看全图" at 10,000 notes (chosen from the view menu's entry while the event loop
+// runs) until the picture is complete, with a click every 100 ms meanwhile (on a note and on empty
+// canvas in turn, each selecting or deselecting and moving the last-click cross) or without; the
+// picture is then compared with a render of the whole document at once at its view, where it
+// holds one. Medians of `rounds`; an error text when it could not be measured.
+struct OverviewClicks {
+    double without = -1;
+    double with = -1;
+    int clicks = 0;
+    QString error;
+};
+
+namespace overview {
+
+using com::vorlen::pinwell::ui::basic::PaintMainCtx;
+using com::vorlen::pinwell::ui::basic::paintMainCtx;
+
+bool drawing()
+{
+    const PaintMainCtx *ctx = paintMainCtx();
+    return ctx->documentDirty || !ctx->pendingPart.isEmpty() || !ctx->staleParts.isEmpty();
+}
+
+// The window idles until its picture is done (the margins ahead aside).
+bool settle()
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (drawing() && clock.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    idle();
+    return !drawing();
+}
+
+QString differsFromAWholeRender()
+{
+    const PaintMainCtx *ctx = paintMainCtx();
+    if (!ctx->documentCache || ctx->renderedPart.isEmpty())
+        return QStringLiteral("no picture");
+    const QImage picture = ctx->documentCache->toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage whole(picture.size(), QImage::Format_ARGB32_Premultiplied);
+    whole.fill(Qt::transparent);
+    QPainter p(&whole);
+    p.translate(ctx->renderedDx, ctx->renderedDy);
+    p.scale(ctx->renderedScale, ctx->renderedScale);
+    com::vorlen::pinwell::ui::basic::paintWholeDocument(g_window, &p, true);
+    p.end();
+    for (const QRect &r : ctx->renderedPart) {
+        if (picture.copy(r) != whole.copy(r))
+            return QString("pixels differ in %1,%2 %3 x %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    }
+    return QString();
+}
+
+// A window point on empty canvas in the current view (none of the paint order's boxes there), and
+// one on the middle of the first note; null points when there are none.
+QPoint emptyPoint()
+{
+    using namespace com::vorlen::utils;
+    const int top = g_window->toolBarsHeight() + 20;
+    for (int y = g_window->height() - 20; y > top; y -= 37) {
+        for (int x = 20; x < g_window->width() - 20; x += 41) {
+            const double dx = screenToDocumentXRounded(x);
+            const double dy = screenToDocumentYRounded(y);
+            if (com::vorlen::pinwell::ui::basic::paintedWalk()->entriesAt(dx, dy).isEmpty())
+                return QPoint(x, y);
+        }
+    }
+    return QPoint();
+}
+
+QPoint notePoint()
+{
+    using namespace com::vorlen::utils;
+    const Rect *b = firstBound();
+    return QPoint(int(documentToScreenX(b->left + b->width / 2.0)), int(documentToScreenY(b->top + b->height / 2.0)));
+}
+
+// ms from the choice of "看全图" until the picture is complete; -1 when it was not within a minute.
+double timeToOverview(QAction *fitAll, bool withClicks, int *clicks)
+{
+    QEventLoop loop;
+    QElapsedTimer clock;
+    bool done = false;
+    QPoint points[2];
+    bool placed = false;
+    int n = 0;
+    QTimer ticks;
+    ticks.setTimerType(Qt::PreciseTimer);
+    ticks.setInterval(1);
+    QTimer clicker;
+    clicker.setTimerType(Qt::PreciseTimer);
+    clicker.setInterval(100);
+    QObject::connect(&clicker, &QTimer::timeout, [&] {
+        if (!placed) {
+            // the view is the whole drawing's from the choice on
+            points[0] = notePoint();
+            points[1] = emptyPoint();
+            placed = true;
+        }
+        const QPoint at = points[n % 2];
+        if (at.isNull())
+            return;
+        ++n;
+        mouse(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    });
+    double ms = -1;
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        if (!drawing()) {
+            ms = clock.nsecsElapsed() / 1e6;
+            clicker.stop();
+            done = true;
+            loop.quit();
+        } else if (clock.elapsed() > 60000) {
+            loop.quit();
+        }
+    });
+    QTimer::singleShot(0, [&] {
+        clock.start();
+        fitAll->trigger();
+        ticks.start();
+        if (withClicks)
+            clicker.start();
+    });
+    loop.exec();
+    clicker.stop();
+    *clicks = n;
+    // what a last click marked is rendered before the picture is compared
+    settle();
+    return done ? ms : -1;
+}
+
+} // namespace overview
+
+OverviewClicks overviewWithClicks(int rounds)
+{
+    OverviewClicks out;
+    if (!open(kLarge)) {
+        out.error = QStringLiteral("the document did not open");
+        return out;
+    }
+    QMenu menu;
+    com::vorlen::pinwell::ui::framework::addZoomEntries(&menu, g_window, [] { return QPoint(900, 500); });
+    QAction *fitAll = nullptr;
+    for (QAction *a : menu.actions()) {
+        if (a->text() == QString::fromUtf8("看全图"))
+            fitAll = a;
+    }
+    if (!fitAll) {
+        out.error = QStringLiteral("no entry \"看全图\"");
+        return out;
+    }
+    auto *view = ConfigUtil::currentConfig()->props();
+    const int zoom = view->zoom();
+    const int cx = view->centerX();
+    const int cy = view->centerY();
+    std::vector<double> without;
+    std::vector<double> with;
+    for (int i = 0; i < 2 * rounds && out.error.isEmpty(); ++i) {
+        const bool clicks = i % 2;
+        // back to the view the document opened with, its picture done
+        view->setZoom(zoom);
+        view->setCenterX(cx);
+        view->setCenterY(cy);
+        updateCanvas(g_window);
+        if (!overview::settle()) {
+            out.error = QStringLiteral("the picture of the opened view was not done");
+            break;
+        }
+        const quint64 slices = overview::paintMainCtx()->sliceRenders;
+        int n = 0;
+        const double ms = overview::timeToOverview(fitAll, clicks, &n);
+        if (ms < 0) {
+            out.error = QStringLiteral("the picture of \"看全图\" was not done within a minute");
+        } else if (overview::paintMainCtx()->sliceRenders - slices < 2) {
+            out.error = QStringLiteral("\"看全图\" was not drawn bit by bit");
+        } else if (clicks && n < 2) {
+            out.error = QStringLiteral("no clicks while it was drawn");
+        } else {
+            const QString diff = overview::differsFromAWholeRender();
+            if (!diff.isEmpty())
+                out.error = QStringLiteral("after \"看全图\"%1: %2").arg(clicks ? " with clicks" : "", diff);
+        }
+        (clicks ? with : without).push_back(ms);
+        if (clicks)
+            out.clicks += n;
+    }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? -1.0 : v[v.size() / 2];
+    };
+    out.without = median(without);
+    out.with = median(with);
+    return out;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -624,19 +863,26 @@ int main(int argc, char **argv)
     g_window = &window;
     setMainWindow(&window);
     ui::OnMainWinCreate::fire(&window);
-    window.resize(1920, 1080);
     window.show();
     if (!QTest::qWaitForWindowExposed(&window)) {
         std::printf("error: the window was not shown\n");
         return 1;
     }
+    // sized once shown: a window is shown within the screen (the offscreen one's is 800 x 600)
+    window.resize(1920, 1080);
     idle();
+    if (window.size() != QSize(1920, 1080)) {
+        std::printf("error: the window is %d x %d, not 1920 x 1080\n", window.width(), window.height());
+        return 1;
+    }
 
     // The memory figure, from a process that does nothing else: this program run again.
     if (argc == 2 && QByteArray(argv[1]) == "--memory-after-new") {
         std::printf("memory %f\n", memoryAfterNewVsIdle());
         return 0;
     }
+    // (before the benchmarks, whose documents and steps leave the heap grown)
+    const OverviewClicks clicks = overviewWithClicks(5);
     double memoryRatio = -1;
     {
         QProcess again;
@@ -663,12 +909,12 @@ int main(int argc, char **argv)
     line("bareParse");
     for (const char *name : {"deleteAll", "undoDeleteAll", "nudgeAll", "dragAllFirstStep", "dropAll"})
         line(std::string(name) + "/10000");
-    for (const char *name : {"newDocumentAfterALargeOne", "drop", "linkDrop", "undoMove"}) {
+    for (const char *name : {"newDocumentAfterALargeOne", "drop", "linkDrop", "undoMove", "undoLink"}) {
         line(std::string(name) + "/100");
         line(std::string(name) + "/10000");
     }
     std::printf("targets: a step on everything at 10000 notes within a fifth of the bare parse of its file; a drop, "
-                "a link drop, the undo of a move and \"新建\" at 10000 notes within 2x their cost at 100 notes; after "
+                "a link drop, the undo of a move, the undo of a link and \"新建\" at 10000 notes within 2x their cost at 100 notes; after "
                 "new within 1.3x the idle memory with the 10000-note document\n");
     collector.printRatio("deleteAll_10000_vs_bare_parse", "deleteAll/10000", "bareParse");
     collector.printRatio("undoDeleteAll_10000_vs_bare_parse", "undoDeleteAll/10000", "bareParse");
@@ -681,7 +927,17 @@ int main(int argc, char **argv)
     collector.printRatio("drop_10000_vs_100", "drop/10000", "drop/100");
     collector.printRatio("linkDrop_10000_vs_100", "linkDrop/10000", "linkDrop/100");
     collector.printRatio("undoMove_10000_vs_100", "undoMove/10000", "undoMove/100");
+    collector.printRatio("undoLink_10000_vs_100", "undoLink/10000", "undoLink/100");
     bool measured = true;
+    if (clicks.error.isEmpty() && clicks.without > 0) {
+        std::printf("\"看全图\" at 10000 notes complete after %.0f ms, with a click every 100 ms %.0f ms (%d clicks)\n",
+                    clicks.without, clicks.with, clicks.clicks);
+        std::printf("target: \"看全图\" with clicks within 1.3x its time without\n");
+        std::printf("ratio overviewWithClicks_vs_without_10000 %.2f\n", clicks.with / clicks.without);
+    } else {
+        std::printf("no ratio overviewWithClicks_vs_without_10000: %s\n", qPrintable(clicks.error));
+        measured = false;
+    }
     if (memoryRatio > 0) {
         std::printf("ratio memoryAfterNew_vs_idle_10000 %.2f\n", memoryRatio);
     } else {

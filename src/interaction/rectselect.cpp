@@ -119,6 +119,18 @@ BandScene &bandScene()
     return scene;
 }
 
+// Elements whose selection a step of the band changed: at its end, those selected have their
+// marks rendered into the picture (during the band only its overlay frames them).
+struct BandMarks {
+    QSet<GraphicElement *> changed;
+};
+
+BandMarks &bandMarks()
+{
+    static BandMarks marks;
+    return marks;
+}
+
 // The closed box of a bound in doubles, whatever the signs of its width and height.
 QRectF boxOf(const Rect *b)
 {
@@ -276,6 +288,7 @@ void beginRectSelect(MainWindow *window, QMouseEvent *event)
     ctx->active = true;
     bandScene() = BandScene();
     holdSelectionMarks();
+    bandMarks() = BandMarks();
     OnFunctionStart::fire(window, QStringLiteral("rect-select"));
     FunctionCheck::beginFunction();
     // with a render asked for, during that render
@@ -291,6 +304,7 @@ void trackRectSelect(MainWindow *window, QMouseEvent *event)
     if (event->modifiers() & (Qt::ShiftModifier | Qt::AltModifier))
         return;
     const QVector<GraphicElement *> before = document()->selectedRefList()->list();
+    BandMarks &marks = bandMarks();
     if (event->modifiers() != Qt::ControlModifier) {
         for (GraphicElement *e : before)
             deselectElement(e);
@@ -307,14 +321,18 @@ void trackRectSelect(MainWindow *window, QMouseEvent *event)
     const QSet<GraphicElement *> was(before.cbegin(), before.cend());
     QVector<GraphicElement *> came;
     for (GraphicElement *e : document()->selectedRefList()->list()) {
-        if (!was.contains(e))
+        if (!was.contains(e)) {
             came << e;
+            marks.changed.insert(e);
+        }
     }
     selectedByBand(came);
     QVector<GraphicElement *> went;
     for (GraphicElement *e : before) {
-        if (!e->selected())
+        if (!e->selected()) {
+            marks.changed.insert(e);
             went << e;
+        }
     }
     went = deselectedByBand(went);
     if (!went.isEmpty())
@@ -328,9 +346,23 @@ void finishRectSelect(MainWindow *window, QMouseEvent *)
     ctx->active = false;
     bandScene() = BandScene();
     releaseSelectionMarks();
+    const BandMarks marks = std::move(bandMarks());
+    bandMarks() = BandMarks();
     OnSelectedDocumentElement::fire(window);
+    const QRect overlay = paintMainCtx()->overlayInk;
     clearToolOverlay();
-    updateCanvas(window);
+    updateToolOverlay(window, overlay);
+    // The picture takes the normal selection marks where the band changed them, as a render of the
+    // whole of it would: only there is it rendered again (a render under way, say of a large view
+    // drawn bit by bit, goes on).
+    // (from the selection list: what a key took away during the band is not looked at)
+    QVector<GraphicElement *> selected;
+    for (GraphicElement *e : document()->selectedRefList()->list()) {
+        if (marks.changed.contains(e))
+            selected << e;
+    }
+    if (!selected.isEmpty())
+        updateSelectionMarks(window, {}, selected);
 }
 
 void paintRectSelectBand(MainWindow *, QPainter *)

@@ -1,7 +1,8 @@
 // The rubber band: a left drag that starts on empty canvas (or on a link) selects every link,
 // shape and note the band touches while the mouse moves. During the drag the document picture is
 // not rendered again: the band and the frames of the selected nodes go into the canvas's tool
-// overlay, so a move costs one overlay repaint; the release renders the document again.
+// overlay, so a move costs one overlay repaint; the release renders the document again where
+// the selection marks changed (a render under way goes on).
 #pragma once
 
 #include "shell/modules/featuremodule.h"

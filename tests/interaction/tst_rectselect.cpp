@@ -2,6 +2,8 @@
 // where a band starts, what it selects as it grows and shrinks (exactly Ctrl adds, Shift or Alt
 // freeze it), what the overlay shows meanwhile without the document being rendered again, and
 // the end of the band at any release.
+#include <QElapsedTimer>
+
 #include "shell/events/docevents.h"
 #include "shell/events/interactionevents.h"
 #include "canvas/drawing/drawtools.h"
@@ -70,6 +72,28 @@ class TestRectSelect : public SelectionWindowTest {
 
     QImage shot() { return window->grab().toImage(); }
     QColor at(const QImage &image, int x, int y) { return image.pixelColor(x, y + top); }
+
+    // Where the document picture holds a render, where its pixels differ from a render of the
+    // whole document at once at its view (null: nowhere).
+    QRect differsFromAWholeRender()
+    {
+        const PaintMainCtx *ctx = paintMainCtx();
+        const QImage picture = ctx->documentCache->toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QImage whole(picture.size(), QImage::Format_ARGB32_Premultiplied);
+        whole.fill(Qt::transparent);
+        QPainter p(&whole);
+        p.translate(ctx->renderedDx, ctx->renderedDy);
+        p.scale(ctx->renderedScale, ctx->renderedScale);
+        paintWholeDocument(window, &p, true);
+        p.end();
+        QRect differs;
+        for (const QRect &r : ctx->renderedPart) {
+            const QRect box = inkBox(picture.copy(r), whole.copy(r));
+            if (!box.isNull())
+                differs |= box.translated(r.topLeft());
+        }
+        return differs;
+    }
 
 private slots:
     void initTestCase()
@@ -240,7 +264,9 @@ private slots:
         mouse(QEvent::MouseButtonRelease, 140, 40);
         QCOMPARE(announced, 1);
         const QImage after = shot();
-        QCOMPARE(ctx->documentRenders, renders + 1);
+        // only where the marks changed
+        QCOMPARE(ctx->documentRenders, renders);
+        QCOMPARE(differsFromAWholeRender(), QRect());
         QCOMPARE(at(after, 245, 145), QColor(Qt::white));
         // the frame now comes from the document picture
         QCOMPARE(at(after, 148, 120), QColor(160, 80, 80));
@@ -484,6 +510,76 @@ private slots:
                                                       .arg(differs.width())
                                                       .arg(differs.height())));
         }
+    }
+
+    // A band step renders again only where the picture may show marks it took away: nothing for
+    // what the band itself selected and let go (its frames are in the overlay alone), the place
+    // of what a render during the band showed selected. At the release the picture is what a
+    // whole render gives, the band that a render drew gone, without rendering all of it.
+    void stepsRenderWhereThePictureShowsMarks()
+    {
+        Scene scene;
+        showDocumentAtTop();
+        PaintMainCtx *ctx = paintMainCtx();
+        mouse(QEvent::MouseButtonPress, 250, 150);
+        shot();
+        const quint64 renders = ctx->documentRenders;
+        const quint64 parts = ctx->partRenders;
+        mouse(QEvent::MouseMove, 140, 40);
+        QCOMPARE(scene.selection(), QString("B"));
+        shot();
+        mouse(QEvent::MouseMove, 200, 120);
+        QCOMPARE(scene.selection(), QString());
+        QVERIFY(ctx->staleParts.isEmpty());
+        shot();
+        QCOMPARE(ctx->partRenders, parts);
+        // a render during the band: B's frame and the band go into the picture
+        mouse(QEvent::MouseMove, 140, 40);
+        updateCanvas(window);
+        shot();
+        QCOMPARE(ctx->documentRenders, renders + 1);
+        mouse(QEvent::MouseMove, 200, 120);
+        QCOMPARE(scene.selection(), QString());
+        QVERIFY(!ctx->staleParts.isEmpty());
+        shot();
+        QVERIFY(ctx->partRenders > parts);
+        mouse(QEvent::MouseMove, 140, 40);
+        mouse(QEvent::MouseButtonRelease, 140, 40);
+        shot();
+        QCOMPARE(ctx->documentRenders, renders + 1);
+        QCOMPARE(scene.selection(), QString("B"));
+        QCOMPARE(differsFromAWholeRender(), QRect());
+    }
+
+    // A click on empty canvas (a band that never moved) while a render goes in slices lets it go
+    // on; what the click changed is rendered once it is done, as a whole render shows it.
+    void clickLetsASlicedRenderGoOn()
+    {
+        Scene scene;
+        scene.select({"B"});
+        PaintMainCtx *ctx = paintMainCtx();
+        PaintMainCtx::Slicing &slicing = ctx->slicing;
+        const PaintMainCtx::Slicing was = slicing;
+        slicing.above = 2;
+        slicing.mostEntries = 1;
+        showDocumentAtTop();
+        window->repaint();
+        QVERIFY(!ctx->pendingPart.isEmpty());
+        const quint64 renders = ctx->documentRenders;
+        mouse(QEvent::MouseButtonPress, 250, 150);
+        QVERIFY(rectSelectContext()->active);
+        mouse(QEvent::MouseButtonRelease, 250, 150);
+        QCOMPARE(scene.selection(), QString());
+        QElapsedTimer clock;
+        clock.start();
+        while ((!ctx->pendingPart.isEmpty() || !ctx->staleParts.isEmpty()) && clock.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        window->repaint();
+        slicing.above = was.above;
+        slicing.mostEntries = was.mostEntries;
+        QCOMPARE(ctx->documentRenders, renders);
+        QVERIFY(ctx->pendingPart.isEmpty());
+        QCOMPARE(differsFromAWholeRender(), QRect());
     }
 
     // What changes under a band (and asks for a repaint, as every change does) is seen by its

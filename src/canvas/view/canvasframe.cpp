@@ -232,9 +232,19 @@ QRect pictureArea(const QRectF &box, const QRect &picture)
     return kept.toAlignedRect().adjusted(-2, -2, 2, 2) & picture;
 }
 
-void dropToolOverlay(PaintMainCtx *ctx)
+// The most pixels of an emptied overlay kept for the next one (4 MB).
+constexpr qint64 heldOverlayPixels = 1024 * 1024;
+
+void dropToolOverlay(PaintMainCtx *ctx, bool emptied = false)
 {
-    delete ctx->toolOverlay;
+    const bool keep = emptied && ctx->toolOverlay && ctx->overlayInk.isEmpty()
+                      && qint64(ctx->toolOverlay->width()) * ctx->toolOverlay->height() <= heldOverlayPixels;
+    if (keep) {
+        delete ctx->overlaySpare;
+        ctx->overlaySpare = ctx->toolOverlay;
+    } else {
+        delete ctx->toolOverlay;
+    }
     ctx->toolOverlay = nullptr;
     ctx->overlayInk = QRect();
 }
@@ -248,6 +258,7 @@ PaintMainCtx::~PaintMainCtx()
     delete standIn;
     delete spare;
     delete toolOverlay;
+    delete overlaySpare;
     delete background;
     delete partRing;
 }
@@ -573,7 +584,7 @@ void paintCanvas(MainWindow *window, QPaintEvent *event)
     // The overlay is held while something drawn into it is left (a band, or a tool's drawing
     // until a tool clears it), and only at the size it was drawn for.
     if (ctx->toolOverlay && (ctx->overlayInk.isEmpty() || ctx->overlaySize != cacheSize))
-        dropToolOverlay(ctx);
+        dropToolOverlay(ctx, true);
 
     const QRect windowPart = windowPartOf(window);
     if (!ctx->documentCache || (ctx->documentDirty && !pan->panning)) {
@@ -696,9 +707,19 @@ std::unique_ptr<QPainter> overlayPainter(MainWindow *window, const QRect &wanted
         const QRect needed = ctx->overlayInk.isEmpty() ? area : held | area;
         const int dx = std::max(needed.width() / 2, 64);
         const int dy = std::max(needed.height() / 2, 64);
-        const QRect part = needed.adjusted(-dx, -dy, dx, dy) & picture;
-        auto *grown = new QPixmap(part.size());
-        grown->fill(Qt::transparent);
+        QRect part = needed.adjusted(-dx, -dy, dx, dy) & picture;
+        QPixmap *grown = nullptr;
+        QPixmap *spare = ctx->overlaySpare;
+        if (spare && spare->width() >= part.width() && spare->height() >= part.height()) {
+            // the spare, transparent, around the part
+            grown = spare;
+            ctx->overlaySpare = nullptr;
+            part = QRect(part.topLeft() - QPoint((spare->width() - part.width()) / 2, (spare->height() - part.height()) / 2),
+                         spare->size());
+        } else {
+            grown = new QPixmap(part.size());
+            grown->fill(Qt::transparent);
+        }
         if (!ctx->overlayInk.isEmpty()) {
             QPainter copy(grown);
             copy.setCompositionMode(QPainter::CompositionMode_Source);

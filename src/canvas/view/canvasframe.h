@@ -64,6 +64,9 @@ public:
     QRect overlayInk;
     // The whole picture's size that the overlay was drawn for.
     QSize overlaySize;
+    // The last overlay that went emptied, kept for the next one when small (the system's first
+    // touch of a page costs more than drawing it): transparent all over.
+    QPixmap *overlaySpare = nullptr;
     bool documentDirty = true;
     bool toolDirty = true;
 
