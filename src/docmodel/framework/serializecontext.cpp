@@ -21,6 +21,16 @@ void SerializeContext::clearById()
         m_idsByElementSure = true;
 }
 
+SerializeContext::Held SerializeContext::takeAll()
+{
+    Held held;
+    held.byObject.swap(m_objectToId);
+    held.dense.swap(m_dense);
+    held.sparse.swap(m_sparse);
+    m_idsByElementSure = true;
+    return held;
+}
+
 void SerializeContext::clearAndDelete()
 {
     auto keys = m_objectToId.keys();

@@ -4,10 +4,13 @@
 
 #include <functional>
 
-// Runs `work` on a thread of the application's pool, one piece of such work at a time. What it
-// touches must be reachable from nowhere else.
-void runOffWindowThread(std::function<void()> work);
-// Waits until every piece handed over so far has run (tests, benchmarks).
+// Runs `work` on a thread of the application's pool, `delay` milliseconds later (once the window
+// has done what it was doing: the freeing thread and the window's share the allocator, and each
+// waits while the other holds it), one piece at a time, in the order handed over. What it touches
+// must be reachable from nowhere else. Without an application it runs at once, here.
+void runOffWindowThread(std::function<void()> work, int delay = 0);
+// Starts every piece still waiting for its delay and waits until all have run (tests,
+// benchmarks).
 void waitForOffWindowThreadWork();
 // The allocator keeps what the process freed; a moment later, once the window idles, its free
 // pages go back to the system, off the window's thread (each page range is a call into the
