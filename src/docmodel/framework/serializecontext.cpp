@@ -28,6 +28,9 @@ SerializeContext::Held SerializeContext::takeAll()
     held.dense.swap(m_dense);
     held.sparse.swap(m_sparse);
     m_idsByElementSure = true;
+    // the vector of ids follows the count of what is held again: the next tree's ids, counted on
+    // from the last one's, would otherwise take a vector as long as all those ids at once
+    m_denseLimit = 1 << 16;
     return held;
 }
 
