@@ -654,6 +654,8 @@ double memoryAfterNewVsIdle()
 {
     if (!open(kLarge))
         return -1;
+    // the document the open replaced is freed off the window's thread meanwhile
+    waitForOffWindowThreadWork();
     const long idleKb = benchreport::statusKb("VmRSS");
     if (!selectAll())
         return -1;

@@ -26,6 +26,14 @@ long statusKb(qint64 pid, const char *key)
     return -1;
 }
 
+// The address sanitizer holds freed memory back for a while and gives none of it back to the
+// system: there the private memory tells nothing of what was freed.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool privateMemoryCounts = false;
+#else
+constexpr bool privateMemoryCounts = true;
+#endif
+
 } // namespace
 
 class TestDragMemoryProgram : public DragRepaintTest {
@@ -79,7 +87,8 @@ private slots:
             QTest::qWait(500);
             anonAfter = statusKb(pid, "RssAnon");
             sharedAfter = statusKb(pid, "RssShmem");
-        } while ((anonAfter - anonBefore > 8 * 1024 || sharedAfter - sharedBefore >= 4 * 1024) && clock.elapsed() < 20000);
+        } while (((privateMemoryCounts && anonAfter - anonBefore > 8 * 1024) || sharedAfter - sharedBefore >= 4 * 1024)
+                 && clock.elapsed() < 20000);
         qInfo("private memory %ld KiB with the document before the drag, %ld during, %ld after \"新建\"; shared %ld, "
               "%ld, %ld",
               anonBefore, anonDuring, anonAfter, sharedBefore, sharedDuring, sharedAfter);
@@ -89,7 +98,8 @@ private slots:
         QVERIFY2(sharedAfter - sharedBefore < 4 * 1024, "the picture's window keeps its shared memory");
         // about what it took with the document (the allocator keeps some megabytes it used), far
         // from the picture's more than twenty
-        QVERIFY2(anonAfter - anonBefore <= 8 * 1024, "the picture keeps its memory");
+        if (privateMemoryCounts)
+            QVERIFY2(anonAfter - anonBefore <= 8 * 1024, "the picture keeps its memory");
         run.stop();
     }
 };
