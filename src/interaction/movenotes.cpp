@@ -567,11 +567,12 @@ void execMoveDrag(MainWindow *window, const DragPicture &picture)
     drag->setHotSpot(picture.hotSpot);
     drag->setMimeData(new QMimeData);
     ::execDrag(drag, Qt::MoveAction);
-    // the picture was made for this drag alone; a large one's pages go back to the system
-    const bool large = qint64(picture.pixmap.width()) * picture.pixmap.height() >= largePicturePixels;
-    releaseDragPicturePixels(picture.pixmap);
-    if (large)
+    // the picture was made for this drag alone: a large one's pixels, and then their pages, go
+    // back to the system
+    if (qint64(picture.pixmap.width()) * picture.pixmap.height() >= largePicturePixels) {
+        releaseDragPicturePixels(picture.pixmap);
         giveFreedMemoryBack();
+    }
 }
 
 void acceptMoveDragEnter(MainWindow *, QDragEnterEvent *event)
