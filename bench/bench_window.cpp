@@ -66,6 +66,7 @@
 #include "shell/events/menuevents.h"
 #include "shell/ui/helpers.h"
 #include "shell/ui/mainwindow.h"
+#include "shell/ui/offthread.h"
 #include "benchreport.h"
 #include "draftgen.h"
 
@@ -471,6 +472,98 @@ void newDocumentAfterALargeOne(benchmark::State &state)
     }
 }
 
+// --- replacing a large document -----------------------------------------------------------
+
+// Ctrl+Y after Delete of everything and its undo (both untimed), undone again untimed.
+void redoDeleteAll(benchmark::State &state)
+{
+    if (!open(countsOf(state))) {
+        state.SkipWithError("the document did not open");
+        return;
+    }
+    const int nodes = placedNodes();
+    for (auto _ : state) {
+        state.PauseTiming();
+        const bool all = selectAll();
+        key(Qt::Key_Delete);
+        idle();
+        key(Qt::Key_Z, Qt::ControlModifier);
+        idle();
+        const bool back = placedNodes() == nodes;
+        state.ResumeTiming();
+        key(Qt::Key_Y, Qt::ControlModifier);
+        idle();
+        state.PauseTiming();
+        const bool gone = placedNodes() == 0;
+        key(Qt::Key_Z, Qt::ControlModifier);
+        idle();
+        const bool again = placedNodes() == nodes;
+        util()->clearHistory();
+        state.ResumeTiming();
+        if (!all || !back || !gone || !again) {
+            state.SkipWithError("Ctrl+Y did not remove again what Delete removed");
+            break;
+        }
+    }
+}
+
+// "新建" from the document after a Delete of everything and its undo (its history holds the
+// removal of everything), "不保存" answered: the worst case of "新建".
+void newDocumentAfterDeleteAll(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        bool ok = open(countsOf(state)) && selectAll();
+        const int nodes = placedNodes();
+        key(Qt::Key_Delete);
+        idle();
+        key(Qt::Key_Z, Qt::ControlModifier);
+        idle();
+        ok = ok && placedNodes() == nodes && ConfigUtil::currentConfig()->props()->modified();
+        int asked = 0;
+        setDialogAnswerHook([&asked](const DialogRequest &) {
+            ++asked;
+            return QVariant(1);
+        });
+        state.ResumeTiming();
+        ui::framework::OnNewDocAction::fire(g_window);
+        idle();
+        state.PauseTiming();
+        ok = ok && asked == 1 && document()->noteRefList()->count() == 0;
+        // what the replaced document left is freed off the window's thread meanwhile
+        waitForOffWindowThreadWork();
+        state.ResumeTiming();
+        if (!ok) {
+            state.SkipWithError("no question, or no new document");
+            break;
+        }
+    }
+}
+
+// An open of the 100-note document (as "打开最近文件" opens it) from the 10,000-note one.
+void openSmallAfterLarge(benchmark::State &state)
+{
+    if (!writeDocument(kSmall)) {
+        state.SkipWithError("the small document was not written");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        bool ok = open(kLarge);
+        state.ResumeTiming();
+        ui::framework::OnOpenDocAction::fire(g_window, fileOf(kSmall));
+        idle();
+        state.PauseTiming();
+        ok = ok && document()->noteRefList()->count() == kSmall.notes;
+        waitForOffWindowThreadWork();
+        state.ResumeTiming();
+        if (!ok) {
+            state.SkipWithError("the small document did not open");
+            break;
+        }
+    }
+}
+
 // --- steps on one element -------------------------------------------------------------------
 
 // A drag of the first note dropped 20 units lower (the next iteration drops it back).
@@ -587,6 +680,9 @@ BENCHMARK(nudgeAll)->Arg(10000)->Iterations(3)->Unit(benchmark::kMillisecond)->U
 BENCHMARK(dragAllFirstStep)->Arg(10000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
 BENCHMARK(dropAll)->Arg(10000)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
 BENCHMARK(newDocumentAfterALargeOne)->Arg(100)->Arg(10000)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
+BENCHMARK(redoDeleteAll)->Arg(10000)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
+BENCHMARK(newDocumentAfterDeleteAll)->Arg(10000)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
+BENCHMARK(openSmallAfterLarge)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
 BENCHMARK(drop)->Arg(100)->Arg(10000)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 BENCHMARK(linkDrop)->Arg(100)->Arg(10000)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 BENCHMARK(undoMove)->Arg(100)->Arg(10000)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
@@ -598,6 +694,8 @@ double memoryAfterNewVsIdle()
 {
     if (!open(kLarge))
         return -1;
+    // the document the open replaced is freed off the window's thread meanwhile
+    waitForOffWindowThreadWork();
     const long idleKb = benchreport::statusKb("VmRSS");
     if (!selectAll())
         return -1;
@@ -844,6 +942,40 @@ OverviewClicks overviewWithClicks(int rounds)
     return out;
 }
 
+// The resident memory after a drag of everything, its undo, an auto-save and "新建", by that of
+// the window freshly shown with no document (`freshKb`); -1 when it could not be measured.
+double memoryAfterNewVsFreshWindow(long freshKb)
+{
+    if (freshKb <= 0 || !open(kLarge) || !selectAll())
+        return -1;
+    const int top = firstBound()->top;
+    if (!dragAndDrop(noteCentre(0), noteCentre(0) + QPoint(40, 30), nullptr) || firstBound()->top != top + 30)
+        return -1;
+    key(Qt::Key_Z, Qt::ControlModifier);
+    idle();
+    com::vorlen::pinwell::doc::startAutoSaveWrite(fileOf(kLarge));
+    for (int i = 0; i < 6000 && com::vorlen::pinwell::doc::autoSaveCtx()->saving; ++i) {
+        idle();
+        QTest::qWait(5);
+    }
+    if (com::vorlen::pinwell::doc::autoSaveCtx()->saving)
+        return -1;
+    setDialogAnswerHook([](const DialogRequest &) { return QVariant(1); });
+    ui::framework::OnNewDocAction::fire(g_window);
+    idle();
+    // the old document is freed and the freed memory goes back a moment later, off the window's
+    // thread
+    QTest::qWait(1500);
+    waitForOffWindowThreadWork();
+    const long afterKb = benchreport::statusKb("VmRSS");
+    if (document()->noteRefList()->count() != 0 || afterKb <= 0)
+        return -1;
+    std::printf("resident memory: fresh window %.1f MB, after a drag of everything, its undo, an auto-save and new "
+                "%.1f MB\n",
+                freshKb / 1024.0, afterKb / 1024.0);
+    return double(afterKb) / freshKb;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -877,6 +1009,10 @@ int main(int argc, char **argv)
     }
 
     // The memory figure, from a process that does nothing else: this program run again.
+    if (argc == 2 && QByteArray(argv[1]) == "--memory-after-new-vs-fresh") {
+        std::printf("memory %f\n", memoryAfterNewVsFreshWindow(benchreport::statusKb("VmRSS")));
+        return 0;
+    }
     if (argc == 2 && QByteArray(argv[1]) == "--memory-after-new") {
         std::printf("memory %f\n", memoryAfterNewVsIdle());
         return 0;
@@ -896,6 +1032,19 @@ int main(int argc, char **argv)
         }
     }
 
+    double freshRatio = -1;
+    {
+        QProcess again;
+        again.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--memory-after-new-vs-fresh")});
+        again.waitForFinished(-1);
+        for (const QByteArray &line : again.readAllStandardOutput().split('\n')) {
+            if (line.startsWith("memory "))
+                freshRatio = line.mid(7).toDouble();
+            else if (line.startsWith("resident memory"))
+                std::printf("%s\n", line.constData());
+        }
+    }
+
     benchmark::Initialize(&argc, argv);
     benchreport::Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
@@ -907,7 +1056,9 @@ int main(int argc, char **argv)
         std::printf("  %-32s %9.1f ms processor %9.1f ms wall\n", name.c_str(), f.cpuMs, f.realMs);
     };
     line("bareParse");
-    for (const char *name : {"deleteAll", "undoDeleteAll", "nudgeAll", "dragAllFirstStep", "dropAll"})
+    line("openSmallAfterLarge");
+    for (const char *name : {"deleteAll", "undoDeleteAll", "redoDeleteAll", "nudgeAll", "dragAllFirstStep", "dropAll",
+                             "newDocumentAfterDeleteAll"})
         line(std::string(name) + "/10000");
     for (const char *name : {"newDocumentAfterALargeOne", "drop", "linkDrop", "undoMove", "undoLink"}) {
         line(std::string(name) + "/100");
@@ -921,7 +1072,10 @@ int main(int argc, char **argv)
     collector.printRatio("nudgeAll_10000_vs_bare_parse", "nudgeAll/10000", "bareParse");
     collector.printRatio("dragAllFirstStep_10000_vs_bare_parse", "dragAllFirstStep/10000", "bareParse");
     collector.printRatio("dropAll_10000_vs_bare_parse", "dropAll/10000", "bareParse");
-    collector.printRatio("newDocument_10000_vs_bare_parse", "newDocumentAfterALargeOne/10000", "bareParse");
+    collector.printRatio("redoDeleteAll_10000_vs_bare_parse", "redoDeleteAll/10000", "bareParse");
+    collector.printRatio("newDocument_10000_vs_bare_parse", "newDocumentAfterDeleteAll/10000", "bareParse");
+    collector.printRatio("newDocumentAfterAChange_10000_vs_bare_parse", "newDocumentAfterALargeOne/10000", "bareParse");
+    collector.printRatio("openSmallAfterLarge_10000_vs_bare_parse", "openSmallAfterLarge", "bareParse");
     collector.printRatio("newDocumentAfterALargeOne_10000_vs_100", "newDocumentAfterALargeOne/10000",
                          "newDocumentAfterALargeOne/100");
     collector.printRatio("drop_10000_vs_100", "drop/10000", "drop/100");
@@ -942,6 +1096,12 @@ int main(int argc, char **argv)
         std::printf("ratio memoryAfterNew_vs_idle_10000 %.2f\n", memoryRatio);
     } else {
         std::printf("no ratio memoryAfterNew_vs_idle_10000: the gestures could not be measured\n");
+        measured = false;
+    }
+    if (freshRatio > 0) {
+        std::printf("ratio memoryAfterNew_vs_freshWindow_10000 %.2f\n", freshRatio);
+    } else {
+        std::printf("no ratio memoryAfterNew_vs_freshWindow_10000: the steps could not be measured\n");
         measured = false;
     }
     setMainWindow(nullptr);

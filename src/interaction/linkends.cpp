@@ -9,6 +9,7 @@ namespace com { namespace vorlen { namespace pinwell { namespace ui { namespace 
 using namespace ::com::vorlen::pinwell::doc;
 using ::com::vorlen::doc::KindOwner;
 using ::com::vorlen::doc::NewDocumentElement;
+using ::com::vorlen::doc::OpDelete;
 using ::com::vorlen::doc::OpUpdate;
 
 namespace {
@@ -41,6 +42,16 @@ LinkEnds::LinkEnds()
 
 void LinkEnds::changed(NewDocumentElement *e, int type)
 {
+    if (type == OpDelete && e && e == m_document.data()) {
+        // the document went: what was filed goes with the room it took (it would keep the
+        // memory of that document from going back to the system)
+        m_current = false;
+        m_items = {};
+        m_links = {};
+        m_ends = {};
+        m_annotating = {};
+        return;
+    }
     if (!m_current)
         return;
     // Only a link placement or an annotation holds what is filed. A placed node's or a content's

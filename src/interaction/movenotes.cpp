@@ -4,8 +4,10 @@
 #include "shell/events/interactionevents.h"
 #include "shell/events/mainwinevents.h"
 #include "shell/flow/flow.h"
+#include "shell/ui/dragpicture.h"
 #include "shell/ui/helpers.h"
 #include "shell/ui/mainwindow.h"
+#include "shell/ui/offthread.h"
 #include "canvas/geometry/elementgeometry.h"
 #include "canvas/geometry/geometry.h"
 #include "canvas/geometry/linkoperations.h"
@@ -555,6 +557,9 @@ DragPicture paintDragPicture(MainWindow *window)
     return picture;
 }
 
+// A picture of megabytes: the allocator keeps its pages for the process once it is freed.
+constexpr qint64 largePicturePixels = qint64(1) << 20;
+
 void execMoveDrag(MainWindow *window, const DragPicture &picture)
 {
     auto *drag = new QDrag(window);
@@ -562,6 +567,12 @@ void execMoveDrag(MainWindow *window, const DragPicture &picture)
     drag->setHotSpot(picture.hotSpot);
     drag->setMimeData(new QMimeData);
     ::execDrag(drag, Qt::MoveAction);
+    // the picture was made for this drag alone: a large one's pixels, and then their pages, go
+    // back to the system
+    if (qint64(picture.pixmap.width()) * picture.pixmap.height() >= largePicturePixels) {
+        releaseDragPicturePixels(picture.pixmap);
+        giveFreedMemoryBack();
+    }
 }
 
 void acceptMoveDragEnter(MainWindow *, QDragEnterEvent *event)

@@ -378,6 +378,14 @@ constexpr int fitCacheLimit = 1 << 16;
 QHash<FitKey, TextFit> &fitCache()
 {
     static QHash<FitKey, TextFit> fits;
+    // Emptied when the document goes: the texts it shares are that document's, and would keep
+    // its memory (scattered through what it took) from going back to the system.
+    static const int watching = SingleDocUtil::instance()->addWatcher([](::com::vorlen::doc::NewDocumentElement *e, ::com::vorlen::doc::OperationType type) {
+        if (type == ::com::vorlen::doc::OpDelete && e && e->kind() == ::com::vorlen::doc::KindOwner
+            && dynamic_cast<SingleDoc *>(e))
+            fits = QHash<FitKey, TextFit>();
+    });
+    Q_UNUSED(watching);
     return fits;
 }
 

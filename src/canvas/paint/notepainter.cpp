@@ -274,6 +274,14 @@ struct MarkupSize {
 QHash<MarkupKey, MarkupSize> &markupSizes()
 {
     static QHash<MarkupKey, MarkupSize> sizes;
+    // Emptied when the document goes: the texts it shares are that document's, and would keep
+    // its memory (scattered through what it took) from going back to the system.
+    static const int watching = SingleDocUtil::instance()->addWatcher([](::com::vorlen::doc::NewDocumentElement *e, ::com::vorlen::doc::OperationType type) {
+        if (type == ::com::vorlen::doc::OpDelete && e && e->kind() == ::com::vorlen::doc::KindOwner
+            && dynamic_cast<SingleDoc *>(e))
+            sizes = QHash<MarkupKey, MarkupSize>();
+    });
+    Q_UNUSED(watching);
     return sizes;
 }
 

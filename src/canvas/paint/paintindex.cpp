@@ -215,6 +215,24 @@ PaintIndex::PaintIndex()
 
 void PaintIndex::forget() { m_rebuildDue = true; }
 
+void PaintIndex::letGo()
+{
+    // As new, room and all: what was filed is the replaced document's, scattered through the
+    // memory that document took, which it would keep from going back to the system.
+    m_dirty = {};
+    m_entries = {};
+    m_indexOf = {};
+    m_repeated = {};
+    m_measured = {};
+    m_cells = {};
+    m_wide = {};
+    m_anywhere = {};
+    m_placedOnly = {};
+    m_seen = {};
+    m_groupBoxes = {};
+    m_walk = DocumentWalk();
+}
+
 void PaintIndex::changed(NewDocumentElement *e, int type)
 {
     if (m_rebuildDue || !e || e->kind() != KindOwner)
@@ -226,6 +244,7 @@ void PaintIndex::changed(NewDocumentElement *e, int type)
         // it is not looked at again; what held it changed and says so
         if (element == m_document.data()) {
             m_rebuildDue = true;
+            letGo();
             return;
         }
         if (isKindOf(element->typeCode(), TypeGraphicElement))

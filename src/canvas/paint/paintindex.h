@@ -179,6 +179,8 @@ private:
     void file(int index);
     void unfile(int index);
     void refreshGroups();
+    // Lets go of everything filed, with the room it took (the document went).
+    void letGo();
     Style currentStyle() const;
     QVector<LayerLook> currentLayers() const;
 

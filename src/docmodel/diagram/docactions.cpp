@@ -6,6 +6,7 @@
 #include "shell/modules/singletons.h"
 #include "shell/ui/helpers.h"
 #include "shell/ui/mainwindow.h"
+#include "shell/ui/offthread.h"
 #include "docmodel/config/configutil.h"
 #include "docmodel/diagram/diagram.h"
 #include "docmodel/diagram/docsaving.h"
@@ -13,13 +14,7 @@
 #include "docmodel/diagram/singledocutil.h"
 
 #include <QDir>
-#include <QMutex>
 #include <QPointer>
-#include <QThreadPool>
-
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 namespace com { namespace vorlen { namespace pinwell { namespace ui {
 
@@ -51,10 +46,6 @@ const QString draftFilter = QStringLiteral("草图 (*.draft)");
 ConfigProps *configProps() { return ConfigUtil::currentConfig()->props(); }
 
 int withoutWaitingScopes = 0;
-
-// Long enough for the window to have shown the new document and to idle: while the pages go
-// back, the window's own allocations wait.
-constexpr int freedMemoryDelay = 1000;
 
 // The unsaved-changes question; false when the action must stop.
 bool mayReplaceDocument(MainWindow *window)
@@ -223,28 +214,6 @@ void rebuildPaintOrder()
         util->createZOrderRef(doc, ref);
     for (auto *ref : doc->linkRefList()->list())
         util->createZOrderRef(doc, ref);
-}
-
-// The allocator keeps what a large document and its history freed for the process; once the
-// window has done what the new document asks of it, the free pages go back to the system. On a
-// thread of its own: handing back the pages of a large document takes the window's thread
-// hundreds of milliseconds (each page range is a call into the system), while the window waits
-// for its next event.
-void giveFreedMemoryBack()
-{
-    postToMainWindow(
-        [] {
-#ifdef __GLIBC__
-            QThreadPool::globalInstance()->start([] {
-                // two hand-backs at once can meet the allocator still setting itself up (a process
-                // whose allocations go elsewhere, as under a sanitizer, sets it up at the first)
-                static QMutex one;
-                QMutexLocker hold(&one);
-                malloc_trim(0);
-            });
-#endif
-        },
-        freedMemoryDelay);
 }
 
 void startHistoryAfresh()

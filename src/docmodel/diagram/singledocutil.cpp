@@ -151,9 +151,14 @@ SingleDoc *SingleDocUtil::newDocument()
 
 void SingleDocUtil::retireRoot(NewDocumentElement *root)
 {
-    discardTransaction();
-    clearHistory();
-    root->removeOnce();
+    // The listener drops the kept pictures of the shapes it hears of as removed.
+    if (auto *doc = dynamic_cast<SingleDoc *>(root)) {
+        for (ShapeRef *ref : doc->shapeRefList()->list()) {
+            if (ref && ref->pixmap() != 0)
+                notifyDeleted(ref);
+        }
+    }
+    retireWholeRoot(root);
 }
 
 // --- file --------------------------------------------------------------------------------

@@ -236,6 +236,13 @@ public:
     // removal lands in the open transaction. A util whose history must not outlive its tree
     // overrides it.
     virtual void retireRoot(NewDocumentElement *root);
+    // A retirement for a util whose history goes with its tree: the open transaction, the
+    // history and the root go at once, without recording and without telling of every element
+    // (the listener and the watchers hear of the root alone), and the ids the util held are
+    // forgotten (new ones go on counting). Whatever went is freed off the window's thread when
+    // nothing of Qt's reaches its objects there (see freeableElsewhere); the watchers of its
+    // elements (QPointer) see them gone at once.
+    void retireWholeRoot(NewDocumentElement *root);
     // loadRootFile for a root class that tells whether a read tree is complete (isWellFormed).
     template <class Root>
     Root *loadRootFile(const QString &path, Root *(*currentRoot)())

@@ -21,6 +21,19 @@ void SerializeContext::clearById()
         m_idsByElementSure = true;
 }
 
+SerializeContext::Held SerializeContext::takeAll()
+{
+    Held held;
+    held.byObject.swap(m_objectToId);
+    held.dense.swap(m_dense);
+    held.sparse.swap(m_sparse);
+    m_idsByElementSure = true;
+    // the vector of ids follows the count of what is held again: the next tree's ids, counted on
+    // from the last one's, would otherwise take a vector as long as all those ids at once
+    m_denseLimit = 1 << 16;
+    return held;
+}
+
 void SerializeContext::clearAndDelete()
 {
     auto keys = m_objectToId.keys();

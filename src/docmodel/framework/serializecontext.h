@@ -33,6 +33,15 @@ public:
     virtual void runDeferred();
 
     int counter() const { return m_counter; }
+
+    // What the context holds, taken out whole so that it can be freed elsewhere: the context
+    // then holds nothing, and the ids it hands out go on from where they were.
+    struct Held {
+        QHash<DocumentElement *, int> byObject;
+        QVector<DocumentElement *> dense;
+        QHash<int, DocumentElement *> sparse;
+    };
+    Held takeAll();
     // Makes room for `more` objects to come, so that taking them in does not move what is held
     // (a large document's first save after its load gives every property an id).
     void reserve(int more);

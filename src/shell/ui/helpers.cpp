@@ -4,6 +4,7 @@
 #include "shell/events/menuevents.h"
 #include "shell/ui/mainwindow.h"
 #include "shell/ui/screenexpose.h"
+#include "shell/ui/dragpicture.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -500,6 +501,7 @@ Qt::DropAction execDrag(QDrag *drag, Qt::DropActions supportedActions, Qt::DropA
             drag->deleteLater();
         } else {
             action = drag->exec(supportedActions, defaultDropAction); // Qt lets the drag go
+            releaseDragPictureWindow();
         }
         // Where the picture last hung and the window it came from are shown afresh: the server
         // may keep them hidden behind the picture's window, which is gone.

@@ -11,6 +11,7 @@
 #include "docmodel/diagram/singledocutil.h"
 #include "shell/events/menuevents.h"
 #include "shell/ui/helpers.h"
+#include "shell/ui/offthread.h"
 #include "../../../bench/draftgen.h"
 
 #include <QDragMoveEvent>
@@ -18,6 +19,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <functional>
@@ -186,6 +188,65 @@ private slots:
         idle();
         QCOMPARE(document()->noteRefList()->count(), 0);
         QVERIFY(ConfigUtil::currentConfig()->props()->lastFile().isEmpty());
+    }
+
+    // A replaced document and its history are freed off the window's thread while the window goes
+    // on: documents opened, changed (their history holding removed elements, and elements put
+    // back) and replaced by "新建" or another open one after another, without waiting. What
+    // watched an element of a replaced document sees it gone at once; every document opened is
+    // its file's.
+    void documentsReplacedOneAfterAnother()
+    {
+        const QString large = dir.filePath("large.draft");
+        {
+            SingleDoc *root = draftgen::generate({2000, 20, 1500, 10, 50});
+            root->props()->setCX(origin().x());
+            root->props()->setCY(origin().y());
+            root->props()->setZm(100);
+            util()->discardTransaction();
+            const QString generated = dir.filePath("large-generated.draft");
+            QVERIFY(util()->save(generated));
+            ui::framework::OnOpenDocAction::fire(window.get(), generated);
+            idle();
+            QVERIFY(util()->save(large));
+        }
+        const QByteArray largeBytes = bytesOf(large);
+        const QByteArray smallBytes = bytesOf(file());
+        for (int round = 0; round < 6; ++round) {
+            const QString path = round % 3 == 2 ? file() : large;
+            ui::framework::OnOpenDocAction::fire(window.get(), path);
+            QCOMPARE(ConfigUtil::currentConfig()->props()->lastFile(), path);
+            QCOMPARE(saved("opened.draft"), path == large ? largeBytes : smallBytes);
+            QPointer<NoteRef> watched = document()->noteRefList()->at(0);
+            QPointer<SingleDoc> root = document();
+            key(Qt::Key_A, Qt::ControlModifier);
+            key(Qt::Key_Delete);
+            QCOMPARE(placed(), 0);
+            if (round % 2) {
+                // the removed elements put back, the removal waiting for a redo
+                key(Qt::Key_Z, Qt::ControlModifier);
+                // watched afresh: a removed element is gone for whoever watched it
+                watched = document()->noteRefList()->at(0);
+                key(Qt::Key_A, Qt::ControlModifier);
+                key(Qt::Key_Right);
+            }
+            if (round % 3 == 0) {
+                ui::framework::OnNewDocAction::fire(window.get());
+                QCOMPARE(document()->noteRefList()->count(), 0);
+            }
+            // no idle time in between: the next open follows at once
+            if (round % 3 != 0) {
+                ui::framework::OnOpenDocAction::fire(window.get(), file());
+                QCOMPARE(document()->noteRefList()->count(), 300);
+            }
+            QVERIFY(watched.isNull());
+            QVERIFY(root.isNull());
+        }
+        idle();
+        waitForOffWindowThreadWork();
+        ui::framework::OnOpenDocAction::fire(window.get(), large);
+        idle();
+        QCOMPARE(saved("last.draft"), largeBytes);
     }
 };
 

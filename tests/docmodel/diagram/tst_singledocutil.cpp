@@ -324,8 +324,8 @@ private slots:
 
         QVERIFY(!old && !n);
         QVERIFY(made);
+        // the listener hears of the root's removal, which takes everything it holds along
         QCOMPARE(deleted.first(), QString("SingleDoc"));
-        QVERIFY(deleted.contains("Note"));
         QVERIFY(!u->transaction);
         QVERIFY(u->undoList.isEmpty());
         QVERIFY(u->redoList.isEmpty());

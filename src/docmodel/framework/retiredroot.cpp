@@ -1,0 +1,114 @@
+// The retirement of a whole root with its history (NewDeUtil::retireWholeRoot). Freeing a large
+// document took the window's thread for hundreds of milliseconds: every element was removed one
+// by one (told, released, taken out of the ids) and the history's records freed after it. Now
+// the tree, the history and the ids leave the util at once, and the freeing itself runs on
+// another thread.
+//
+// That thread may free an object only when nothing else can reach it any more. The tree and the
+// history are reachable from nowhere once the util let go of them: the tree's references point
+// within it, a kept element's were severed when it was taken, and the watchers (QPointer) of
+// every element are told here, on the window's thread, that it is gone. An element is a QObject
+// only for those watchers: one with a connection, a child, a parent, a posted event or a timer
+// (none of which the program gives them) would have Qt reach it from this thread, and then the
+// whole is freed here as before.
+#include "docmodel/framework/keptelement.h"
+#include "docmodel/framework/newdecontainers.h"
+#include "docmodel/framework/newdeowner.h"
+#include "docmodel/framework/newdeutil.h"
+#include "docmodel/framework/operation.h"
+#include "shell/ui/offthread.h"
+
+#include <QtCore/private/qobject_p.h>
+
+namespace com { namespace vorlen { namespace doc {
+
+namespace {
+
+// The window first does what the new document asks of it (the allocator serves one thread at a
+// time: the window would wait for the freeing).
+constexpr int freeDelay = 200;
+
+// Whatever watches the object (QPointer) reads it as deleted from now on, as ~QObject tells them;
+// true when nothing else of Qt's refers to the object, so that another thread may delete it.
+bool loosen(QObject *object)
+{
+    QObjectPrivate *d = QObjectPrivate::get(object);
+    if (QtSharedPointer::ExternalRefCountData *count = d->sharedRefcount.loadRelaxed()) {
+        count->strongref.storeRelaxed(0);
+        if (!count->weakref.deref())
+            delete count;
+        d->sharedRefcount.storeRelaxed(nullptr);
+    }
+    const bool timers = d->extraData && !d->extraData->runningTimers.isEmpty();
+    return !d->connections.loadRelaxed() && d->children.isEmpty() && !d->parent && d->postedEvents == 0 && !timers;
+}
+
+// loosen for every element a tree holds, at any depth (its references point elsewhere in it).
+bool loosenTree(NewDocumentElement *e)
+{
+    if (!e)
+        return true;
+    bool loose = true;
+    switch (e->kind()) {
+    case KindOwner:
+    case KindPlaceholder: {
+        auto *owner = static_cast<NewDeOwner *>(e);
+        loose = loosen(owner);
+        for (NewDeBox *b : qAsConst(owner->boxList))
+            loose = loosenTree(b->content) && loose;
+        break;
+    }
+    case KindOwnerList:
+        for (NewDeOwner *item : qAsConst(*static_cast<NewDeListBase *>(e)->items))
+            loose = loosenTree(item) && loose;
+        break;
+    default:
+        break;
+    }
+    return loose;
+}
+
+bool loosenHistory(const QList<OperationSet *> &history)
+{
+    bool loose = true;
+    for (OperationSet *set : history) {
+        loose = loosen(set) && loose;
+        for (Operation *o : qAsConst(set->operations)) {
+            loose = loosen(o) && loose;
+            if (o->kept)
+                loose = loosenTree(o->kept->element()) && loose;
+        }
+    }
+    return loose;
+}
+
+} // namespace
+
+void NewDeUtil::retireWholeRoot(NewDocumentElement *root)
+{
+    discardTransaction();
+    if (!root)
+        return;
+    // as the top of a removal: told first, then gone
+    notifyDeleted(root);
+    root->setAlive(false);
+    QList<OperationSet *> history = undoList + redoList;
+    undoList.clear();
+    redoList.clear();
+    serialize::SerializeContext::Held ids = context->takeAll();
+    const bool treeLoose = loosenTree(root);
+    const bool historyLoose = loosenHistory(history);
+    auto free = [root, history = std::move(history), ids = std::move(ids)]() mutable {
+        freeDetached(root);
+        qDeleteAll(history);
+        history.clear();
+        ids = serialize::SerializeContext::Held();
+    };
+    if (treeLoose && historyLoose) {
+        runOffWindowThread(std::move(free), freeDelay);
+        return;
+    }
+    free();
+}
+
+}}} // namespace com::vorlen::doc
