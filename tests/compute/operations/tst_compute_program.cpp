@@ -92,7 +92,7 @@ struct FigureDiagram {
     QString sink;
 };
 
-bool saveFigureDiagram(const QString &path, const FigureDiagram &spec)
+bool saveFigureDiagram(const QString &path, const FigureDiagram &shapes)
 {
     Canvas c;
     c.root->props()->setCX(OriginX);
@@ -112,15 +112,15 @@ bool saveFigureDiagram(const QString &path, const FigureDiagram &spec)
     ShapeRef *compute = small("@compute", 0, 2);
     ShapeRef *model = small("@model", 1, 2);
     c.join(model, compute);
-    for (int i = 0; i < spec.equations.size(); ++i)
-        c.join(small(spec.equations.at(i), 2 + i % 4, i / 4), model);
-    c.join(small(spec.init, 1, 3), compute);
+    for (int i = 0; i < shapes.equations.size(); ++i)
+        c.join(small(shapes.equations.at(i), 2 + i % 4, i / 4), model);
+    c.join(small(shapes.init, 1, 3), compute);
     ShapeRef *input = small("@input {t}", 2, 3);
     c.join(input, compute);
-    c.join(small(spec.source, 3, 3), input);
-    ShapeRef *output = small(spec.output, 6, 2);
+    c.join(small(shapes.source, 3, 3), input);
+    ShapeRef *output = small(shapes.output, 6, 2);
     c.join(compute, output);
-    ShapeRef *figure = small(spec.sink, 6, 3);
+    ShapeRef *figure = small(shapes.sink, 6, 3);
     c.join(output, figure);
     c.join(figure, shape("@data(1) {}", figurePlace, "#ffffff"));
     return SingleDocUtil::instance()->save(path);
