@@ -513,9 +513,9 @@ private slots:
     }
 
     // A band step renders again only where the picture may show marks it took away: nothing for
-    // what the band itself selected and let go (its frames are in the overlay alone), the place
-    // of what a render during the band showed selected. At the release the picture is what a
-    // whole render gives, the band that a render drew gone, without rendering all of it.
+    // what the band itself selected and let go (its frames are in the overlay alone, also after a
+    // render during the band). At the release the picture is what a whole render gives, without
+    // rendering all of it.
     void stepsRenderWhereThePictureShowsMarks()
     {
         Scene scene;
@@ -533,16 +533,17 @@ private slots:
         QVERIFY(ctx->staleParts.isEmpty());
         shot();
         QCOMPARE(ctx->partRenders, parts);
-        // a render during the band: B's frame and the band go into the picture
+        // a render during the band leaves B's frame and the band to the overlay, so the step that
+        // deselects B again has nothing to take out of the picture either
         mouse(QEvent::MouseMove, 140, 40);
         updateCanvas(window);
         shot();
         QCOMPARE(ctx->documentRenders, renders + 1);
         mouse(QEvent::MouseMove, 200, 120);
         QCOMPARE(scene.selection(), QString());
-        QVERIFY(!ctx->staleParts.isEmpty());
+        QVERIFY(ctx->staleParts.isEmpty());
         shot();
-        QVERIFY(ctx->partRenders > parts);
+        QCOMPARE(ctx->partRenders, parts);
         mouse(QEvent::MouseMove, 140, 40);
         mouse(QEvent::MouseButtonRelease, 140, 40);
         shot();
