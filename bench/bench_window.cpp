@@ -688,6 +688,33 @@ BENCHMARK(linkDrop)->Arg(100)->Arg(10000)->Iterations(10)->Unit(benchmark::kMill
 BENCHMARK(undoMove)->Arg(100)->Arg(10000)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 BENCHMARK(undoLink)->Arg(100)->Arg(10000)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 
+// A drag of everything and its undo, then the auto-save that falls due afterwards; false when a
+// step did not happen.
+bool dragEverythingUndoAndAutoSave()
+{
+    if (!selectAll())
+        return false;
+    const int top = firstBound()->top;
+    if (!dragAndDrop(noteCentre(0), noteCentre(0) + QPoint(40, 30), nullptr) || firstBound()->top != top + 30)
+        return false;
+    key(Qt::Key_Z, Qt::ControlModifier);
+    idle();
+    com::vorlen::pinwell::doc::startAutoSaveWrite(fileOf(kLarge));
+    for (int i = 0; i < 6000 && com::vorlen::pinwell::doc::autoSaveCtx()->saving; ++i) {
+        idle();
+        QTest::qWait(5);
+    }
+    return !com::vorlen::pinwell::doc::autoSaveCtx()->saving;
+}
+
+// "新建", its question answered "不保存".
+void newDocumentNotSaving()
+{
+    setDialogAnswerHook([](const DialogRequest &) { return QVariant(1); });
+    ui::framework::OnNewDocAction::fire(g_window);
+    idle();
+}
+
 // The resident memory after gestures on everything and "新建", by that of the program idle with
 // the 10,000-note document open; -1 when it could not be measured.
 double memoryAfterNewVsIdle()
@@ -711,27 +738,10 @@ double memoryAfterNewVsIdle()
         key(Qt::Key_Y, Qt::ControlModifier);
         idle();
     }
-    // a drag of everything and its undo
-    if (!selectAll())
-        return -1;
-    const int top = firstBound()->top;
-    if (!dragAndDrop(noteCentre(0), noteCentre(0) + QPoint(40, 30), nullptr) || firstBound()->top != top + 30)
-        return -1;
-    key(Qt::Key_Z, Qt::ControlModifier);
-    idle();
-    // the auto-save that falls due afterwards
-    com::vorlen::pinwell::doc::startAutoSaveWrite(fileOf(kLarge));
-    for (int i = 0; i < 6000 && com::vorlen::pinwell::doc::autoSaveCtx()->saving; ++i) {
-        idle();
-        QTest::qWait(5);
-    }
-    if (com::vorlen::pinwell::doc::autoSaveCtx()->saving)
+    if (!dragEverythingUndoAndAutoSave())
         return -1;
     const long busyKb = benchreport::statusKb("VmRSS");
-    // "新建", a question answered "不保存"
-    setDialogAnswerHook([](const DialogRequest &) { return QVariant(1); });
-    ui::framework::OnNewDocAction::fire(g_window);
-    idle();
+    newDocumentNotSaving();
     // the freed memory goes back to the system a moment later, off the window's thread
     QTest::qWait(1500);
     QThreadPool::globalInstance()->waitForDone();
@@ -946,23 +956,9 @@ OverviewClicks overviewWithClicks(int rounds)
 // the window freshly shown with no document (`freshKb`); -1 when it could not be measured.
 double memoryAfterNewVsFreshWindow(long freshKb)
 {
-    if (freshKb <= 0 || !open(kLarge) || !selectAll())
+    if (freshKb <= 0 || !open(kLarge) || !dragEverythingUndoAndAutoSave())
         return -1;
-    const int top = firstBound()->top;
-    if (!dragAndDrop(noteCentre(0), noteCentre(0) + QPoint(40, 30), nullptr) || firstBound()->top != top + 30)
-        return -1;
-    key(Qt::Key_Z, Qt::ControlModifier);
-    idle();
-    com::vorlen::pinwell::doc::startAutoSaveWrite(fileOf(kLarge));
-    for (int i = 0; i < 6000 && com::vorlen::pinwell::doc::autoSaveCtx()->saving; ++i) {
-        idle();
-        QTest::qWait(5);
-    }
-    if (com::vorlen::pinwell::doc::autoSaveCtx()->saving)
-        return -1;
-    setDialogAnswerHook([](const DialogRequest &) { return QVariant(1); });
-    ui::framework::OnNewDocAction::fire(g_window);
-    idle();
+    newDocumentNotSaving();
     // the old document is freed and the freed memory goes back a moment later, off the window's
     // thread
     QTest::qWait(1500);
