@@ -5,6 +5,7 @@
 
 #include "canvas/windowtest.h"
 #include "docmodel/diagram/doctracking.h"
+#include "docmodel/framework/keptelement.h"
 #include "editing/editingtest.h"
 #include "editing/editnote.h"
 #include "canvas/state/editnotestate.h"
@@ -390,10 +391,11 @@ private slots:
         search("ab", "x");
         ui().pbNext->click();
         taken();
+        NoteRef *gone = refs.at(1);
         if (reported)
-            refs.at(1)->modifyRemove();
+            gone->modifyRemove();
         else
-            c->root->noteRefList()->takeOne(refs.at(1));
+            c->root->noteRefList()->takeOne(gone);
         refs[1] = nullptr;
         for (int i = 0; i < 3; ++i)
             ui().pbNext->click();
@@ -403,6 +405,9 @@ private slots:
         ui().pbReplaceAll->click();
         QCOMPARE(text(0), QString("x"));
         QCOMPARE(text(2), QString("x"));
+        // taken out without a record, the place is nobody's but the test's
+        if (!reported)
+            com::vorlen::doc::freeDetached(gone);
     }
 
     // The same settings in another document: the old results are stale, so it searches again.
