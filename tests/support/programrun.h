@@ -37,9 +37,11 @@ public:
         using com::vorlen::pinwell::config::ConfigUtil;
         if (!m_dir.isValid() || !QFile::copy(QStringLiteral(PINWELL_PROGRAM), program()))
             return false;
-        // The Python folder the build puts beside the program goes with the copy.
+        // The Python folder the build puts beside the program goes with the copy. Its work folder
+        // is the run's own: the program writes the script it runs there, and runs of other tests
+        // at the same time would otherwise run each other's scripts.
         const QString python = QFileInfo(QStringLiteral(PINWELL_PROGRAM)).absolutePath() + QStringLiteral("/py");
-        if (QFileInfo::exists(python) && !QFile::link(python, m_dir.filePath(QStringLiteral("py"))))
+        if (QFileInfo::exists(python) && !mirrorPythonFolder(python, m_dir.filePath(QStringLiteral("py"))))
             return false;
         const QString saved = ConfigUtil::filePath();
         ConfigUtil::setFilePath(configPath());
@@ -51,6 +53,34 @@ public:
         const bool ok = ConfigUtil::instance()->save(configPath());
         ConfigUtil::setFilePath(saved);
         return ok;
+    }
+
+    // `to` as a folder of links to what `from` holds, but for its work folder "ext", a folder of
+    // its own with copies of the files and links to the folders.
+    static bool mirrorPythonFolder(const QString &from, const QString &to)
+    {
+        if (!QDir().mkpath(to))
+            return false;
+        const QDir source(from);
+        for (const QFileInfo &entry : source.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)) {
+            const QString target = to + QLatin1Char('/') + entry.fileName();
+            if (entry.fileName() != QLatin1String("ext")) {
+                if (!QFile::link(entry.absoluteFilePath(), target))
+                    return false;
+                continue;
+            }
+            if (!QDir().mkpath(target))
+                return false;
+            const QDir work(entry.absoluteFilePath());
+            for (const QFileInfo &inner : work.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)) {
+                const QString place = target + QLatin1Char('/') + inner.fileName();
+                const bool ok = inner.isDir() ? QFile::link(inner.absoluteFilePath(), place)
+                                              : QFile::copy(inner.absoluteFilePath(), place);
+                if (!ok)
+                    return false;
+            }
+        }
+        return true;
     }
 
     QString folder() const { return m_dir.path(); }
