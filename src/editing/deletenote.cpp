@@ -6,6 +6,7 @@
 #include "shell/ui/mainwindow.h"
 #include "canvas/geometry/selection.h"
 #include "canvas/state/editnotestate.h"
+#include "docmodel/diagram/doctracking.h"
 #include "docmodel/diagram/singledocutil.h"
 
 #include <QKeyEvent>
@@ -40,7 +41,12 @@ void deleteSelection(MainWindow *window)
     // Typing held for a note that goes is written into it first, as its own undo step: undoing
     // the deletion brings the note back as the user last saw it.
     writeBackHeldTyping();
-    removeSelectedContents();
+    {
+        // what the removal goes on to take is not fitted to its text on the way; what stays is
+        // fitted once at the end, into the same step
+        DocChangesHeld held;
+        removeSelectedContents();
+    }
     SingleDocUtil::instance()->commit();
     updateCanvas(window);
 }

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHash>
 #include <QPointer>
 
 #include <cstdio>
@@ -125,6 +126,42 @@ DocDataChangedCtx *docDataChangedCtx() { return loadTimeInstance(docDataChangedS
 EditSurvivesConfigChanges::EditSurvivesConfigChanges() { ++docDataChangedCtx()->editKeepingScopes; }
 EditSurvivesConfigChanges::~EditSurvivesConfigChanges() { --docDataChangedCtx()->editKeepingScopes; }
 bool EditSurvivesConfigChanges::active() { return docDataChangedCtx()->editKeepingScopes > 0; }
+
+namespace {
+
+// What the open DocChangesHeld scopes hold.
+struct HeldChanges {
+    MainWindow *window = nullptr;
+    bool documentChanged = false;
+    QList<QPointer<SingleDocDocumentElement>> updated;
+    // where each is in `updated` (an address taken again by a new element holds it afresh)
+    QHash<const SingleDocDocumentElement *, int> seen;
+};
+
+HeldChanges &heldChanges()
+{
+    static HeldChanges held;
+    return held;
+}
+
+} // namespace
+
+DocChangesHeld::DocChangesHeld() { ++docDataChangedCtx()->changesHeldScopes; }
+
+DocChangesHeld::~DocChangesHeld()
+{
+    if (--docDataChangedCtx()->changesHeldScopes > 0)
+        return;
+    // taken first: what the listeners change now is told as it comes
+    HeldChanges held;
+    std::swap(held, heldChanges());
+    if (held.documentChanged)
+        OnUpdateCurrentDocument::fire(held.window, true);
+    for (const QPointer<SingleDocDocumentElement> &e : qAsConst(held.updated)) {
+        if (e && e->isAlive())
+            OnSingleDocChanged::fire(e.data());
+    }
+}
 AutoSaveCtx *autoSaveCtx() { return loadTimeInstance(autoSaveSingleton); }
 
 void setCachedPictureRelease(std::function<void(quint64)> release) { pictureRelease() = std::move(release); }
@@ -210,13 +247,28 @@ void installChangeListeners(MainWindow *window)
 
 void markDocumentChanged(MainWindow *window, NewDocumentElement *element, OperationType type)
 {
-    OnUpdateCurrentDocument::fire(window, true);
+    const bool holding = docDataChangedCtx()->changesHeldScopes > 0;
+    if (holding) {
+        heldChanges().window = window;
+        heldChanges().documentChanged = true;
+    } else {
+        OnUpdateCurrentDocument::fire(window, true);
+    }
     configProps()->setModified(true);
     auto *e = element && element->kind() == KindOwner ? dynamic_cast<SingleDocDocumentElement *>(element) : nullptr;
     if (e) {
         const int code = e->typeCode();
         if (type == OpUpdate) {
-            OnSingleDocChanged::fire(e);
+            if (!holding) {
+                OnSingleDocChanged::fire(e);
+            } else if (e->isAlive()) {
+                HeldChanges &held = heldChanges();
+                const auto at = held.seen.constFind(e);
+                if (at == held.seen.constEnd() || held.updated.at(at.value()) != e) {
+                    held.seen.insert(e, held.updated.size());
+                    held.updated.append(e);
+                }
+            }
             // the placements' painted marks are already cleared where the update was reported
             if (code == TypeShapeRef)
                 dropCachedPicture(static_cast<ShapeRef *>(e));

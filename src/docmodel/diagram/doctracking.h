@@ -41,6 +41,21 @@ public:
     bool outlineRefreshPending = false;
     // Scopes of EditSurvivesConfigChanges now open.
     int editKeepingScopes = 0;
+    // Scopes of DocChangesHeld now open.
+    int changesHeldScopes = 0;
+};
+
+// While one lives, the document's changes are told once each when the last scope ends: "the
+// document changed" once, and each element updated meanwhile once, if it is still in the
+// document then. For a step that removes many elements at once: what it goes on to remove is not
+// re-measured on the way (a note fitted to its text as its links go, and that fitting recorded),
+// and the listeners hear of the step once instead of once per element. Scopes nest.
+class DocChangesHeld {
+public:
+    DocChangesHeld();
+    ~DocChangesHeld();
+    DocChangesHeld(const DocChangesHeld &) = delete;
+    DocChangesHeld &operator=(const DocChangesHeld &) = delete;
 };
 
 // While one lives, a recorded change of the configuration leaves a running in-place edit alone;

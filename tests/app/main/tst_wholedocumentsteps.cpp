@@ -5,10 +5,12 @@
 // bytes a save writes are the file's), and Ctrl+Y the step again (the same bytes as after the
 // step). Then "新建" from the changed document leaves an empty one.
 #include "assembledwindow.h"
+#include "canvas/geometry/selection.h"
 #include "canvas/state/movenotescontext.h"
 #include "docmodel/config/configutil.h"
 #include "docmodel/diagram/diagram.h"
 #include "docmodel/diagram/singledocutil.h"
+#include "panels/modifyproperties.h"
 #include "shell/events/menuevents.h"
 #include "shell/ui/helpers.h"
 #include "shell/ui/offthread.h"
@@ -188,6 +190,65 @@ private slots:
         idle();
         QCOMPARE(document()->noteRefList()->count(), 0);
         QVERIFY(ConfigUtil::currentConfig()->props()->lastFile().isEmpty());
+    }
+
+    // Delete fits no note to its text that it goes on to remove (as their links go, the notes at
+    // their ends were fitted, and the fitting recorded, one by one); a note that stays is fitted
+    // once, in the same step.
+    void deleteFitsOnlyWhatStays_data()
+    {
+        QTest::addColumn<bool>("everything");
+        QTest::newRow("everything") << true;
+        QTest::newRow("a note with links") << false;
+    }
+    void deleteFitsOnlyWhatStays()
+    {
+        QFETCH(bool, everything);
+        ui::framework::OnOpenDocAction::fire(window.get(), file());
+        idle();
+        const QByteArray original = bytesOf(file());
+        QCOMPARE(saved("opened.draft"), original);
+        QSet<const NoteRef *> staying;
+        if (everything) {
+            key(Qt::Key_A, Qt::ControlModifier);
+        } else {
+            NoteRef *linked = nullptr;
+            for (NoteRef *n : document()->noteRefList()->list()) {
+                if (n->outGeList()->count() + n->inGeList()->count() >= 2) {
+                    linked = n;
+                    break;
+                }
+            }
+            QVERIFY(linked);
+            for (LinkRef *l : linked->outGeList()->list())
+                staying << dynamic_cast<NoteRef *>(l->toNoteRef());
+            for (LinkRef *l : linked->inGeList()->list())
+                staying << dynamic_cast<NoteRef *>(l->fromNoteRef());
+            staying.remove(nullptr);
+            staying.remove(linked);
+            QVERIFY(!staying.isEmpty());
+            com::vorlen::utils::deselectAll();
+            com::vorlen::utils::selectElement(linked);
+            idle();
+        }
+        ui::basic::DataChangedCtx *ctx = ui::basic::dataChangedCtx();
+        const auto measure = ctx->measure;
+        QList<const NoteRef *> measured;
+        ctx->measure = [&](NoteRef *note) {
+            measured << note;
+            measure(note);
+        };
+        key(Qt::Key_Delete);
+        ctx->measure = measure;
+        if (everything) {
+            QCOMPARE(placed(), 0);
+            QCOMPARE(measured.size(), 0);
+        } else {
+            QCOMPARE(QSet<const NoteRef *>(measured.cbegin(), measured.cend()), staying);
+            QCOMPARE(measured.size(), staying.size());
+        }
+        key(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(saved("undone.draft"), original);
     }
 
     // A replaced document and its history are freed off the window's thread while the window goes
