@@ -84,13 +84,12 @@ void KeptElement::take(NewDeOwner *e, bool recorded)
 {
     SerializeContext *c = m_util->context;
     m_ids.reserve(m_ids.size() + 1 + e->propertyList.size());
-    if (c->contains(e))
-        m_ids.append({e, c->idOf(e)});
-    c->removeObj(e);
+    if (const int id = c->takeObj(e))
+        m_ids.append({e, id});
     for (NewDeProp *p : e->propertyList) {
-        if (p->isPersistent() && c->contains(p))
-            m_ids.append({p, c->idOf(p)});
-        c->removeObj(p);
+        const int id = c->takeObj(p);
+        if (id && p->isPersistent())
+            m_ids.append({p, id});
     }
     forgetWatchers(e);
     // as a removal takes the box contents: an owned part is told of its removal and lets go of
@@ -217,8 +216,8 @@ bool KeptElement::putBack(NewDeOwnerListBase *list, int index)
         auto *e = static_cast<NewDocumentElement *>(r.object);
         if (e->kind() == KindOwner)
             c->registerObject(r.id, r.object);
-        else if (!c->objectOf(r.id) && !c->contains(r.object))
-            c->registerObject(r.id, r.object);
+        else if (!c->objectOf(r.id))
+            c->registerIfAbsent(r.id, r.object);
     }
     attach();
     m_held.clear();

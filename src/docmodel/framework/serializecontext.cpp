@@ -171,6 +171,37 @@ void SerializeContext::removeObj(DocumentElement *e)
         m_objectToId.erase(it);
 }
 
+int SerializeContext::takeObj(DocumentElement *e)
+{
+    auto it = m_objectToId.find(e);
+    if (it == m_objectToId.end())
+        return 0;
+    const int id = it.value();
+    if (isDense(id)) {
+        if (id < m_dense.size())
+            m_dense[id] = nullptr;
+    } else {
+        m_sparse.remove(id);
+    }
+    m_objectToId.erase(it);
+    return id;
+}
+
+bool SerializeContext::registerIfAbsent(int id, DocumentElement *e)
+{
+    const int before = m_objectToId.size();
+    // one lookup: the slot is made when e is not held
+    int &slot = m_objectToId[e];
+    if (m_objectToId.size() == before)
+        return false;
+    slot = id;
+    if (id > m_counter)
+        m_counter = id;
+    e->setObjectId(id);
+    setObject(id, e);
+    return true;
+}
+
 QVector<int> *SerializeContext::ids() const
 {
     auto *result = new QVector<int>();

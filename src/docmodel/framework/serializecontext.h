@@ -25,6 +25,11 @@ public:
     virtual DocumentElement *objectOf(int id) const;
     virtual void registerObject(int id, DocumentElement *e);
     virtual void removeObj(DocumentElement *e);
+    // removeObj that answers the id e was held under, 0 when it was not held: one lookup where
+    // contains, idOf and removeObj took three.
+    int takeObj(DocumentElement *e);
+    // registerObject unless e is held already (under any id); false then, with nothing changed.
+    bool registerIfAbsent(int id, DocumentElement *e);
     // A new vector, owned by the caller, of every id in ascending order.
     virtual QVector<int> *ids() const;
     virtual bool accepts(DocumentElement *e) const;
