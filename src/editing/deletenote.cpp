@@ -10,6 +10,7 @@
 #include "docmodel/diagram/singledocutil.h"
 
 #include <QKeyEvent>
+#include <QPointer>
 
 namespace com { namespace vorlen { namespace pinwell { namespace ui { namespace crud {
 
@@ -21,7 +22,19 @@ DeleteNote *deleteNoteModule = nullptr;
 
 void removeSelectedContents()
 {
-    const QVector<GraphicElement *> selected = SingleDocUtil::currentDocument()->selectedRefList()->list();
+    auto *selection = SingleDocUtil::currentDocument()->selectedRefList();
+    const QVector<GraphicElement *> selected = selection->list();
+    // An unsaved selection lets go of everything at once and takes back what stays, in its
+    // order: each removal looked for its element in it, which at thousands selected cost more
+    // than the removal.
+    const bool plain = !selection->isPersistent();
+    QVector<QPointer<GraphicElement>> watched;
+    if (plain) {
+        watched.reserve(selected.size());
+        for (GraphicElement *e : selected)
+            watched.append(e);
+        selection->clear();
+    }
     for (GraphicElement *e : selected) {
         // an earlier removal of this loop may have taken it along
         if (!belongsToDocument(e))
@@ -33,6 +46,10 @@ void removeSelectedContents()
             content = elementOfRef(static_cast<GeNode *>(e));
         if (content)
             content->modifyRemoveOnce();
+    }
+    for (const QPointer<GraphicElement> &e : qAsConst(watched)) {
+        if (e && belongsToDocument(e) && !selection->contains(e))
+            selection->append(e);
     }
 }
 

@@ -84,6 +84,14 @@ bool NewDeListBase::takeFirst(NewDeOwner *e)
     return true;
 }
 
+bool NewDeListBase::takeFirst(NewDeOwner *e, int at)
+{
+    if (at < 0 || at >= items->size() || items->at(at) != e)
+        return takeFirst(e);
+    items->removeAt(at);
+    return true;
+}
+
 int NewDeListBase::moveItem(NewDeOwner *e, int index)
 {
     int old = items->indexOf(e);

@@ -84,6 +84,9 @@ public:
 protected:
     // Takes the first occurrence out; false when absent.
     bool takeFirst(NewDeOwner *e);
+    // takeFirst where the caller knows where e is (its index just found, or recorded): the list
+    // is not searched when e is there.
+    bool takeFirst(NewDeOwner *e, int at);
     // Moves the first occurrence of e to index, bounded to 0..count; -1 when absent.
     int moveItem(NewDeOwner *e, int index);
     void recordMove(NewDeOwner *e, int index);
@@ -102,6 +105,7 @@ public:
     // Creations are recorded by the util's factories, not here.
     virtual void modifyAppend(NewDeOwner *e) { append(e); }
     virtual void takeOne(NewDeOwner *e) { takeFirst(e); }
+    void takeOne(NewDeOwner *e, int at) { takeFirst(e, at); }
     // Takes e out and releases every reference to it with recording; e is not deleted.
     virtual void remove(NewDeOwner *e);
     virtual void modifyRemove(NewDeOwner *e) { remove(e); }

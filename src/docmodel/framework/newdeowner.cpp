@@ -118,7 +118,7 @@ void NewDeOwner::release(bool recorded)
     }
 }
 
-void NewDeOwner::detach(bool recorded)
+void NewDeOwner::detach(bool recorded, int at)
 {
     const auto copy = referrerList;
     for (NewDocumentElement *r : copy) {
@@ -145,7 +145,11 @@ void NewDeOwner::detach(bool recorded)
             else
                 holder->removeOnce();
         } else if (r->kind() == KindOwnerList) {
-            static_cast<NewDeOwnerListBase *>(r)->takeOne(this);
+            auto *list = static_cast<NewDeOwnerListBase *>(r);
+            if (at >= 0 && owner() == list)
+                list->takeOne(this, at);
+            else
+                list->takeOne(this);
         }
     }
 }
@@ -243,7 +247,10 @@ void NewDeOwner::removeWith(bool recorded)
         }
     }
 
-    if (recorded)
+    if (keeping)
+        // where the record found it: the owner list is not searched again
+        detach(true, keeping->oldIndex);
+    else if (recorded)
         modifyDetachFromHolders();
     else
         detachFromHolders();
@@ -271,7 +278,8 @@ bool NewDeOwner::removeKeeping(Operation *record)
     u->notifyDeleted(this);
     setAlive(false);
     releaseReferences();
-    detachFromHolders();
+    // a redo finds the element where its removal found it
+    detach(false, record->oldIndex);
     u->holdRemoved(record, this, false);
     return true;
 }

@@ -71,7 +71,8 @@ protected:
 
 private:
     void removeWith(bool recorded);
-    void detach(bool recorded);
+    // `at`: where this element is in its owner list, when known (-1: not known)
+    void detach(bool recorded, int at = -1);
     void release(bool recorded);
     void removeBoxContents(bool recorded);
     // Releases with recording what others hold to the elements this one owns, at any depth.
