@@ -146,11 +146,20 @@ HeldChanges &heldChanges()
 
 } // namespace
 
-DocChangesHeld::DocChangesHeld() { ++docDataChangedCtx()->changesHeldScopes; }
+DocChangesHeld::DocChangesHeld(bool updates) : m_updates(updates)
+{
+    DocDataChangedCtx *ctx = docDataChangedCtx();
+    ++ctx->changesHeldScopes;
+    if (updates)
+        ++ctx->updatesHeldScopes;
+}
 
 DocChangesHeld::~DocChangesHeld()
 {
-    if (--docDataChangedCtx()->changesHeldScopes > 0)
+    DocDataChangedCtx *ctx = docDataChangedCtx();
+    if (m_updates)
+        --ctx->updatesHeldScopes;
+    if (--ctx->changesHeldScopes > 0)
         return;
     // taken first: what the listeners change now is told as it comes
     HeldChanges held;
@@ -248,6 +257,7 @@ void installChangeListeners(MainWindow *window)
 void markDocumentChanged(MainWindow *window, NewDocumentElement *element, OperationType type)
 {
     const bool holding = docDataChangedCtx()->changesHeldScopes > 0;
+    const bool holdingUpdates = docDataChangedCtx()->updatesHeldScopes > 0;
     if (holding) {
         heldChanges().window = window;
         heldChanges().documentChanged = true;
@@ -259,7 +269,7 @@ void markDocumentChanged(MainWindow *window, NewDocumentElement *element, Operat
     if (e) {
         const int code = e->typeCode();
         if (type == OpUpdate) {
-            if (!holding) {
+            if (!holdingUpdates) {
                 OnSingleDocChanged::fire(e);
             } else if (e->isAlive()) {
                 HeldChanges &held = heldChanges();

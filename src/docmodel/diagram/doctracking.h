@@ -41,21 +41,27 @@ public:
     bool outlineRefreshPending = false;
     // Scopes of EditSurvivesConfigChanges now open.
     int editKeepingScopes = 0;
-    // Scopes of DocChangesHeld now open.
+    // Scopes of DocChangesHeld now open, and those of them that hold the updates too.
     int changesHeldScopes = 0;
+    int updatesHeldScopes = 0;
 };
 
 // While one lives, the document's changes are told once each when the last scope ends: "the
 // document changed" once, and each element updated meanwhile once, if it is still in the
 // document then. For a step that removes many elements at once: what it goes on to remove is not
 // re-measured on the way (a note fitted to its text as its links go, and that fitting recorded),
-// and the listeners hear of the step once instead of once per element. Scopes nest.
+// and the listeners hear of the step once instead of once per element. Without `updates`, only
+// "the document changed" is held (a replay, whose updates must be heard while it replays). Scopes
+// nest.
 class DocChangesHeld {
 public:
-    DocChangesHeld();
+    explicit DocChangesHeld(bool updates = true);
     ~DocChangesHeld();
     DocChangesHeld(const DocChangesHeld &) = delete;
     DocChangesHeld &operator=(const DocChangesHeld &) = delete;
+
+private:
+    bool m_updates;
 };
 
 // While one lives, a recorded change of the configuration leaves a running in-place edit alone;

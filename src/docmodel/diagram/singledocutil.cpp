@@ -1,4 +1,5 @@
 #include "docmodel/diagram/singledocutil.h"
+#include "docmodel/diagram/doctracking.h"
 
 #include "shell/modules/singletons.h"
 
@@ -386,6 +387,18 @@ PW_DE_JSON_WRAPPERS(SingleDocUtil, TopicFolder, topicFolder)
 PW_DE_JSON_WRAPPERS(SingleDocUtil, TopicRef, topicRef)
 
 void SingleDocUtil::setListener(ChangeListener l) { listener = std::move(l); }
+
+void SingleDocUtil::undo()
+{
+    DocChangesHeld held(false);
+    NewDeUtil::undo();
+}
+
+void SingleDocUtil::redo()
+{
+    DocChangesHeld held(false);
+    NewDeUtil::redo();
+}
 
 void SingleDocUtil::notifyUpdated(NewDocumentElement *e)
 {

@@ -79,6 +79,11 @@ public:
     virtual Annotation *createAnnotation(LinkRef *parent, GeNode *noteRef);
     virtual TopicRef *createTopicRef(TopicFolder *parent, AbstractTopic *topic);
 
+    // As the plain steps, with "the document changed" told once for the step (not once for each
+    // element it replays).
+    void undo() override;
+    void redo() override;
+
     // Removes the current root (retireRoot) and puts a new empty one in its place, which is
     // attached on the next currentDocument().
     virtual SingleDoc *newDocument();

@@ -35,6 +35,16 @@ void forgetWatchers(QObject *object)
 }
 
 bool isWeak(int kind) { return kind == KindReferenceList || kind == KindDependRefList; }
+
+// What is registered under an id as an owner element, or null: every object of a context is an
+// element, and its kind says whether it is an owner (cheaper than a cast across its bases).
+NewDeOwner *registeredOwner(serialize::DocumentElement *object)
+{
+    auto *e = static_cast<NewDocumentElement *>(object);
+    if (!e || (e->kind() != KindOwner && e->kind() != KindPlaceholder))
+        return nullptr;
+    return static_cast<NewDeOwner *>(e);
+}
 bool isSingle(int kind) { return kind == KindReference || kind == KindDependRef; }
 
 } // namespace
@@ -172,10 +182,9 @@ bool KeptElement::dependsOnMissing() const
         if (h.container->kind() != KindDependRef || h.targets.isEmpty())
             continue;
         const Target &t = h.targets.first();
-        auto *now = dynamic_cast<NewDeOwner *>(m_util->context->objectOf(t.id));
-        const bool kept = isHeld(t.object);
+        NewDeOwner *now = registeredOwner(m_util->context->objectOf(t.id));
         // a target inside the element comes back with it
-        if (!now && !kept)
+        if (!now && !isHeld(t.object))
             return true;
         if (now && !static_cast<NewDeContainer *>(h.container)->accepts(now))
             return true;
@@ -190,7 +199,7 @@ void KeptElement::attach()
         auto *container = static_cast<NewDeContainer *>(h.container);
         QVector<NewDeOwner *> targets;
         for (const Target &t : h.targets) {
-            auto *now = dynamic_cast<NewDeOwner *>(c->objectOf(t.id));
+            NewDeOwner *now = registeredOwner(c->objectOf(t.id));
             if (now && container->accepts(now))
                 targets.append(now);
         }
