@@ -9,7 +9,8 @@
 // - nudge all: an arrow key with everything selected (after a first, untimed one that fits the
 //   generated notes to their texts);
 // - drag all first step: with everything selected, the move that picks it up, the drag entering
-//   the window and its first move; drop all: the drop of everything 20 units lower (and back);
+//   the window and its first move; drop all: the drop of everything 20 units lower (and back),
+//   after an untimed arrow key that fits the generated notes to their texts;
 // - new document after a large one: "新建" from the changed document, "不保存" answered;
 // - drop: the first note dragged 20 units lower (and back) and dropped, as one undo step;
 // - link drop: the first note dropped onto a note of the third row (the link made; undone
@@ -425,6 +426,11 @@ void dropAll(benchmark::State &state)
         state.SkipWithError("the document did not open, or Ctrl+A did not select everything");
         return;
     }
+    // The first step after opening fits the generated notes to their texts, as for nudgeAll: a
+    // file the program saved holds fitted sizes, so a drop in the window does not do that work.
+    key(Qt::Key_Left);
+    idle();
+    util()->clearHistory();
     bool ok = true;
     int step = 0;
     for (auto _ : state) {

@@ -520,8 +520,7 @@ DragPicture paintDragPicture(MainWindow *window)
         picture.pixmap.fill(Qt::transparent);
         return picture;
     }
-    picture.pixmap = QPixmap(placed.size());
-    picture.pixmap.fill(Qt::transparent);
+    picture.pixmap = blankDragPicture(placed.size());
     picture.hotSpot = QPoint(documentToScreenXRounded(ctx->startX) - placed.left(),
                              documentToScreenYRounded(ctx->startY) - placed.top());
     const SingleDocProps *style = document()->props();

@@ -154,17 +154,23 @@ bool NdeuiElement::isBound()
     // lookups a row. The root ends bound as the walk over every element leaves it.
     const Provided elements(w);
     const NdeuiElements &list = elements.list();
+    const NdeuiWindow::ElementClasses *classes = w->elementsOfBuild() ? &w->classesOfBuild() : nullptr;
     QVarLengthArray<const std::type_info *, 8> unbound;
-    for (NewDocumentElement *e : list) {
-        const std::type_info *type = e ? &typeid(*e) : nullptr;
+    for (int i = 0; i < list.size(); ++i) {
+        NewDocumentElement *e = list.at(i);
+        const std::type_info *type = classes ? classes->types.at(i) : e ? &typeid(*e) : nullptr;
         if (type && std::find(unbound.begin(), unbound.end(), type) != unbound.end())
             continue;
         w->binding = e;
         listStepTaken = false;
         if (isSubtreeBound())
             return true;
-        if (type && !listStepTaken)
+        if (type && !listStepTaken) {
             unbound.append(type);
+            // every class failed: the rest would all be passed over
+            if (classes && !classes->nulls && unbound.size() == classes->distinct)
+                break;
+        }
     }
     if (!list.isEmpty())
         w->binding = list.last();
@@ -384,13 +390,36 @@ void NdeuiWindow::rebuild()
     if (outermost && elementsProvider)
         m_buildElements = provided(elementsProvider);
     build(this);
-    if (outermost)
+    if (outermost) {
         m_buildElements.reset();
+        m_buildClasses.reset();
+    }
     if (totalWidth <= 0)
         totalWidth = 100;
     if (widget)
         widget->resize(totalWidth, totalHeight);
     emit rebuilt();
+}
+
+const NdeuiWindow::ElementClasses &NdeuiWindow::classesOfBuild()
+{
+    if (!m_buildClasses) {
+        m_buildClasses = std::make_unique<ElementClasses>();
+        ElementClasses &c = *m_buildClasses;
+        const NdeuiElements empty;
+        const NdeuiElements &list = m_buildElements ? *m_buildElements : empty;
+        c.types.reserve(list.size());
+        QVarLengthArray<const std::type_info *, 8> seen;
+        for (NewDocumentElement *e : list) {
+            const std::type_info *type = e ? &typeid(*e) : nullptr;
+            c.types.append(type);
+            c.nulls = c.nulls || !type;
+            if (type && std::find(seen.begin(), seen.end(), type) == seen.end())
+                seen.append(type);
+        }
+        c.distinct = seen.size();
+    }
+    return *m_buildClasses;
 }
 
 void NdeuiWindow::scheduleHeldRebuild()

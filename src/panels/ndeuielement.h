@@ -12,6 +12,7 @@
 #include <QVector>
 #include <functional>
 #include <memory>
+#include <typeinfo>
 
 #include <QWidget>
 
@@ -159,6 +160,15 @@ public:
     // While the tree is built: the provider's list, taken once at the start (building reads the
     // elements and changes none). Null otherwise.
     const NdeuiElements *elementsOfBuild() const { return m_buildElements.get(); }
+    // The classes of those elements, in their order (null for a null element), with the number
+    // of distinct ones and whether a null element is among them: learnt once per build, as a
+    // large selection is read row after row. Only while the tree is built.
+    struct ElementClasses {
+        QVector<const std::type_info *> types;
+        int distinct = 0;
+        bool nulls = false;
+    };
+    const ElementClasses &classesOfBuild();
 
 signals:
     // A rebuild went through, a held one taken up later as well: the tree has its new size.
@@ -173,6 +183,7 @@ private:
     bool m_rebuildWaiting = false;
     bool m_heldRebuildPosted = false;
     std::unique_ptr<NdeuiElements> m_buildElements;
+    std::unique_ptr<ElementClasses> m_buildClasses;
 };
 
 // Brackets a row slot (see NdeuiWindow::enterRowSlot); tolerates a tree without a window.

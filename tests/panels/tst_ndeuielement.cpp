@@ -258,6 +258,48 @@ private slots:
         com::vorlen::doc::disposeElement(bare);
     }
 
+    // A build shows a row when some provided element has its property, as a lookup outside a
+    // build finds, whatever classes the elements are of and in whatever order they come (a
+    // class that failed is passed over for the rest of the list).
+    void buildShowsTheRowsSomeElementBinds_data()
+    {
+        QTest::addColumn<QString>("order"); // s: a shape, n: a note, 0: none
+        QTest::newRow("a shape and a note") << "sn";
+        QTest::newRow("notes, then a shape") << "nnns";
+        QTest::newRow("notes only") << "nnnn";
+        QTest::newRow("none among them") << "n0s";
+        QTest::newRow("nothing") << "";
+    }
+    void buildShowsTheRowsSomeElementBinds()
+    {
+        QFETCH(QString, order);
+        Canvas c;
+        NdeuiElements elements;
+        for (const QChar k : order) {
+            if (k == 's')
+                elements << c.shapeAt(0, 0, 10, 10);
+            else if (k == 'n')
+                elements << c.noteAt(0, 0, 10, 10);
+            else
+                elements << nullptr;
+        }
+        QList<NdeuiElement *> rows;
+        Hosted<ScriptedWindow> w;
+        w.tree.make = [&](NdeuiWindow *root) {
+            rows.clear();
+            for (const char *key : {"fontName", "scalable", "noSuchKey"})
+                rows << bareRow(root, key);
+        };
+        w.tree.elementsProvider = provide(elements);
+        w.tree.rebuild();
+        QCOMPARE(rows.size(), 3);
+        const QList<bool> shown{rows[0]->shown, rows[1]->shown, rows[2]->shown};
+        QCOMPARE(shown, QList<bool>({order.contains('n'), order.contains('s'), false}));
+        for (NdeuiElement *row : qAsConst(rows))
+            QCOMPARE(row->shown, row->isBound());
+        w.tree.elementsProvider = nullptr;
+    }
+
     void itemCountIsTheLongestList()
     {
         Canvas c;

@@ -12,6 +12,9 @@ using ::com::vorlen::doc::NewDeProp;
 
 void layoutLinkAnnotations(LinkRef *link)
 {
+    // most links carry no annotation: a move of everything places thousands of them
+    if (!link || link->annotationList()->count() == 0)
+        return;
     const std::optional<LinkSegment> segment = offsetLinkSegment(link);
     if (!segment)
         return;

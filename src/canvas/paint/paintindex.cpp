@@ -333,18 +333,22 @@ void PaintIndex::withDependents(const GraphicElement *e, QSet<const GraphicEleme
     if (!isKindOf(e->typeCode(), TypeGeNode))
         return;
     const auto *node = static_cast<const GeNode *>(e);
-    for (const QVector<LinkRef *> &links : {node->inGeList()->list(), node->outGeList()->list()}) {
-        for (const LinkRef *link : links) {
-            if (link)
+    // read in place: a move of everything comes here for every node
+    for (const auto *links : {node->inGeList(), node->outGeList()}) {
+        for (int i = 0; i < links->count(); ++i) {
+            if (const LinkRef *link = links->at(i))
                 withDependents(link, out);
         }
     }
     // the connectors from the nodes above end at it; a connection point below curves towards it
-    for (const GeNode *upper : node->upperNodeList()->list()) {
-        if (upper)
+    const auto *uppers = node->upperNodeList();
+    for (int i = 0; i < uppers->count(); ++i) {
+        if (const GeNode *upper = uppers->at(i))
             out->insert(upper);
     }
-    for (const GeNode *lower : node->lowerNodeList()->list()) {
+    const auto *lowers = node->lowerNodeList();
+    for (int i = 0; i < lowers->count(); ++i) {
+        const GeNode *lower = lowers->at(i);
         if (lower && lower->typeCode() == TypeNoteRef && static_cast<const NoteRef *>(lower)->connector())
             out->insert(lower);
     }

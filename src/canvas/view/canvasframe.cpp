@@ -935,8 +935,11 @@ void updateCanvasNodes(MainWindow *window, const QVector<doc::GeNode *> &nodes, 
     // Beyond a few nodes the footprints cost more than they save, and their parts join anyway.
     constexpr int mostFootprinted = 16;
     const PaintMainCtx *ctx = paintMainCtx();
+    // the count stops where footprints stop paying: a move of everything names thousands
     QVector<doc::GeNode *> distinct;
     for (doc::GeNode *node : nodes) {
+        if (distinct.size() > mostFootprinted)
+            break;
         if (node && !distinct.contains(node))
             distinct << node;
     }
