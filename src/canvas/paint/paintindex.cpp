@@ -14,6 +14,7 @@
 #include "canvas/paint/notepainter.h"
 #include "canvas/view/viewtransform.h"
 #include "docmodel/diagram/singledocutil.h"
+#include "shell/ui/offthread.h"
 
 namespace com { namespace vorlen { namespace pinwell { namespace ui { namespace basic {
 
@@ -218,19 +219,36 @@ void PaintIndex::forget() { m_rebuildDue = true; }
 void PaintIndex::letGo()
 {
     // As new, room and all: what was filed is the replaced document's, scattered through the
-    // memory that document took, which it would keep from going back to the system.
-    m_dirty = {};
-    m_entries = {};
-    m_indexOf = {};
-    m_repeated = {};
-    m_measured = {};
-    m_cells = {};
-    m_wide = {};
-    m_anywhere = {};
-    m_placedOnly = {};
-    m_seen = {};
-    m_groupBoxes = {};
-    m_walk = DocumentWalk();
+    // memory that document took, which it would keep from going back to the system. It is
+    // freed off the window's thread, as the document is: nothing else reaches it.
+    struct Left {
+        QSet<const GraphicElement *> dirty;
+        QVector<Entry> entries;
+        QHash<const GraphicElement *, int> indexOf;
+        QMultiHash<const GraphicElement *, int> repeated;
+        QHash<ContentKey, Measured> measured;
+        QVector<QVector<int>> cells;
+        QVector<int> wide;
+        QVector<int> anywhere;
+        QVector<int> placedOnly;
+        QVector<quint32> seen;
+        QVector<QRectF> groupBoxes;
+        DocumentWalk walk;
+    };
+    auto left = std::make_shared<Left>();
+    left->dirty.swap(m_dirty);
+    left->entries.swap(m_entries);
+    left->indexOf.swap(m_indexOf);
+    left->repeated.swap(m_repeated);
+    left->measured.swap(m_measured);
+    left->cells.swap(m_cells);
+    left->wide.swap(m_wide);
+    left->anywhere.swap(m_anywhere);
+    left->placedOnly.swap(m_placedOnly);
+    left->seen.swap(m_seen);
+    left->groupBoxes.swap(m_groupBoxes);
+    std::swap(left->walk, m_walk);
+    runOffWindowThread([left]() mutable { left.reset(); });
 }
 
 void PaintIndex::changed(NewDocumentElement *e, int type)
