@@ -13,6 +13,7 @@
 #include "docmodel/diagram/singledocutil.h"
 #include "docmodel/framework/operation.h"
 
+#include <QJsonObject>
 #include <QKeyEvent>
 
 namespace com { namespace vorlen { namespace pinwell { namespace ui { namespace basic {
@@ -21,7 +22,13 @@ using namespace ::com::vorlen::pinwell::doc;
 using namespace ::com::vorlen::utils;
 using ::com::vorlen::doc::Operation;
 using ::com::vorlen::doc::OperationSet;
+using ::com::vorlen::doc::OpAdd;
+using ::com::vorlen::doc::OpCreate;
+using ::com::vorlen::doc::OpDelete;
+using ::com::vorlen::doc::OpMove;
 using ::com::vorlen::doc::OpNone;
+using ::com::vorlen::doc::OpRemove;
+using ::com::vorlen::doc::OpSetReference;
 using ::com::vorlen::doc::OpUpdate;
 using ::com::vorlen::doc::Transaction;
 using ::com::vorlen::pinwell::ui::crud::EditNoteState;
@@ -94,6 +101,87 @@ bool nodesOfStep(const OperationSet *set, QVector<GeNode *> *nodes)
     return true;
 }
 
+// What a placed node or link paints, and the paint order: the kinds of element whose changes the
+// paint index follows.
+bool indexFollowsKind(int type)
+{
+    switch (type) {
+    case TypeNoteRef:
+    case TypeShapeRef:
+    case TypeLinkRef:
+    case TypeNote:
+    case TypeShape:
+    case TypeLink:
+    case TypeContainer:
+    case TypeZOrderRef:
+    case TypeGroup:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool indexFollowsClass(const QString &name)
+{
+    static const QSet<QString> followed{QStringLiteral("NoteRef"),  QStringLiteral("ShapeRef"),  QStringLiteral("LinkRef"),
+                                        QStringLiteral("Note"),     QStringLiteral("Shape"),     QStringLiteral("Link"),
+                                        QStringLiteral("Container"), QStringLiteral("ZOrderRef"), QStringLiteral("Group")};
+    return followed.contains(name);
+}
+
+// Whether the element with that id (one the step makes or takes away, or a list's item) is of a
+// followed kind: looked up while it is there, else by the class its recorded JSON names.
+bool followedElement(const Operation *o, int oid)
+{
+    auto *e = dynamic_cast<SingleDocDocumentElement *>(SingleDocUtil::instance()->context->objectOf(oid));
+    if (e)
+        return indexFollowsKind(e->typeCode());
+    if (oid != o->oid)
+        return false;
+    if (o->keepsElement)
+        return indexFollowsClass(o->keptClass);
+    for (const QJsonValue &json : {o->oldJson(), o->newJson()}) {
+        const QJsonValue type = json.toObject().value(QStringLiteral("type"));
+        if (type.isString())
+            return indexFollowsClass(type.toString());
+    }
+    return false;
+}
+
+// Whether the paint index follows everything the step replays (updateCanvasChange): each
+// operation makes, changes or takes away an element of a followed kind, or changes a list of one
+// (or of the document's lists of them) with items of a followed kind; nothing uncommitted is
+// taken back first. A step of very many operations is rendered whole anyway.
+bool indexFollowsStep(const OperationSet *set)
+{
+    constexpr int mostOperations = 256;
+    SingleDocUtil *util = SingleDocUtil::instance();
+    const Transaction *open = util->transaction;
+    if (!set || set->operations.size() > mostOperations
+        || (open && (open->pending.type != OpNone || !open->operationSet->operations.isEmpty())))
+        return false;
+    // what the step makes or takes away, which holds lists of its own
+    QSet<int> made;
+    for (const Operation *o : set->operations) {
+        if (!o)
+            return false;
+        if ((o->type == OpCreate || o->type == OpDelete) && followedElement(o, o->oid))
+            made.insert(o->oid);
+    }
+    for (const Operation *o : set->operations) {
+        if (o->type == OpAdd || o->type == OpRemove || o->type == OpMove) {
+            auto *holder = dynamic_cast<SingleDocDocumentElement *>(util->context->objectOf(o->parentOid));
+            const bool followedHolder = holder ? holder->typeCode() == TypeSingleDoc || indexFollowsKind(holder->typeCode())
+                                               : made.contains(o->parentOid);
+            if (!followedHolder || !followedElement(o, o->oid))
+                return false;
+        } else if (o->type == OpSetReference || !followedElement(o, o->oid)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void stepDocument(MainWindow *window, const QString &name, void (NewDeUtil::*step)(), bool undo)
 {
     SingleDocUtil *util = SingleDocUtil::instance();
@@ -116,6 +204,13 @@ void stepDocument(MainWindow *window, const QString &name, void (NewDeUtil::*ste
     };
     if (nodesOnly) {
         updateCanvasNodes(window, nodes, replay);
+        return;
+    }
+    if (!steps.isEmpty() && indexFollowsStep(steps.last())) {
+        // the selection goes, and with it the frames its groups' members show
+        QVector<GraphicElement *> marked = SingleDocUtil::currentDocument()->selectedRefList()->list();
+        marked += groupMatesOf(marked);
+        updateCanvasChange(window, marked, replay);
         return;
     }
     replay();

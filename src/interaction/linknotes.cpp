@@ -20,6 +20,7 @@
 #include "canvas/view/viewtransform.h"
 #include "docmodel/config/configutil.h"
 #include "docmodel/diagram/singledocutil.h"
+#include "docmodel/framework/operation.h"
 #include "interaction/movenotes.h"
 
 #include <QDragMoveEvent>
@@ -44,6 +45,7 @@ using ::com::vorlen::pinwell::ui::basic::OnEndMoveDrop;
 using ::com::vorlen::pinwell::ui::basic::OnStartMoveNotes;
 using ::com::vorlen::pinwell::ui::basic::paintedWalk;
 using ::com::vorlen::pinwell::ui::basic::updateCanvasArea;
+using ::com::vorlen::pinwell::ui::basic::updateCanvasChange;
 using ::com::vorlen::pinwell::ui::framework::FunctionCheck;
 using namespace ::com::vorlen::utils;
 using namespace ::com::vorlen::utils::math;
@@ -58,6 +60,13 @@ LinkNotesContext *linkNotesSingleton = nullptr;
 SingleDoc *document() { return SingleDocUtil::currentDocument(); }
 
 bool isNode(const GraphicElement *e) { return e && isKindOf(e->typeCode(), TypeGeNode); }
+
+// Nothing is recorded yet but not committed.
+bool nothingUncommitted()
+{
+    const ::com::vorlen::doc::Transaction *open = SingleDocUtil::instance()->transaction;
+    return !open || (open->pending.type == ::com::vorlen::doc::OpNone && open->operationSet->operations.isEmpty());
+}
 
 // The target while it is still part of the document.
 GeNode *liveTarget()
@@ -411,15 +420,28 @@ void dropOnTarget(bool alt, bool ctrl, MainWindow *window)
         return;
     }
     bool changed = false;
+    const auto end = [&] {
+        FunctionCheck::endFunction();
+        linkNotesContext()->target = nullptr;
+        if (changed)
+            SingleDocUtil::instance()->commit();
+    };
     if (alt && ctrl)
         changed = toggleHierarchy(target);
     else
-        changed = placeIntoContainer(target) || linkWith(target, alt, ctrl);
-    FunctionCheck::endFunction();
-    linkNotesContext()->target = nullptr;
-    if (changed)
-        SingleDocUtil::instance()->commit();
-    updateCanvas(window);
+        changed = placeIntoContainer(target);
+    if (changed || (alt && ctrl) || !nothingUncommitted()) {
+        if (!changed && !(alt && ctrl))
+            changed = linkWith(target, alt, ctrl);
+        end();
+        updateCanvas(window);
+        return;
+    }
+    // A link made or taken away, and the target's highlight gone: only where they paint.
+    updateCanvasChange(window, {target}, [&] {
+        changed = linkWith(target, alt, ctrl);
+        end();
+    });
 }
 
 void registerLinkNotes()

@@ -129,6 +129,9 @@ private slots:
         QTest::newRow("an annotation leaving its link") << QStringList{"AN"} << "165,290" << "165,340" << false << true;
         QTest::newRow("a node below another") << QStringList{"L"} << "420,115" << "470,135" << false << false;
         QTest::newRow("a shape leaving a markup box") << QStringList{"TM"} << "230,330" << "250,330" << true << true;
+        // the drop makes a link; its undo takes the link away, its redo makes it again
+        QTest::newRow("a link made by a drop onto a note") << QStringList{"E"} << "25,115" << "580,265" << false << false;
+        QTest::newRow("a link made onto a group member") << QStringList{"E"} << "25,115" << "85,15" << false << false;
     }
     void dropUndoRedo()
     {

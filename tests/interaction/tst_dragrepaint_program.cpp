@@ -39,6 +39,40 @@ private slots:
         run.stop();
     }
 
+    // A note dropped onto a note two rows down (a link made between them), the link undone and
+    // made again: after each the screen shows what a full render of the document gives.
+    void linkDropUndoAndRedoShowTheDocument()
+    {
+        ProgramRun run(x);
+        const QString window = showDocument(run, "links.draft", {100, 10, 100, 4, 10});
+        QVERIFY2(!window.isEmpty(), "the program showed no window for the document");
+        QVERIFY(xdo({"mousemove", "--window", window, "--sync", "1500", "900"}));
+        const QImage before = settledShot(run, window);
+        QVERIFY(!before.isNull());
+        // the first note, picked up in its middle and dropped onto the first note of the third row
+        const int sx = OriginX + 50;
+        const int sy = OriginY + 15;
+        QVERIFY(xdo({"mousemove", "--window", window, "--sync", QString::number(sx), QString::number(sy)}));
+        QVERIFY(xdo({"mousedown", "1"}));
+        for (int step = 1; step <= 5; ++step) {
+            QVERIFY(xdo({"mousemove", "--window", window, QString::number(sx + 1), QString::number(sy + 32 * step)}));
+            QThread::msleep(300);
+        }
+        QVERIFY(xdo({"mouseup", "1"}));
+        QVERIFY(showsAFullRender(run, window, "after the link drop"));
+        const QImage linked = settledShot(run, window);
+        QVERIFY2(linked != before, "the drop made no link");
+        QVERIFY(xdo({"key", "--clearmodifiers", "ctrl+z"}));
+        QVERIFY(showsAFullRender(run, window, "after the undo"));
+        // (the selection and the last-click cross differ from before the drop)
+        const QImage undone = settledShot(run, window);
+        QVERIFY2(undone != linked, "the undo changed nothing");
+        QVERIFY(xdo({"key", "--clearmodifiers", "ctrl+y"}));
+        QVERIFY(showsAFullRender(run, window, "after the redo"));
+        QVERIFY2(settledShot(run, window) != undone, "the redo changed nothing");
+        run.stop();
+    }
+
     // After a pan (from then on the window shows a copy of the picture's window part), clicks
     // that select a note, another note and nothing: after each the screen shows what a full
     // render of the document gives.

@@ -14,6 +14,7 @@
 #include "canvas/paint/notepainter.h"
 #include "canvas/view/viewtransform.h"
 #include "docmodel/diagram/singledocutil.h"
+#include "shell/ui/offthread.h"
 
 namespace com { namespace vorlen { namespace pinwell { namespace ui { namespace basic {
 
@@ -218,19 +219,36 @@ void PaintIndex::forget() { m_rebuildDue = true; }
 void PaintIndex::letGo()
 {
     // As new, room and all: what was filed is the replaced document's, scattered through the
-    // memory that document took, which it would keep from going back to the system.
-    m_dirty = {};
-    m_entries = {};
-    m_indexOf = {};
-    m_repeated = {};
-    m_measured = {};
-    m_cells = {};
-    m_wide = {};
-    m_anywhere = {};
-    m_placedOnly = {};
-    m_seen = {};
-    m_groupBoxes = {};
-    m_walk = DocumentWalk();
+    // memory that document took, which it would keep from going back to the system. It is
+    // freed off the window's thread, as the document is: nothing else reaches it.
+    struct Left {
+        QSet<const GraphicElement *> dirty;
+        QVector<Entry> entries;
+        QHash<const GraphicElement *, int> indexOf;
+        QMultiHash<const GraphicElement *, int> repeated;
+        QHash<ContentKey, Measured> measured;
+        QVector<QVector<int>> cells;
+        QVector<int> wide;
+        QVector<int> anywhere;
+        QVector<int> placedOnly;
+        QVector<quint32> seen;
+        QVector<QRectF> groupBoxes;
+        DocumentWalk walk;
+    };
+    auto left = std::make_shared<Left>();
+    left->dirty.swap(m_dirty);
+    left->entries.swap(m_entries);
+    left->indexOf.swap(m_indexOf);
+    left->repeated.swap(m_repeated);
+    left->measured.swap(m_measured);
+    left->cells.swap(m_cells);
+    left->wide.swap(m_wide);
+    left->anywhere.swap(m_anywhere);
+    left->placedOnly.swap(m_placedOnly);
+    left->seen.swap(m_seen);
+    left->groupBoxes.swap(m_groupBoxes);
+    std::swap(left->walk, m_walk);
+    runOffWindowThread([left]() mutable { left.reset(); });
 }
 
 void PaintIndex::changed(NewDocumentElement *e, int type)
@@ -244,6 +262,7 @@ void PaintIndex::changed(NewDocumentElement *e, int type)
         // it is not looked at again; what held it changed and says so
         if (element == m_document.data()) {
             m_rebuildDue = true;
+            m_damage.whole = true;
             letGo();
             return;
         }
@@ -272,6 +291,8 @@ void PaintIndex::changed(NewDocumentElement *e, int type)
         return;
     case TypeGroup:
         m_groupsDue = true;
+        if (m_recording)
+            m_groupsTold.insert(static_cast<Group *>(element));
         return;
     case TypeNoteRef:
     case TypeShapeRef:
@@ -516,6 +537,7 @@ void PaintIndex::compute(Entry *entry)
 void PaintIndex::build(SingleDoc *doc)
 {
     ++builds;
+    m_damage.whole = true;
     m_document = doc;
     m_rebuildDue = false;
     m_structureDue = false;
@@ -584,6 +606,10 @@ void PaintIndex::restructure(SingleDoc *doc)
             break;
         }
     }
+    if (kept == n && n < m_entries.size()) {
+        dropTop(n);
+        return;
+    }
     if (kept == m_entries.size()) {
         m_entries.resize(n);
         for (int i = kept; i < n; ++i) {
@@ -592,6 +618,8 @@ void PaintIndex::restructure(SingleDoc *doc)
             entry.element = z ? z->geRef() : nullptr;
             entry.alive = entry.element;
             compute(&entry);
+            if (m_recording)
+                damageEntry(entry);
             learnPlace(entry.element, i);
             file(i);
             if (entry.reach == Reach::Nothing && entry.placed.kind != PlacedBox::None)
@@ -609,6 +637,13 @@ void PaintIndex::restructure(SingleDoc *doc)
         if (entry.element && entry.alive && !m_dirty.contains(entry.element))
             before.insert(entry.element, entry);
     }
+    // (shared, not copied: what was there, for the damage being recorded)
+    const QVector<Entry> entriesBefore = m_entries;
+    const QHash<const GraphicElement *, int> placeBefore = m_indexOf;
+    if (m_recording && !m_repeated.isEmpty())
+        m_damage.whole = true;
+    QSet<const GraphicElement *> stayed;
+    int lastPlace = -1;
     m_entries.clear();
     m_entries.resize(n);
     m_indexOf.clear();
@@ -619,16 +654,60 @@ void PaintIndex::restructure(SingleDoc *doc)
         const ZOrderRef *z = order->at(i);
         GraphicElement *e = z ? z->geRef() : nullptr;
         const auto found = e ? before.constFind(e) : before.constEnd();
+        if (m_recording && e && placeBefore.contains(e)) {
+            // what stays keeps its order, or what lies between is painted over otherwise
+            const int place = placeBefore.value(e);
+            if (place <= lastPlace || stayed.contains(e))
+                m_damage.whole = true;
+            lastPlace = place;
+            stayed.insert(e);
+        }
         if (found != before.constEnd()) {
             entry = *found;
         } else {
             entry.element = e;
             entry.alive = e;
             compute(&entry);
+            if (m_recording)
+                damageEntry(entry);
         }
         learnPlace(e, i);
     }
+    if (m_recording) {
+        // what went, and what was learnt again, where it was
+        for (const Entry &entry : entriesBefore) {
+            const bool gone = !stayed.contains(entry.element);
+            if (gone)
+                m_dropped.insert(entry.element);
+            if (gone || !before.contains(entry.element))
+                damageEntry(entry);
+        }
+    }
     fileAll();
+}
+
+void PaintIndex::dropTop(int n)
+{
+    for (int i = m_entries.size() - 1; i >= n; --i) {
+        const Entry &entry = m_entries[i];
+        if (m_recording) {
+            damageEntry(entry);
+            m_dropped.insert(entry.element);
+        }
+        unfile(i);
+        // looked up, not read: the element may be gone
+        const GraphicElement *e = entry.element;
+        if (m_indexOf.value(e, -1) == i)
+            m_indexOf.remove(e);
+        else
+            m_repeated.remove(e, i);
+    }
+    m_entries.resize(n);
+    m_placedOnly.erase(std::remove_if(m_placedOnly.begin(), m_placedOnly.end(), [n](int i) { return i >= n; }),
+                       m_placedOnly.end());
+    if (m_walk.placedBoxes.size() > n)
+        m_walk.placedBoxes.resize(n);
+    m_firstAntialiased = -1;
 }
 
 void PaintIndex::recompute(int index)
@@ -638,7 +717,11 @@ void PaintIndex::recompute(int index)
     const QRectF box = entry.box;
     const bool antialias = entry.antialias;
     const PlacedBox placed = entry.placed;
+    if (m_recording)
+        damageEntry(entry);
     compute(&entry);
+    if (m_recording)
+        damageEntry(entry);
     // a box in the very cells it was filed in (a small move) stays filed as it is
     const bool sameCells = reach == Reach::Box && entry.reach == Reach::Box && !entry.wide && entry.c1 >= 0
                            && finite(entry.box) && m_bounds.contains(entry.box)
@@ -811,6 +894,7 @@ void PaintIndex::refresh()
         const QVector<LayerLook> layers = currentLayers();
         if (!(layers == m_layers)) {
             m_layers = layers;
+            m_damage.whole = true;
             // links, connectors and connection points follow their layers
             for (int i = 0; i < m_entries.size(); ++i) {
                 if (m_entries[i].element)
@@ -973,6 +1057,94 @@ const DocumentWalk &PaintIndex::walk()
     // a link's reach is its tolerance in window pixels
     m_walk.scale = scale;
     return m_walk;
+}
+
+void PaintIndex::damageEntry(const Entry &entry)
+{
+    m_damaged.insert(entry.element);
+    if (entry.reach == Reach::Anywhere || (entry.reach == Reach::Box && !finite(entry.box)))
+        m_damage.whole = true;
+    else if (entry.reach == Reach::Box)
+        m_damage.areas << entry.box;
+}
+
+const GraphicElement *PaintIndex::firstAntialiasedElement()
+{
+    antialiasedAt(0);
+    return m_firstAntialiased < m_entries.size() ? m_entries[m_firstAntialiased].element : nullptr;
+}
+
+void PaintIndex::beginDamage()
+{
+    refresh();
+    refreshGroups();
+    m_recording = true;
+    m_damage = Damage();
+    m_damaged.clear();
+    m_dropped.clear();
+    m_groupsTold.clear();
+    m_firstBefore = firstAntialiasedElement();
+    const QVector<Group *> groups = SingleDocUtil::currentDocument()->groupList()->list();
+    m_groupsBefore = QVector<const Group *>(groups.cbegin(), groups.cend());
+    m_groupBoxesBefore = m_groupBoxes;
+}
+
+PaintIndex::Damage PaintIndex::endDamage()
+{
+    refresh();
+    m_recording = false;
+    Damage damage;
+    damage.areas.swap(m_damage.areas);
+    damage.whole = m_damage.whole || m_document.data() != SingleDocUtil::currentDocument();
+    m_damage = Damage();
+    // the entries after the first that leaves antialiasing on are drawn so: the same first one,
+    // unchanged, keeps every other entry as it was drawn
+    const GraphicElement *first = firstAntialiasedElement();
+    if (first != m_firstBefore || (first && m_dropped.contains(first)))
+        damage.whole = true;
+    // a border moves with its members; one dotted path, it is taken whole
+    refreshGroups();
+    const QVector<Group *> groups = SingleDocUtil::currentDocument()->groupList()->list();
+    QHash<const Group *, QRectF> boxBefore;
+    for (int g = 0; g < m_groupsBefore.size() && g < m_groupBoxesBefore.size(); ++g)
+        boxBefore.insert(m_groupsBefore[g], m_groupBoxesBefore[g]);
+    QSet<const Group *> now;
+    for (int g = 0; g < groups.size() && g < m_groupBoxes.size(); ++g) {
+        const Group *group = groups[g];
+        now.insert(group);
+        const auto was = boxBefore.constFind(group);
+        bool moved = was == boxBefore.constEnd() || *was != m_groupBoxes[g] || m_groupsTold.contains(group);
+        for (int m = 0; group && !moved && m < group->memberList()->count(); ++m)
+            moved = m_damaged.contains(group->memberList()->at(m));
+        if (!moved)
+            continue;
+        if (was != boxBefore.constEnd() && !was->isNull())
+            damage.areas << *was;
+        if (!m_groupBoxes[g].isNull())
+            damage.areas << m_groupBoxes[g];
+    }
+    for (auto it = boxBefore.cbegin(); it != boxBefore.cend(); ++it) {
+        if (!now.contains(it.key()) && !it.value().isNull())
+            damage.areas << it.value();
+    }
+    m_damaged.clear();
+    m_dropped.clear();
+    m_groupsTold.clear();
+    m_groupsBefore.clear();
+    m_groupBoxesBefore.clear();
+    return damage;
+}
+
+bool PaintIndex::boxOf(const GraphicElement *e, QRectF *box) const
+{
+    *box = QRectF();
+    const int i = m_indexOf.value(e, -1);
+    if (i < 0 || m_entries[i].reach == Reach::Nothing)
+        return true;
+    if (m_entries[i].reach == Reach::Anywhere || m_repeated.contains(e) || !finite(m_entries[i].box))
+        return false;
+    *box = m_entries[i].box;
+    return true;
 }
 
 PaintIndex::Snapshot PaintIndex::snapshot()

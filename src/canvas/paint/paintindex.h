@@ -64,6 +64,25 @@ public:
     // Everything is learnt afresh at the next refresh.
     void forget();
 
+    // Where a change of the document altered the picture, as the index follows it: between
+    // beginDamage() and endDamage(), the boxes (document coordinates) of the entries that went,
+    // came or were learnt again, before and after, and those of the groups whose borders may
+    // have moved. `whole` when that does not tell where: the index was built afresh, an entry
+    // paints anywhere or outside any box, entries changed their order, the layers changed, or
+    // the first entry that leaves antialiasing on for the ones after it is another. Only the index's own following: marks of elements that did not change (a
+    // selection) are the caller's.
+    struct Damage {
+        bool whole = false;
+        QVector<QRectF> areas;
+    };
+    void beginDamage();
+    Damage endDamage();
+    // Where the entry of `e` may paint (document coordinates), by what the index learnt last: a
+    // null box when the paint order does not hold it or it paints nothing; false when that cannot
+    // be bounded (it may paint anywhere, or is held twice). After refresh(); the element is only
+    // looked up, never read.
+    bool boxOf(const doc::GraphicElement *e, QRectF *box) const;
+
     // What the index holds for each entry and group, to compare with a fresh build.
     struct Snapshot {
         QVector<int> reach;
@@ -169,6 +188,8 @@ private:
     void withDependents(const doc::GraphicElement *e, QSet<const doc::GraphicElement *> *out) const;
     void build(doc::SingleDoc *doc);
     void restructure(doc::SingleDoc *doc);
+    // restructure() when entries only went off the top: the others stay as they are filed.
+    void dropTop(int n);
     bool sameOrder(const doc::SingleDoc *doc) const;
     void learnPlace(const doc::GraphicElement *e, int i);
     void compute(Entry *entry);
@@ -226,6 +247,19 @@ private:
 
     QVector<QRectF> m_groupBoxes;
     DocumentWalk m_walk;
+
+    // the damage being recorded (beginDamage)
+    void damageEntry(const Entry &entry);
+    const doc::GraphicElement *firstAntialiasedElement();
+    bool m_recording = false;
+    Damage m_damage;
+    QSet<const doc::GraphicElement *> m_damaged;
+    // entries that went (an element there now may be another at the same address)
+    QSet<const doc::GraphicElement *> m_dropped;
+    QSet<const doc::Group *> m_groupsTold;
+    const doc::GraphicElement *m_firstBefore = nullptr;
+    QVector<const doc::Group *> m_groupsBefore;
+    QVector<QRectF> m_groupBoxesBefore;
 };
 
 }}}}} // namespace com::vorlen::pinwell::ui::basic

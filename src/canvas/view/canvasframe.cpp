@@ -958,6 +958,43 @@ void updateCanvasNodes(MainWindow *window, const QVector<doc::GeNode *> &nodes, 
         updateCanvasNode(window, distinct[i], before[i]);
 }
 
+void updateCanvasChange(MainWindow *window, const QVector<doc::GraphicElement *> &marked,
+                        const std::function<void()> &change)
+{
+    // Beyond this many areas their parts join anyway, and each costs a walk of its entries.
+    constexpr int mostAreas = 64;
+    const PaintMainCtx *ctx = paintMainCtx();
+    if (!ctx->documentCache || ctx->documentDirty || marked.size() > mostAreas) {
+        change();
+        updateCanvas(window);
+        return;
+    }
+    PaintIndex &index = PaintIndex::instance();
+    index.beginDamage();
+    QVector<QRectF> areas;
+    bool whole = false;
+    // the marked elements are only looked up afterwards: the change may have taken them away
+    const auto markedAreas = [&] {
+        for (const doc::GraphicElement *e : marked) {
+            QRectF box;
+            if (!index.boxOf(e, &box))
+                whole = true;
+            else if (!box.isNull())
+                areas << box;
+        }
+    };
+    markedAreas();
+    change();
+    PaintIndex::Damage damage = index.endDamage();
+    markedAreas();
+    areas += damage.areas;
+    if (damage.whole || whole || areas.size() > mostAreas) {
+        updateCanvas(window);
+        return;
+    }
+    updateCanvasAreas(window, areas);
+}
+
 const DocumentWalk *paintedWalk() { return &PaintIndex::instance().walk(); }
 
 void recordMarkArea(QRectF *record, const QRectF &drawn, const QPainter *painter)

@@ -199,6 +199,16 @@ void updateCanvasNode(MainWindow *window, doc::GeNode *node, const NodeFootprint
 // rendered again.
 void updateCanvasNodes(MainWindow *window, const QVector<doc::GeNode *> &nodes, const std::function<void()> &change);
 
+// Runs `change`, a change of the document that the paint index follows in full (what placed
+// nodes and links paint, their contents, the paint order, the groups; not the document's style
+// or layers), and marks out of date where the entries it changed, made or took away painted
+// before and paint after, as the index learns them, and where the elements `marked` (alive
+// before the change: elements whose marks the change takes away, such as a selection's) paint
+// before and after. Everything is rendered again when the index cannot tell where, or when that
+// would be many parts.
+void updateCanvasChange(MainWindow *window, const QVector<doc::GraphicElement *> &marked,
+                        const std::function<void()> &change);
+
 // The placed boxes of the current document's paint order at the current scale, kept in step
 // with the document by the paint index (PaintIndex): the hit tests pass over what is far from a
 // point with them.

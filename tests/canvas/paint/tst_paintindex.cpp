@@ -206,6 +206,46 @@ QString canvasDiffers(MainWindow *window)
     return QString();
 }
 
+// Recorded changes of every kind to the drawing, each a step of its own.
+QVector<std::function<void()>> changesOf(Drawing &d)
+{
+    SingleDocUtil *util = SingleDocUtil::instance();
+    NoteRef *note = static_cast<NoteRef *>(d.nodes[10]);
+    GeNode *upper = d.nodes[9];
+    return {
+        [=, &d] { note->modifyBound(new Rect(400, 250, 120, 60)); },
+        [=, &d] { note->note()->modifyText("a text grown long enough to run out of its note on two sides"); },
+        [=, &d] { upper->modifyBound(new Rect(-60, 500, 80, 40)); },
+        [=, &d] { d.links[3]->modifyOffset(25); },
+        [=, &d] { d.hidden->modifyVisible(true); },
+        [=, &d] { SingleDocUtil::currentDocument()->props()->modifyBorder(4); },
+        [=, &d] {
+            ZOrderRef *top = SingleDocUtil::currentDocument()->zOrderRefList()->at(SingleDocUtil::currentDocument()->zOrderRefList()->count() - 1);
+            SingleDocUtil::currentDocument()->modifyMoveInZOrderRefList(top, 0);
+        },
+        [=, &d] {
+            NoteRef *made = util->createNoteRef(nullptr, util->createNote(nullptr));
+            made->note()->modifyText("new");
+            made->modifyBound(new Rect(300, 300, 80, 30));
+            util->createZOrderRef(nullptr, made);
+        },
+        [=, &d] { d.nodes[20]->modifyRemoveOnce(); },
+        [=, &d] { note->modifyTextMode(int(TextMode::OX_TEXT)); },
+        // every note at once: undo puts back notes of the same texts, measured once
+        [=, &d] {
+            QVector<QPointer<Note>> notes;
+            for (NoteRef *r : SingleDocUtil::currentDocument()->noteRefList()->list()) {
+                if (r->note() && !notes.contains(r->note()))
+                    notes << r->note();
+            }
+            for (const QPointer<Note> &n : notes) {
+                if (n)
+                    n->modifyRemoveOnce();
+            }
+        },
+    };
+}
+
 } // namespace
 
 class TestPaintIndex : public QObject {
@@ -289,39 +329,7 @@ private slots:
         updateCanvas(window);
         QCOMPARE(canvasDiffers(window), QString());
         NoteRef *note = static_cast<NoteRef *>(d.nodes[10]);
-        GeNode *upper = d.nodes[9];
-        const QVector<std::function<void()>> changes{
-            [&] { note->modifyBound(new Rect(400, 250, 120, 60)); },
-            [&] { note->note()->modifyText("a text grown long enough to run out of its note on two sides"); },
-            [&] { upper->modifyBound(new Rect(-60, 500, 80, 40)); },
-            [&] { d.links[3]->modifyOffset(25); },
-            [&] { d.hidden->modifyVisible(true); },
-            [&] { root()->props()->modifyBorder(4); },
-            [&] {
-                ZOrderRef *top = root()->zOrderRefList()->at(root()->zOrderRefList()->count() - 1);
-                root()->modifyMoveInZOrderRefList(top, 0);
-            },
-            [&] {
-                NoteRef *made = util->createNoteRef(nullptr, util->createNote(nullptr));
-                made->note()->modifyText("new");
-                made->modifyBound(new Rect(300, 300, 80, 30));
-                util->createZOrderRef(nullptr, made);
-            },
-            [&] { d.nodes[20]->modifyRemoveOnce(); },
-            [&] { note->modifyTextMode(int(TextMode::OX_TEXT)); },
-            // every note at once: undo puts back notes of the same texts, measured once
-            [&] {
-                QVector<QPointer<Note>> notes;
-                for (NoteRef *r : root()->noteRefList()->list()) {
-                    if (r->note() && !notes.contains(r->note()))
-                        notes << r->note();
-                }
-                for (const QPointer<Note> &n : notes) {
-                    if (n)
-                        n->modifyRemoveOnce();
-                }
-            },
-        };
+        const QVector<std::function<void()>> changes = changesOf(d);
         for (int i = 0; i < changes.size(); ++i) {
             changes[i]();
             util->commit();
@@ -358,6 +366,50 @@ private slots:
         updateCanvas(window);
         window->grab();
         QCOMPARE(index.builds, builds);
+    }
+
+    // Where the index tells that a change, its undo and its redo altered the picture, rendering
+    // again only there gives the pixels of a full walk; the changes it cannot place (the layers,
+    // the document's style, the paint order turned round) render everything.
+    void damageAsAFullRender()
+    {
+        Drawing d;
+        canvastest::setView(100, 160, window->toolBarsHeight() + 120);
+        SingleDocUtil *util = SingleDocUtil::instance();
+        util->discardTransaction();
+        util->clearHistory();
+        PaintIndex &index = PaintIndex::instance();
+        updateCanvas(window);
+        QCOMPARE(canvasDiffers(window), QString());
+        const QVector<std::function<void()>> changes = changesOf(d);
+        // which changes (by their place in the list) render everything: the layers, the style,
+        // the paint order turned round, and every note at once (the first that switches
+        // antialiasing on among them)
+        const QSet<int> whole{4, 5, 6, 10};
+        const auto step = [&](const QString &what, int i, const std::function<void()> &change) {
+            const quint64 renders = paintMainCtx()->documentRenders;
+            index.beginDamage();
+            change();
+            const PaintIndex::Damage damage = index.endDamage();
+            QVERIFY2(damage.whole == whole.contains(i), qPrintable(QString("%1 %2").arg(what).arg(i)));
+            if (damage.whole)
+                updateCanvas(window);
+            for (const QRectF &area : damage.areas)
+                updateCanvasArea(window, area);
+            const QString differs = canvasDiffers(window);
+            QVERIFY2(differs.isEmpty(), qPrintable(QString("%1 %2: %3").arg(what).arg(i).arg(differs)));
+            QCOMPARE(paintMainCtx()->documentRenders - renders, quint64(damage.whole ? 1 : 0));
+        };
+        for (int i = 0; i < changes.size() && !QTest::currentTestFailed(); ++i) {
+            step("change", i, [&] {
+                changes[i]();
+                util->commit();
+            });
+        }
+        for (int i = changes.size() - 1; i >= 0 && !QTest::currentTestFailed(); --i)
+            step("undo", i, [&] { util->undo(); });
+        for (int i = 0; i < changes.size() && !QTest::currentTestFailed(); ++i)
+            step("redo", i, [&] { util->redo(); });
     }
 
     // A pan shows the margins as a walk over every entry paints them, at every zoom, and a move
