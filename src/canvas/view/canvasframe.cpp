@@ -974,12 +974,45 @@ void resizeCanvas(MainWindow *window, QResizeEvent *)
     updateCanvas(window);
 }
 
+namespace {
+
+// Another document ("新建", "打开"): the pictures of the last one go with their memory (their
+// pages hold the old drawing, the margins a pan showed of it included), and the next paint
+// renders the new one into a picture made for it, as at the start.
+void forgetDocumentPictures(MainWindow *window)
+{
+    PaintMainCtx *ctx = paintMainCtx();
+    delete ctx->documentCache;
+    ctx->documentCache = nullptr;
+    delete ctx->standIn;
+    ctx->standIn = nullptr;
+    ctx->standInPart = QRegion();
+    delete ctx->spare;
+    ctx->spare = nullptr;
+    delete ctx->partRing;
+    ctx->partRing = nullptr;
+    ctx->pendingPart = QRegion();
+    ctx->renderedPart = QRegion();
+    ctx->staleParts.clear();
+    ctx->slicing.entries.clear();
+    ctx->slicing.painted = 0;
+    ctx->prepared = PaintMainCtx::PreparedParts();
+    ctx->shownCopyCurrent = false;
+    ctx->shownStale = QRegion();
+    // what was prepared for the old picture no longer holds
+    ++ctx->canvasChanges;
+    updateCanvas(window);
+}
+
+} // namespace
+
 void registerPaintMain()
 {
     registerModule<AppStart, PaintMain>(paintMainModule, [](PaintMain *) -> GU * {
         return makeSequence({AppStart::create([] {}),
                              makeParallel({makeWhile(always, OnMainWinPaint::create(&paintCanvas)),
-                                           makeWhile(always, OnMainWinResizeEvent::create(&resizeCanvas))})});
+                                           makeWhile(always, OnMainWinResizeEvent::create(&resizeCanvas)),
+                                           makeWhile(always, OnDocInit::create(&forgetDocumentPictures))})});
     });
 }
 

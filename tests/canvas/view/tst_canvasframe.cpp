@@ -645,6 +645,42 @@ private slots:
         ctx->aheadMargin = ahead;
     }
 
+    // Another document: the pictures of the last one (the whole picture, the last stand-in kept
+    // for the next render, the ring kept for part renders) go with their memory, and the window
+    // shows the new document as a whole render does.
+    void anotherDocumentTakesAFreshPicture()
+    {
+        reopenShown();
+        {
+            Document doc;
+            for (int i = 0; i < 12; ++i)
+                doc.box(-200 + 70 * i, -100 + 40 * i, 50, 30, QColor(0, 160, 0));
+            PaintMainCtx *ctx = paintMainCtx();
+            const int above = ctx->slicing.above;
+            ctx->slicing.above = 0;
+            canvastest::setView(100, 150, window->toolBarsHeight() + 120);
+            updateCanvas(window);
+            window->grab();
+            canvastest::setView(100, 150 + 37, window->toolBarsHeight() + 141);
+            updateCanvas(window);
+            window->grab();
+            QTRY_VERIFY(ctx->pendingPart.isEmpty());
+            ctx->slicing.above = above;
+            completeDocumentCache(window, QRect(0, 0, 60, 60));
+            QVERIFY(ctx->spare && ctx->partRing);
+        }
+        Scene scene;
+        const int B = window->toolBarsHeight();
+        canvastest::setView(100, 150, B + 120);
+        OnDocInit::fire(window);
+        PaintMainCtx *ctx = paintMainCtx();
+        QVERIFY(!ctx->documentCache && !ctx->spare && !ctx->standIn && !ctx->partRing);
+        const QImage shown = window->grab().toImage();
+        QVERIFY(ctx->documentCache);
+        QCOMPARE(pictureDiffers(), QString());
+        QCOMPARE(QColor(shown.pixel(150 + 10, B + 120 + 10)), NoteColour);
+    }
+
     void otherButtonsAndPlainClicks()
     {
         Scene scene;
