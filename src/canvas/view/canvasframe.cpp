@@ -976,32 +976,18 @@ void resizeCanvas(MainWindow *window, QResizeEvent *)
 
 namespace {
 
-// Another document ("新建", "打开"): the pictures of the last one go with their memory (their
-// pages hold the old drawing, the margins a pan showed of it included), and the next paint
-// renders the new one into a picture made for it, as at the start.
-void forgetDocumentPictures(MainWindow *window)
+// Another document ("新建", "打开"): the pictures kept for later renders go with their memory,
+// which holds the old drawing (the last stand-in, kept for the next render in slices, and the
+// ring kept for part renders, as large as the largest part was). The picture itself is drawn into
+// again: the system's first touch of its pages would cost the new document's first render more
+// than drawing it.
+void forgetDocumentPictures(MainWindow *)
 {
     PaintMainCtx *ctx = paintMainCtx();
-    delete ctx->documentCache;
-    ctx->documentCache = nullptr;
-    delete ctx->standIn;
-    ctx->standIn = nullptr;
-    ctx->standInPart = QRegion();
     delete ctx->spare;
     ctx->spare = nullptr;
     delete ctx->partRing;
     ctx->partRing = nullptr;
-    ctx->pendingPart = QRegion();
-    ctx->renderedPart = QRegion();
-    ctx->staleParts.clear();
-    ctx->slicing.entries.clear();
-    ctx->slicing.painted = 0;
-    ctx->prepared = PaintMainCtx::PreparedParts();
-    ctx->shownCopyCurrent = false;
-    ctx->shownStale = QRegion();
-    // what was prepared for the old picture no longer holds
-    ++ctx->canvasChanges;
-    updateCanvas(window);
 }
 
 } // namespace

@@ -645,10 +645,10 @@ private slots:
         ctx->aheadMargin = ahead;
     }
 
-    // Another document: the pictures of the last one (the whole picture, the last stand-in kept
-    // for the next render, the ring kept for part renders) go with their memory, and the window
+    // Another document: the pictures kept for later renders (the last stand-in, the ring kept
+    // for part renders) go with their memory, which holds the last one's drawing; the window
     // shows the new document as a whole render does.
-    void anotherDocumentTakesAFreshPicture()
+    void anotherDocumentLetsTheKeptPicturesGo()
     {
         reopenShown();
         {
@@ -674,11 +674,15 @@ private slots:
         canvastest::setView(100, 150, B + 120);
         OnDocInit::fire(window);
         PaintMainCtx *ctx = paintMainCtx();
-        QVERIFY(!ctx->documentCache && !ctx->spare && !ctx->standIn && !ctx->partRing);
+        QVERIFY(!ctx->spare && !ctx->partRing);
+        updateCanvas(window);
         const QImage shown = window->grab().toImage();
-        QVERIFY(ctx->documentCache);
         QCOMPARE(pictureDiffers(), QString());
         QCOMPARE(QColor(shown.pixel(150 + 10, B + 120 + 10)), NoteColour);
+        // a part rendered again takes a ring of its own
+        completeDocumentCache(window, QRect(0, 0, 60, 60));
+        QVERIFY(ctx->partRing);
+        QCOMPARE(pictureDiffers(), QString());
     }
 
     void otherButtonsAndPlainClicks()
