@@ -679,9 +679,12 @@ private slots:
         const QImage shown = window->grab().toImage();
         QCOMPARE(pictureDiffers(), QString());
         QCOMPARE(QColor(shown.pixel(150 + 10, B + 120 + 10)), NoteColour);
-        // a part rendered again takes a ring of its own
+        // a part rendered again takes a ring of its own; the margins given back render as a
+        // whole render has them
         completeDocumentCache(window, QRect(0, 0, 60, 60));
         QVERIFY(ctx->partRing);
+        completeDocumentCache(window);
+        QCOMPARE(ctx->renderedPart, QRegion(QRect(QPoint(0, 0), ctx->pictureSize)));
         QCOMPARE(pictureDiffers(), QString());
     }
 
