@@ -958,17 +958,24 @@ OverviewClicks overviewWithClicks(int rounds)
     return out;
 }
 
+// What the window does a moment after a step, once it idles, done: the old document freed and
+// the freed memory given back off the window's thread, and the margins of the canvas picture
+// rendered ahead (a fresh window renders them too: both figures are read after it).
+void settleIdleWindow()
+{
+    QTest::qWait(1500);
+    waitForOffWindowThreadWork();
+}
+
 // The resident memory after a drag of everything, its undo, an auto-save and "新建", by that of
-// the window freshly shown with no document (`freshKb`); -1 when it could not be measured.
+// the window freshly shown with no document, once it idled as long (`freshKb`); -1 when it could
+// not be measured.
 double memoryAfterNewVsFreshWindow(long freshKb)
 {
     if (freshKb <= 0 || !open(kLarge) || !dragEverythingUndoAndAutoSave())
         return -1;
     newDocumentNotSaving();
-    // the old document is freed and the freed memory goes back a moment later, off the window's
-    // thread
-    QTest::qWait(1500);
-    waitForOffWindowThreadWork();
+    settleIdleWindow();
     const long afterKb = benchreport::statusKb("VmRSS");
     if (document()->noteRefList()->count() != 0 || afterKb <= 0)
         return -1;
@@ -1012,6 +1019,7 @@ int main(int argc, char **argv)
 
     // The memory figure, from a process that does nothing else: this program run again.
     if (argc == 2 && QByteArray(argv[1]) == "--memory-after-new-vs-fresh") {
+        settleIdleWindow();
         std::printf("memory %f\n", memoryAfterNewVsFreshWindow(benchreport::statusKb("VmRSS")));
         return 0;
     }

@@ -679,41 +679,56 @@ void moveDrop(bool exactlyCtrl, MainWindow *window, bool ctrl, bool alt, double 
     moveCarried(window);
 }
 
+namespace {
+
+// What the last drag carried went with the document that "新建" or "打开" replaced. A watcher
+// of each of thousands of carried elements would keep a small block of the old document's
+// memory, and so the pages around it, for the rest of the run.
+void forgetCarried(MainWindow *)
+{
+    MoveNotesContext *ctx = moveNotesContext();
+    ctx->draggedElements = QVector<QPointer<GeNode>>();
+    ctx->magneticAnchors.clear();
+    ctx->draggedGroups = QVector<QPointer<Group>>();
+}
+
+} // namespace
+
 void registerMoveNotes()
 {
     registerModule<AppStart, MoveNotes>(moveNotesModule, [](MoveNotes *) -> GU * {
         MoveNotesContext *ctx = moveNotesContext();
         const auto released = [](MainWindow *, QMouseEvent *) { leftHeld = false; };
         const auto cancel = [](MainWindow *window, auto) { setDragging(window, false); };
-        return makeSequence(
-            {AppStart::create([] {}),
-             makeLoopSequence(
-                 {// a press, then moves with the left button until a drag starts or a release
-                  makeWhileSequence([ctx] { return !ctx->dragging; },
-                                    {OnMainWinMouseDown::create(&recordMovePress),
-                                     makeParallelSequences(
-                                         {OnMainWinMouseUp::create(released),
-                                          makeWhile([ctx] { return ctx->leftPressed && !ctx->dragging; },
-                                                    OnMainWinMouseMove::create(&startMoveDrag))})}),
-                  // the drag enters the window; a move without the left button means it is over
-                  makeParallelSequences(
-                      {OnMainDragEnterEvent::create(&acceptMoveDragEnter),
-                       OnMainWinDragEnd::create(&endMoveDrag),
-                       makeWhile([ctx] { return ctx->dragging; },
-                                 OnMainWinMouseMove::create([](MainWindow *window, QMouseEvent *event) {
-                                     if (!event->buttons().testFlag(Qt::LeftButton))
-                                         setDragging(window, false);
-                                 }))}),
-                  // the drag phase, until a drop or a cancellation
-                  makeIfElse([ctx] { return ctx->dragging; },
-                             makeParallelSequences({makeLoop(OnMainDragMoveEvent::create(&trackMoveDrag)),
-                                                    OnFunctionStart::create(cancel),
-                                                    OnMainEnterEvent::create(cancel),
-                                                    OnMainWinMouseUp::create(&mouseDropMoveDrag),
-                                                    OnMainWinMouseMove::create(&mouseDropMoveDrag),
-                                                    OnMainDropEvent::create(&dropMoveDrag),
-                                                    OnMainWinDragEnd::create(&endMoveDrag)}),
-                             nullptr)})});
+        GU *drags = makeLoopSequence(
+            {// a press, then moves with the left button until a drag starts or a release
+             makeWhileSequence([ctx] { return !ctx->dragging; },
+                               {OnMainWinMouseDown::create(&recordMovePress),
+                                makeParallelSequences(
+                                    {OnMainWinMouseUp::create(released),
+                                     makeWhile([ctx] { return ctx->leftPressed && !ctx->dragging; },
+                                               OnMainWinMouseMove::create(&startMoveDrag))})}),
+             // the drag enters the window; a move without the left button means it is over
+             makeParallelSequences(
+                 {OnMainDragEnterEvent::create(&acceptMoveDragEnter),
+                  OnMainWinDragEnd::create(&endMoveDrag),
+                  makeWhile([ctx] { return ctx->dragging; },
+                            OnMainWinMouseMove::create([](MainWindow *window, QMouseEvent *event) {
+                                if (!event->buttons().testFlag(Qt::LeftButton))
+                                    setDragging(window, false);
+                            }))}),
+             // the drag phase, until a drop or a cancellation
+             makeIfElse([ctx] { return ctx->dragging; },
+                        makeParallelSequences({makeLoop(OnMainDragMoveEvent::create(&trackMoveDrag)),
+                                               OnFunctionStart::create(cancel),
+                                               OnMainEnterEvent::create(cancel),
+                                               OnMainWinMouseUp::create(&mouseDropMoveDrag),
+                                               OnMainWinMouseMove::create(&mouseDropMoveDrag),
+                                               OnMainDropEvent::create(&dropMoveDrag),
+                                               OnMainWinDragEnd::create(&endMoveDrag)}),
+                        nullptr)});
+        return makeSequence({AppStart::create([] {}),
+                             makeParallelSequences({makeWhile(always, OnDocInit::create(&forgetCarried)), drags})});
     });
 }
 

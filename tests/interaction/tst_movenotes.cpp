@@ -698,6 +698,23 @@ private slots:
         QCOMPARE(undoSteps(), 1);
     }
 
+    // What the last drag carried went with its document: a new or opened document finds the
+    // context holding none of it (a watcher of each of thousands of carried elements would keep
+    // small blocks, and with them pages, of the old document's memory).
+    void anotherDocumentLetsTheCarriedGo()
+    {
+        Scene scene;
+        showDocumentAtTop();
+        scene.select({"A", "T"});
+        dragAlong(QPoint(25, 15), "35,15");
+        QCOMPARE(carriedNames(scene), QString("A T B F P T2 R"));
+        SingleDocUtil::instance()->newDocument();
+        com::vorlen::pinwell::ui::OnDocInit::fire(window);
+        QCOMPARE(moveNotesContext()->draggedElements.size(), 0);
+        QCOMPARE(moveNotesContext()->draggedGroups.size(), 0);
+        QCOMPARE(moveNotesContext()->magneticAnchors.size(), 0);
+    }
+
     // A carried element removed during the drag is passed over at the drop.
     void removedDuringTheDrag()
     {

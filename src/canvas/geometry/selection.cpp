@@ -3,6 +3,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <vector>
 
 #include "canvas/geometry/numeric.h"
 #include "docmodel/config/configutil.h"
@@ -14,6 +15,37 @@ using namespace ::com::vorlen::pinwell::doc;
 using ::com::vorlen::pinwell::config::ConfigUtil;
 
 namespace {
+
+// A set of pointers in one block: the selection of a large document would otherwise leave a
+// small freed node beside every element it records, places where later allocations land and
+// hold the pages of the document once it is gone.
+class PointerSet {
+public:
+    explicit PointerSet(int count)
+    {
+        size_t capacity = 16;
+        while (capacity < 2 * size_t(std::max(count, 0)))
+            capacity <<= 1;
+        m_slots.assign(capacity, nullptr);
+        m_mask = capacity - 1;
+    }
+    // False when it was held already.
+    bool insert(const void *p)
+    {
+        size_t i = size_t((quintptr(p) >> 4) * quintptr(0x9E3779B97F4A7C15ull)) & m_mask;
+        while (m_slots[i]) {
+            if (m_slots[i] == p)
+                return false;
+            i = (i + 1) & m_mask;
+        }
+        m_slots[i] = p;
+        return true;
+    }
+
+private:
+    std::vector<const void *> m_slots;
+    size_t m_mask = 0;
+};
 
 SingleDoc *document() { return SingleDocUtil::currentDocument(); }
 
@@ -133,17 +165,16 @@ void selectAll()
     // selectElement on each, with a set of what the list holds in place of a walk of the list for
     // every element (a hundred million steps at ten thousand notes). The list is not saved: its
     // recorded append is the plain one.
-    QSet<const NewDeOwner *> listed;
+    const QVector<ZOrderRef *> entries = doc->zOrderRefList()->list();
+    PointerSet listed(list->items->size() + entries.size());
     for (const NewDeOwner *e : *list->items)
         listed.insert(e);
-    for (ZOrderRef *z : doc->zOrderRefList()->list()) {
+    for (ZOrderRef *z : entries) {
         GraphicElement *e = z->geRef();
         if (!e || unselectableBackground(e))
             continue;
-        if (!listed.contains(e)) {
+        if (listed.insert(e))
             list->append(e);
-            listed.insert(e);
-        }
         e->modifySelected(true);
     }
 }

@@ -25,7 +25,8 @@ public:
     bool dragging = false;
     // What the drag carries, each once, in the order collected: the selected notes and shapes,
     // the other members of their groups, and what rests on magnetic shapes. Kept until the next
-    // drag starts; an element removed meanwhile reads as null.
+    // drag starts or another document replaces this one; an element removed meanwhile reads as
+    // null.
     QVector<QPointer<doc::GeNode>> draggedElements;
     // The magnetic shapes that carry what lies above them, with the paint-order index from which
     // on they do. Only the collection reads them; afterwards the keys are identities only.

@@ -26,6 +26,7 @@
 
 #ifdef Q_OS_LINUX
 #include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 namespace com { namespace vorlen { namespace pinwell { namespace ui { namespace basic {
@@ -1014,12 +1015,74 @@ void resizeCanvas(MainWindow *window, QResizeEvent *)
     updateCanvas(window);
 }
 
+namespace {
+
+// The picture's pages beyond the margins rendered ahead go back to the system (a pan showed them
+// for the last document); they read as transparent again, as a new picture's, and as not
+// rendered. The window part and the margins ahead keep theirs: the next render draws into them.
+void releaseFarMargins(MainWindow *window, PaintMainCtx *ctx)
+{
+#ifdef Q_OS_LINUX
+    const int m = std::max(ctx->aheadMargin, 0);
+    const QRect kept = windowPartOf(window).adjusted(-m, -m, m, m) & pictureRect(ctx);
+    if (kept.isEmpty())
+        return;
+    const long page = sysconf(_SC_PAGESIZE);
+    if (page <= 0)
+        return;
+    {
+        // shares the pixels (nothing paints the picture now); let go before anything does
+        const QImage pixels = ctx->documentCache->toImage();
+        if (pixels.format() != QImage::Format_ARGB32_Premultiplied || pixels.depth() != 32)
+            return;
+        const quintptr base = quintptr(pixels.constBits());
+        const quintptr stride = quintptr(pixels.bytesPerLine());
+        const quintptr rows = quintptr(pixels.height());
+        const auto release = [page](quintptr from, quintptr to) {
+            const quintptr first = (from + quintptr(page) - 1) & ~(quintptr(page) - 1);
+            const quintptr last = to & ~(quintptr(page) - 1);
+            if (last > first)
+                madvise(reinterpret_cast<void *>(first), size_t(last - first), MADV_DONTNEED);
+        };
+        const quintptr left = quintptr(kept.left()) * 4;
+        const quintptr right = quintptr(kept.right() + 1) * 4;
+        release(base, base + quintptr(kept.top()) * stride + left);
+        for (quintptr row = quintptr(kept.top()); row < quintptr(kept.bottom()); ++row)
+            release(base + row * stride + right, base + (row + 1) * stride + left);
+        release(base + quintptr(kept.bottom()) * stride + right, base + rows * stride);
+    }
+    ctx->renderedPart &= QRegion(kept);
+#else
+    Q_UNUSED(window);
+    Q_UNUSED(ctx);
+#endif
+}
+
+// Another document ("新建", "打开"): the pictures kept for later renders go with their memory,
+// which holds the old drawing (the last stand-in, kept for the next render in slices, and the
+// ring kept for part renders, as large as the largest part was). The picture itself is drawn into
+// again: the system's first touch of its pages would cost the new document's first render more
+// than drawing it.
+void forgetDocumentPictures(MainWindow *window)
+{
+    PaintMainCtx *ctx = paintMainCtx();
+    delete ctx->spare;
+    ctx->spare = nullptr;
+    delete ctx->partRing;
+    ctx->partRing = nullptr;
+    if (window && ctx->documentCache && ctx->pictureSize == wholePicture(window).size())
+        releaseFarMargins(window, ctx);
+}
+
+} // namespace
+
 void registerPaintMain()
 {
     registerModule<AppStart, PaintMain>(paintMainModule, [](PaintMain *) -> GU * {
         return makeSequence({AppStart::create([] {}),
                              makeParallel({makeWhile(always, OnMainWinPaint::create(&paintCanvas)),
-                                           makeWhile(always, OnMainWinResizeEvent::create(&resizeCanvas))})});
+                                           makeWhile(always, OnMainWinResizeEvent::create(&resizeCanvas)),
+                                           makeWhile(always, OnDocInit::create(&forgetDocumentPictures))})});
     });
 }
 

@@ -117,13 +117,18 @@ QByteArray hashOf(const JsonText &text)
     return hash.result();
 }
 
+// The buffer of a file read a piece at a time. Small: the background write reads on a thread of
+// its own, whose heap keeps its largest size for the rest of the run once large freed
+// allocations have raised the allocator's limits (as a large document's do).
+constexpr int filePieceBytes = 64 << 10;
+
 bool hashFile(const QString &path, QByteArray *out)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
     QCryptographicHash hash(stampHash);
-    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    QByteArray buffer(filePieceBytes, Qt::Uninitialized);
     for (;;) {
         const qint64 n = file.read(buffer.data(), buffer.size());
         if (n < 0)
@@ -455,7 +460,7 @@ bool copyToTemporary(const SavePlaces &places, const struct stat &source, HeldTe
         return false;
     bool copied = out->open(places.copyFolder, places.copyPrefix, source.st_mode & 0600);
     if (copied) {
-        QByteArray buffer(1 << 20, Qt::Uninitialized);
+        QByteArray buffer(filePieceBytes, Qt::Uninitialized);
         for (;;) {
             const ssize_t n = ::read(in, buffer.data(), size_t(buffer.size()));
             if (n < 0 && errno == EINTR)

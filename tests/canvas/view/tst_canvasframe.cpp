@@ -645,6 +645,49 @@ private slots:
         ctx->aheadMargin = ahead;
     }
 
+    // Another document: the pictures kept for later renders (the last stand-in, the ring kept
+    // for part renders) go with their memory, which holds the last one's drawing; the window
+    // shows the new document as a whole render does.
+    void anotherDocumentLetsTheKeptPicturesGo()
+    {
+        reopenShown();
+        {
+            Document doc;
+            for (int i = 0; i < 12; ++i)
+                doc.box(-200 + 70 * i, -100 + 40 * i, 50, 30, QColor(0, 160, 0));
+            PaintMainCtx *ctx = paintMainCtx();
+            const int above = ctx->slicing.above;
+            ctx->slicing.above = 0;
+            canvastest::setView(100, 150, window->toolBarsHeight() + 120);
+            updateCanvas(window);
+            window->grab();
+            canvastest::setView(100, 150 + 37, window->toolBarsHeight() + 141);
+            updateCanvas(window);
+            window->grab();
+            QTRY_VERIFY(ctx->pendingPart.isEmpty());
+            ctx->slicing.above = above;
+            completeDocumentCache(window, QRect(0, 0, 60, 60));
+            QVERIFY(ctx->spare && ctx->partRing);
+        }
+        Scene scene;
+        const int B = window->toolBarsHeight();
+        canvastest::setView(100, 150, B + 120);
+        OnDocInit::fire(window);
+        PaintMainCtx *ctx = paintMainCtx();
+        QVERIFY(!ctx->spare && !ctx->partRing);
+        updateCanvas(window);
+        const QImage shown = window->grab().toImage();
+        QCOMPARE(pictureDiffers(), QString());
+        QCOMPARE(QColor(shown.pixel(150 + 10, B + 120 + 10)), NoteColour);
+        // a part rendered again takes a ring of its own; the margins given back render as a
+        // whole render has them
+        completeDocumentCache(window, QRect(0, 0, 60, 60));
+        QVERIFY(ctx->partRing);
+        completeDocumentCache(window);
+        QCOMPARE(ctx->renderedPart, QRegion(QRect(QPoint(0, 0), ctx->pictureSize)));
+        QCOMPARE(pictureDiffers(), QString());
+    }
+
     void otherButtonsAndPlainClicks()
     {
         Scene scene;
