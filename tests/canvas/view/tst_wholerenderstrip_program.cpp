@@ -1,6 +1,7 @@
 // The program test of whole renders (wholerendertest.h) with the property strip at work: font
 // sizes given through the strip's "大小" at 400 %, each compared with a whole render, with the
-// pointer hovering notes afterwards, undone and redone; the strip after "视图 ▸ 当前点击位置"
+// pointer hovering notes afterwards, undone and redone, and followed by "文件 ▸ 导出 png" (which
+// draws the drawing at 100 %); the strip after "视图 ▸ 当前点击位置"
 // chosen twice with nothing selected, document properties changed through it and undone at 20 %.
 // The strip's boxes are where it shows them in a window of the test's size.
 #include "wholerendertest.h"
