@@ -79,6 +79,11 @@ QImage drawingPicture(MainWindow *window)
         painter.translate(-double(left), -double(top));
         basic::paintDocument(window, &painter, false, true);
     }
+    // Once Qt has drawn a glyph at scale 1, the outlines it draws large glyphs with (a zoomed-in
+    // view's text) come out a shade otherwise: the canvas's kept picture holds them as they were,
+    // which later renders of its parts would no longer match. It is rendered again, all alike.
+    if (::com::vorlen::utils::currentScale() != 1.0)
+        updateCanvas(window);
     return picture.toImage();
 }
 

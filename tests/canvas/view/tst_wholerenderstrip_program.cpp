@@ -1,6 +1,7 @@
 // The program test of whole renders (wholerendertest.h) with the property strip at work: font
 // sizes given through the strip's "大小" at 400 %, each compared with a whole render, with the
-// pointer hovering notes afterwards, undone and redone; the strip after "视图 ▸ 当前点击位置"
+// pointer hovering notes afterwards, undone and redone, and followed by "文件 ▸ 导出 png" (which
+// draws the drawing at 100 %); the strip after "视图 ▸ 当前点击位置"
 // chosen twice with nothing selected, document properties changed through it and undone at 20 %.
 // The strip's boxes are where it shows them in a window of the test's size.
 #include "wholerendertest.h"
@@ -14,8 +15,9 @@ const QPoint StripCheckBox(30, 64);
 const QPoint SizeSpinBox(322, 64);
 // The property strip's first row (a check box: "组边界" of the document, "默认样式" of an element).
 const QRect StripFirstRow(11, 50, 90, 28);
-// The title "视图" on the menu bar, in window coordinates.
+// The titles "视图" and "文件" on the menu bar, in window coordinates.
 const QPoint ViewMenuTitle(105, 15);
+const QPoint FileMenuTitle(22, 15);
 
 } // namespace
 
@@ -51,6 +53,17 @@ class TestWholeRenderStripProgram : public WholeRenderTest {
     bool lastClickEntry()
     {
         return click(ViewMenuTitle) && keys({"Down"}) && keys({"Return"}) && pointTo(empty()) && idle();
+    }
+    // "文件 ▸ 导出 png" through the menu bar and the keyboard (the fourth entry from the menu's
+    // end), its file dialog closed without a file: the picture is made before the dialog shows.
+    bool exportPngCancelled()
+    {
+        if (!click(FileMenuTitle) || !keys({"Up"}) || !keys({"Up"}) || !keys({"Up"}) || !keys({"Up"}) || !keys({"Return"}))
+            return false;
+        const QString dialog = run->waitForWindow(QString::fromUtf8("选择文件"));
+        return !dialog.isEmpty() && xdo({"windowfocus", "--sync", dialog}) && xdo({"key", "Escape"})
+               && run->waitForNoWindow(QString::fromUtf8("选择文件")) && pointTo(empty())
+               && xdo({"windowfocus", "--sync", window}) && idle();
     }
     // Whether the window's pixels inside `box` changed from `before`.
     bool changedIn(const QImage &before, const QRect &box)
@@ -106,6 +119,43 @@ private slots:
             QVERIFY(keys({"ctrl+y"}));
             QVERIFY(compare(what + ", redone"));
         }
+        finish();
+        QVERIFY2(differed.isEmpty(), qPrintable(differed.join("\n")));
+    }
+
+    // A font size that the view draws as outlines (at 400 %, 17 and above), given to a note
+    // through "大小", then the drawing exported as a picture (which draws it at 100 %): the
+    // note's glyphs as a whole render draws them, then hovered, undone.
+    void fontSizeThenExportAt400_data()
+    {
+        QTest::addColumn<QString>("size");
+        QTest::newRow("17") << "17";
+        QTest::newRow("24") << "24";
+    }
+    void fontSizeThenExportAt400()
+    {
+        QFETCH(QString, size);
+        zoom = 160;
+        Drawing d(zoom);
+        QVERIFY2(open(d), "the program showed no window for the document");
+        const QImage documentRows = shot().copy(StripFirstRow);
+        QVERIFY(click(in(d, "O", 0.5, 0.2)));
+        QVERIFY(idle());
+        const QImage before = shot();
+        QVERIFY(typeSize(size));
+        QVERIFY(click(empty()));
+        QVERIFY2(changedIn(before, QRect(in(d, "O", 0, 0), in(d, "O", 1, 1))),
+                 "the note did not change: the strip's \"大小\" was not found");
+        QVERIFY(stripShows(documentRows));
+        const QString what = "the font size " + size + " given to a note";
+        QVERIFY(compare(what));
+        QVERIFY(exportPngCancelled());
+        QVERIFY(compare(what + ", the drawing exported"));
+        QVERIFY(pointTo(in(d, "O", 0.3, 0.5)));
+        QVERIFY(compare(what + ", the drawing exported, hover on O"));
+        QVERIFY(click(empty()));
+        QVERIFY(keys({"ctrl+z"}));
+        QVERIFY(compare(what + ", the drawing exported, undone"));
         finish();
         QVERIFY2(differed.isEmpty(), qPrintable(differed.join("\n")));
     }
