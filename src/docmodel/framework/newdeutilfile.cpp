@@ -836,6 +836,14 @@ NewDocumentElement *NewDeUtil::loadRootFile(const QString &path,
         delete fresh;
         return nullptr;
     }
+    // A file holds ids for every property, which the reader does not take (it would cost the
+    // load a third); a save gives them out again in its order. The first id a step hands out
+    // instead (a removed note's, a moved bound's) would renumber the rest, and its undo would no
+    // longer give back the file, so the read tree takes a save's ids first.
+    fresh->setBeforeFirstNewId([this, read, fresh] {
+        if (fresh->contains(read))
+            assignReadIds(read, fresh);
+    });
     retireRoot(currentRoot());
     delete context;
     context = fresh;

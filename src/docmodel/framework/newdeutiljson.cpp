@@ -1075,6 +1075,36 @@ void NewDeUtil::assignIds(NewDocumentElement *e, SerializeContext *context)
     }
 }
 
+void NewDeUtil::assignReadIds(NewDocumentElement *e, SerializeContext *context)
+{
+    if (!e)
+        return;
+    switch (e->kind()) {
+    case KindOwner: {
+        if (!context->contains(e))
+            return;
+        auto *owner = static_cast<NewDeOwner *>(e);
+        context->idOf(holderOf(e));
+        for (NewDeProp *p : owner->propertyList) {
+            if (p->isPersistent())
+                context->idOf(p);
+        }
+        for (NewDeBox *b : owner->boxList) {
+            if (b->persistent)
+                assignReadIds(b->content, context);
+        }
+        break;
+    }
+    case KindOwnerList:
+        for (NewDeOwner *item : *static_cast<NewDeListBase *>(e)->items)
+            assignReadIds(item, context);
+        break;
+    default:
+        // a reference's target is an owner: read ones have their ids
+        break;
+    }
+}
+
 int NewDeUtil::countNewIds(NewDocumentElement *e, SerializeContext *context)
 {
     if (!e)
@@ -1409,6 +1439,10 @@ IndentedTextSlices::Progress IndentedTextSlices::step(int budgetMs)
         return b->content && b->content->kind() == KindOwnerList ? static_cast<NewDeListBase *>(b->content) : nullptr;
     };
     if (s.phase == State::Start) {
+        // This save hands out the ids the read tree was to take first, in the same order, a slice
+        // at a time: not all at once at its first new id.
+        if (s.context->contains(root))
+            s.context->setBeforeFirstNewId(nullptr);
         // the root and what it holds outside its owner lists
         const auto isNew = [&s](serialize::DocumentElement *x) { return x && !s.context->contains(x) ? 1 : 0; };
         s.newIds = isNew(root) + isNew(holderOf(root));

@@ -9,6 +9,7 @@ namespace com { namespace vorlen { namespace serialize {
 void SerializeContext::clear()
 {
     m_objectToId.clear();
+    m_beforeFirstNewId = nullptr;
     // the ids by object go while those by id stay: an element's own id no longer says it
     m_idsByElementSure = m_dense.isEmpty() && m_sparse.isEmpty();
 }
@@ -28,6 +29,7 @@ SerializeContext::Held SerializeContext::takeAll()
     held.dense.swap(m_dense);
     held.sparse.swap(m_sparse);
     m_idsByElementSure = true;
+    m_beforeFirstNewId = nullptr;
     // the vector of ids follows the count of what is held again: the next tree's ids, counted on
     // from the last one's, would otherwise take a vector as long as all those ids at once
     m_denseLimit = 1 << 16;
@@ -36,6 +38,7 @@ SerializeContext::Held SerializeContext::takeAll()
 
 void SerializeContext::clearAndDelete()
 {
+    m_beforeFirstNewId = nullptr;
     auto keys = m_objectToId.keys();
     std::sort(keys.begin(), keys.end());
     for (DocumentElement *e : qAsConst(keys))
@@ -44,6 +47,7 @@ void SerializeContext::clearAndDelete()
 
 void SerializeContext::clearAndDeleteById()
 {
+    m_beforeFirstNewId = nullptr;
     QScopedPointer<QVector<int>> sorted(ids());
     QVector<DocumentElement *> values;
     values.reserve(sorted->size());
@@ -125,6 +129,15 @@ int SerializeContext::idOf(DocumentElement *e)
     auto it = m_objectToId.constFind(e);
     if (it != m_objectToId.constEnd())
         return it.value();
+    if (m_beforeFirstNewId) {
+        const std::function<void()> before = std::move(m_beforeFirstNewId);
+        m_beforeFirstNewId = nullptr;
+        before();
+        // e may be one of those it gave an id
+        it = m_objectToId.constFind(e);
+        if (it != m_objectToId.constEnd())
+            return it.value();
+    }
     ++m_counter;
     int id = m_counter;
     e->setObjectId(id);

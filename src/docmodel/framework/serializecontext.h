@@ -38,6 +38,9 @@ public:
     virtual void runDeferred();
 
     int counter() const { return m_counter; }
+    // Run once, before the first id handed out to an element that has none (not before one that
+    // is registered); dropped when the context lets go of its elements.
+    void setBeforeFirstNewId(std::function<void()> before) { m_beforeFirstNewId = std::move(before); }
 
     // What the context holds, taken out whole so that it can be freed elsewhere: the context
     // then holds nothing, and the ids it hands out go on from where they were.
@@ -71,6 +74,7 @@ public:
 
 private:
     int m_counter = 1;
+    std::function<void()> m_beforeFirstNewId;
     // A large document registers tens of thousands of elements and looks each up often. Ids are
     // mostly dense from 1: those below a bound that grows with the count sit in a vector, the
     // rest (a file may name any id) in a hash.

@@ -157,8 +157,8 @@ private slots:
         ui::framework::OnOpenDocAction::fire(window.get(), file());
         idle();
         QCOMPARE(ConfigUtil::currentConfig()->props()->lastFile(), file());
+        // no save before the step: what the step records must not renumber what its undo gives back
         const QByteArray original = bytesOf(file());
-        QCOMPARE(saved("opened.draft"), original);
         const int nodes = placed();
 
         key(Qt::Key_A, Qt::ControlModifier);
