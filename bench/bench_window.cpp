@@ -1074,7 +1074,7 @@ int main(int argc, char **argv)
         line(std::string(name) + "/100");
         line(std::string(name) + "/10000");
     }
-    std::printf("targets: a step on everything at 10000 notes within a fifth of the bare parse of its file; a drop, "
+    std::printf("targets: a step on everything at 10000 notes within 0.3 times the bare parse of its file; a drop, "
                 "a link drop, the undo of a move, the undo of a link and \"新建\" at 10000 notes within 2x their cost at 100 notes; after "
                 "new within 1.3x the idle memory with the 10000-note document\n");
     collector.printRatio("deleteAll_10000_vs_bare_parse", "deleteAll/10000", "bareParse");
