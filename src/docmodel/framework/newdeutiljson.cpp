@@ -1037,13 +1037,18 @@ bool keyBefore(const QString &a, const QString &b) { return a < b; }
 
 } // namespace
 
-void NewDeUtil::assignIds(NewDocumentElement *e, SerializeContext *context)
+namespace {
+
+// The ids handed out in the order writeDeep hands them out; with readOnly, only to what the
+// reader registered and holds (an owner without an id came later).
+void assignIdsInWriteOrder(NewDocumentElement *e, SerializeContext *context, bool readOnly)
 {
-    // The ids handed out in the order writeDeep hands them out.
     if (!e)
         return;
     switch (e->kind()) {
     case KindOwner: {
+        if (readOnly && !context->contains(e))
+            return;
         auto *owner = static_cast<NewDeOwner *>(e);
         context->idOf(e);
         context->idOf(holderOf(e));
@@ -1053,56 +1058,42 @@ void NewDeUtil::assignIds(NewDocumentElement *e, SerializeContext *context)
         }
         for (NewDeBox *b : owner->boxList) {
             if (b->persistent)
-                assignIds(b->content, context);
+                assignIdsInWriteOrder(b->content, context, readOnly);
         }
         break;
     }
     case KindOwnerList:
         for (NewDeOwner *item : *static_cast<NewDeListBase *>(e)->items)
-            assignIds(item, context);
+            assignIdsInWriteOrder(item, context, readOnly);
         break;
     case KindDependRef:
     case KindReference:
-        context->idOf(static_cast<NewDeSingleRefBase *>(e)->target());
+        // a read reference's target is a read owner, which has its id
+        if (!readOnly)
+            context->idOf(static_cast<NewDeSingleRefBase *>(e)->target());
         break;
     case KindDependRefList:
     case KindReferenceList:
-        for (NewDeOwner *item : *static_cast<NewDeListBase *>(e)->items)
-            context->idOf(item);
+        if (!readOnly) {
+            for (NewDeOwner *item : *static_cast<NewDeListBase *>(e)->items)
+                context->idOf(item);
+        }
         break;
     default:
         break;
     }
 }
 
+} // namespace
+
+void NewDeUtil::assignIds(NewDocumentElement *e, SerializeContext *context)
+{
+    assignIdsInWriteOrder(e, context, false);
+}
+
 void NewDeUtil::assignReadIds(NewDocumentElement *e, SerializeContext *context)
 {
-    if (!e)
-        return;
-    switch (e->kind()) {
-    case KindOwner: {
-        if (!context->contains(e))
-            return;
-        auto *owner = static_cast<NewDeOwner *>(e);
-        context->idOf(holderOf(e));
-        for (NewDeProp *p : owner->propertyList) {
-            if (p->isPersistent())
-                context->idOf(p);
-        }
-        for (NewDeBox *b : owner->boxList) {
-            if (b->persistent)
-                assignReadIds(b->content, context);
-        }
-        break;
-    }
-    case KindOwnerList:
-        for (NewDeOwner *item : *static_cast<NewDeListBase *>(e)->items)
-            assignReadIds(item, context);
-        break;
-    default:
-        // a reference's target is an owner: read ones have their ids
-        break;
-    }
+    assignIdsInWriteOrder(e, context, true);
 }
 
 int NewDeUtil::countNewIds(NewDocumentElement *e, SerializeContext *context)
