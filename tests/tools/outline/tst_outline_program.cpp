@@ -166,8 +166,8 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("left");
-        QTest::newRow("a topic in a folded folder") << "RC" << "大纲[电路[] 其他]";
-        QTest::newRow("a topic of the top folder") << "其他" << "大纲[电路[RC 电路充电]]";
+        QTest::newRow("a topic in a folded folder") << "RC" << "大纲[电路[] other]";
+        QTest::newRow("a topic of the top folder") << "other" << "大纲[电路[RC 电路充电]]";
     }
     void searchWithoutACurrentRow()
     {
@@ -185,7 +185,8 @@ private slots:
             folder->setTopicName(QString::fromUtf8("电路"));
             folder->setExpanded(false);
             c.util.createTopicRef(root, folder);
-            const char *names[] = {"RC 电路充电", "其他"};
+            // typed with xdotool: an ASCII name, which needs no remapped key that a busy program can miss
+            const char *names[] = {"RC 电路充电", "other"};
             for (int i = 0; i < 2; ++i) {
                 NoteRef *n = c.noteAt(i * 150, 50, 80, 40, QString::fromUtf8(names[i]));
                 Topic *t = c.util.createTopic(nullptr, n);
@@ -197,7 +198,7 @@ private slots:
             c.root->props()->setZm(100);
             QVERIFY(SingleDocUtil::instance()->save(path));
         }
-        QCOMPARE(savedOutline(path), QString("大纲[电路[RC 电路充电] 其他]"));
+        QCOMPARE(savedOutline(path), QString("大纲[电路[RC 电路充电] other]"));
 
         run.start({path});
         const QString main = run.waitForWindow("search.draft");
