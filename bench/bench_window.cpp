@@ -148,6 +148,16 @@ bool open(const draftgen::Counts &counts)
     setDialogAnswerHook([](const DialogRequest &) { return QVariant(1); });
     ui::framework::OnOpenDocAction::fire(g_window, fileOf(counts));
     idle();
+    // A user looks at what opened before the first step; meanwhile the window gives the read
+    // document the ids a save would, a slice at a time: wait until no more are given.
+    QElapsedTimer waited;
+    waited.start();
+    for (int still = 0, last = -1; still < 4 && waited.elapsed() < 5000;) {
+        QTest::qWait(15);
+        const int given = util()->context->counter();
+        still = given == last ? still + 1 : 0;
+        last = given;
+    }
     return ConfigUtil::currentConfig()->props()->lastFile() == fileOf(counts)
            && document()->noteRefList()->count() == counts.notes;
 }

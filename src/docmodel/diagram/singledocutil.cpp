@@ -1,9 +1,13 @@
 #include "docmodel/diagram/singledocutil.h"
 #include "docmodel/diagram/doctracking.h"
+#include "docmodel/framework/readids.h"
 
 #include "shell/modules/singletons.h"
 
 #include <QHash>
+#include <QPointer>
+
+#include <memory>
 
 namespace com { namespace vorlen { namespace pinwell { namespace doc {
 
@@ -164,12 +168,41 @@ void SingleDocUtil::retireRoot(NewDocumentElement *root)
 
 // --- file --------------------------------------------------------------------------------
 
+namespace {
+
+struct ReadIdsJob {
+    QPointer<SingleDoc> root;
+    serialize::SerializeContext *context;
+    quint64 serial;
+    ::com::vorlen::doc::ReadIdSlices slices;
+};
+
+void stepReadIds(const std::shared_ptr<ReadIdsJob> &job)
+{
+    SingleDocUtil *util = SingleDocUtil::instance();
+    if (!job->root || job->root != SingleDocUtil::currentDocument() || util->context != job->context)
+        return;
+    if (util->changeSerial != job->serial) {
+        job->slices.restart();
+        job->serial = util->changeSerial;
+    }
+    AutoSaveCtx *ctx = autoSaveCtx();
+    if (!job->slices.step(ctx->sliceMs))
+        ctx->postDelayed([job] { stepReadIds(job); }, ctx->sliceGapMs);
+}
+
+} // namespace
+
 bool SingleDocUtil::load(const QString &path)
 {
     SingleDoc *read = loadRootFile(path, &currentDocument);
     if (!read)
         return false;
     rootSlot() = read;
+    // The ids a save would give the read tree, while the window waits for its events: else the
+    // first step after opening a large document gives them all at once.
+    auto job = std::make_shared<ReadIdsJob>(ReadIdsJob{read, context, changeSerial, ::com::vorlen::doc::ReadIdSlices(read, context)});
+    autoSaveCtx()->postDelayed([job] { stepReadIds(job); }, autoSaveCtx()->sliceGapMs);
     return true;
 }
 

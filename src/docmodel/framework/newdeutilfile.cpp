@@ -1,6 +1,7 @@
 // Reading and writing the files of element utils: the version pair, the ".bak" copy and an
 // atomic write, so that a failed save never leaves a cut-short file behind.
 #include "docmodel/framework/newdeutil.h"
+#include "docmodel/framework/readids.h"
 
 #include "shell/events/docevents.h"
 #include "docmodel/framework/jsonview.h"
@@ -837,13 +838,8 @@ NewDocumentElement *NewDeUtil::loadRootFile(const QString &path,
         return nullptr;
     }
     // A file holds ids for every property, which the reader does not take (it would cost the
-    // load a third); a save gives them out again in its order. The first id a step hands out
-    // instead (a removed note's, a moved bound's) would renumber the rest, and its undo would no
-    // longer give back the file, so the read tree takes a save's ids first.
-    fresh->setBeforeFirstNewId([this, read, fresh] {
-        if (fresh->contains(read))
-            assignReadIds(read, fresh);
-    });
+    // load a third); a save gives them out again in its order, and so does the read tree first.
+    giveReadIdsBeforeFirstNewId(read, fresh);
     retireRoot(currentRoot());
     delete context;
     context = fresh;

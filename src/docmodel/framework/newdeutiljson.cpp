@@ -18,6 +18,7 @@
 #include "docmodel/framework/newdecontainers.h"
 #include "docmodel/framework/newdeowner.h"
 #include "docmodel/framework/newdeutil.h"
+#include "docmodel/framework/readids.h"
 
 namespace com { namespace vorlen { namespace doc {
 
@@ -1039,6 +1040,17 @@ bool keyBefore(const QString &a, const QString &b) { return a < b; }
 
 namespace {
 
+// An owner's own ids, before those of what its boxes hold.
+void assignOwnIds(NewDeOwner *owner, SerializeContext *context)
+{
+    context->idOf(owner);
+    context->idOf(holderOf(owner));
+    for (NewDeProp *p : owner->propertyList) {
+        if (p->isPersistent())
+            context->idOf(p);
+    }
+}
+
 // The ids handed out in the order writeDeep hands them out; with readOnly, only to what the
 // reader registered and holds (an owner without an id came later).
 void assignIdsInWriteOrder(NewDocumentElement *e, SerializeContext *context, bool readOnly)
@@ -1050,12 +1062,7 @@ void assignIdsInWriteOrder(NewDocumentElement *e, SerializeContext *context, boo
         if (readOnly && !context->contains(e))
             return;
         auto *owner = static_cast<NewDeOwner *>(e);
-        context->idOf(e);
-        context->idOf(holderOf(e));
-        for (NewDeProp *p : owner->propertyList) {
-            if (p->isPersistent())
-                context->idOf(p);
-        }
+        assignOwnIds(owner, context);
         for (NewDeBox *b : owner->boxList) {
             if (b->persistent)
                 assignIdsInWriteOrder(b->content, context, readOnly);
@@ -1094,6 +1101,67 @@ void NewDeUtil::assignIds(NewDocumentElement *e, SerializeContext *context)
 void NewDeUtil::assignReadIds(NewDocumentElement *e, SerializeContext *context)
 {
     assignIdsInWriteOrder(e, context, true);
+}
+
+void giveReadIdsBeforeFirstNewId(NewDocumentElement *read, SerializeContext *context)
+{
+    context->setBeforeFirstNewId([read, context] {
+        if (context->contains(read))
+            assignIdsInWriteOrder(read, context, true);
+    });
+}
+
+ReadIdSlices::ReadIdSlices(NewDeOwner *read, SerializeContext *context) : m_root(read), m_context(context) {}
+
+void ReadIdSlices::restart()
+{
+    m_ownDone = false;
+    m_box = 0;
+    m_item = 0;
+}
+
+bool ReadIdSlices::step(int budgetMs)
+{
+    NewDeOwner *root = m_root;
+    if (!root || !m_context->contains(root))
+        return true;
+    QElapsedTimer clock;
+    clock.start();
+    // the slice's own ids must not set off the whole walk at once
+    m_context->setBeforeFirstNewId(nullptr);
+    if (!m_ownDone) {
+        assignOwnIds(root, m_context);
+        m_ownDone = true;
+    }
+    // the root's owner lists an element at a time, the rest of its boxes at once
+    const auto spent = [&clock, budgetMs] { return clock.elapsed() >= budgetMs; };
+    bool more = false;
+    while (m_box < root->boxList.size()) {
+        NewDeBox *b = root->boxList.at(m_box);
+        if (b->persistent && b->content && b->content->kind() == KindOwnerList) {
+            const auto &items = *static_cast<NewDeListBase *>(b->content)->items;
+            while (m_item < items.size()) {
+                assignIdsInWriteOrder(items.at(m_item++), m_context, true);
+                if (spent())
+                    break;
+            }
+            if (m_item < items.size()) {
+                more = true;
+                break;
+            }
+        } else if (b->persistent) {
+            assignIdsInWriteOrder(b->content, m_context, true);
+        }
+        ++m_box;
+        m_item = 0;
+        if (m_box < root->boxList.size() && spent()) {
+            more = true;
+            break;
+        }
+    }
+    if (more)
+        giveReadIdsBeforeFirstNewId(root, m_context);
+    return !more;
 }
 
 int NewDeUtil::countNewIds(NewDocumentElement *e, SerializeContext *context)

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "diagramtest.h"
+#include "docmodel/diagram/doctracking.h"
 #include "docmodel/filetesting.h"
 #include "support/filesizelimit.h"
 #include "docmodel/framework/treejson.h"
@@ -943,6 +944,63 @@ private slots:
             QVERIFY(s.util.save(path()));
             QVERIFY(!s.util.fileChangedElsewhere(path()));
         }
+    }
+
+    // Right after opening, the read tree takes the ids a save would give it, a slice at a time
+    // while the window waits; a step taken before, between or after the slices (or after a
+    // change that gives no id) is undone to the file's bytes.
+    void readIdsInSlicesKeepTheFile_data()
+    {
+        QTest::addColumn<int>("slices");
+        QTest::addColumn<bool>("changeBetween");
+        QTest::newRow("step before any slice") << 0 << false;
+        QTest::newRow("after one slice") << 1 << false;
+        QTest::newRow("after three slices") << 3 << false;
+        QTest::newRow("after a selection between slices") << 3 << true;
+        QTest::newRow("after every slice") << -1 << false;
+    }
+    void readIdsInSlicesKeepTheFile()
+    {
+        QFETCH(int, slices);
+        QFETCH(bool, changeBetween);
+        SingleDocUtil *u = SingleDocUtil::instance();
+        {
+            Sample s;
+            QVERIFY(s.util.save(path()));
+        }
+        // a file the program wrote from a read tree: its ids are in the order a save gives them
+        QVERIFY(u->load(path()));
+        const QString file = m_dir->filePath("written.draft");
+        QVERIFY(u->save(file));
+        const QByteArray original = readAll(file);
+
+        com::vorlen::pinwell::doc::AutoSaveCtx *ctx = com::vorlen::pinwell::doc::autoSaveCtx();
+        const auto postDelayed = ctx->postDelayed;
+        const int sliceMs = ctx->sliceMs;
+        QVector<std::function<void()>> calls;
+        ctx->postDelayed = [&calls](std::function<void()> f, int) { calls << std::move(f); };
+        ctx->sliceMs = 0;
+        const auto run = [&calls](int count) {
+            for (int i = 0; (count < 0 || i < count) && !calls.isEmpty(); ++i)
+                calls.takeFirst()();
+        };
+        QVERIFY(u->load(file));
+        run(slices);
+        if (changeBetween) {
+            // a change that gives no id: the slices begin again
+            SingleDocUtil::currentDocument()->noteRefList()->at(0)->setSelected(true);
+            run(2);
+        }
+        const bool sliced = calls.isEmpty();
+        SingleDocUtil::currentDocument()->noteList()->at(3)->modifyRemoveOnce();
+        u->commit();
+        u->undo();
+        run(-1);
+        ctx->postDelayed = postDelayed;
+        ctx->sliceMs = sliceMs;
+        QCOMPARE(sliced, slices < 0);
+        QVERIFY(u->save(m_dir->filePath("undone.draft")));
+        QCOMPARE(readAll(m_dir->filePath("undone.draft")), original);
     }
 
     void missingFileFails()
