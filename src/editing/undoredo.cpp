@@ -102,31 +102,33 @@ bool nodesOfStep(const OperationSet *set, QVector<GeNode *> *nodes)
 }
 
 // What a placed node or link paints, and the paint order: the kinds of element whose changes the
-// paint index follows.
+// paint index follows, by type and by the class name recorded JSON gives.
+struct FollowedKind {
+    int type;
+    const char *className;
+};
+constexpr FollowedKind followedKinds[] = {
+    {TypeNoteRef, "NoteRef"}, {TypeShapeRef, "ShapeRef"},   {TypeLinkRef, "LinkRef"},
+    {TypeNote, "Note"},       {TypeShape, "Shape"},         {TypeLink, "Link"},
+    {TypeContainer, "Container"}, {TypeZOrderRef, "ZOrderRef"}, {TypeGroup, "Group"},
+};
+
 bool indexFollowsKind(int type)
 {
-    switch (type) {
-    case TypeNoteRef:
-    case TypeShapeRef:
-    case TypeLinkRef:
-    case TypeNote:
-    case TypeShape:
-    case TypeLink:
-    case TypeContainer:
-    case TypeZOrderRef:
-    case TypeGroup:
-        return true;
-    default:
-        return false;
+    for (const FollowedKind &k : followedKinds) {
+        if (k.type == type)
+            return true;
     }
+    return false;
 }
 
 bool indexFollowsClass(const QString &name)
 {
-    static const QSet<QString> followed{QStringLiteral("NoteRef"),  QStringLiteral("ShapeRef"),  QStringLiteral("LinkRef"),
-                                        QStringLiteral("Note"),     QStringLiteral("Shape"),     QStringLiteral("Link"),
-                                        QStringLiteral("Container"), QStringLiteral("ZOrderRef"), QStringLiteral("Group")};
-    return followed.contains(name);
+    for (const FollowedKind &k : followedKinds) {
+        if (name == QLatin1String(k.className))
+            return true;
+    }
+    return false;
 }
 
 // Whether the element with that id (one the step makes or takes away, or a list's item) is of a
