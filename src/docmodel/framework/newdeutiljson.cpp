@@ -1091,6 +1091,54 @@ void assignIdsInWriteOrder(NewDocumentElement *e, SerializeContext *context, boo
     }
 }
 
+
+int countOwnNewIds(NewDeOwner *owner, SerializeContext *context)
+{
+    const auto isNew = [context](serialize::DocumentElement *x) { return x && !context->contains(x) ? 1 : 0; };
+    int count = isNew(owner) + isNew(holderOf(owner));
+    for (NewDeProp *p : owner->propertyList) {
+        if (p->isPersistent())
+            count += isNew(p);
+    }
+    return count;
+}
+
+// About how many objects assignIdsInWriteOrder would give an id that has none yet (at least that many).
+int countNewIdsIn(NewDocumentElement *e, SerializeContext *context)
+{
+    if (!e)
+        return 0;
+    const auto isNew = [context](serialize::DocumentElement *x) { return x && !context->contains(x) ? 1 : 0; };
+    int count = 0;
+    switch (e->kind()) {
+    case KindOwner: {
+        auto *owner = static_cast<NewDeOwner *>(e);
+        count += countOwnNewIds(owner, context);
+        for (NewDeBox *b : owner->boxList) {
+            if (b->persistent)
+                count += countNewIdsIn(b->content, context);
+        }
+        break;
+    }
+    case KindOwnerList:
+        for (NewDeOwner *item : *static_cast<NewDeListBase *>(e)->items)
+            count += countNewIdsIn(item, context);
+        break;
+    case KindDependRef:
+    case KindReference:
+        count += isNew(static_cast<NewDeSingleRefBase *>(e)->target());
+        break;
+    case KindDependRefList:
+    case KindReferenceList:
+        for (NewDeOwner *item : *static_cast<NewDeListBase *>(e)->items)
+            count += isNew(item);
+        break;
+    default:
+        break;
+    }
+    return count;
+}
+
 } // namespace
 
 void NewDeUtil::assignIds(NewDocumentElement *e, SerializeContext *context)
@@ -1115,93 +1163,74 @@ ReadIdSlices::ReadIdSlices(NewDeOwner *read, SerializeContext *context) : m_root
 
 void ReadIdSlices::restart()
 {
-    m_ownDone = false;
+    m_phase = Count;
+    m_ownCounted = false;
+    m_newIds = 0;
     m_box = 0;
     m_item = 0;
 }
 
-bool ReadIdSlices::step(int budgetMs)
+bool ReadIdSlices::walk(const std::function<void(NewDocumentElement *)> &visit, const std::function<bool()> &spent)
 {
     NewDeOwner *root = m_root;
-    if (!root || !m_context->contains(root))
-        return true;
-    QElapsedTimer clock;
-    clock.start();
-    // the slice's own ids must not set off the whole walk at once
-    m_context->setBeforeFirstNewId(nullptr);
-    if (!m_ownDone) {
-        assignOwnIds(root, m_context);
-        m_ownDone = true;
-    }
-    // the root's owner lists an element at a time, the rest of its boxes at once
-    const auto spent = [&clock, budgetMs] { return clock.elapsed() >= budgetMs; };
-    bool more = false;
     while (m_box < root->boxList.size()) {
         NewDeBox *b = root->boxList.at(m_box);
         if (b->persistent && b->content && b->content->kind() == KindOwnerList) {
             const auto &items = *static_cast<NewDeListBase *>(b->content)->items;
             while (m_item < items.size()) {
-                assignIdsInWriteOrder(items.at(m_item++), m_context, true);
-                if (spent())
-                    break;
-            }
-            if (m_item < items.size()) {
-                more = true;
-                break;
+                visit(items.at(m_item++));
+                if (m_item < items.size() && spent())
+                    return false;
             }
         } else if (b->persistent) {
-            assignIdsInWriteOrder(b->content, m_context, true);
+            visit(b->content);
         }
         ++m_box;
         m_item = 0;
-        if (m_box < root->boxList.size() && spent()) {
-            more = true;
-            break;
-        }
+        if (m_box < root->boxList.size() && spent())
+            return false;
     }
-    if (more)
-        giveReadIdsBeforeFirstNewId(root, m_context);
-    return !more;
+    m_box = 0;
+    m_item = 0;
+    return true;
 }
 
-int NewDeUtil::countNewIds(NewDocumentElement *e, SerializeContext *context)
+bool ReadIdSlices::step(int budgetMs)
 {
-    if (!e)
-        return 0;
-    const auto isNew = [context](serialize::DocumentElement *x) { return x && !context->contains(x) ? 1 : 0; };
-    int count = 0;
-    switch (e->kind()) {
-    case KindOwner: {
-        auto *owner = static_cast<NewDeOwner *>(e);
-        count += isNew(e) + isNew(holderOf(e));
-        for (NewDeProp *p : owner->propertyList) {
-            if (p->isPersistent())
-                count += isNew(p);
+    NewDeOwner *root = m_root;
+    if (!root || !m_context->contains(root) || m_phase == Done)
+        return true;
+    QElapsedTimer clock;
+    clock.start();
+    const auto spent = [&clock, budgetMs] { return clock.elapsed() >= budgetMs; };
+    // the slice's own ids must not set off the whole walk at once
+    m_context->setBeforeFirstNewId(nullptr);
+    // Counted first, as a save does, so that the room for the ids is made at once: grown a step
+    // at a time, between the window's other work, it left holes that outlived the document.
+    const bool counting = m_phase == Count;
+    if (counting) {
+        if (!m_ownCounted) {
+            m_newIds += countOwnNewIds(root, m_context);
+            m_ownCounted = true;
         }
-        for (NewDeBox *b : owner->boxList) {
-            if (b->persistent)
-                count += countNewIds(b->content, context);
+        if (walk([this](NewDocumentElement *e) { m_newIds += countNewIdsIn(e, m_context); }, spent)) {
+            m_context->reserve(m_newIds);
+            assignOwnIds(root, m_context);
+            m_phase = Assign;
         }
-        break;
     }
-    case KindOwnerList:
-        for (NewDeOwner *item : *static_cast<NewDeListBase *>(e)->items)
-            count += countNewIds(item, context);
-        break;
-    case KindDependRef:
-    case KindReference:
-        count += isNew(static_cast<NewDeSingleRefBase *>(e)->target());
-        break;
-    case KindDependRefList:
-    case KindReferenceList:
-        for (NewDeOwner *item : *static_cast<NewDeListBase *>(e)->items)
-            count += isNew(item);
-        break;
-    default:
-        break;
+    // the root's owner lists an element at a time, the rest of its boxes at once
+    if (m_phase == Assign && !(counting && spent())
+        && walk([this](NewDocumentElement *e) { assignIdsInWriteOrder(e, m_context, true); }, spent))
+        m_phase = Done;
+    if (m_phase != Done) {
+        giveReadIdsBeforeFirstNewId(root, m_context);
+        return false;
     }
-    return count;
+    return true;
 }
+
+int NewDeUtil::countNewIds(NewDocumentElement *e, SerializeContext *context) { return countNewIdsIn(e, context); }
 
 namespace {
 

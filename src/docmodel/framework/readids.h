@@ -5,6 +5,8 @@
 
 #include <QPointer>
 
+#include <functional>
+
 #include "docmodel/framework/newdeowner.h"
 #include "docmodel/framework/serializecontext.h"
 
@@ -20,15 +22,22 @@ void giveReadIdsBeforeFirstNewId(NewDocumentElement *read, serialize::SerializeC
 class ReadIdSlices {
 public:
     ReadIdSlices(NewDeOwner *read, serialize::SerializeContext *context);
-    // Gives ids for about `budgetMs` (at least one element of a list). True when every one is given.
+    // Counts, then gives, ids for about `budgetMs` (at least one element of a list). True when every
+    // one is given.
     bool step(int budgetMs);
     // The tree changed since the last slice.
     void restart();
 
 private:
+    // Visits what the root's persistent boxes hold, its owner lists an element at a time, from
+    // where the last walk stopped; false when the time ran out first.
+    bool walk(const std::function<void(NewDocumentElement *)> &visit, const std::function<bool()> &spent);
+
     QPointer<NewDeOwner> m_root;
     serialize::SerializeContext *m_context;
-    bool m_ownDone = false;
+    enum Phase { Count, Assign, Done } m_phase = Count;
+    bool m_ownCounted = false;
+    int m_newIds = 0;
     int m_box = 0;
     int m_item = 0;
 };

@@ -951,17 +951,18 @@ private slots:
     // change that gives no id) is undone to the file's bytes.
     void readIdsInSlicesKeepTheFile_data()
     {
-        QTest::addColumn<int>("slices");
+        // how many of the slices ran before the step, in percent
+        QTest::addColumn<int>("percent");
         QTest::addColumn<bool>("changeBetween");
         QTest::newRow("step before any slice") << 0 << false;
-        QTest::newRow("after one slice") << 1 << false;
-        QTest::newRow("after three slices") << 3 << false;
-        QTest::newRow("after a selection between slices") << 3 << true;
-        QTest::newRow("after every slice") << -1 << false;
+        QTest::newRow("after one in ten (counting)") << 10 << false;
+        QTest::newRow("after three in four (giving)") << 75 << false;
+        QTest::newRow("after a step between slices") << 75 << true;
+        QTest::newRow("after every slice") << 100 << false;
     }
     void readIdsInSlicesKeepTheFile()
     {
-        QFETCH(int, slices);
+        QFETCH(int, percent);
         QFETCH(bool, changeBetween);
         SingleDocUtil *u = SingleDocUtil::instance();
         {
@@ -981,24 +982,31 @@ private slots:
         ctx->postDelayed = [&calls](std::function<void()> f, int) { calls << std::move(f); };
         ctx->sliceMs = 0;
         const auto run = [&calls](int count) {
-            for (int i = 0; (count < 0 || i < count) && !calls.isEmpty(); ++i)
+            int ran = 0;
+            for (; (count < 0 || ran < count) && !calls.isEmpty(); ++ran)
                 calls.takeFirst()();
+            return ran;
         };
         QVERIFY(u->load(file));
-        run(slices);
+        const int all = run(-1);
+        QVERIFY2(all > 20, "a slice an element of a list");
+        QVERIFY(u->load(file));
+        run(all * percent / 100);
         if (changeBetween) {
-            // a change that gives no id: the slices begin again
-            SingleDocUtil::currentDocument()->noteRefList()->at(0)->setSelected(true);
+            // a step on what has its ids already: the slices begin again
+            SingleDocUtil::currentDocument()->noteList()->at(0)->modifyText(QStringLiteral("changed"));
+            u->commit();
             run(2);
         }
-        const bool sliced = calls.isEmpty();
+        QCOMPARE(calls.isEmpty(), percent == 100);
         SingleDocUtil::currentDocument()->noteList()->at(3)->modifyRemoveOnce();
         u->commit();
         u->undo();
+        if (changeBetween)
+            u->undo();
         run(-1);
         ctx->postDelayed = postDelayed;
         ctx->sliceMs = sliceMs;
-        QCOMPARE(sliced, slices < 0);
         QVERIFY(u->save(m_dir->filePath("undone.draft")));
         QCOMPARE(readAll(m_dir->filePath("undone.draft")), original);
     }
