@@ -1092,52 +1092,29 @@ void assignIdsInWriteOrder(NewDocumentElement *e, SerializeContext *context, boo
 }
 
 
-int countOwnNewIds(NewDeOwner *owner, SerializeContext *context)
+// About how many ids a tree just read still takes: one for each persistent property (the reader
+// registers the owners, and holders are owners). Counted without a lookup, as the room for them
+// is made before they are given.
+int countPropertiesIn(NewDocumentElement *e)
 {
-    const auto isNew = [context](serialize::DocumentElement *x) { return x && !context->contains(x) ? 1 : 0; };
-    int count = isNew(owner) + isNew(holderOf(owner));
-    for (NewDeProp *p : owner->propertyList) {
-        if (p->isPersistent())
-            count += isNew(p);
+    if (!e)
+        return 0;
+    int count = 0;
+    if (e->kind() == KindOwner) {
+        auto *owner = static_cast<NewDeOwner *>(e);
+        for (NewDeProp *p : owner->propertyList)
+            count += p->isPersistent() ? 1 : 0;
+        for (NewDeBox *b : owner->boxList) {
+            if (b->persistent)
+                count += countPropertiesIn(b->content);
+        }
+    } else if (e->kind() == KindOwnerList) {
+        for (NewDeOwner *item : *static_cast<NewDeListBase *>(e)->items)
+            count += countPropertiesIn(item);
     }
     return count;
 }
 
-// About how many objects assignIdsInWriteOrder would give an id that has none yet (at least that many).
-int countNewIdsIn(NewDocumentElement *e, SerializeContext *context)
-{
-    if (!e)
-        return 0;
-    const auto isNew = [context](serialize::DocumentElement *x) { return x && !context->contains(x) ? 1 : 0; };
-    int count = 0;
-    switch (e->kind()) {
-    case KindOwner: {
-        auto *owner = static_cast<NewDeOwner *>(e);
-        count += countOwnNewIds(owner, context);
-        for (NewDeBox *b : owner->boxList) {
-            if (b->persistent)
-                count += countNewIdsIn(b->content, context);
-        }
-        break;
-    }
-    case KindOwnerList:
-        for (NewDeOwner *item : *static_cast<NewDeListBase *>(e)->items)
-            count += countNewIdsIn(item, context);
-        break;
-    case KindDependRef:
-    case KindReference:
-        count += isNew(static_cast<NewDeSingleRefBase *>(e)->target());
-        break;
-    case KindDependRefList:
-    case KindReferenceList:
-        for (NewDeOwner *item : *static_cast<NewDeListBase *>(e)->items)
-            count += isNew(item);
-        break;
-    default:
-        break;
-    }
-    return count;
-}
 
 } // namespace
 
@@ -1151,15 +1128,20 @@ void NewDeUtil::assignReadIds(NewDocumentElement *e, SerializeContext *context)
     assignIdsInWriteOrder(e, context, true);
 }
 
-void giveReadIdsBeforeFirstNewId(NewDocumentElement *read, SerializeContext *context)
+void giveReadIdsBeforeFirstNewId(NewDocumentElement *read, SerializeContext *context, std::shared_ptr<bool> given)
 {
-    context->setBeforeFirstNewId([read, context] {
+    context->setBeforeFirstNewId([read, context, given] {
         if (context->contains(read))
             assignIdsInWriteOrder(read, context, true);
+        if (given)
+            *given = true;
     });
 }
 
-ReadIdSlices::ReadIdSlices(NewDeOwner *read, SerializeContext *context) : m_root(read), m_context(context) {}
+ReadIdSlices::ReadIdSlices(NewDeOwner *read, SerializeContext *context) : m_root(read), m_context(context)
+{
+    giveReadIdsBeforeFirstNewId(read, context, m_given);
+}
 
 void ReadIdSlices::restart()
 {
@@ -1198,6 +1180,9 @@ bool ReadIdSlices::walk(const std::function<void(NewDocumentElement *)> &visit, 
 bool ReadIdSlices::step(int budgetMs)
 {
     NewDeOwner *root = m_root;
+    // the context gave them all at once meanwhile, at its first other id
+    if (*m_given)
+        m_phase = Done;
     if (!root || !m_context->contains(root) || m_phase == Done)
         return true;
     QElapsedTimer clock;
@@ -1210,10 +1195,11 @@ bool ReadIdSlices::step(int budgetMs)
     const bool counting = m_phase == Count;
     if (counting) {
         if (!m_ownCounted) {
-            m_newIds += countOwnNewIds(root, m_context);
+            for (NewDeProp *p : root->propertyList)
+                m_newIds += p->isPersistent() ? 1 : 0;
             m_ownCounted = true;
         }
-        if (walk([this](NewDocumentElement *e) { m_newIds += countNewIdsIn(e, m_context); }, spent)) {
+        if (walk([this](NewDocumentElement *e) { m_newIds += countPropertiesIn(e); }, spent)) {
             m_context->reserve(m_newIds);
             assignOwnIds(root, m_context);
             m_phase = Assign;
@@ -1224,13 +1210,50 @@ bool ReadIdSlices::step(int budgetMs)
         && walk([this](NewDocumentElement *e) { assignIdsInWriteOrder(e, m_context, true); }, spent))
         m_phase = Done;
     if (m_phase != Done) {
-        giveReadIdsBeforeFirstNewId(root, m_context);
+        giveReadIdsBeforeFirstNewId(root, m_context, m_given);
         return false;
     }
     return true;
 }
 
-int NewDeUtil::countNewIds(NewDocumentElement *e, SerializeContext *context) { return countNewIdsIn(e, context); }
+int NewDeUtil::countNewIds(NewDocumentElement *e, SerializeContext *context)
+{
+    if (!e)
+        return 0;
+    const auto isNew = [context](serialize::DocumentElement *x) { return x && !context->contains(x) ? 1 : 0; };
+    int count = 0;
+    switch (e->kind()) {
+    case KindOwner: {
+        auto *owner = static_cast<NewDeOwner *>(e);
+        count += isNew(e) + isNew(holderOf(e));
+        for (NewDeProp *p : owner->propertyList) {
+            if (p->isPersistent())
+                count += isNew(p);
+        }
+        for (NewDeBox *b : owner->boxList) {
+            if (b->persistent)
+                count += countNewIds(b->content, context);
+        }
+        break;
+    }
+    case KindOwnerList:
+        for (NewDeOwner *item : *static_cast<NewDeListBase *>(e)->items)
+            count += countNewIds(item, context);
+        break;
+    case KindDependRef:
+    case KindReference:
+        count += isNew(static_cast<NewDeSingleRefBase *>(e)->target());
+        break;
+    case KindDependRefList:
+    case KindReferenceList:
+        for (NewDeOwner *item : *static_cast<NewDeListBase *>(e)->items)
+            count += isNew(item);
+        break;
+    default:
+        break;
+    }
+    return count;
+}
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 
 #include "docmodel/framework/newdeowner.h"
 #include "docmodel/framework/serializecontext.h"
@@ -13,7 +14,9 @@
 namespace com { namespace vorlen { namespace doc {
 
 // The context gives `read` those ids, all at once, just before it hands out its first other id.
-void giveReadIdsBeforeFirstNewId(NewDocumentElement *read, serialize::SerializeContext *context);
+// `given` is set then.
+void giveReadIdsBeforeFirstNewId(NewDocumentElement *read, serialize::SerializeContext *context,
+                                 std::shared_ptr<bool> given = nullptr);
 
 // The same ids a slice at a time, in the time the window waits for its events, so that the first
 // step after opening a large document does not pay for them. Between slices the context still
@@ -21,6 +24,7 @@ void giveReadIdsBeforeFirstNewId(NewDocumentElement *read, serialize::SerializeC
 // again (what has an id is passed over): an index into a list that changed could skip an element.
 class ReadIdSlices {
 public:
+    // Takes over the context's hook for `read` (giveReadIdsBeforeFirstNewId).
     ReadIdSlices(NewDeOwner *read, serialize::SerializeContext *context);
     // Counts, then gives, ids for about `budgetMs` (at least one element of a list). True when every
     // one is given.
@@ -35,6 +39,8 @@ private:
 
     QPointer<NewDeOwner> m_root;
     serialize::SerializeContext *m_context;
+    // set when the context gave what was left at once
+    std::shared_ptr<bool> m_given = std::make_shared<bool>(false);
     enum Phase { Count, Assign, Done } m_phase = Count;
     bool m_ownCounted = false;
     int m_newIds = 0;

@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
@@ -981,6 +982,10 @@ private slots:
         QVector<std::function<void()>> calls;
         ctx->postDelayed = [&calls](std::function<void()> f, int) { calls << std::move(f); };
         ctx->sliceMs = 0;
+        const auto restore = qScopeGuard([&] {
+            ctx->postDelayed = postDelayed;
+            ctx->sliceMs = sliceMs;
+        });
         const auto run = [&calls](int count) {
             int ran = 0;
             for (; (count < 0 || ran < count) && !calls.isEmpty(); ++ran)
@@ -1001,12 +1006,12 @@ private slots:
         QCOMPARE(calls.isEmpty(), percent == 100);
         SingleDocUtil::currentDocument()->noteList()->at(3)->modifyRemoveOnce();
         u->commit();
+        // the step gave what was left at once: the slices end (no walk again after each change)
+        QVERIFY(run(-1) <= 1);
         u->undo();
         if (changeBetween)
             u->undo();
-        run(-1);
-        ctx->postDelayed = postDelayed;
-        ctx->sliceMs = sliceMs;
+        QCOMPARE(run(-1), 0);
         QVERIFY(u->save(m_dir->filePath("undone.draft")));
         QCOMPARE(readAll(m_dir->filePath("undone.draft")), original);
     }
