@@ -75,10 +75,21 @@ protected:
         return window;
     }
 
-    // The window's part of the screen once two pictures a second apart agree; null when it does
-    // not settle.
+    // The window's part of the screen once two pictures a second apart agree and it shows more
+    // than one colour (a window mapped but not yet painted, by a program busy opening a large
+    // document, agrees with itself too); null when it does not settle.
     QImage settledShot(const ProgramRun &run, const QString &window)
     {
+        const auto painted = [](const QImage &image) {
+            const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+            for (int y = 0; y < rgb.height(); ++y) {
+                for (int x = 0; x < rgb.width(); ++x) {
+                    if (rgb.pixel(x, y) != rgb.pixel(0, 0))
+                        return true;
+                }
+            }
+            return false;
+        };
         const QString path = run.path(QStringLiteral("shot.png"));
         QImage last;
         QElapsedTimer clock;
@@ -88,7 +99,7 @@ protected:
             if (!x.screenshot(path))
                 return QImage();
             const QImage now = QImage(path).copy(x.windowRect(window));
-            if (!last.isNull() && now == last)
+            if (!last.isNull() && now == last && painted(now))
                 return now;
             last = now;
         }

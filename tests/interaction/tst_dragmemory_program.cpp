@@ -54,6 +54,11 @@ private slots:
         QVERIFY(xdo({"key", "--clearmodifiers", "ctrl+a"}));
         QVERIFY(xdo({"mousemove", "--window", window, "--sync", "1500", "900"}));
         QVERIFY(!settledShot(run, window).isNull());
+        // the window's picture, which the X server shares, is in place before anything is
+        // measured: a program still busy opening the document has none yet
+        QTRY_VERIFY2_WITH_TIMEOUT(statusKb(pid, "RssShmem") > 0, "the window's picture is not shared with the X server",
+                                  60000);
+        QVERIFY(!settledShot(run, window).isNull());
         const long anonBefore = statusKb(pid, "RssAnon");
         const long sharedBefore = statusKb(pid, "RssShmem");
         QVERIFY(anonBefore > 0 && sharedBefore >= 0);

@@ -402,9 +402,6 @@ private:
     bool writeMemberValue(NewDeOwner *owner, const TextMember &m, serialize::SerializeContext *context,
                           QByteArray &out, int level);
     void assignIds(NewDocumentElement *e, serialize::SerializeContext *context);
-    // assignIds for the elements the reader registered (an owner without an id came later, and
-    // takes its ids when it is written or recorded).
-    void assignReadIds(NewDocumentElement *e, serialize::SerializeContext *context);
     // About how many objects assignIds would give an id that has none yet (at least that many).
     int countNewIds(NewDocumentElement *e, serialize::SerializeContext *context);
     bool writeValueText(NewDocumentElement *e, serialize::SerializeContext *context, QByteArray &out, int level);

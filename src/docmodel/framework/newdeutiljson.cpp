@@ -1123,11 +1123,6 @@ void NewDeUtil::assignIds(NewDocumentElement *e, SerializeContext *context)
     assignIdsInWriteOrder(e, context, false);
 }
 
-void NewDeUtil::assignReadIds(NewDocumentElement *e, SerializeContext *context)
-{
-    assignIdsInWriteOrder(e, context, true);
-}
-
 void giveReadIdsBeforeFirstNewId(NewDocumentElement *read, SerializeContext *context, std::shared_ptr<bool> given)
 {
     context->setBeforeFirstNewId([read, context, given] {
