@@ -431,7 +431,9 @@ private slots:
             hooks.trustedCertificates.clear();
         } else if (setup == "silent") {
             server.replies[CheckPath].silent = true;
-            hooks.timeoutMs = 300;
+            // long enough for the request to arrive on a busy machine (a sanitized TLS handshake
+            // beside busy loops took more than 300 ms, and the check gave up before it asked)
+            hooks.timeoutMs = 3000;
         } else {
             QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
             hooks.serviceBase = "https://127.0.0.1:" + QString::number(closed.serverPort());
