@@ -1091,7 +1091,6 @@ void assignIdsInWriteOrder(NewDocumentElement *e, SerializeContext *context, boo
     }
 }
 
-
 // About how many ids a tree just read still takes: one for each persistent property (the reader
 // registers the owners, and holders are owners). Counted without a lookup, as the room for them
 // is made before they are given.
@@ -1114,7 +1113,6 @@ int countPropertiesIn(NewDocumentElement *e)
     }
     return count;
 }
-
 
 } // namespace
 
