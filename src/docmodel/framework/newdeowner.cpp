@@ -150,6 +150,10 @@ void NewDeOwner::detach(bool recorded, int at)
                 list->takeOne(this, at);
             else
                 list->takeOne(this);
+            // A kept element that undo puts back is held by the list again: without this, each
+            // removal and its undo would leave one more entry, and every later removal would
+            // search the whole list once for each.
+            referrerList.removeOne(r);
         }
     }
 }

@@ -17,6 +17,7 @@ using com::vorlen::doc::OpRemove;
 using com::vorlen::doc::OpSetReference;
 using com::vorlen::doc::OpUpdate;
 using com::vorlen::doc::OperationType;
+using com::vorlen::doc::NewDeListBase;
 
 namespace {
 
@@ -496,6 +497,38 @@ private slots:
         QCOMPARE(back->noteRefList()->at(0)->note(), back);
         QCOMPARE(back->outDeList()->at(0)->toNote(), static_cast<PdeNode *>(s.picture));
         QCOMPARE(s.picture->inDeList()->at(0), back->outDeList()->at(0));
+    }
+
+    // A removal that keeps its elements, undone and redone again and again: each element put
+    // back is held by its list once, as before (a later removal then searches the list once).
+    void keptRemovalsAndTheirUndosLeaveEachElementHeldOnce()
+    {
+        Sample s;
+        const auto heldOnce = [&s] {
+            const QList<NewDeListBase *> lists{s.root->noteList(), s.root->noteRefList(), s.root->linkList(),
+                                               s.root->linkRefList(), s.root->zOrderRefList()};
+            for (NewDeListBase *list : lists) {
+                for (NewDeOwner *e : *list->items) {
+                    if (e->referrerList.count(list) != 1)
+                        return false;
+                }
+            }
+            return true;
+        };
+        s.notes[1]->modifyRemoveOnce();
+        s.noteRefs[3]->modifyRemoveOnce();
+        s.util.commit();
+        const QJsonObject removed = snapshot();
+        for (int i = 0; i < 3; ++i) {
+            s.util.undo();
+            QVERIFY(heldOnce());
+            s.util.redo();
+            QVERIFY(heldOnce());
+            QCOMPARE(snapshot(), removed);
+        }
+        s.util.undo();
+        QCOMPARE(s.root->noteList()->count(), 5);
+        QCOMPARE(s.root->noteRefList()->count(), 6);
     }
 
     // The placement shown in a container keeps its container when the holder's style is undone.
