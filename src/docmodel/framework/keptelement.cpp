@@ -85,6 +85,8 @@ void freeDetached(NewDocumentElement *e)
 KeptElement::KeptElement(NewDeUtil *util, NewDeOwner *element, int holderId, bool recorded)
     : m_util(util), m_element(element), m_holderId(holderId)
 {
+    // a container per box of the element at least: a Delete of thousands keeps as many
+    m_held.reserve(element->boxList.size());
     take(element, recorded);
 }
 

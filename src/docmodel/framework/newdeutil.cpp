@@ -233,10 +233,24 @@ void NewDeUtil::discardElements(serialize::SerializeContext *c)
 QJsonObject NewDeUtil::referenceJson(int id)
 {
     QJsonObject json;
-    json.insert(QStringLiteral("oid"), id);
     auto *e = as<NewDocumentElement>(context, id);
-    if (e)
-        json.insert(QStringLiteral("type"), e->typeName());
+    if (!e) {
+        json.insert(QStringLiteral("oid"), id);
+        return json;
+    }
+    // A copy of one object per class with its id set: the same object as one built member by
+    // member, for a few allocations fewer (a Delete of thousands records one per list entry).
+    static QHash<QString, QJsonObject> byClass;
+    const QString type = e->typeName();
+    auto made = byClass.constFind(type);
+    if (made == byClass.constEnd()) {
+        QJsonObject prototype;
+        prototype.insert(QStringLiteral("oid"), 0);
+        prototype.insert(QStringLiteral("type"), type);
+        made = byClass.insert(type, prototype);
+    }
+    json = *made;
+    json[QStringLiteral("oid")] = id;
     return json;
 }
 

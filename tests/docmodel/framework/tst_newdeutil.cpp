@@ -114,6 +114,23 @@ private slots:
         QVERIFY(!m_util->transaction);
     }
 
+    // What a reference record holds: the id, and the class of what it names when that is there;
+    // each record its own object.
+    void referenceJsonNamesTheIdAndClass()
+    {
+        TItem *a = m_util->addItem(m_root->items(), "a");
+        TItem *b = m_util->addItem(m_root->items(), "b");
+        const int ia = m_util->context->idOf(a);
+        const int ib = m_util->context->idOf(b);
+        const QJsonObject first = m_util->referenceJson(ia);
+        const QJsonObject second = m_util->referenceJson(ib);
+        QCOMPARE(QJsonDocument(first).toJson(QJsonDocument::Compact),
+                 QStringLiteral("{\"oid\":%1,\"type\":\"%2\"}").arg(ia).arg(a->typeName()).toUtf8());
+        QCOMPARE(second, QJsonObject({{"oid", ib}, {"type", b->typeName()}}));
+        QCOMPARE(m_util->referenceJson(ia), first);
+        QCOMPARE(m_util->referenceJson(9999), QJsonObject({{"oid", 9999}}));
+    }
+
     void removeFromOwnerListBoxKeepsTheElement()
     {
         TItem *a = m_util->addItem(m_root->items(), "a");
