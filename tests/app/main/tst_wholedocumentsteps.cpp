@@ -184,6 +184,11 @@ private slots:
         QCOMPARE(saved("undone.draft"), original);
         key(Qt::Key_Y, Qt::ControlModifier);
         QCOMPARE(saved("redone.draft"), after);
+        // and again: what the first undo and redo put back is taken and given back the same way
+        key(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(saved("undone twice.draft"), original);
+        key(Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(saved("redone twice.draft"), after);
 
         // "新建" from the changed document, "不保存" answered
         ui::framework::OnNewDocAction::fire(window.get());
