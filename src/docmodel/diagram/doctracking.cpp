@@ -252,6 +252,12 @@ void installChangeListeners(MainWindow *window)
         [window](NewDocumentElement *e, OperationType type) { markDocumentChanged(window, e, type); });
     rebuild(window, {RebuildTarget::ConfigWindow, RebuildTarget::ConfigToolPanel, RebuildTarget::ConfigPropPanel,
                      RebuildTarget::PropertiesToolPanel, RebuildTarget::PropertiesWindow});
+    // What making the document posted is built now: a refresh still queued would build the
+    // panels a second time (after "新建" at 10,000 notes, into the holes the old document's
+    // freeing is about to widen)
+    DocDataChangedCtx *ctx = docDataChangedCtx();
+    ctx->refreshDue = false;
+    ctx->outlineRefreshPending = false;
 }
 
 void markDocumentChanged(MainWindow *window, NewDocumentElement *element, OperationType type)
@@ -289,6 +295,7 @@ void markDocumentChanged(MainWindow *window, NewDocumentElement *element, Operat
             docDataChangedCtx()->outlineRefreshPending = true;
     }
     DocDataChangedCtx *ctx = docDataChangedCtx();
+    ctx->refreshDue = true;
     if (ctx->refreshPosted)
         return;
     ctx->refreshPosted = true;
@@ -298,8 +305,11 @@ void markDocumentChanged(MainWindow *window, NewDocumentElement *element, Operat
 void refreshAfterDocumentChange(MainWindow *window)
 {
     DocDataChangedCtx *ctx = docDataChangedCtx();
-    rebuild(window, {RebuildTarget::PropertiesToolPanel, RebuildTarget::PropertiesWindow});
     ctx->refreshPosted = false;
+    if (!ctx->refreshDue)
+        return;
+    ctx->refreshDue = false;
+    rebuild(window, {RebuildTarget::PropertiesToolPanel, RebuildTarget::PropertiesWindow});
     if (ctx->outlineRefreshPending)
         rebuild(window, {RebuildTarget::Outline});
     ctx->outlineRefreshPending = false;

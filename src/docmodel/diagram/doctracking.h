@@ -37,6 +37,8 @@ class DocDataChangedCtx : public QObject {
 public:
     bool configSavePosted = false;
     bool refreshPosted = false;
+    // The document changed since the panels were last built: the posted refresh has work.
+    bool refreshDue = false;
     // An outline element changed since the last refresh.
     bool outlineRefreshPending = false;
     // Scopes of EditSurvivesConfigChanges now open.

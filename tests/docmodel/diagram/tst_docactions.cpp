@@ -977,6 +977,42 @@ private slots:
         QVERIFY(!docDataChangedCtx()->refreshPosted);
     }
 
+    // "新建" and "打开" build the panels for the document they show, once: the refresh that making
+    // the document posted finds nothing left to do. A change right after still refreshes them.
+    void replacingTheDocumentBuildsThePanelsOnce_data()
+    {
+        QTest::addColumn<bool>("open");
+        QTest::addColumn<bool>("changedAfter");
+        QTest::newRow("新建") << false << false;
+        QTest::newRow("打开") << true << false;
+        QTest::newRow("新建, then a change") << false << true;
+        QTest::newRow("打开, then a change") << true << true;
+    }
+    void replacingTheDocumentBuildsThePanelsOnce()
+    {
+        QFETCH(bool, open);
+        QFETCH(bool, changedAfter);
+        // (writing the sample ends in a new document of its own)
+        const QString sample = writeSample("sample.draft", true);
+        changeDocument();
+        QCoreApplication::sendPostedEvents();
+        props()->setModified(false);
+        rebuilds.clear();
+        if (open)
+            OnOpenDocAction::fire(window, sample);
+        else
+            OnNewDocAction::fire(window);
+        QCOMPARE(document()->noteRefList()->count(), open ? 3 : 0);
+        if (changedAfter)
+            changeDocument();
+        QCoreApplication::sendPostedEvents();
+        const int expected = changedAfter ? 2 : 1;
+        QCOMPARE(rebuilds.value(RebuildTarget::PropertiesToolPanel), expected);
+        QCOMPARE(rebuilds.value(RebuildTarget::PropertiesWindow), expected);
+        QCOMPARE(rebuilds.value(RebuildTarget::Outline), 1);
+        QVERIFY(!docDataChangedCtx()->refreshPosted);
+    }
+
     // A change of a setting ends an in-place edit; inside EditSurvivesConfigChanges, nested too,
     // the edit goes on. Either way the change is saved.
     void configChangeInsideTheScopeKeepsTheEdit()
