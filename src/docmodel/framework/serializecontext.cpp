@@ -39,7 +39,9 @@ SerializeContext::Held SerializeContext::takeAll()
 void SerializeContext::clearAndDelete()
 {
     m_beforeFirstNewId = nullptr;
-    auto keys = m_objectToId.keys();
+    QVector<DocumentElement *> keys;
+    keys.reserve(m_objectToId.size());
+    m_objectToId.forEach([&keys](DocumentElement *e, int) { keys.append(e); });
     std::sort(keys.begin(), keys.end());
     for (DocumentElement *e : qAsConst(keys))
         delete e;
@@ -126,22 +128,21 @@ int SerializeContext::idOf(DocumentElement *e)
     const int given = e->objectId();
     if (given != 0 && m_idsByElementSure && objectOf(given) == e)
         return given;
-    auto it = m_objectToId.constFind(e);
-    if (it != m_objectToId.constEnd())
-        return it.value();
+    if (const int *held = m_objectToId.find(e))
+        return *held;
     if (m_beforeFirstNewId) {
         const std::function<void()> before = std::move(m_beforeFirstNewId);
         m_beforeFirstNewId = nullptr;
         before();
         // e may be one of those it gave an id
-        it = m_objectToId.constFind(e);
-        if (it != m_objectToId.constEnd())
-            return it.value();
+        if (const int *held = m_objectToId.find(e))
+            return *held;
     }
     ++m_counter;
     int id = m_counter;
     e->setObjectId(id);
-    m_objectToId.insert(e, id);
+    bool made = false;
+    m_objectToId.slot(e, &made) = id;
     setObject(id, e);
     return id;
 }
@@ -158,54 +159,51 @@ void SerializeContext::registerObject(int id, DocumentElement *e)
     if (id > m_counter)
         m_counter = id;
     e->setObjectId(id);
-    auto it = m_objectToId.find(e);
-    if (it == m_objectToId.end()) {
-        m_objectToId.insert(e, id);
-    } else {
-        // an element under two ids: the one it was given last no longer says which it has here
-        if (it.value() != id)
-            m_idsByElementSure = false;
-        it.value() = id;
-    }
+    bool made = false;
+    int &held = m_objectToId.slot(e, &made);
+    // an element under two ids: the one it was given last no longer says which it has here
+    if (!made && held != id)
+        m_idsByElementSure = false;
+    held = id;
     setObject(id, e);
 }
 
 void SerializeContext::removeObj(DocumentElement *e)
 {
-    auto it = m_objectToId.find(e);
-    const int id = it != m_objectToId.end() ? it.value() : 0;
+    const int *held = m_objectToId.find(e);
+    const int id = held ? *held : 0;
     if (isDense(id)) {
         if (id < m_dense.size())
             m_dense[id] = nullptr;
     } else {
         m_sparse.remove(id);
     }
-    if (it != m_objectToId.end())
-        m_objectToId.erase(it);
+    if (held)
+        m_objectToId.erase(e);
 }
 
 int SerializeContext::takeObj(DocumentElement *e)
 {
-    auto it = m_objectToId.find(e);
-    if (it == m_objectToId.end())
+    const int *held = m_objectToId.find(e);
+    if (!held)
         return 0;
-    const int id = it.value();
+    const int id = *held;
     if (isDense(id)) {
         if (id < m_dense.size())
             m_dense[id] = nullptr;
     } else {
         m_sparse.remove(id);
     }
-    m_objectToId.erase(it);
+    m_objectToId.erase(e);
     return id;
 }
 
 bool SerializeContext::registerIfAbsent(int id, DocumentElement *e)
 {
-    const int before = m_objectToId.size();
     // one lookup: the slot is made when e is not held
-    int &slot = m_objectToId[e];
-    if (m_objectToId.size() == before)
+    bool made = false;
+    int &slot = m_objectToId.slot(e, &made);
+    if (!made)
         return false;
     slot = id;
     if (id > m_counter)

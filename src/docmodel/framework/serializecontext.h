@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "docmodel/framework/documentelement.h"
+#include "docmodel/framework/elementidtable.h"
 
 namespace com { namespace vorlen { namespace serialize {
 
@@ -45,7 +46,7 @@ public:
     // What the context holds, taken out whole so that it can be freed elsewhere: the context
     // then holds nothing, and the ids it hands out go on from where they were.
     struct Held {
-        QHash<DocumentElement *, int> byObject;
+        ElementIdTable byObject;
         QVector<DocumentElement *> dense;
         QHash<int, DocumentElement *> sparse;
     };
@@ -82,7 +83,7 @@ private:
     void setObject(int id, DocumentElement *e);
     // Raises the bound of the vector as far as `count` objects call for.
     void followCount(int count);
-    QHash<DocumentElement *, int> m_objectToId;
+    ElementIdTable m_objectToId;
     QVector<DocumentElement *> m_dense;
     QHash<int, DocumentElement *> m_sparse;
     int m_denseLimit = 1 << 16;

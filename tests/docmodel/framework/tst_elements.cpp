@@ -112,6 +112,61 @@ private slots:
         QCOMPARE(ran, 1);
     }
 
+    // The table of ids by element against a hash, through random insertions, changes and
+    // removals: few keys (long runs that wrap around the end of the array, removals inside them)
+    // and many (growth).
+    void elementIdTableAgreesWithAHash_data()
+    {
+        QTest::addColumn<int>("keys");
+        QTest::addColumn<int>("seed");
+        QTest::newRow("12 keys") << 12 << 1;
+        QTest::newRow("300 keys") << 300 << 2;
+        QTest::newRow("5000 keys") << 5000 << 3;
+    }
+    void elementIdTableAgreesWithAHash()
+    {
+        using com::vorlen::serialize::DocumentElement;
+        using com::vorlen::serialize::ElementIdTable;
+        QFETCH(int, keys);
+        QFETCH(int, seed);
+        // addresses only, never used as elements
+        std::vector<quint64> storage(std::size_t(keys) + 1);
+        const auto key = [&storage](int i) { return reinterpret_cast<DocumentElement *>(&storage[std::size_t(i)]); };
+        ElementIdTable table;
+        QHash<DocumentElement *, int> model;
+        QRandomGenerator random{quint32(seed)};
+        for (int step = 0; step < 40 * keys + 2000; ++step) {
+            DocumentElement *e = key(random.bounded(keys));
+            const int op = random.bounded(3);
+            if (op < 2) {
+                bool made = false;
+                table.slot(e, &made) = step;
+                QCOMPARE(made, !model.contains(e));
+                model.insert(e, step);
+            } else {
+                QCOMPARE(table.erase(e), model.remove(e) == 1);
+            }
+            if (step % std::max(97, keys / 4) == 0) {
+                QCOMPARE(table.size(), model.size());
+                for (int i = 0; i < keys; ++i) {
+                    const int *held = table.find(key(i));
+                    QCOMPARE(held != nullptr, model.contains(key(i)));
+                    if (held)
+                        QCOMPARE(*held, model.value(key(i)));
+                }
+            }
+        }
+        int visited = 0;
+        table.forEach([&](DocumentElement *e, int id) {
+            ++visited;
+            QCOMPARE(model.value(e, -1), id);
+        });
+        QCOMPARE(visited, model.size());
+        QVERIFY(!table.find(nullptr) && !table.erase(nullptr));
+        table.clear();
+        QVERIFY(table.isEmpty() && !table.contains(key(0)));
+    }
+
     // An element's id in a context is the one this context gave it, whatever another context
     // gave it since, also after it had two ids here or the ids by element were dropped.
     void idOfIsThisContextsId()
