@@ -118,23 +118,22 @@ private slots:
     void elementIdTableAgreesWithAHash_data()
     {
         QTest::addColumn<int>("keys");
-        QTest::addColumn<int>("seed");
-        QTest::newRow("12 keys") << 12 << 1;
-        QTest::newRow("300 keys") << 300 << 2;
-        QTest::newRow("5000 keys") << 5000 << 3;
+        QTest::newRow("12 keys") << 12;
+        QTest::newRow("300 keys") << 300;
+        QTest::newRow("5000 keys") << 5000;
     }
     void elementIdTableAgreesWithAHash()
     {
         using com::vorlen::serialize::DocumentElement;
         using com::vorlen::serialize::ElementIdTable;
         QFETCH(int, keys);
-        QFETCH(int, seed);
         // addresses only, never used as elements
         std::vector<quint64> storage(std::size_t(keys) + 1);
         const auto key = [&storage](int i) { return reinterpret_cast<DocumentElement *>(&storage[std::size_t(i)]); };
         ElementIdTable table;
         QHash<DocumentElement *, int> model;
-        QRandomGenerator random{quint32(seed)};
+        // the same sequence in every run
+        QRandomGenerator random{quint32(keys)};
         for (int step = 0; step < 40 * keys + 2000; ++step) {
             DocumentElement *e = key(random.bounded(keys));
             const int op = random.bounded(3);
