@@ -381,8 +381,7 @@ QHash<FitKey, TextFit> &fitCache()
     // Emptied when the document goes: the texts it shares are that document's, and would keep
     // its memory (scattered through what it took) from going back to the system.
     static const int watching = SingleDocUtil::instance()->addWatcher([](::com::vorlen::doc::NewDocumentElement *e, ::com::vorlen::doc::OperationType type) {
-        if (type == ::com::vorlen::doc::OpDelete && e && e->kind() == ::com::vorlen::doc::KindOwner
-            && dynamic_cast<SingleDoc *>(e))
+        if (type == ::com::vorlen::doc::OpDelete && isDocumentRoot(e))
             fits = QHash<FitKey, TextFit>();
     });
     Q_UNUSED(watching);
@@ -419,20 +418,24 @@ void autofitNoteBound(NoteRef *note)
     const qint64 pad = 2 * qint64(documentProps()->edgeWidth());
     const qint64 maxWidth = fit.maxWidth;
     const qint64 extra = fit.extra;
+    // plain numbers until a change is known: a Rect is a QObject, and a step that moves
+    // thousands of notes fits each
     const Rect *b = note->bound();
-    const Rect current = b ? Rect(b->left, b->top, b->width, b->height) : Rect();
+    const int currentLeft = b ? b->left : 0;
+    const int currentTop = b ? b->top : 0;
+    const int currentWidth = b ? b->width : 0;
     const int newWidth = clampToInt(pad + maxWidth);
     const int newHeight = clampToInt(extra + pad + lineHeight);
-    qint64 left = current.left;
+    qint64 left = currentLeft;
     const int alignment = noteAlignment(note);
     if (alignment == int(Alignment::AlignRight))
-        left = qint64(current.left) + current.width - newWidth;
+        left = qint64(currentLeft) + currentWidth - newWidth;
     else if (alignment == int(Alignment::AlignCenter))
-        left = current.left + (qint64(current.width) - newWidth) / 2;
-    const Rect fitted(clampToInt(left), current.top, newWidth, newHeight);
-    if (b && fitted.equals(b))
+        left = currentLeft + (qint64(currentWidth) - newWidth) / 2;
+    const int fittedLeft = clampToInt(left);
+    if (b && b->left == fittedLeft && b->top == currentTop && b->width == newWidth && b->height == newHeight)
         return;
-    note->modifyBound(fitted.clone());
+    note->modifyBound(new Rect(fittedLeft, currentTop, newWidth, newHeight));
 }
 
 void fitShapeToImage(ShapeRef *shape)

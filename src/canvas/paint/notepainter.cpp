@@ -277,8 +277,7 @@ QHash<MarkupKey, MarkupSize> &markupSizes()
     // Emptied when the document goes: the texts it shares are that document's, and would keep
     // its memory (scattered through what it took) from going back to the system.
     static const int watching = SingleDocUtil::instance()->addWatcher([](::com::vorlen::doc::NewDocumentElement *e, ::com::vorlen::doc::OperationType type) {
-        if (type == ::com::vorlen::doc::OpDelete && e && e->kind() == ::com::vorlen::doc::KindOwner
-            && dynamic_cast<SingleDoc *>(e))
+        if (type == ::com::vorlen::doc::OpDelete && isDocumentRoot(e))
             sizes = QHash<MarkupKey, MarkupSize>();
     });
     Q_UNUSED(watching);

@@ -4,6 +4,8 @@
 
 #include "docmodel/diagram/singledocelement.h"
 
+#include <typeinfo>
+
 namespace com { namespace vorlen { namespace pinwell { namespace doc {
 
 class SingleDoc : public SingleDocDocumentElement {
@@ -69,5 +71,13 @@ protected:
     void init() override;
     NewDeBox *m_geRefBox;
 };
+
+// Whether e is a document's root, for the watchers that let go of what they keep of a document
+// when it goes: they are told of every element a step removes, and a cast that fails costs each
+// of thousands more than the test. (SingleDoc has no subclasses.)
+inline bool isDocumentRoot(const ::com::vorlen::doc::NewDocumentElement *e)
+{
+    return e && typeid(*e) == typeid(SingleDoc);
+}
 
 }}}} // namespace com::vorlen::pinwell::doc

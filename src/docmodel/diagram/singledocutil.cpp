@@ -439,16 +439,25 @@ void SingleDocUtil::notifyUpdated(NewDocumentElement *e)
         if (r)
             r->setPainted(false);
     };
-    if (auto *r = dynamic_cast<ShapeRef *>(e)) {
-        stale(r);
-    } else if (auto *shape = dynamic_cast<Shape *>(e)) {
-        for (ShapeRef *r : shape->shapeRefList()->list())
+    // One cast and the class's code: a step on thousands of notes tells each, and three casts
+    // that fail cost more than the rest of the telling.
+    auto *element = e && e->kind() == KindOwner ? dynamic_cast<SingleDocDocumentElement *>(e) : nullptr;
+    switch (element ? element->typeCode() : 0) {
+    case TypeShapeRef:
+        stale(static_cast<ShapeRef *>(element));
+        break;
+    case TypeShape:
+        for (ShapeRef *r : static_cast<Shape *>(element)->shapeRefList()->list())
             stale(r);
-    } else if (dynamic_cast<SingleDocProps *>(e)) {
+        break;
+    case TypeSingleDocProps:
         if (auto *doc = dynamic_cast<SingleDoc *>(e->owner())) {
             for (ShapeRef *r : doc->shapeRefList()->list())
                 stale(r);
         }
+        break;
+    default:
+        break;
     }
     NewDeUtil::notifyUpdated(e);
 }

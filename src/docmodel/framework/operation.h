@@ -26,12 +26,15 @@ enum OperationType {
 class KeptElement;
 class NewDeUtil;
 
-class Operation : public QObject {
+// Not a QObject: a Delete of thousands of notes records tens of thousands of these.
+class Operation {
 public:
     Operation();
+    Operation(const Operation &) = delete;
+    Operation &operator=(const Operation &) = delete;
     Operation(OperationType type, const QString &key, int parentOid, int oldOid, int oid,
               const QJsonValue &oldJson, int oldIndex, const QJsonValue &newJson, int newIndex);
-    ~Operation() override;
+    ~Operation();
 
     OperationType type = OpCreate;
     QString key;

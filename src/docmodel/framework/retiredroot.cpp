@@ -73,8 +73,8 @@ bool loosenHistory(const QList<OperationSet *> &history)
     bool loose = true;
     for (OperationSet *set : history) {
         loose = loosen(set) && loose;
+        // a record is no QObject: only the element it keeps can be reached from elsewhere
         for (Operation *o : qAsConst(set->operations)) {
-            loose = loosen(o) && loose;
             if (o->kept)
                 loose = loosenTree(o->kept->element()) && loose;
         }
