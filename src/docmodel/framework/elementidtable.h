@@ -39,6 +39,14 @@ public:
             rehash(wanted);
     }
     bool contains(const DocumentElement *e) const { return find(e) != nullptr; }
+    // Starts loading the slot where e's lookup begins: a caller about to look up many elements
+    // (an element's thirty properties) has their cache misses overlap instead of following one
+    // another.
+    void prefetch(const DocumentElement *e) const
+    {
+        if (!m_slots.empty())
+            __builtin_prefetch(&m_slots[home(e)]);
+    }
     // The id held for e, null when e is not held.
     const int *find(const DocumentElement *e) const
     {

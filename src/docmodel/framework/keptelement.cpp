@@ -96,6 +96,10 @@ void KeptElement::take(NewDeOwner *e, bool recorded)
 {
     SerializeContext *c = m_util->context;
     m_ids.reserve(m_ids.size() + 1 + e->propertyList.size());
+    // the misses of the lookups below overlap
+    c->prefetch(e);
+    for (NewDeProp *p : e->propertyList)
+        c->prefetch(p);
     if (const int id = c->takeObj(e))
         m_ids.append({e, id});
     for (NewDeProp *p : e->propertyList) {
@@ -221,6 +225,9 @@ bool KeptElement::putBack(NewDeOwnerListBase *list, int index)
     if (!m_element || !list || dependsOnMissing())
         return false;
     SerializeContext *c = m_util->context;
+    // the misses of the lookups below overlap
+    for (const Registered &r : qAsConst(m_ids))
+        c->prefetch(r.object);
     // as a read registers them: every element under its id, a saved property only where the id
     // is free
     for (const Registered &r : qAsConst(m_ids)) {
