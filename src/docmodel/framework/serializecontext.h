@@ -29,7 +29,8 @@ public:
     // removeObj that answers the id e was held under, 0 when it was not held: one lookup where
     // contains, idOf and removeObj took three.
     int takeObj(DocumentElement *e);
-    // Starts loading what a lookup of e (idOf, takeObj, contains) reads first; changes nothing.
+    // Starts loading what a lookup of e by address (takeObj, contains, a registration) reads
+    // first; changes nothing.
     void prefetch(const DocumentElement *e) const { m_objectToId.prefetch(e); }
     // registerObject unless e is held already (under any id); false then, with nothing changed.
     bool registerIfAbsent(int id, DocumentElement *e);
