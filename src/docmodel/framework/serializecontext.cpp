@@ -168,19 +168,7 @@ void SerializeContext::registerObject(int id, DocumentElement *e)
     setObject(id, e);
 }
 
-void SerializeContext::removeObj(DocumentElement *e)
-{
-    const int *held = m_objectToId.find(e);
-    const int id = held ? *held : 0;
-    if (isDense(id)) {
-        if (id < m_dense.size())
-            m_dense[id] = nullptr;
-    } else {
-        m_sparse.remove(id);
-    }
-    if (held)
-        m_objectToId.erase(e);
-}
+void SerializeContext::removeObj(DocumentElement *e) { takeObj(e); }
 
 int SerializeContext::takeObj(DocumentElement *e)
 {
