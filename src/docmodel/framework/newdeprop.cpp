@@ -53,8 +53,11 @@ void NewDeProp::recordedStore(const std::function<void()> &store)
         snapshot(true, t->pending);
         store();
         // the store changed this value alone
+        std::shared_ptr<const RecordedChange> change;
         if (t->pending.hasStates())
-            t->pending.setNewState(u->captureChangedValue(t->pending.oldState(), this, u->context));
+            change = u->captureChangedValue(t->pending.oldState(), this, u->context);
+        if (change)
+            t->pending.setChange(std::move(change));
         else
             snapshot(false, t->pending);
     }

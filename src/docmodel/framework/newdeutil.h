@@ -123,10 +123,11 @@ public:
     // The state of an element as its deep JSON shows it (elementToJson, whose ids it hands out in
     // the same order), kept as values; null for anything but an owner element.
     RecordedStatePtr captureState(NewDocumentElement *e, serialize::SerializeContext *context);
-    // The state `before` of p's owner with p's value taken again: the owner's state after a store
-    // into p alone.
-    RecordedStatePtr captureChangedValue(const RecordedStatePtr &before, NewDeProp *p,
-                                         serialize::SerializeContext *context);
+    // What a store into p alone changed of its owner's state `before`: p's value taken again,
+    // kept as the change (RecordedChange::between of `before` and the state after); null when
+    // the state after must be taken whole.
+    std::shared_ptr<const RecordedChange> captureChangedValue(const RecordedStatePtr &before, NewDeProp *p,
+                                                              serialize::SerializeContext *context);
     // Whether replaying an update recorded as states puts them back straight (applyRecordedState)
     // instead of through applyOperation with their JSON.
     virtual bool replaysRecordedStates() const { return false; }

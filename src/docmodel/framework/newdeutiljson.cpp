@@ -686,15 +686,18 @@ RecordedStatePtr NewDeUtil::captureState(NewDocumentElement *e, SerializeContext
     const RecordedShape *shape = shapeOf(owner, type);
     state->shape = shape;
     state->values.reserve(shape->propertyKeys.size());
+    // Each property is an object of its own: their cache misses overlap.
+    for (const NewDeProp *p : qAsConst(owner->propertyList))
+        __builtin_prefetch(p);
     int i = 0;
-    for (NewDeProp *p : owner->propertyList) {
+    for (NewDeProp *p : qAsConst(owner->propertyList)) {
         if (!p->isPersistent())
             continue;
         state->values.append(captureValue(p, shape, i, &state->texts, context));
         ++i;
     }
     state->boxes.reserve(shape->boxKeys.size());
-    for (NewDeBox *b : owner->boxList) {
+    for (NewDeBox *b : qAsConst(owner->boxList)) {
         if (!b->persistent)
             continue;
         // as elementToJson writes the content
@@ -733,31 +736,37 @@ RecordedStatePtr NewDeUtil::captureState(NewDocumentElement *e, SerializeContext
     return state;
 }
 
-RecordedStatePtr NewDeUtil::captureChangedValue(const RecordedStatePtr &before, NewDeProp *p,
-                                                SerializeContext *context)
+std::shared_ptr<const RecordedChange> NewDeUtil::captureChangedValue(const RecordedStatePtr &before, NewDeProp *p,
+                                                                     SerializeContext *context)
 {
     auto *owner = dynamic_cast<NewDeOwner *>(p ? p->owner() : nullptr);
     if (!before || !owner || !p->isPersistent())
-        return captureState(owner, context);
+        return nullptr;
     int i = 0;
-    for (NewDeProp *q : owner->propertyList) {
+    for (NewDeProp *q : qAsConst(owner->propertyList)) {
         if (q == p)
             break;
         if (q->isPersistent())
             ++i;
     }
     if (i >= before->values.size() || i >= before->shape->propertyKeys.size())
-        return captureState(owner, context);
-    auto after = std::make_shared<RecordedState>(*before);
+        return nullptr;
+    // The state after is `before` with this one value taken again: the change holds that value
+    // where it differs, and the texts as the state after would hold them (a new text goes last;
+    // the one it replaces stays unread).
+    auto change = std::make_shared<RecordedChange>();
+    change->oid = before->oid;
+    change->pid = before->pid;
+    change->texts = before->texts;
     const RecordedValue &was = before->values.at(i);
-    // a new text goes last; the one it replaces stays unread
-    after->values[i] = captureValue(p, before->shape, i, &after->texts, context);
-    if (was.kind == RecordedValue::Text && after->values.at(i).kind == RecordedValue::Text
-        && before->text(was) == after->texts.last()) {
-        after->texts.removeLast();
-        after->values[i].whole = was.whole;
+    RecordedValue now = captureValue(p, before->shape, i, &change->texts, context);
+    if (was.kind == RecordedValue::Text && now.kind == RecordedValue::Text && before->text(was) == change->texts.last()) {
+        change->texts = before->texts;
+        now.whole = was.whole;
     }
-    return after;
+    if (now != was)
+        change->values.append({i, now});
+    return change;
 }
 
 // A property's JSON object as a recorded state holds it, and its members, for readProperty: the

@@ -52,12 +52,14 @@ public:
     void setOldJson(const QJsonValue &json);
     void setNewJson(const QJsonValue &json);
 
-    // An update recorded as states: the element before, and after (kept in full while the update
-    // is pending, as the change from before once it is recorded). Null otherwise.
+    // An update recorded as states: the element before, and after (in full, or as the change
+    // from before). Null otherwise.
     const RecordedStatePtr &oldState() const { return m_oldState; }
     bool hasStates() const { return m_oldState != nullptr; }
     void setOldState(RecordedStatePtr state);
     void setNewState(RecordedStatePtr state);
+    // The state after as the change from the state before (which must be set).
+    void setChange(std::shared_ptr<const RecordedChange> change);
     // The state after, in full; none without states.
     RecordedStatePtr newState() const;
     // The id the state after holds; 0 without one.

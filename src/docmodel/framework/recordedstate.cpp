@@ -183,6 +183,13 @@ void Operation::setNewState(RecordedStatePtr state)
     m_change.reset();
 }
 
+void Operation::setChange(std::shared_ptr<const RecordedChange> change)
+{
+    m_newJson = QJsonValue();
+    m_newState.reset();
+    m_change = std::move(change);
+}
+
 RecordedStatePtr Operation::newState() const
 {
     if (m_newState)
