@@ -7,6 +7,7 @@
 namespace com { namespace vorlen { namespace pinwell { namespace ui { namespace basic {
 
 using namespace ::com::vorlen::pinwell::doc;
+using ::com::vorlen::doc::elementCast;
 using ::com::vorlen::doc::KindOwner;
 using ::com::vorlen::doc::NewDocumentElement;
 using ::com::vorlen::doc::OpDelete;
@@ -58,7 +59,7 @@ void LinkEnds::changed(NewDocumentElement *e, int type)
     // change (its bound, its selection, its text) leaves the links as they are, and a change of
     // the document's lists is seen at the next use, by the link list itself.
     if (type == OpUpdate && e && e->kind() == KindOwner) {
-        const auto *element = dynamic_cast<const SingleDocDocumentElement *>(e);
+        const auto *element = elementCast<SingleDocDocumentElement>(e);
         if (element && element->typeCode() != TypeLinkRef && element->typeCode() != TypeAnnotation)
             return;
     }

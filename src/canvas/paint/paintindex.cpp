@@ -19,6 +19,7 @@
 namespace com { namespace vorlen { namespace pinwell { namespace ui { namespace basic {
 
 using namespace ::com::vorlen::pinwell::doc;
+using ::com::vorlen::doc::elementCast;
 using ::com::vorlen::doc::KindOwner;
 using ::com::vorlen::doc::NewDocumentElement;
 using ::com::vorlen::doc::OpDelete;
@@ -255,7 +256,7 @@ void PaintIndex::changed(NewDocumentElement *e, int type)
 {
     if (m_rebuildDue || !e || e->kind() != KindOwner)
         return;
-    auto *element = dynamic_cast<SingleDocDocumentElement *>(e);
+    auto *element = elementCast<SingleDocDocumentElement>(e);
     if (!element)
         return;
     if (type == OpDelete) {

@@ -23,6 +23,7 @@
 
 namespace com { namespace vorlen { namespace pinwell { namespace doc {
 
+using ::com::vorlen::doc::elementCast;
 using ::com::vorlen::doc::KindOwner;
 using ::com::vorlen::doc::NewDocumentElement;
 using ::com::vorlen::doc::OpDelete;
@@ -271,7 +272,7 @@ void markDocumentChanged(MainWindow *window, NewDocumentElement *element, Operat
         OnUpdateCurrentDocument::fire(window, true);
     }
     configProps()->setModified(true);
-    auto *e = element && element->kind() == KindOwner ? dynamic_cast<SingleDocDocumentElement *>(element) : nullptr;
+    auto *e = element && element->kind() == KindOwner ? elementCast<SingleDocDocumentElement>(element) : nullptr;
     if (e) {
         const int code = e->typeCode();
         if (type == OpUpdate) {

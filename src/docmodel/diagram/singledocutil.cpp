@@ -13,6 +13,7 @@ namespace com { namespace vorlen { namespace pinwell { namespace doc {
 
 using ::com::vorlen::doc::EnumTable;
 using ::com::vorlen::doc::KindDependRef;
+using ::com::vorlen::doc::elementCast;
 using ::com::vorlen::doc::KindOwner;
 using ::com::vorlen::doc::KindOwnerList;
 using ::com::vorlen::doc::KindProperty;
@@ -441,7 +442,7 @@ void SingleDocUtil::notifyUpdated(NewDocumentElement *e)
     };
     // One cast and the class's code: a step on thousands of notes tells each, and three casts
     // that fail cost more than the rest of the telling.
-    auto *element = e && e->kind() == KindOwner ? dynamic_cast<SingleDocDocumentElement *>(e) : nullptr;
+    auto *element = e && e->kind() == KindOwner ? elementCast<SingleDocDocumentElement>(e) : nullptr;
     switch (element ? element->typeCode() : 0) {
     case TypeShapeRef:
         stale(static_cast<ShapeRef *>(element));

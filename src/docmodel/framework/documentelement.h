@@ -3,6 +3,9 @@
 
 #include <QString>
 
+#include <cstddef>
+#include <typeinfo>
+
 namespace com { namespace vorlen { namespace doc {
 class NewDeUtil;
 class NewDeOwner;
@@ -121,5 +124,36 @@ struct RemovalRange {
             high = number;
     }
 };
+
+// dynamic_cast<T *>(e), remembered by e's class: whether and where an object holds a T follows
+// from its class (and from where e points within it) alone. Steps on thousands of elements tell
+// each to every listener and replay each record, and each cast walked the class tree anew
+// (comparing class names on the way).
+template <class T, class From>
+T *elementCast(From *e)
+{
+    if (!e)
+        return nullptr;
+    struct Known {
+        const std::type_info *type = nullptr;
+        std::ptrdiff_t from = 0;
+        std::ptrdiff_t offset = 0;
+        bool holds = false;
+    };
+    constexpr int room = 8;
+    thread_local Known known[room];
+    thread_local int next = 0;
+    const std::type_info *type = &typeid(*e);
+    char *whole = const_cast<char *>(static_cast<const char *>(dynamic_cast<const void *>(e)));
+    const std::ptrdiff_t from = reinterpret_cast<const char *>(e) - whole;
+    for (const Known &k : known) {
+        if (k.type == type && k.from == from)
+            return k.holds ? reinterpret_cast<T *>(whole + k.offset) : nullptr;
+    }
+    T *cast = dynamic_cast<T *>(e);
+    known[next] = {type, from, cast ? reinterpret_cast<const char *>(cast) - whole : 0, cast != nullptr};
+    next = (next + 1) % room;
+    return cast;
+}
 
 }}} // namespace com::vorlen::doc

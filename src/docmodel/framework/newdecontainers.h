@@ -7,6 +7,8 @@
 // the typed accessors of the model classes.
 #pragma once
 
+#include <type_traits>
+
 #include <QList>
 #include <QVector>
 
@@ -174,7 +176,7 @@ public:
     {
         return new NewDeReference<T>(key, owner);
     }
-    bool accepts(NewDeOwner *e) const override { return dynamic_cast<T>(e) != nullptr; }
+    bool accepts(NewDeOwner *e) const override { return elementCast<std::remove_pointer_t<T>>(e) != nullptr; }
 };
 
 template <class T>
@@ -186,7 +188,7 @@ public:
     {
         return new NewDeDependRef<T>(key, owner);
     }
-    bool accepts(NewDeOwner *e) const override { return dynamic_cast<T>(e) != nullptr; }
+    bool accepts(NewDeOwner *e) const override { return elementCast<std::remove_pointer_t<T>>(e) != nullptr; }
 };
 
 template <class T, class Base>
@@ -202,7 +204,7 @@ public:
             result.append(static_cast<T>(e));
         return result;
     }
-    bool accepts(NewDeOwner *e) const override { return dynamic_cast<T>(e) != nullptr; }
+    bool accepts(NewDeOwner *e) const override { return elementCast<std::remove_pointer_t<T>>(e) != nullptr; }
 };
 
 template <class T>

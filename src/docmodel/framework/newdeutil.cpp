@@ -50,7 +50,7 @@ const QStringList *textsOf(const EnumTable &table, const QString &enumName)
 
 QString NewDeUtil::enumText(const EnumTable &table, const QString &enumName, NewDeProp *property)
 {
-    auto *e = dynamic_cast<NewDeEnumBase *>(property);
+    auto *e = elementCast<NewDeEnumBase>(property);
     const QStringList *texts = textsOf(table, enumName);
     if (!e || !texts)
         return QString();
@@ -300,29 +300,29 @@ namespace {
 // A plain store of another property's value (of the same class).
 void copyValue(NewDeProp *to, const NewDeProp *from)
 {
-    if (auto *b = dynamic_cast<NewDeBoolean *>(to)) {
-        if (auto *f = dynamic_cast<const NewDeBoolean *>(from))
+    if (auto *b = elementCast<NewDeBoolean>(to)) {
+        if (auto *f = elementCast<const NewDeBoolean>(from))
             b->set(f->get());
-    } else if (auto *i = dynamic_cast<NewDeInt *>(to)) {
-        if (auto *f = dynamic_cast<const NewDeInt *>(from))
+    } else if (auto *i = elementCast<NewDeInt>(to)) {
+        if (auto *f = elementCast<const NewDeInt>(from))
             i->set(f->get());
-    } else if (auto *l = dynamic_cast<NewDeULong *>(to)) {
-        if (auto *f = dynamic_cast<const NewDeULong *>(from))
+    } else if (auto *l = elementCast<NewDeULong>(to)) {
+        if (auto *f = elementCast<const NewDeULong>(from))
             l->set(f->get());
-    } else if (auto *d = dynamic_cast<NewDeDouble *>(to)) {
-        if (auto *f = dynamic_cast<const NewDeDouble *>(from))
+    } else if (auto *d = elementCast<NewDeDouble>(to)) {
+        if (auto *f = elementCast<const NewDeDouble>(from))
             d->set(f->get());
-    } else if (auto *t = dynamic_cast<NewDeString *>(to)) {
-        if (auto *f = dynamic_cast<const NewDeString *>(from))
+    } else if (auto *t = elementCast<NewDeString>(to)) {
+        if (auto *f = elementCast<const NewDeString>(from))
             t->set(f->get());
-    } else if (auto *n = dynamic_cast<NewDeEnumBase *>(to)) {
-        if (auto *f = dynamic_cast<const NewDeEnumBase *>(from))
+    } else if (auto *n = elementCast<NewDeEnumBase>(to)) {
+        if (auto *f = elementCast<const NewDeEnumBase>(from))
             n->set(f->get());
-    } else if (auto *r = dynamic_cast<NewDeRect *>(to)) {
-        if (auto *f = dynamic_cast<const NewDeRect *>(from))
+    } else if (auto *r = elementCast<NewDeRect>(to)) {
+        if (auto *f = elementCast<const NewDeRect>(from))
             r->set(f->get() ? f->get()->clone() : nullptr);
-    } else if (auto *c = dynamic_cast<NewDeColor *>(to)) {
-        if (auto *f = dynamic_cast<const NewDeColor *>(from))
+    } else if (auto *c = elementCast<NewDeColor>(to)) {
+        if (auto *f = elementCast<const NewDeColor>(from))
             c->set(new QColor(f->get() ? *f->get() : QColor()));
     }
 }

@@ -37,7 +37,7 @@ inline QJsonValue member(const QJsonValue &json, const QString &name) { return j
 template <class T>
 T *as(serialize::SerializeContext *c, int id)
 {
-    return dynamic_cast<T *>(c->objectOf(id));
+    return elementCast<T>(c->objectOf(id));
 }
 
 // The texts of one enumeration in value order, filed under the enumeration's name: the file form

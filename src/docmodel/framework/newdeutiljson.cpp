@@ -443,6 +443,10 @@ RecordedShape::ValueKind valueKindOf(const QString &type)
 
 // The shape of an element's saved members: the one its class had last time when the members are
 // the same, else one found or made among the shapes kept (a few per class, for the whole run).
+// Equal texts; the same shared text (a name every element of a class takes from one literal) is
+// known equal without reading it.
+bool sameText(const QString &a, const QString &b) { return a.constData() == b.constData() ? a.size() == b.size() : a == b; }
+
 const RecordedShape *shapeOf(NewDeOwner *owner, const QString &type)
 {
     static std::vector<std::unique_ptr<RecordedShape>> made;
@@ -453,8 +457,8 @@ const RecordedShape *shapeOf(NewDeOwner *owner, const QString &type)
         for (NewDeProp *p : owner->propertyList) {
             if (!p->isPersistent())
                 continue;
-            if (i >= shape->propertyKeys.size() || p->name() != shape->propertyKeys.at(i)
-                || p->typeName() != shape->propertyTypes.at(i))
+            if (i >= shape->propertyKeys.size() || !sameText(p->name(), shape->propertyKeys.at(i))
+                || !sameText(p->typeName(), shape->propertyTypes.at(i)))
                 return false;
             ++i;
         }
@@ -464,7 +468,7 @@ const RecordedShape *shapeOf(NewDeOwner *owner, const QString &type)
         for (NewDeBox *b : owner->boxList) {
             if (!b->persistent)
                 continue;
-            if (j >= shape->boxKeys.size() || b->key != shape->boxKeys.at(j))
+            if (j >= shape->boxKeys.size() || !sameText(b->key, shape->boxKeys.at(j)))
                 return false;
             ++j;
         }
@@ -620,35 +624,35 @@ RecordedValue NewDeUtil::captureValue(NewDeProp *p, const RecordedShape *shape, 
     };
     switch (shape->propertyKinds.at(i)) {
     case RecordedShape::Flag:
-        if (auto *b = dynamic_cast<NewDeBoolean *>(p)) {
+        if (auto *b = elementCast<NewDeBoolean>(p)) {
             v.kind = RecordedValue::Bool;
             v.flag = b->get();
         }
         break;
     case RecordedShape::Whole:
-        if (auto *n = dynamic_cast<NewDeInt *>(p)) {
+        if (auto *n = elementCast<NewDeInt>(p)) {
             v.kind = RecordedValue::Int;
             v.whole = n->get();
         }
         break;
     case RecordedShape::Long:
-        if (auto *n = dynamic_cast<NewDeULong *>(p)) {
+        if (auto *n = elementCast<NewDeULong>(p)) {
             v.kind = RecordedValue::Long;
             v.wide = qint64(n->get());
         }
         break;
     case RecordedShape::Real:
-        if (auto *d = dynamic_cast<NewDeDouble *>(p)) {
+        if (auto *d = elementCast<NewDeDouble>(p)) {
             v.kind = RecordedValue::Double;
             v.real = d->get();
         }
         break;
     case RecordedShape::Text:
-        if (auto *t = dynamic_cast<NewDeString *>(p))
+        if (auto *t = elementCast<NewDeString>(p))
             keepText(t->get());
         break;
     case RecordedShape::Rect: {
-        auto *r = dynamic_cast<NewDeRect *>(p);
+        auto *r = elementCast<NewDeRect>(p);
         graphic::Rect *rect = r ? r->get() : nullptr;
         v.kind = RecordedValue::Rect;
         v.four[0] = rect ? rect->left : 0;
@@ -658,7 +662,7 @@ RecordedValue NewDeUtil::captureValue(NewDeProp *p, const RecordedShape *shape, 
         break;
     }
     case RecordedShape::Color: {
-        auto *c = dynamic_cast<NewDeColor *>(p);
+        auto *c = elementCast<NewDeColor>(p);
         const QColor color = c && c->get() ? *c->get() : QColor();
         v.kind = RecordedValue::Color;
         v.four[0] = color.red();

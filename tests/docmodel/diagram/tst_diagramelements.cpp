@@ -251,6 +251,45 @@ private slots:
         }
     }
 
+    // The remembered cast answers as dynamic_cast for elements, properties and containers of more
+    // classes than it remembers at once, in turns, to a base reached with and without a shift of
+    // the address.
+    void elementCastAgreesWithDynamicCast()
+    {
+        using com::vorlen::doc::elementCast;
+        using com::vorlen::doc::NewDeOwner;
+        const QList<Maker> makers = {maker<Note>(),   maker<NoteRef>(),    maker<Shape>(),      maker<ShapeRef>(),
+                                     maker<Link>(),   maker<LinkRef>(),    maker<Annotation>(), maker<Container>(),
+                                     maker<Group>(),  maker<Layer>(),      maker<Schema>(),     maker<Topic>(),
+                                     maker<TopicRef>(), maker<ZOrderRef>(), maker<SingleDocProps>()};
+        std::vector<std::unique_ptr<Lone>> lones;
+        QList<NewDocumentElement *> all;
+        for (const Maker &make : makers) {
+            lones.push_back(std::make_unique<Lone>(make()));
+            SingleDocDocumentElement *e = lones.back()->e;
+            all << e;
+            if (!e->propertyList.isEmpty())
+                all << e->propertyList.first();
+            if (!e->boxList.isEmpty() && e->boxList.first()->content)
+                all << e->boxList.first()->content;
+        }
+        // in turns each element twice in a row (remembered the second time), then all in order
+        for (int round = 0; round < 4; ++round) {
+            for (int i = 0; i < 2 * all.size(); ++i) {
+                NewDocumentElement *e = all.at(round % 2 ? i % all.size() : i / 2);
+                QCOMPARE(elementCast<SingleDocDocumentElement>(e), dynamic_cast<SingleDocDocumentElement *>(e));
+                QCOMPARE(elementCast<GeNode>(e), dynamic_cast<GeNode *>(e));
+                QCOMPARE(elementCast<NewDeOwner>(e), dynamic_cast<NewDeOwner *>(e));
+                QCOMPARE(elementCast<QObject>(e), dynamic_cast<QObject *>(e));
+                QCOMPARE(elementCast<com::vorlen::serialize::DocumentElement>(e),
+                         dynamic_cast<com::vorlen::serialize::DocumentElement *>(e));
+                const NewDocumentElement *constant = e;
+                QCOMPARE(elementCast<const NewDeOwner>(constant), dynamic_cast<const NewDeOwner *>(constant));
+            }
+        }
+        QCOMPARE(elementCast<GeNode>(static_cast<NewDocumentElement *>(nullptr)), static_cast<GeNode *>(nullptr));
+    }
+
     void rootHoldsItsProps()
     {
         Doc d;
