@@ -155,7 +155,7 @@ void KeptElement::sever(NewDocumentElement *container)
         }
         return t->objectId();
     };
-    Held held{container, {}};
+    Held held{container, kind, {}};
     if (isSingle(kind)) {
         auto *ref = static_cast<NewDeSingleRefBase *>(container);
         if (NewDeOwner *t = ref->target()) {
@@ -185,7 +185,7 @@ bool KeptElement::dependsOnMissing() const
 {
     // a dependent reference that finds nothing by its id makes a read drop the element
     for (const Held &h : m_held) {
-        if (h.container->kind() != KindDependRef || h.targets.isEmpty())
+        if (h.kind != KindDependRef || h.targets.isEmpty())
             continue;
         const Target &t = h.targets.first();
         NewDeOwner *now = registeredOwner(m_util->context->objectOf(t.id));
@@ -209,7 +209,7 @@ void KeptElement::attach()
             if (now && container->accepts(now))
                 targets.append(now);
         }
-        if (isSingle(container->kind())) {
+        if (isSingle(h.kind)) {
             if (!targets.isEmpty())
                 static_cast<NewDeSingleRefBase *>(container)->setTarget(targets.first());
         } else {

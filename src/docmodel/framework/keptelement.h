@@ -61,6 +61,8 @@ private:
     };
     struct Held {
         NewDocumentElement *container;
+        // the container's kind, read here without touching the container
+        int kind;
         QVector<Target> targets;
     };
     void take(NewDeOwner *e, bool recorded);
