@@ -10,6 +10,7 @@
 
 namespace com { namespace vorlen { namespace pinwell { namespace doc {
 
+using ::com::vorlen::doc::elementCast;
 using ::com::vorlen::doc::KindDependRef;
 using ::com::vorlen::doc::KindDependRefList;
 using ::com::vorlen::doc::KindOwner;
@@ -66,7 +67,7 @@ void collectOwned(NewDeOwner *e, QList<NewDeOwner *> *out)
 void clearUnrecordedFlags(NewDeOwner *e)
 {
     for (NewDeProp *p : e->propertyList) {
-        auto *flag = dynamic_cast<NewDeBoolean *>(p);
+        auto *flag = elementCast<NewDeBoolean>(p);
         if (flag && !p->isPersistent())
             flag->set(false);
     }
@@ -122,7 +123,7 @@ void SingleDocUtil::restorePropertyIds(NewDeOwner *e, const QJsonObject &json)
 // it; null otherwise.
 static NewDeOwner *registeredFor(SerializeContext *context, NewDeContainer *container, const QJsonValue &ref)
 {
-    NewDeOwner *e = ownerElement(dynamic_cast<NewDocumentElement *>(context->objectOf(idIn(ref))));
+    NewDeOwner *e = ownerElement(elementCast<NewDocumentElement>(context->objectOf(idIn(ref))));
     return e && container->accepts(e) ? e : nullptr;
 }
 
@@ -176,7 +177,7 @@ void SingleDocUtil::updateOwnedItems(NewDeOwnerListBase *list, const QJsonArray 
     QVector<NewDeOwner *> wanted;
     for (const QJsonValue &item : items) {
         const QJsonObject o = item.toObject();
-        NewDeOwner *e = ownerElement(dynamic_cast<NewDocumentElement *>(context->objectOf(idIn(o))));
+        NewDeOwner *e = ownerElement(elementCast<NewDocumentElement>(context->objectOf(idIn(o))));
         if (e) {
             if (e->owner() != list || !list->accepts(e) || wanted.contains(e))
                 continue;
@@ -275,7 +276,7 @@ void SingleDocUtil::applyRecordedState(int oid, const RecordedState &state)
     const QString className = state.shape ? state.shape->type : QString();
     if (!isElementClass(className))
         return;
-    NewDeOwner *e = ownerElement(dynamic_cast<NewDocumentElement *>(context->objectOf(oid)));
+    NewDeOwner *e = ownerElement(elementCast<NewDocumentElement>(context->objectOf(oid)));
     if (e && e->typeName() == className)
         updateFromState(e, state);
 }
@@ -300,7 +301,7 @@ void SingleDocUtil::updateFromState(NewDeOwner *e, const RecordedState &state)
         case KindDependRef: {
             auto *ref = static_cast<NewDeSingleRefBase *>(container);
             const int id = box && box->kind == RecordedBox::Reference ? readableId(box->target.id) : 0;
-            NewDeOwner *t = ownerElement(dynamic_cast<NewDocumentElement *>(context->objectOf(id)));
+            NewDeOwner *t = ownerElement(elementCast<NewDocumentElement>(context->objectOf(id)));
             if (t && container->accepts(t))
                 ref->setTarget(t);
             else if (b->content->kind() == KindReference && id == 0)
@@ -316,7 +317,7 @@ void SingleDocUtil::updateFromState(NewDeOwner *e, const RecordedState &state)
             if (!box || box->kind != RecordedBox::References)
                 break;
             for (const RecordedRef &item : box->refs) {
-                NewDeOwner *t = ownerElement(dynamic_cast<NewDocumentElement *>(context->objectOf(readableId(item.id))));
+                NewDeOwner *t = ownerElement(elementCast<NewDocumentElement>(context->objectOf(readableId(item.id))));
                 if (t && container->accepts(t) && !list->contains(t))
                     list->append(t);
             }
@@ -336,7 +337,7 @@ void SingleDocUtil::updateOwnedStates(NewDeOwnerListBase *list, const QVector<Re
 {
     QVector<NewDeOwner *> wanted;
     for (const RecordedStatePtr &item : items) {
-        NewDeOwner *e = ownerElement(dynamic_cast<NewDocumentElement *>(context->objectOf(readableId(item->oid))));
+        NewDeOwner *e = ownerElement(elementCast<NewDocumentElement>(context->objectOf(readableId(item->oid))));
         if (e) {
             if (e->owner() != list || !list->accepts(e) || wanted.contains(e))
                 continue;
@@ -385,7 +386,7 @@ void SingleDocUtil::applyOperation(OperationType type, const QString &key, int p
     const QString className = replayedClassName(type, jsonA, jsonB);
     if (!isElementClass(className))
         return;
-    NewDeOwner *e = ownerElement(dynamic_cast<NewDocumentElement *>(context->objectOf(oid)));
+    NewDeOwner *e = ownerElement(elementCast<NewDocumentElement>(context->objectOf(oid)));
     if (type == OpUpdate) {
         if (e && e->typeName() == className)
             updateFromJson(e, jsonB.toObject());
@@ -399,7 +400,7 @@ void SingleDocUtil::applyOperation(OperationType type, const QString &key, int p
         type, key, parentOid, oid, jsonB, indexB,
         [this, className](const QJsonValue &json) -> NewDeOwner * {
             const int holder = idIn(json, QStringLiteral("pid"));
-            if (!ownedListOf(dynamic_cast<NewDocumentElement *>(context->objectOf(holder)), className))
+            if (!ownedListOf(elementCast<NewDocumentElement>(context->objectOf(holder)), className))
                 return nullptr;
             return rebuild(json);
         },
