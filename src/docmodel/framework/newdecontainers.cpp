@@ -75,9 +75,22 @@ NewDeListBase::NewDeListBase(const QString &key, NewDocumentElement *owner)
 
 NewDeListBase::~NewDeListBase() { delete items; }
 
+int NewDeListBase::indexOf(NewDeOwner *e) const
+{
+    // The pointers lie side by side: a plain scan compares several at a time, where
+    // QList::indexOf goes one node at a time (a removal from the middle of a paint order of
+    // 20,000 looks for its place there).
+    if (items->isEmpty())
+        return -1;
+    NewDeOwner *const *begin = &items->at(0);
+    NewDeOwner *const *end = begin + items->size();
+    NewDeOwner *const *found = std::find(begin, end, e);
+    return found == end ? -1 : int(found - begin);
+}
+
 bool NewDeListBase::takeFirst(NewDeOwner *e)
 {
-    int i = items->indexOf(e);
+    int i = indexOf(e);
     if (i < 0)
         return false;
     items->removeAt(i);
@@ -94,7 +107,7 @@ bool NewDeListBase::takeFirst(NewDeOwner *e, int at)
 
 int NewDeListBase::moveItem(NewDeOwner *e, int index)
 {
-    int old = items->indexOf(e);
+    int old = indexOf(e);
     if (old < 0)
         return -1;
     items->removeAt(old);
@@ -115,7 +128,7 @@ void NewDeListBase::recordMove(NewDeOwner *e, int index)
     int parentOid = ownerId();
     int id = u->context->idOf(e);
     QJsonObject json = u->referenceJson(id);
-    u->recordOperation(OpMove, name(), parentOid, id, id, json, old, json, items->indexOf(e));
+    u->recordOperation(OpMove, name(), parentOid, id, id, json, old, json, indexOf(e));
     u->tellWatchers(owner(), OpMove);
 }
 

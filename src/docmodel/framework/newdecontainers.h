@@ -75,8 +75,9 @@ public:
     ~NewDeListBase() override;
 
     int count() const { return items->size(); }
-    int indexOf(NewDeOwner *e) const { return items->indexOf(e); }
-    bool contains(NewDeOwner *e) const { return items->contains(e); }
+    // The first place of e, -1 when absent.
+    int indexOf(NewDeOwner *e) const;
+    bool contains(NewDeOwner *e) const { return indexOf(e) >= 0; }
 
     // The items in order; the framework reads the list directly. A QList: taking the first item
     // out or putting one in front costs no more than at the end, as removing thousands of

@@ -436,6 +436,30 @@ private slots:
         QCOMPARE(countHeard(*u, aTag, OpDelete), 1);
     }
 
+    // A list's place of an item is its first place; an item it does not hold has none.
+    void listPlaceIsTheFirstOne()
+    {
+        auto *list = root->items();
+        QCOMPARE(list->indexOf(nullptr), -1);
+        QVERIFY(!list->contains(nullptr));
+        TItem *a = u->addItem(list, "a");
+        TItem *b = u->addItem(list, "b");
+        TItem *c = u->addItem(list, "c");
+        list->insert(a, 2);
+        // a, b, a, c
+        QCOMPARE(list->indexOf(a), 0);
+        QCOMPARE(list->indexOf(b), 1);
+        QCOMPARE(list->indexOf(c), 3);
+        QVERIFY(list->contains(c));
+        TItem *d = u->addItem(list, "d");
+        list->takeOne(d);
+        QCOMPARE(list->indexOf(d), -1);
+        QVERIFY(!list->contains(d));
+        // back at the end: freed with the root
+        list->insert(d, list->count());
+        QCOMPARE(list->indexOf(d), 4);
+    }
+
     void utilBasics()
     {
         QCOMPARE(u->operationLetter(1), QString("N"));
