@@ -441,12 +441,12 @@ RecordedShape::ValueKind valueKindOf(const QString &type)
     return RecordedShape::Named;
 }
 
-// The shape of an element's saved members: the one its class had last time when the members are
-// the same, else one found or made among the shapes kept (a few per class, for the whole run).
 // Equal texts; the same shared text (a name every element of a class takes from one literal) is
 // known equal without reading it.
 bool sameText(const QString &a, const QString &b) { return a.constData() == b.constData() ? a.size() == b.size() : a == b; }
 
+// The shape of an element's saved members: the one its class had last time when the members are
+// the same, else one found or made among the shapes kept (a few per class, for the whole run).
 const RecordedShape *shapeOf(NewDeOwner *owner, const QString &type)
 {
     static std::vector<std::unique_ptr<RecordedShape>> made;
