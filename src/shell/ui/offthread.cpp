@@ -3,10 +3,11 @@
 #include "shell/ui/helpers.h"
 
 #include <QCoreApplication>
-#include <QList>
 #include <QMutex>
 #include <QThreadPool>
 #include <QWaitCondition>
+
+#include <deque>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -26,10 +27,12 @@ struct Piece {
 struct OffThread {
     QMutex lock;
     QWaitCondition allDone;
-    // waiting for their delay, in the order handed over
-    QList<Piece> waiting;
+    // Waiting for their delay, in the order handed over. Queues that move their pieces: a
+    // QList copies what it appends, and a copy of a piece copies what it captured (the ids of a
+    // replaced document, megabytes made and freed again on the window's thread).
+    std::deque<Piece> waiting;
     // due, in the order they fell due; one runner takes them one at a time
-    QList<std::function<void()>> due;
+    std::deque<std::function<void()>> due;
     bool running = false;
     quint64 handedOver = 0;
 };
@@ -45,14 +48,15 @@ OffThread &offThread()
 // Takes the due pieces one after another until none is left; called with the lock held.
 void startRunner(OffThread &t)
 {
-    if (t.running || t.due.isEmpty())
+    if (t.running || t.due.empty())
         return;
     t.running = true;
     QThreadPool::globalInstance()->start([] {
         OffThread &t = offThread();
         QMutexLocker hold(&t.lock);
-        while (!t.due.isEmpty()) {
-            std::function<void()> work = t.due.takeFirst();
+        while (!t.due.empty()) {
+            std::function<void()> work = std::move(t.due.front());
+            t.due.pop_front();
             hold.unlock();
             work();
             // what it captured goes here too
@@ -69,8 +73,10 @@ void fallDue(quint64 number)
 {
     OffThread &t = offThread();
     QMutexLocker hold(&t.lock);
-    while (!t.waiting.isEmpty() && (number == 0 || t.waiting.first().number <= number))
-        t.due.append(std::move(t.waiting.takeFirst().work));
+    while (!t.waiting.empty() && (number == 0 || t.waiting.front().number <= number)) {
+        t.due.push_back(std::move(t.waiting.front().work));
+        t.waiting.pop_front();
+    }
     startRunner(t);
 }
 
@@ -87,7 +93,7 @@ void runOffWindowThread(std::function<void()> work, int delay)
     {
         QMutexLocker hold(&t.lock);
         number = ++t.handedOver;
-        t.waiting.append({number, std::move(work)});
+        t.waiting.push_back({number, std::move(work)});
     }
     // the pieces before it fall due with it, so that the order holds
     postToMainWindow([number] { fallDue(number); }, delay);
@@ -98,7 +104,7 @@ void waitForOffWindowThreadWork()
     fallDue(0);
     OffThread &t = offThread();
     QMutexLocker hold(&t.lock);
-    while (t.running || !t.due.isEmpty() || !t.waiting.isEmpty())
+    while (t.running || !t.due.empty() || !t.waiting.empty())
         t.allDone.wait(&t.lock);
 }
 
