@@ -54,14 +54,39 @@ bool loosenTree(NewDocumentElement *e)
     case KindPlaceholder: {
         auto *owner = static_cast<NewDeOwner *>(e);
         loose = loosen(owner);
-        for (NewDeBox *b : qAsConst(owner->boxList))
+        for (NewDeBox *b : qAsConst(owner->boxList)) {
+            // A reference box holds its container, of the box's kind: no QObject, and what it
+            // points at is held elsewhere in the tree. Its content is not read (a cache miss for
+            // each of an element's boxes, at 10,000 notes most of this walk).
+            if (b->kind >= KindDependRef && b->kind <= KindReferenceList)
+                continue;
             loose = loosenTree(b->content) && loose;
+        }
         break;
     }
-    case KindOwnerList:
-        for (NewDeOwner *item : qAsConst(*static_cast<NewDeListBase *>(e)->items))
-            loose = loosenTree(item) && loose;
+    case KindOwnerList: {
+        const QList<NewDeOwner *> &items = *static_cast<NewDeListBase *>(e)->items;
+        const int count = items.size();
+        for (int i = 0; i < count; ++i) {
+            // The items lie anywhere in the heap: the ones ahead are loaded while this one is
+            // walked, first the item, then (once it is there) its private part and its list of
+            // boxes, then the boxes.
+            if (i + 8 < count)
+                __builtin_prefetch(items.at(i + 8));
+            if (i + 4 < count) {
+                NewDeOwner *ahead = items.at(i + 4);
+                __builtin_prefetch(QObjectPrivate::get(ahead));
+                if (!ahead->boxList.isEmpty())
+                    __builtin_prefetch(&ahead->boxList.first());
+            }
+            if (i + 2 < count) {
+                for (NewDeBox *b : qAsConst(items.at(i + 2)->boxList))
+                    __builtin_prefetch(b);
+            }
+            loose = loosenTree(items.at(i)) && loose;
+        }
         break;
+    }
     default:
         break;
     }

@@ -285,6 +285,8 @@ private slots:
             QCOMPARE(saved("opened.draft"), path == large ? largeBytes : smallBytes);
             QPointer<NoteRef> watched = document()->noteRefList()->at(0);
             QPointer<SingleDoc> root = document();
+            // an element held in an element's own box, not in a list
+            QPointer<SingleDocProps> props = document()->props();
             key(Qt::Key_A, Qt::ControlModifier);
             key(Qt::Key_Delete);
             QCOMPARE(placed(), 0);
@@ -307,6 +309,7 @@ private slots:
             }
             QVERIFY(watched.isNull());
             QVERIFY(root.isNull());
+            QVERIFY(props.isNull());
         }
         idle();
         waitForOffWindowThreadWork();
