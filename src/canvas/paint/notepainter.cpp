@@ -8,6 +8,7 @@
 
 #include "shell/events/drawevents.h"
 #include "shell/ui/helpers.h"
+#include "shell/ui/offthread.h"
 #include "canvas/paint/documentpainter.h"
 #include "canvas/geometry/elementgeometry.h"
 #include "canvas/paint/linkpainter.h"
@@ -277,8 +278,13 @@ QHash<MarkupKey, MarkupSize> &markupSizes()
     // Emptied when the document goes: the texts it shares are that document's, and would keep
     // its memory (scattered through what it took) from going back to the system.
     static const int watching = SingleDocUtil::instance()->addWatcher([](::com::vorlen::doc::NewDocumentElement *e, ::com::vorlen::doc::OperationType type) {
-        if (type == ::com::vorlen::doc::OpDelete && isDocumentRoot(e))
-            sizes = QHash<MarkupKey, MarkupSize>();
+        if (type == ::com::vorlen::doc::OpDelete && isDocumentRoot(e)) {
+            // freed off the window's thread (tens of thousands of entries), once the window
+            // has shown the new document, as the document itself
+            QHash<MarkupKey, MarkupSize> gone;
+            gone.swap(sizes);
+            runOffWindowThread([gone = std::move(gone)]() mutable { gone = QHash<MarkupKey, MarkupSize>(); }, 200);
+        }
     });
     Q_UNUSED(watching);
     return sizes;
