@@ -23,8 +23,11 @@ using ::com::vorlen::doc::NewDeListBase;
 using ::com::vorlen::doc::NewDeOwnerListBase;
 using ::com::vorlen::doc::NewDeSingleRefBase;
 using ::com::vorlen::doc::NewDeWeakListBase;
+using ::com::vorlen::doc::OpAdd;
 using ::com::vorlen::doc::OpCreate;
 using ::com::vorlen::doc::OpDelete;
+using ::com::vorlen::doc::OpMove;
+using ::com::vorlen::doc::OpRemove;
 using ::com::vorlen::doc::OpSetReference;
 using ::com::vorlen::doc::OpUpdate;
 using ::com::vorlen::doc::RecordedBox;
@@ -405,6 +408,29 @@ void SingleDocUtil::applyOperation(OperationType type, const QString &key, int p
             return rebuild(json);
         },
         [className](NewDocumentElement *holder) { return ownedListOf(holder, className); });
+}
+
+void SingleDocUtil::applyReferences(OperationType type, const QString &key, int parentOid, int oldOid, int oid,
+                                    int idA, const QString &classA, int indexA, int idB, const QString &classB,
+                                    int indexB)
+{
+    // As applyOperation reads their JSON: the target of a reference is b's id; an edit of a list
+    // of references names its item's class in a for a removal, in b otherwise.
+    if (type == OpSetReference) {
+        replaySetReferenceTo(key, parentOid, idB);
+        return;
+    }
+    if (type != OpAdd && type != OpRemove && type != OpMove) {
+        NewDeUtil::applyReferences(type, key, parentOid, oldOid, oid, idA, classA, indexA, idB, classB, indexB);
+        return;
+    }
+    const QString &className = type == OpRemove ? classA : classB;
+    if (!isElementClass(className) || className == QLatin1String("SingleDocProps"))
+        return;
+    // these edits neither read an element nor look for the list of a class
+    replayListItem(
+        type, key, parentOid, oid, QJsonValue(), indexB, [](const QJsonValue &) -> NewDeOwner * { return nullptr; },
+        [](NewDocumentElement *) -> NewDeOwnerListBase * { return nullptr; });
 }
 
 }}}} // namespace com::vorlen::pinwell::doc

@@ -53,6 +53,10 @@ public:
     // is recorded. Operations naming ids that are not registered are skipped.
     void applyOperation(OperationType type, const QString &key, int parentOid, int oldOid, int oid,
                         const QJsonValue &jsonA, int indexA, const QJsonValue &jsonB, int indexB) override;
+    // applyOperation of references read as their ids and classes (the undo of a Delete replays
+    // one for each entry of the reference lists it emptied).
+    void applyReferences(OperationType type, const QString &key, int parentOid, int oldOid, int oid, int idA,
+                         const QString &classA, int indexA, int idB, const QString &classB, int indexB) override;
     // The replaced root goes without a record, and the open transaction and the history go with
     // it: nothing recorded on the old tree may be replayed on the new one.
     void retireRoot(NewDocumentElement *root) override;

@@ -58,11 +58,10 @@ void NewDeReferenceBase::modify(NewDeOwner *target)
     u->flushPendingUpdate();
     int parentOid = ownerId();
     int oldOid = u->context->idOf(get());
-    QJsonObject oldJson = u->referenceJson(oldOid);
+    const QString oldType = u->referenceType(oldOid);
     set(target);
     int oid = u->context->idOf(target);
-    QJsonObject newJson = u->referenceJson(oid);
-    u->recordOperation(OpSetReference, name(), parentOid, oldOid, oid, oldJson, -1, newJson, -1);
+    u->recordReferences(OpSetReference, name(), parentOid, oldOid, oldType, oid, u->referenceType(oid), -1, -1);
     u->notifyUpdated(owner());
 }
 
@@ -127,8 +126,8 @@ void NewDeListBase::recordMove(NewDeOwner *e, int index)
     // The record's fields in their order: the holder's id before the item's.
     int parentOid = ownerId();
     int id = u->context->idOf(e);
-    QJsonObject json = u->referenceJson(id);
-    u->recordOperation(OpMove, name(), parentOid, id, id, json, old, json, indexOf(e));
+    const QString type = u->referenceType(id);
+    u->recordReferences(OpMove, name(), parentOid, id, type, id, type, old, indexOf(e));
     u->tellWatchers(owner(), OpMove);
 }
 
@@ -247,16 +246,16 @@ void NewDeReferenceListBase::modifyItem(NewDeOwner *e, bool add)
     u->flushPendingUpdate();
     int parentOid = ownerId();
     int id = u->context->idOf(e);
-    QJsonObject json = u->referenceJson(id);
+    const QString type = u->referenceType(id);
     // A removal keeps the place the item had, so that undo puts it back there and not at the end.
     const int index = add ? -1 : indexOf(e);
     if (add) {
         append(e);
     } else {
-        takeFirst(e);
+        takeFirst(e, index);
         e->removeReferrer(this);
     }
-    u->recordOperation(add ? OpAdd : OpRemove, name(), parentOid, id, id, json, index, json, -1);
+    u->recordReferences(add ? OpAdd : OpRemove, name(), parentOid, id, type, id, type, index, -1);
     u->notifyUpdated(owner());
 }
 

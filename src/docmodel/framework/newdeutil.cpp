@@ -163,6 +163,23 @@ void NewDeUtil::recordOperation(OperationType type, const QString &key, int pare
     t->resetPending();
 }
 
+QString NewDeUtil::referenceType(int id)
+{
+    auto *e = as<NewDocumentElement>(context, id);
+    return e ? e->typeName() : QString();
+}
+
+void NewDeUtil::recordReferences(OperationType type, const QString &key, int parentOid, int oldOid,
+                                 const QString &oldType, int oid, const QString &newType, int oldIndex, int newIndex)
+{
+    ++changeSerial;
+    Transaction *t = currentTransaction();
+    auto *o = new Operation(type, key, parentOid, oldOid, oid, QJsonValue(), oldIndex, QJsonValue(), newIndex);
+    o->setReferences(oldType, newType);
+    t->operationSet->operations.append(o);
+    t->resetPending();
+}
+
 void NewDeUtil::flushPendingUpdate()
 {
     if (currentTransaction()->pending.type != OpNone)

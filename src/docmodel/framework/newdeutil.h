@@ -120,6 +120,14 @@ public:
     // applyOperation with `replaying` set, then the element is reported updated.
     virtual void traceAndApply(OperationType type, const QString &key, int parentOid, int oldOid, int oid,
                                const QJsonValue &jsonA, int indexA, const QJsonValue &jsonB, int indexB);
+    // applyOperation for sides that are references (Operation::setReferences), each given by its
+    // id and class: as applyOperation with their JSON (referenceJsonOf), which this writes out. A
+    // util may read them without writing them.
+    virtual void applyReferences(OperationType type, const QString &key, int parentOid, int oldOid, int oid, int idA,
+                                 const QString &classA, int indexA, int idB, const QString &classB, int indexB);
+    // traceAndApply for sides that are references.
+    void traceAndApplyReferences(OperationType type, const QString &key, int parentOid, int oldOid, int oid, int idA,
+                                 const QString &classA, int indexA, int idB, const QString &classB, int indexB);
     // The state of an element as its deep JSON shows it (elementToJson, whose ids it hands out in
     // the same order), kept as values; null for anything but an owner element.
     RecordedStatePtr captureState(NewDocumentElement *e, serialize::SerializeContext *context);
@@ -169,6 +177,12 @@ public:
 
     // {"oid": id, "type": bare class name}; "oid" alone when nothing is registered under id.
     virtual QJsonObject referenceJson(int id);
+    // The class referenceJson(id) writes; null when nothing is registered under id.
+    QString referenceType(int id);
+    // recordOperation of a change whose sides are referenceJson(oldOid) and referenceJson(oid)
+    // with those classes (referenceType), kept as the ids and classes and written when asked for.
+    void recordReferences(OperationType type, const QString &key, int parentOid, int oldOid, const QString &oldType,
+                          int oid, const QString &newType, int oldIndex, int newIndex);
 
     // Records the pending update of the open transaction when there is one (container
     // operations, property changes of another element).
@@ -327,6 +341,8 @@ protected:
     // S: sets the reference `key` of the holder to the element named by b["oid"] (none when no
     // element has that id).
     void replaySetReference(const QString &key, int parentOid, const QJsonValue &jsonB);
+    // The same for the element with id `target`.
+    void replaySetReferenceTo(const QString &key, int parentOid, int target);
     // U: sets the saved properties of e from its JSON b with the plain setters, each read as the
     // tree reader reads it; one that b lacks gets its type's empty value (the empty text, 0,
     // false, a colour of zeros), an enumeration keeps its value. Properties named in `kept`,

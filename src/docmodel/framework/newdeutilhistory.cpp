@@ -32,6 +32,9 @@ int replayedOid(const Operation *o)
 {
     if (o->keepsElement)
         return o->oid;
+    // the id its JSON would hold
+    if (o->hasReferences())
+        return o->type == OpDelete ? o->oldOid : o->oid;
     if (o->type == OpUpdate && o->statesReadByKey())
         return o->newStateOid();
     return oidIn(o->type == OpDelete ? o->oldJson() : o->newJson());
@@ -227,6 +230,11 @@ void NewDeUtil::redoOperation(Operation *o)
         replayUpdate(*o, id, false, o->oldIndex, o->newIndex);
         return;
     }
+    if (o->hasReferences()) {
+        traceAndApplyReferences(o->type, o->key, o->parentOid, o->oldOid, id, o->oldOid, o->oldReferenceType(),
+                                o->oldIndex, o->oid, o->newReferenceType(), o->newIndex);
+        return;
+    }
     traceAndApply(o->type, o->key, o->parentOid, o->oldOid, id, o->oldJson(), o->oldIndex, o->newJson(), o->newIndex);
 }
 
@@ -282,6 +290,11 @@ void NewDeUtil::undoOperation(Operation *o)
         replayUpdate(*o, id, true, o->newIndex, o->oldIndex);
         return;
     }
+    if (o->hasReferences()) {
+        traceAndApplyReferences(inverse, o->key, o->parentOid, o->oldOid, id, o->oid, o->newReferenceType(),
+                                o->newIndex, o->oldOid, o->oldReferenceType(), o->oldIndex);
+        return;
+    }
     traceAndApply(inverse, o->key, o->parentOid, o->oldOid, id, o->newJson(), o->newIndex, o->oldJson(), o->oldIndex);
 }
 
@@ -294,10 +307,31 @@ void NewDeUtil::traceAndApply(OperationType type, const QString &key, int parent
     replaying = false;
 }
 
+void NewDeUtil::applyReferences(OperationType type, const QString &key, int parentOid, int oldOid, int oid, int idA,
+                                const QString &classA, int indexA, int idB, const QString &classB, int indexB)
+{
+    applyOperation(type, key, parentOid, oldOid, oid, referenceJsonOf(idA, classA), indexA, referenceJsonOf(idB, classB),
+                   indexB);
+}
+
+void NewDeUtil::traceAndApplyReferences(OperationType type, const QString &key, int parentOid, int oldOid, int oid,
+                                        int idA, const QString &classA, int indexA, int idB, const QString &classB,
+                                        int indexB)
+{
+    replaying = true;
+    applyReferences(type, key, parentOid, oldOid, oid, idA, classA, indexA, idB, classB, indexB);
+    notifyUpdated(elementOf(context, oid));
+    replaying = false;
+}
+
 void NewDeUtil::replaySetReference(const QString &key, int parentOid, const QJsonValue &jsonB)
 {
+    replaySetReferenceTo(key, parentOid, oidIn(jsonB));
+}
+
+void NewDeUtil::replaySetReferenceTo(const QString &key, int parentOid, int target)
+{
     // A target that is not registered (a damaged history) leaves the reference alone.
-    const int target = oidIn(jsonB);
     if (target != 0 && !elementOf(context, target))
         return;
     setBoxReference(registeredOwner(context, parentOid), key, elementOf(context, target));

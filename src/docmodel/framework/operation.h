@@ -1,6 +1,7 @@
 // Undo records: one change, the changes of one command, and the open transaction.
 #pragma once
 
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
 #include <QObject>
@@ -25,6 +26,9 @@ enum OperationType {
 
 class KeptElement;
 class NewDeUtil;
+
+// {"oid": id, "type": type} as a reference to an element is written; "oid" alone for a null type.
+QJsonObject referenceJsonOf(int id, const QString &type);
 
 // Not a QObject: a Delete of thousands of notes records tens of thousands of these.
 class Operation {
@@ -69,6 +73,14 @@ public:
     bool statesReadByKey() const;
     // Takes over the states of a pending update, the state after kept as its change.
     void takeStatesOf(Operation &pending);
+    // Both sides as references to elements, each {"oid": its id (oldOid, oid), "type": the class},
+    // written when asked for: a Delete of thousands records one change for each entry of the
+    // reference lists it empties. A null class writes the id alone (nothing registered under it).
+    void setReferences(const QString &oldType, const QString &newType);
+    bool hasReferences() const { return m_references; }
+    // The classes of the sides set as references.
+    const QString &oldReferenceType() const { return m_oldType; }
+    const QString &newReferenceType() const { return m_newType; }
     // Empties both sides.
     void clearJson();
 
@@ -82,8 +94,14 @@ public:
     std::unique_ptr<KeptElement> kept;
 
 private:
+    // the JSON of both sides as set, the references written out (before one side changes alone)
+    void writeOutReferences();
+
     QJsonValue m_oldJson;
     QJsonValue m_newJson;
+    bool m_references = false;
+    QString m_oldType;
+    QString m_newType;
     RecordedStatePtr m_oldState;
     RecordedStatePtr m_newState;
     std::shared_ptr<const RecordedChange> m_change;

@@ -1,5 +1,7 @@
 #include "docmodel/framework/recordedstate.h"
 
+#include <QJsonObject>
+
 #include <cstring>
 
 #include "docmodel/framework/operation.h"
@@ -137,10 +139,21 @@ QJsonValue keptJson(const Operation &o)
 
 } // namespace
 
+QJsonObject referenceJsonOf(int id, const QString &type)
+{
+    QJsonObject json;
+    json.insert(QStringLiteral("oid"), id);
+    if (!type.isNull())
+        json.insert(QStringLiteral("type"), type);
+    return json;
+}
+
 QJsonValue Operation::oldJson() const
 {
     if (keepsElement)
         return keptJson(*this);
+    if (m_references)
+        return referenceJsonOf(oldOid, m_oldType);
     return m_oldState ? recordedStateToJson(*m_oldState) : m_oldJson;
 }
 
@@ -148,6 +161,8 @@ QJsonValue Operation::newJson() const
 {
     if (keepsElement)
         return keptJson(*this);
+    if (m_references)
+        return referenceJsonOf(oid, m_newType);
     if (m_newState)
         return recordedStateToJson(*m_newState);
     if (m_oldState && m_change)
@@ -157,6 +172,7 @@ QJsonValue Operation::newJson() const
 
 void Operation::setOldJson(const QJsonValue &json)
 {
+    writeOutReferences();
     m_oldJson = json;
     m_oldState.reset();
     m_change.reset();
@@ -164,6 +180,7 @@ void Operation::setOldJson(const QJsonValue &json)
 
 void Operation::setNewJson(const QJsonValue &json)
 {
+    writeOutReferences();
     m_newJson = json;
     m_newState.reset();
     m_change.reset();
@@ -171,6 +188,7 @@ void Operation::setNewJson(const QJsonValue &json)
 
 void Operation::setOldState(RecordedStatePtr state)
 {
+    writeOutReferences();
     m_oldJson = QJsonValue();
     m_oldState = std::move(state);
     m_change.reset();
@@ -178,6 +196,7 @@ void Operation::setOldState(RecordedStatePtr state)
 
 void Operation::setNewState(RecordedStatePtr state)
 {
+    writeOutReferences();
     m_newJson = QJsonValue();
     m_newState = std::move(state);
     m_change.reset();
@@ -185,6 +204,7 @@ void Operation::setNewState(RecordedStatePtr state)
 
 void Operation::setChange(std::shared_ptr<const RecordedChange> change)
 {
+    writeOutReferences();
     m_newJson = QJsonValue();
     m_newState.reset();
     m_change = std::move(change);
@@ -212,8 +232,33 @@ bool Operation::statesReadByKey() const
            && (!m_newState || (m_newState->shape && m_newState->shape->distinctKeys));
 }
 
+void Operation::setReferences(const QString &oldType, const QString &newType)
+{
+    m_oldJson = QJsonValue();
+    m_newJson = QJsonValue();
+    m_oldState.reset();
+    m_newState.reset();
+    m_change.reset();
+    m_references = true;
+    m_oldType = oldType;
+    m_newType = newType;
+}
+
+void Operation::writeOutReferences()
+{
+    if (!m_references)
+        return;
+    m_oldJson = referenceJsonOf(oldOid, m_oldType);
+    m_newJson = referenceJsonOf(oid, m_newType);
+    m_references = false;
+    m_oldType.clear();
+    m_newType.clear();
+}
+
 void Operation::takeStatesOf(Operation &pending)
 {
+    pending.writeOutReferences();
+    m_references = false;
     m_oldJson = pending.m_oldJson;
     m_newJson = pending.m_newJson;
     m_oldState = std::move(pending.m_oldState);
@@ -230,6 +275,9 @@ void Operation::takeStatesOf(Operation &pending)
 
 void Operation::clearJson()
 {
+    m_references = false;
+    m_oldType.clear();
+    m_newType.clear();
     m_oldJson = QJsonValue();
     m_newJson = QJsonValue();
     m_oldState.reset();

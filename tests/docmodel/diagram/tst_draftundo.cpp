@@ -23,6 +23,21 @@ namespace {
 
 using Change = std::function<void(Sample &)>;
 
+// A record whose sides are references: each side's id and class.
+struct ReferenceEdit {
+    OperationType type;
+    QString key;
+    int parent;
+    int oid;
+    int idA;
+    QString classA;
+    int indexA;
+    int idB;
+    QString classB;
+    int indexB;
+};
+using ReferenceEdits = std::function<QVector<ReferenceEdit>(Sample &)>;
+
 // The document as the file would hold it, ids of elements and properties included.
 QJsonObject snapshot()
 {
@@ -83,6 +98,7 @@ QJsonValue renumbered(const QJsonValue &json, int was, int is)
 } // namespace
 
 Q_DECLARE_METATYPE(Change)
+Q_DECLARE_METATYPE(ReferenceEdits)
 
 class TestDraftUndo : public QObject {
     Q_OBJECT
@@ -626,6 +642,84 @@ private slots:
         s.util.traceAndApply(OpSetReference, "container", idOf(s.picturePlacement), 0, idOf(s.box),
                              QJsonObject{{"oid", 0}}, -1, QJsonObject{{"oid", idOf(s.box)}, {"type", "Container"}}, -1);
         QCOMPARE(s.picturePlacement->container(), s.box);
+    }
+
+    // A record whose sides are references replays as the JSON of those references does, read
+    // without writing it: edits of lists of references and reference sets, and those that name
+    // what is not there or what a box cannot take.
+    void referenceRecordsReplayAsTheirJson_data()
+    {
+        QTest::addColumn<ReferenceEdits>("edits");
+        QTest::addColumn<bool>("changes");
+        using E = ReferenceEdit;
+        QTest::newRow("removal, then put back elsewhere") << ReferenceEdits([](Sample &s) {
+            const int id = idOf(s.noteRefs[0]);
+            return QVector<E>{{OpRemove, "memberList", idOf(s.group), id, id, "NoteRef", 0, id, "NoteRef", -1},
+                              {OpAdd, "memberList", idOf(s.group), id, id, "NoteRef", -1, id, "NoteRef", 2}};
+        }) << true;
+        QTest::newRow("move") << ReferenceEdits([](Sample &s) {
+            const int id = idOf(s.noteRefs[2]);
+            return QVector<E>{{OpMove, "memberList", idOf(s.group), id, id, "NoteRef", 2, id, "NoteRef", 0}};
+        }) << true;
+        QTest::newRow("reference emptied and set again") << ReferenceEdits([](Sample &s) {
+            const int box = idOf(s.box);
+            const int placement = idOf(s.picturePlacement);
+            return QVector<E>{{OpSetReference, "container", placement, 0, box, "Container", -1, 0, QString(), -1},
+                              {OpSetReference, "annotationNoteRef", idOf(s.annotation), box, 0, QString(), -1,
+                               idOf(s.noteRefs[3]), "NoteRef", -1}};
+        }) << true;
+        QTest::newRow("what is not there or does not fit") << ReferenceEdits([](Sample &s) {
+            const int group = idOf(s.group);
+            const int member = idOf(s.noteRefs[1]);
+            const int note = idOf(s.notes[3]);
+            return QVector<E>{
+                {OpAdd, "memberList", group, 66666, 66666, QString(), -1, 66666, QString(), 0},
+                {OpRemove, "memberList", group, 66666, 66666, "NoteRef", 0, 66666, "NoteRef", -1},
+                {OpRemove, "memberList", 66666, member, member, "NoteRef", 1, member, "NoteRef", -1},
+                {OpRemove, "noSuchList", group, member, member, "NoteRef", 1, member, "NoteRef", -1},
+                {OpRemove, "memberList", group, member, member, "Picture", 1, member, "Picture", -1},
+                {OpRemove, "memberList", group, member, member, "SingleDocProps", 1, member, "SingleDocProps", -1},
+                {OpAdd, "memberList", group, note, note, "Note", -1, note, "Note", 0},
+                {OpSetReference, "container", idOf(s.picturePlacement), note, 0, QString(), -1, note, "Note", -1},
+                {OpSetReference, "container", idOf(s.picturePlacement), 66666, 0, QString(), -1, 66666, "Container",
+                 -1}};
+        }) << false;
+        // not one of the edits read without their JSON: replayed through it
+        QTest::newRow("update named by references") << ReferenceEdits([](Sample &s) {
+            const int id = idOf(s.notes[1]);
+            return QVector<E>{{OpUpdate, QString(), 0, id, id, "Note", -1, id, "Note", -1}};
+        }) << true;
+    }
+    void referenceRecordsReplayAsTheirJson()
+    {
+        QFETCH(ReferenceEdits, edits);
+        QFETCH(bool, changes);
+        QJsonObject documents[2];
+        QStringList heard[2];
+        int ids[2] = {0, 0};
+        for (int read = 0; read < 2; ++read) {
+            ids[read] = nextId();
+            Sample s;
+            const QJsonObject before = snapshot();
+            QStringList &log = heard[read];
+            s.util.setListener([&log](NewDocumentElement *e, OperationType t) {
+                log << QString("%1 %2").arg(e->typeName()).arg(int(t));
+            });
+            for (const ReferenceEdit &e : edits(s)) {
+                if (read)
+                    s.util.traceAndApplyReferences(e.type, e.key, e.parent, 0, e.oid, e.idA, e.classA, e.indexA, e.idB,
+                                                   e.classB, e.indexB);
+                else
+                    s.util.traceAndApply(e.type, e.key, e.parent, 0, e.oid,
+                                         com::vorlen::doc::referenceJsonOf(e.idA, e.classA), e.indexA,
+                                         com::vorlen::doc::referenceJsonOf(e.idB, e.classB), e.indexB);
+            }
+            s.util.setListener(nullptr);
+            documents[read] = snapshot();
+            QCOMPARE(documents[read] != before, changes);
+        }
+        QCOMPARE(heard[1], heard[0]);
+        QCOMPARE(documents[1], renumbered(documents[0], ids[0], ids[1]).toObject());
     }
 
     // Records that name what is not there, or what a box cannot take, change nothing.
