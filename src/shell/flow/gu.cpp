@@ -21,9 +21,7 @@ GU::GU() = default;
 GU::~GU() = default;
 
 void GU::setKind(int kind) { kind_ = kind; }
-int GU::kind() const { return kind_; }
 void GU::setParent(GU *parent) { parent_ = parent; }
-GU *GU::parent() const { return parent_; }
 void GU::setContext(void *context) { context_ = context; }
 
 void *GU::context() const
@@ -53,8 +51,6 @@ void GU::setActiveAll(bool flag)
     for (GU *c : children_)
         c->setActiveAll(flag);
 }
-
-bool GU::isActive() const { return active_; }
 
 void GU::runBody()
 {

@@ -30,15 +30,16 @@ public:
     ~GU() override;
 
     virtual void setKind(int kind);
-    virtual int kind() const;
+    // Plain reads: every dispatch of a hook walks from its waiting unit up to the root.
+    int kind() const { return kind_; }
     virtual void setParent(GU *parent);
-    virtual GU *parent() const;
+    GU *parent() const { return parent_; }
     virtual void setContext(void *context);
     virtual void *context() const;
     virtual void addChild(GU *child);
     virtual void removeChild(GU *child);
     virtual void setActiveAll(bool flag);
-    virtual bool isActive() const;
+    bool isActive() const { return active_; }
     virtual void runBody();
     virtual GU *setBody(std::function<void(GU *)> body);
     virtual void setActive(bool flag);
