@@ -4,6 +4,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__) && defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
 #include "docmodel/framework/newdeutil.h"
 
 namespace com { namespace vorlen { namespace doc {
@@ -74,17 +78,49 @@ NewDeListBase::NewDeListBase(const QString &key, NewDocumentElement *owner)
 
 NewDeListBase::~NewDeListBase() { delete items; }
 
+namespace {
+
+// The first place of e among count pointers, -1 when absent. A Delete of everything looks up the
+// place of each link's entry in a paint order of 20,000, where those entries lie in its middle.
+// Sixteen pointers at a time are compared by their low halves, which tells where e cannot be;
+// from the first block where a low half matches (rarely another pointer's), one by one.
+int firstPlace(NewDeOwner *const *items, int count, const NewDeOwner *e)
+{
+    int i = 0;
+#if defined(__SSE2__) && defined(__x86_64__)
+    const __m128i sought = _mm_set1_epi64x(static_cast<long long>(reinterpret_cast<quintptr>(e)));
+    const auto halves = [&sought](NewDeOwner *const *at) {
+        return _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(at)), sought);
+    };
+    const auto four = [&halves](NewDeOwner *const *at) {
+        return _mm_or_si128(_mm_or_si128(halves(at), halves(at + 2)), _mm_or_si128(halves(at + 4), halves(at + 6)));
+    };
+    for (; i + 16 <= count; i += 16) {
+        // the bytes of the low halves: lanes 0 and 2
+        if (_mm_movemask_epi8(_mm_or_si128(four(items + i), four(items + i + 8))) & 0x0F0F)
+            break;
+    }
+#endif
+    for (; i < count; ++i) {
+        if (items[i] == e)
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+int NewDeListBase::firstPlaceOf(NewDeOwner *const *items, int count, const NewDeOwner *e)
+{
+    return firstPlace(items, count, e);
+}
+
 int NewDeListBase::indexOf(NewDeOwner *e) const
 {
-    // The pointers lie side by side: a plain scan compares several at a time, where
-    // QList::indexOf goes one node at a time (a removal from the middle of a paint order of
-    // 20,000 looks for its place there).
+    // the pointers lie side by side, where QList::indexOf goes one node at a time
     if (items->isEmpty())
         return -1;
-    NewDeOwner *const *begin = &items->at(0);
-    NewDeOwner *const *end = begin + items->size();
-    NewDeOwner *const *found = std::find(begin, end, e);
-    return found == end ? -1 : int(found - begin);
+    return firstPlace(&items->at(0), items->size(), e);
 }
 
 bool NewDeListBase::takeFirst(NewDeOwner *e)

@@ -77,6 +77,8 @@ public:
     int count() const { return items->size(); }
     // The first place of e, -1 when absent.
     int indexOf(NewDeOwner *e) const;
+    // The same among count pointers (which are only compared).
+    static int firstPlaceOf(NewDeOwner *const *items, int count, const NewDeOwner *e);
     bool contains(NewDeOwner *e) const { return indexOf(e) >= 0; }
 
     // The items in order; the framework reads the list directly. A QList: taking the first item

@@ -460,6 +460,69 @@ private slots:
         QCOMPARE(list->indexOf(d), 4);
     }
 
+    // Every place of a list of two blocks of the scan and a part, also when the item is held again
+    // later in its own block or in another.
+    void listPlaceAtEveryPosition()
+    {
+        auto *list = root->items();
+        QVector<TItem *> held;
+        for (int i = 0; i < 41; ++i)
+            held << u->addItem(list, QString::number(i));
+        TItem *outside = u->addItem(list, "outside");
+        list->takeOne(outside);
+        QCOMPARE(list->indexOf(outside), -1);
+        for (int i = 0; i < held.size(); ++i)
+            QCOMPARE(list->indexOf(held[i]), i);
+        for (const auto &[first, again] : {std::pair{0, 1}, {3, 7}, {7, 8}, {8, 15}, {9, 40}, {15, 16}, {30, 33}}) {
+            list->insert(held[first], again);
+            QCOMPARE(list->indexOf(held[first]), first);
+            list->takeOne(held[first], again);
+            QCOMPARE(list->indexOf(held[first]), first);
+        }
+        // the second place is found once the first is gone
+        list->insert(held[20], 35);
+        list->takeOne(held[20], 20);
+        QCOMPARE(list->indexOf(held[20]), 34);
+        list->takeOne(held[20], 34);
+        list->insert(held[20], 20);
+        list->append(outside);
+    }
+
+    // Pointers that share their low or high half with the one sought, in the same block or an
+    // earlier one, are told apart from it (the pointers are only compared).
+    void listPlaceAmongLookAlikes_data()
+    {
+        QTest::addColumn<QVector<quintptr>>("items");
+        QTest::addColumn<int>("place");
+        const quintptr sought = 0x00007f0012345678;
+        const quintptr sameLow = 0x00007f1012345678;
+        const quintptr sameHigh = 0x00007f0012340000;
+        QVector<quintptr> plain(40);
+        for (int i = 0; i < plain.size(); ++i)
+            plain[i] = 0x0000555500001000 + 16 * quintptr(i);
+        const auto with = [&plain](QVector<QPair<int, quintptr>> at) {
+            QVector<quintptr> items = plain;
+            for (const auto &p : at)
+                items[p.first] = p.second;
+            return items;
+        };
+        QTest::newRow("absent") << plain << -1;
+        QTest::newRow("absent, a low half alike") << with({{5, sameLow}, {20, sameLow}}) << -1;
+        QTest::newRow("a low half alike earlier in its block") << with({{3, sameLow}, {9, sought}}) << 9;
+        QTest::newRow("a low half alike a block earlier") << with({{3, sameLow}, {36, sought}}) << 36;
+        QTest::newRow("high halves alike") << with({{0, sameHigh}, {1, sameHigh}, {17, sought}}) << 17;
+        QTest::newRow("in the part after the blocks") << with({{39, sought}}) << 39;
+        QTest::newRow("twice") << with({{18, sought}, {31, sought}}) << 18;
+    }
+    void listPlaceAmongLookAlikes()
+    {
+        QFETCH(QVector<quintptr>, items);
+        QFETCH(int, place);
+        const auto *pointers = reinterpret_cast<NewDeOwner *const *>(items.constData());
+        const auto *sought = reinterpret_cast<const NewDeOwner *>(quintptr(0x00007f0012345678));
+        QCOMPARE(NewDeListBase::firstPlaceOf(pointers, items.size(), sought), place);
+    }
+
     void utilBasics()
     {
         QCOMPARE(u->operationLetter(1), QString("N"));
