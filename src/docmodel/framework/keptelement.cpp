@@ -85,8 +85,6 @@ void freeDetached(NewDocumentElement *e)
 KeptElement::KeptElement(NewDeUtil *util, NewDeOwner *element, int holderId, bool recorded)
     : m_util(util), m_element(element), m_holderId(holderId)
 {
-    // a container per box of the element at least: a Delete of thousands keeps as many
-    m_held.reserve(element->boxList.size());
     take(element, recorded);
 }
 
@@ -95,7 +93,10 @@ KeptElement::~KeptElement() { freeDetached(m_element); }
 void KeptElement::take(NewDeOwner *e, bool recorded)
 {
     SerializeContext *c = m_util->context;
-    m_ids.reserve(m_ids.size() + 1 + e->propertyList.size());
+    // grown by half at least: each part of the element comes through here
+    const int needed = m_ids.size() + 1 + e->propertyList.size();
+    if (m_ids.capacity() < needed)
+        m_ids.reserve(std::max(needed, m_ids.capacity() + m_ids.capacity() / 2));
     // the misses of the lookups below overlap
     c->prefetch(e);
     for (NewDeProp *p : e->propertyList)
@@ -123,6 +124,8 @@ void KeptElement::take(NewDeOwner *e, bool recorded)
         take(item, recorded);
     };
     const auto boxes = e->boxList;
+    if (m_held.capacity() < m_held.size() + boxes.size())
+        m_held.reserve(std::max(m_held.size() + boxes.size(), m_held.capacity() + m_held.capacity() / 2));
     for (NewDeBox *b : boxes) {
         NewDocumentElement *content = b->content;
         if (!content)
@@ -155,11 +158,11 @@ void KeptElement::sever(NewDocumentElement *container)
         }
         return t->objectId();
     };
-    Held held{container, kind, {}};
+    const int first = m_targets.size();
     if (isSingle(kind)) {
         auto *ref = static_cast<NewDeSingleRefBase *>(container);
         if (NewDeOwner *t = ref->target()) {
-            held.targets.append({t, idOf(t), t->typeName()});
+            m_targets.append({t, idOf(t), t->typeName()});
             ref->setTarget(nullptr);
         }
     } else {
@@ -169,11 +172,11 @@ void KeptElement::sever(NewDocumentElement *container)
         for (NewDeOwner *t : items) {
             if (!t)
                 continue;
-            held.targets.append({t, idOf(t), t->typeName()});
+            m_targets.append({t, idOf(t), t->typeName()});
             t->removeReferrer(list);
         }
     }
-    m_held.append(held);
+    m_held.append({container, kind, first, m_targets.size() - first});
 }
 
 bool KeptElement::isHeld(const serialize::DocumentElement *object) const
@@ -185,9 +188,9 @@ bool KeptElement::dependsOnMissing() const
 {
     // a dependent reference that finds nothing by its id makes a read drop the element
     for (const Held &h : m_held) {
-        if (h.kind != KindDependRef || h.targets.isEmpty())
+        if (h.kind != KindDependRef || h.count == 0)
             continue;
-        const Target &t = h.targets.first();
+        const Target &t = m_targets.at(h.first);
         NewDeOwner *now = registeredOwner(m_util->context->objectOf(t.id));
         // a target inside the element comes back with it
         if (!now && !isHeld(t.object))
@@ -203,19 +206,16 @@ void KeptElement::attach()
     SerializeContext *c = m_util->context;
     for (const Held &h : qAsConst(m_held)) {
         auto *container = static_cast<NewDeContainer *>(h.container);
-        QVector<NewDeOwner *> targets;
-        for (const Target &t : h.targets) {
-            NewDeOwner *now = registeredOwner(c->objectOf(t.id));
-            if (now && container->accepts(now))
-                targets.append(now);
-        }
-        if (isSingle(h.kind)) {
-            if (!targets.isEmpty())
-                static_cast<NewDeSingleRefBase *>(container)->setTarget(targets.first());
-        } else {
-            auto *list = static_cast<NewDeWeakListBase *>(container);
-            for (NewDeOwner *t : qAsConst(targets))
-                list->append(t);
+        const bool single = isSingle(h.kind);
+        for (int i = h.first; i < h.first + h.count; ++i) {
+            NewDeOwner *now = registeredOwner(c->objectOf(m_targets.at(i).id));
+            if (!now || !container->accepts(now))
+                continue;
+            if (single) {
+                static_cast<NewDeSingleRefBase *>(container)->setTarget(now);
+                break;
+            }
+            static_cast<NewDeWeakListBase *>(container)->append(now);
         }
     }
 }
@@ -239,6 +239,7 @@ bool KeptElement::putBack(NewDeOwnerListBase *list, int index)
     }
     attach();
     m_held.clear();
+    m_targets.clear();
     for (const Registered &r : qAsConst(m_ids)) {
         auto *e = static_cast<NewDocumentElement *>(r.object);
         if (e->kind() != KindOwner)
@@ -323,12 +324,12 @@ QJsonValue KeptElement::json() const
             continue;
         QJsonValue value;
         if (isSingle(h.container->kind())) {
-            if (!h.targets.isEmpty())
-                value = referenceOf(h.targets.first().id, h.targets.first().type);
+            if (h.count > 0)
+                value = referenceOf(m_targets.at(h.first).id, m_targets.at(h.first).type);
         } else {
             QJsonArray array;
-            for (const Target &t : h.targets)
-                array.append(referenceOf(t.id, t.type));
+            for (int i = h.first; i < h.first + h.count; ++i)
+                array.append(referenceOf(m_targets.at(i).id, m_targets.at(i).type));
             value = array;
         }
         members[at->id].append({key, value});

@@ -63,7 +63,10 @@ private:
         NewDocumentElement *container;
         // the container's kind, read here without touching the container
         int kind;
-        QVector<Target> targets;
+        // its targets: m_targets from `first`, `count` of them (one vector for all: a Delete of
+        // thousands keeps thousands of containers)
+        int first;
+        int count;
     };
     void take(NewDeOwner *e, bool recorded);
     void sever(NewDocumentElement *container);
@@ -79,6 +82,7 @@ private:
     QVector<Registered> m_ids;
     // every container of the element and its parts, in the order a reader fills them
     QVector<Held> m_held;
+    QVector<Target> m_targets;
 };
 
 // Frees an element that belongs to no tree and that no container of a tree points at, with what

@@ -45,7 +45,7 @@ NewDocumentElement *boxContent(NewDeOwner *owner, const QString &key)
     if (!owner)
         return nullptr;
     // Keys are unique within an element: the first box with the key is the one.
-    for (NewDeBox *b : owner->boxList) {
+    for (NewDeBox *b : qAsConst(owner->boxList)) {
         if (b->key == key)
             return b->content;
     }
@@ -89,7 +89,7 @@ NewDeOwnerListBase *rootListFor(NewDeOwner *root, NewDocumentElement *e, QString
     if (!root || !e)
         return nullptr;
     const QString type = e->typeName();
-    for (NewDeBox *b : root->boxList) {
+    for (NewDeBox *b : qAsConst(root->boxList)) {
         if (b->elementTypeName != type || !b->content)
             continue;
         if (b->content->kind() != KindOwnerList)

@@ -378,7 +378,7 @@ QJsonValue NewDeUtil::writeDeep(NewDocumentElement *e, SerializeContext *context
             if (p->isPersistent())
                 members.append({p->name(), propertyToJson(p, context)});
         }
-        for (NewDeBox *b : owner->boxList) {
+        for (NewDeBox *b : qAsConst(owner->boxList)) {
             if (!b->persistent)
                 continue;
             if (shallow && b->content) {
@@ -393,7 +393,7 @@ QJsonValue NewDeUtil::writeDeep(NewDocumentElement *e, SerializeContext *context
     }
     case KindOwnerList: {
         QJsonArray array;
-        for (NewDeOwner *item : *static_cast<NewDeListBase *>(e)->items)
+        for (NewDeOwner *item : qAsConst(*static_cast<NewDeListBase *>(e)->items))
             array.append(elementToJson(item, context));
         return array;
     }
@@ -406,7 +406,7 @@ QJsonValue NewDeUtil::writeDeep(NewDocumentElement *e, SerializeContext *context
     case KindDependRefList:
     case KindReferenceList: {
         QJsonArray array;
-        for (NewDeOwner *item : *static_cast<NewDeListBase *>(e)->items)
+        for (NewDeOwner *item : qAsConst(*static_cast<NewDeListBase *>(e)->items))
             array.append(referenceObject(item, context));
         return array;
     }
@@ -465,7 +465,7 @@ const RecordedShape *shapeOf(NewDeOwner *owner, const QString &type)
         if (i != shape->propertyKeys.size())
             return false;
         int j = 0;
-        for (NewDeBox *b : owner->boxList) {
+        for (NewDeBox *b : qAsConst(owner->boxList)) {
             if (!b->persistent)
                 continue;
             if (j >= shape->boxKeys.size() || !sameText(b->key, shape->boxKeys.at(j)))
@@ -492,7 +492,7 @@ const RecordedShape *shapeOf(NewDeOwner *owner, const QString &type)
         shape->propertyTypes.append(p->typeName());
         shape->propertyKinds.append(valueKindOf(shape->propertyTypes.last()));
     }
-    for (NewDeBox *b : owner->boxList) {
+    for (NewDeBox *b : qAsConst(owner->boxList)) {
         if (b->persistent)
             shape->boxKeys.append(b->key);
     }
@@ -715,7 +715,7 @@ RecordedStatePtr NewDeUtil::captureState(NewDocumentElement *e, SerializeContext
         case KindOwnerList:
             box.kind = RecordedBox::OwnedList;
             box.owned.reserve(static_cast<NewDeListBase *>(content)->count());
-            for (NewDeOwner *item : *static_cast<NewDeListBase *>(content)->items)
+            for (NewDeOwner *item : qAsConst(*static_cast<NewDeListBase *>(content)->items))
                 box.owned.append(captureState(item, context));
             break;
         case KindDependRef:
@@ -729,7 +729,7 @@ RecordedStatePtr NewDeUtil::captureState(NewDocumentElement *e, SerializeContext
         case KindReferenceList:
             box.kind = RecordedBox::References;
             box.refs.reserve(static_cast<NewDeListBase *>(content)->count());
-            for (NewDeOwner *item : *static_cast<NewDeListBase *>(content)->items)
+            for (NewDeOwner *item : qAsConst(*static_cast<NewDeListBase *>(content)->items))
                 box.refs.append(recordedRef(item, context));
             break;
         default:
@@ -906,7 +906,7 @@ QJsonValue NewDeUtil::elementToJsonFiltered(NewDocumentElement *e, SerializeCont
             if (p->isPersistent())
                 json.insert(p->name(), propertyToJson(p, context));
         }
-        for (NewDeBox *b : owner->boxList) {
+        for (NewDeBox *b : qAsConst(owner->boxList)) {
             if (b->persistent)
                 json.insert(b->key, elementToJsonFiltered(b->content, context));
         }
@@ -1076,14 +1076,14 @@ void assignIdsInWriteOrder(NewDocumentElement *e, SerializeContext *context, boo
             return;
         auto *owner = static_cast<NewDeOwner *>(e);
         assignOwnIds(owner, context);
-        for (NewDeBox *b : owner->boxList) {
+        for (NewDeBox *b : qAsConst(owner->boxList)) {
             if (b->persistent)
                 assignIdsInWriteOrder(b->content, context, readOnly);
         }
         break;
     }
     case KindOwnerList:
-        for (NewDeOwner *item : *static_cast<NewDeListBase *>(e)->items)
+        for (NewDeOwner *item : qAsConst(*static_cast<NewDeListBase *>(e)->items))
             assignIdsInWriteOrder(item, context, readOnly);
         break;
     case KindDependRef:
@@ -1095,7 +1095,7 @@ void assignIdsInWriteOrder(NewDocumentElement *e, SerializeContext *context, boo
     case KindDependRefList:
     case KindReferenceList:
         if (!readOnly) {
-            for (NewDeOwner *item : *static_cast<NewDeListBase *>(e)->items)
+            for (NewDeOwner *item : qAsConst(*static_cast<NewDeListBase *>(e)->items))
                 context->idOf(item);
         }
         break;
@@ -1116,12 +1116,12 @@ int countPropertiesIn(NewDocumentElement *e)
         auto *owner = static_cast<NewDeOwner *>(e);
         for (NewDeProp *p : owner->propertyList)
             count += p->isPersistent() ? 1 : 0;
-        for (NewDeBox *b : owner->boxList) {
+        for (NewDeBox *b : qAsConst(owner->boxList)) {
             if (b->persistent)
                 count += countPropertiesIn(b->content);
         }
     } else if (e->kind() == KindOwnerList) {
-        for (NewDeOwner *item : *static_cast<NewDeListBase *>(e)->items)
+        for (NewDeOwner *item : qAsConst(*static_cast<NewDeListBase *>(e)->items))
             count += countPropertiesIn(item);
     }
     return count;
@@ -1236,14 +1236,14 @@ int NewDeUtil::countNewIds(NewDocumentElement *e, SerializeContext *context)
             if (p->isPersistent())
                 count += isNew(p);
         }
-        for (NewDeBox *b : owner->boxList) {
+        for (NewDeBox *b : qAsConst(owner->boxList)) {
             if (b->persistent)
                 count += countNewIds(b->content, context);
         }
         break;
     }
     case KindOwnerList:
-        for (NewDeOwner *item : *static_cast<NewDeListBase *>(e)->items)
+        for (NewDeOwner *item : qAsConst(*static_cast<NewDeListBase *>(e)->items))
             count += countNewIds(item, context);
         break;
     case KindDependRef:
@@ -1252,7 +1252,7 @@ int NewDeUtil::countNewIds(NewDocumentElement *e, SerializeContext *context)
         break;
     case KindDependRefList:
     case KindReferenceList:
-        for (NewDeOwner *item : *static_cast<NewDeListBase *>(e)->items)
+        for (NewDeOwner *item : qAsConst(*static_cast<NewDeListBase *>(e)->items))
             count += isNew(item);
         break;
     default:
@@ -1458,7 +1458,7 @@ bool NewDeUtil::ownerMembers(NewDeOwner *owner, const QVector<QPair<QString, int
         if (p->isPersistent())
             members.append({p->name(), TextMember::Property, p, 0});
     }
-    for (NewDeBox *b : owner->boxList) {
+    for (NewDeBox *b : qAsConst(owner->boxList)) {
         if (b->persistent)
             members.append({b->key, TextMember::Box, b, 0});
     }
@@ -1567,7 +1567,7 @@ IndentedTextSlices::Progress IndentedTextSlices::step(int budgetMs)
             if (p->isPersistent())
                 s.newIds += isNew(p);
         }
-        for (NewDeBox *b : root->boxList) {
+        for (NewDeBox *b : qAsConst(root->boxList)) {
             if (b->persistent && !ownerList(b))
                 s.newIds += s.util->countNewIds(b->content, s.context);
         }
