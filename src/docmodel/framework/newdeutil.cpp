@@ -156,10 +156,14 @@ QString NewDeUtil::operationLetter(int type)
 void NewDeUtil::recordOperation(OperationType type, const QString &key, int parentOid, int oldOid, int oid,
                                 const QJsonValue &oldJson, int oldIndex, const QJsonValue &newJson, int newIndex)
 {
+    appendRecord(new Operation(type, key, parentOid, oldOid, oid, oldJson, oldIndex, newJson, newIndex));
+}
+
+void NewDeUtil::appendRecord(Operation *o)
+{
     ++changeSerial;
     Transaction *t = currentTransaction();
-    t->operationSet->operations.append(
-        new Operation(type, key, parentOid, oldOid, oid, oldJson, oldIndex, newJson, newIndex));
+    t->operationSet->operations.append(o);
     t->resetPending();
 }
 
@@ -172,12 +176,9 @@ QString NewDeUtil::referenceType(int id)
 void NewDeUtil::recordReferences(OperationType type, const QString &key, int parentOid, int oldOid,
                                  const QString &oldType, int oid, const QString &newType, int oldIndex, int newIndex)
 {
-    ++changeSerial;
-    Transaction *t = currentTransaction();
     auto *o = new Operation(type, key, parentOid, oldOid, oid, QJsonValue(), oldIndex, QJsonValue(), newIndex);
     o->setReferences(oldType, newType);
-    t->operationSet->operations.append(o);
-    t->resetPending();
+    appendRecord(o);
 }
 
 void NewDeUtil::flushPendingUpdate()
@@ -247,29 +248,7 @@ void NewDeUtil::discardElements(serialize::SerializeContext *c)
     c->incompleteIds.clear();
 }
 
-QJsonObject NewDeUtil::referenceJson(int id)
-{
-    QJsonObject json;
-    auto *e = as<NewDocumentElement>(context, id);
-    if (!e) {
-        json.insert(QStringLiteral("oid"), id);
-        return json;
-    }
-    // A copy of one object per class with its id set: the same object as one built member by
-    // member, for a few allocations fewer (a Delete of thousands records one per list entry).
-    static QHash<QString, QJsonObject> byClass;
-    const QString type = e->typeName();
-    auto made = byClass.constFind(type);
-    if (made == byClass.constEnd()) {
-        QJsonObject prototype;
-        prototype.insert(QStringLiteral("oid"), 0);
-        prototype.insert(QStringLiteral("type"), type);
-        made = byClass.insert(type, prototype);
-    }
-    json = *made;
-    json[QStringLiteral("oid")] = id;
-    return json;
-}
+QJsonObject NewDeUtil::referenceJson(int id) { return referenceJsonOf(id, referenceType(id)); }
 
 }}} // namespace com::vorlen::doc
 
@@ -282,7 +261,7 @@ NewDeOwnerListBase *NewDeUtil::listTaking(NewDocumentElement *holder, const QStr
     auto *owner = holder && holder->kind() == KindOwner ? static_cast<NewDeOwner *>(holder) : nullptr;
     if (!owner)
         return nullptr;
-    for (NewDeBox *b : owner->boxList) {
+    for (NewDeBox *b : qAsConst(owner->boxList)) {
         if (b->content && b->content->kind() == KindOwnerList && b->elementTypeName == className)
             return static_cast<NewDeOwnerListBase *>(b->content);
     }

@@ -406,6 +406,8 @@ public:
 
 private:
     friend class IndentedTextSlices;
+    // Appends a made record to the open transaction, as a recorded change.
+    void appendRecord(Operation *o);
     struct BackgroundWrite;
     BackgroundWrite *m_background = nullptr;
     bool m_joinsAtQuit = false;
