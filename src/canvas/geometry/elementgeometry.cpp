@@ -382,13 +382,9 @@ QHash<FitKey, TextFit> &fitCache()
     // Emptied when the document goes: the texts it shares are that document's, and would keep
     // its memory (scattered through what it took) from going back to the system.
     static const int watching = SingleDocUtil::instance()->addWatcher([](::com::vorlen::doc::NewDocumentElement *e, ::com::vorlen::doc::OperationType type) {
-        if (type == ::com::vorlen::doc::OpDelete && isDocumentRoot(e)) {
-            // freed off the window's thread (tens of thousands of entries), once the window
-            // has shown the new document, as the document itself
-            QHash<FitKey, TextFit> gone;
-            gone.swap(fits);
-            runOffWindowThread([gone = std::move(gone)]() mutable { gone = QHash<FitKey, TextFit>(); }, 200);
-        }
+        // once the window has shown the new document, as the document itself
+        if (type == ::com::vorlen::doc::OpDelete && isDocumentRoot(e))
+            freeOffWindowThread(fits, 200);
     });
     Q_UNUSED(watching);
     return fits;

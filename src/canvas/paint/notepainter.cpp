@@ -278,13 +278,9 @@ QHash<MarkupKey, MarkupSize> &markupSizes()
     // Emptied when the document goes: the texts it shares are that document's, and would keep
     // its memory (scattered through what it took) from going back to the system.
     static const int watching = SingleDocUtil::instance()->addWatcher([](::com::vorlen::doc::NewDocumentElement *e, ::com::vorlen::doc::OperationType type) {
-        if (type == ::com::vorlen::doc::OpDelete && isDocumentRoot(e)) {
-            // freed off the window's thread (tens of thousands of entries), once the window
-            // has shown the new document, as the document itself
-            QHash<MarkupKey, MarkupSize> gone;
-            gone.swap(sizes);
-            runOffWindowThread([gone = std::move(gone)]() mutable { gone = QHash<MarkupKey, MarkupSize>(); }, 200);
-        }
+        // once the window has shown the new document, as the document itself
+        if (type == ::com::vorlen::doc::OpDelete && isDocumentRoot(e))
+            freeOffWindowThread(sizes, 200);
     });
     Q_UNUSED(watching);
     return sizes;

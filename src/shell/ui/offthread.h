@@ -9,6 +9,15 @@
 // waits while the other holds it), one piece at a time, in the order handed over. What it touches
 // must be reachable from nowhere else. Without an application it runs at once, here.
 void runOffWindowThread(std::function<void()> work, int delay = 0);
+// Empties `held` here and frees what it held on that thread, `delay` milliseconds later: a cache
+// of tens of thousands of entries that a replaced document leaves goes as the document does.
+template <class T>
+void freeOffWindowThread(T &held, int delay = 0)
+{
+    T gone;
+    gone.swap(held);
+    runOffWindowThread([gone = std::move(gone)]() mutable { gone = T(); }, delay);
+}
 // Starts every piece still waiting for its delay and waits until all have run (tests,
 // benchmarks).
 void waitForOffWindowThreadWork();

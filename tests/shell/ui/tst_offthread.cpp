@@ -29,6 +29,16 @@ struct Counted {
     }
 };
 
+// A held table whose contents note the thread they are freed on.
+struct Contents {
+    QThread **freedOn;
+    ~Contents() { *freedOn = QThread::currentThread(); }
+};
+struct Table {
+    std::shared_ptr<Contents> contents;
+    void swap(Table &other) { contents.swap(other.contents); }
+};
+
 } // namespace
 
 class TestOffThread : public QObject {
@@ -53,6 +63,18 @@ private slots:
         QCOMPARE(runs->loadRelaxed(), 1);
         QVERIFY(*ranOn && *ranOn != QThread::currentThread());
         QCOMPARE(copies->loadRelaxed(), 0);
+    }
+
+    // What a cache held is gone from it at once and freed on the other thread.
+    void heldIsEmptiedHereAndFreedElsewhere()
+    {
+        QThread *freedOn = nullptr;
+        Table held{std::shared_ptr<Contents>(new Contents{&freedOn})};
+        freeOffWindowThread(held, 50);
+        QVERIFY(!held.contents);
+        QVERIFY(!freedOn);
+        waitForOffWindowThreadWork();
+        QVERIFY(freedOn && freedOn != QThread::currentThread());
     }
 
     // Pieces run one at a time in the order handed over, whatever their delays.
