@@ -111,10 +111,12 @@ void deselectAll()
 {
     SingleDoc *doc = document();
     auto *list = doc->selectedRefList();
-    const QVector<ZOrderRef *> entries = doc->zOrderRefList()->list();
+    // read in place: a copy of a paint order of tens of thousands after each undo was a large
+    // allocation of its own, and nothing here changes the order
+    const auto *order = doc->zOrderRefList();
     if (list->isPersistent()) {
-        for (ZOrderRef *z : entries)
-            deselectElement(z->geRef());
+        for (int i = 0; i < order->count(); ++i)
+            deselectElement(order->at(i)->geRef());
         return;
     }
     // deselectElement on each: every entry takes the first place its element holds in the list
@@ -126,8 +128,8 @@ void deselectAll()
         for (const NewDeOwner *item : qAsConst(*list->items))
             ++listed[item];
         QHash<const NewDeOwner *, int> leaving;
-        for (ZOrderRef *z : entries) {
-            GraphicElement *e = z->geRef();
+        for (int i = 0; i < order->count(); ++i) {
+            GraphicElement *e = order->at(i)->geRef();
             auto it = e ? listed.find(e) : listed.end();
             if (it != listed.end() && it.value() > 0) {
                 --it.value();
@@ -147,8 +149,8 @@ void deselectAll()
         }
         *list->items = kept;
     }
-    for (ZOrderRef *z : entries) {
-        if (GraphicElement *e = z->geRef())
+    for (int i = 0; i < order->count(); ++i) {
+        if (GraphicElement *e = order->at(i)->geRef())
             e->modifySelected(false);
     }
 }

@@ -203,7 +203,7 @@ public:
     {
         QVector<T> result;
         result.reserve(Base::items->size());
-        for (NewDeOwner *e : *Base::items)
+        for (NewDeOwner *e : qAsConst(*Base::items))
             result.append(static_cast<T>(e));
         return result;
     }
