@@ -155,6 +155,28 @@ bool NdeuiElement::isBound()
     const Provided elements(w);
     const NdeuiElements &list = elements.list();
     const NdeuiWindow::ElementClasses *classes = w->elementsOfBuild() ? &w->classesOfBuild() : nullptr;
+    if (classes && !classes->nulls) {
+        // The walk below tries each class's first element in turn and passes over the rest of a
+        // class that failed: those first elements alone, unless a lookup counts on a list's
+        // length (then the whole walk, from the start). The walk itself visited every element
+        // for each row that only a later class binds.
+        bool byClass = true;
+        for (int at : classes->firsts) {
+            w->binding = list.at(at);
+            listStepTaken = false;
+            if (isSubtreeBound())
+                return true;
+            if (listStepTaken) {
+                byClass = false;
+                break;
+            }
+        }
+        if (byClass) {
+            if (!list.isEmpty())
+                w->binding = list.last();
+            return false;
+        }
+    }
     QVarLengthArray<const std::type_info *, 8> unbound;
     for (int i = 0; i < list.size(); ++i) {
         NewDocumentElement *e = list.at(i);
@@ -410,12 +432,15 @@ const NdeuiWindow::ElementClasses &NdeuiWindow::classesOfBuild()
         const NdeuiElements &list = m_buildElements ? *m_buildElements : empty;
         c.types.reserve(list.size());
         QVarLengthArray<const std::type_info *, 8> seen;
-        for (NewDocumentElement *e : list) {
+        for (int i = 0; i < list.size(); ++i) {
+            NewDocumentElement *e = list.at(i);
             const std::type_info *type = e ? &typeid(*e) : nullptr;
             c.types.append(type);
             c.nulls = c.nulls || !type;
-            if (type && std::find(seen.begin(), seen.end(), type) == seen.end())
+            if (type && std::find(seen.begin(), seen.end(), type) == seen.end()) {
                 seen.append(type);
+                c.firsts.append(i);
+            }
         }
         c.distinct = seen.size();
     }

@@ -167,6 +167,8 @@ public:
         QVector<const std::type_info *> types;
         int distinct = 0;
         bool nulls = false;
+        // where each class first comes in the list, in the list's order
+        QVector<int> firsts;
     };
     const ElementClasses &classesOfBuild();
 

@@ -300,6 +300,44 @@ private slots:
         w.tree.elementsProvider = nullptr;
     }
 
+    // In a build too, a class whose first element fails a lookup through a list is not passed
+    // over: a later element of it, with a longer list, binds the row. The root ends bound as a
+    // lookup outside a build leaves it.
+    void buildTakesAListStepPastTheFirstOfAClass()
+    {
+        Canvas c;
+        c.layer(1);
+        c.layer(1);
+        auto *bare = c.attached(new SingleDoc());
+        NoteRef *first = c.noteAt(0, 0, 10, 10);
+        NoteRef *last = c.noteAt(0, 0, 10, 10);
+        NdeuiElement *entry = nullptr;
+        QList<NdeuiElement *> rows;
+        Hosted<ScriptedWindow> w;
+        w.tree.make = [&](NdeuiWindow *root) {
+            rows.clear();
+            auto *list = new NdeuiElement;
+            root->addChild("layerList", list);
+            list->addChild("layerList", new NdeuiElement);
+            entry = new NdeuiElement;
+            list->addChild("layerList", entry);
+            rows << bareRow(entry, "description");
+            for (const char *key : {"fontName", "scalable", "noSuchKey"})
+                rows << bareRow(root, key);
+        };
+        w.tree.elementsProvider = provide({bare, c.root, first, last});
+        w.tree.rebuild();
+        QCOMPARE(rows.size(), 4);
+        const QList<bool> shown{rows[0]->shown, rows[1]->shown, rows[2]->shown, rows[3]->shown};
+        QCOMPARE(shown, QList<bool>({true, true, false, false}));
+        QVERIFY(entry->shown);
+        NewDocumentElement *leftByBuild = w.tree.binding;
+        QVERIFY(!rows[3]->isBound());
+        QCOMPARE(leftByBuild, w.tree.binding);
+        w.tree.elementsProvider = nullptr;
+        com::vorlen::doc::disposeElement(bare);
+    }
+
     void itemCountIsTheLongestList()
     {
         Canvas c;
