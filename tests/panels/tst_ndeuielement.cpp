@@ -79,6 +79,23 @@ Row *bareRow(NdeuiElement *parent, const QString &key)
     return bareRow(parent, key, new Row);
 }
 
+// Two documents, the second with two layers, and two notes: a lookup of a layer goes through a
+// list, and binds through the second document only, past the first of its class.
+struct BareAndLayered : Canvas {
+    SingleDoc *bare;
+    NoteRef *first;
+    NoteRef *last;
+    BareAndLayered()
+    {
+        layer(1);
+        layer(1);
+        bare = attached(new SingleDoc());
+        first = noteAt(0, 0, 10, 10);
+        last = noteAt(0, 0, 10, 10);
+    }
+    ~BareAndLayered() { com::vorlen::doc::disposeElement(bare); }
+};
+
 } // namespace
 
 class TestNdeuiElement : public QObject {
@@ -228,12 +245,7 @@ private slots:
     // through a list: then another element of the class may bind where the first did not.
     void providerBindingOverElementsOfOneClass()
     {
-        Canvas c;
-        c.layer(1);
-        c.layer(1);
-        auto *bare = c.attached(new SingleDoc());
-        NoteRef *first = c.noteAt(0, 0, 10, 10);
-        NoteRef *last = c.noteAt(0, 0, 10, 10);
+        BareAndLayered c;
         ScriptedWindow root;
         auto *list = new NdeuiElement;
         const QVector<NdeuiElement *> entries{new NdeuiElement, new NdeuiElement};
@@ -246,16 +258,15 @@ private slots:
         entries[1]->addChild("description", description);
         root.addChild("fontName", fontName);
         root.addChild("noSuchKey", missing);
-        root.elementsProvider = provide({bare, c.root, first, last});
+        root.elementsProvider = provide({c.bare, c.root, c.first, c.last});
 
         QVERIFY(description->isBound());
         QCOMPARE(root.binding, static_cast<NewDocumentElement *>(c.root));
         QVERIFY(fontName->isBound());
-        QCOMPARE(root.binding, static_cast<NewDocumentElement *>(first));
+        QCOMPARE(root.binding, static_cast<NewDocumentElement *>(c.first));
         QVERIFY(!missing->isBound());
-        QCOMPARE(root.binding, static_cast<NewDocumentElement *>(last));
+        QCOMPARE(root.binding, static_cast<NewDocumentElement *>(c.last));
         root.elementsProvider = nullptr;
-        com::vorlen::doc::disposeElement(bare);
     }
 
     // A build shows a row when some provided element has its property, as a lookup outside a
@@ -305,12 +316,7 @@ private slots:
     // lookup outside a build leaves it.
     void buildTakesAListStepPastTheFirstOfAClass()
     {
-        Canvas c;
-        c.layer(1);
-        c.layer(1);
-        auto *bare = c.attached(new SingleDoc());
-        NoteRef *first = c.noteAt(0, 0, 10, 10);
-        NoteRef *last = c.noteAt(0, 0, 10, 10);
+        BareAndLayered c;
         NdeuiElement *entry = nullptr;
         QList<NdeuiElement *> rows;
         Hosted<ScriptedWindow> w;
@@ -325,7 +331,7 @@ private slots:
             for (const char *key : {"fontName", "scalable", "noSuchKey"})
                 rows << bareRow(root, key);
         };
-        w.tree.elementsProvider = provide({bare, c.root, first, last});
+        w.tree.elementsProvider = provide({c.bare, c.root, c.first, c.last});
         w.tree.rebuild();
         QCOMPARE(rows.size(), 4);
         const QList<bool> shown{rows[0]->shown, rows[1]->shown, rows[2]->shown, rows[3]->shown};
@@ -335,7 +341,6 @@ private slots:
         QVERIFY(!rows[3]->isBound());
         QCOMPARE(leftByBuild, w.tree.binding);
         w.tree.elementsProvider = nullptr;
-        com::vorlen::doc::disposeElement(bare);
     }
 
     void itemCountIsTheLongestList()
